@@ -1,0 +1,60 @@
+# Helpers that keep every folder's CMakeLists short and alike.
+
+set(QUARVEL_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+# quarvel_library(<name> SOURCES ... LINKS ...)
+# One static library per folder; the folder above src/ is the include root.
+function(quarvel_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+endfunction()
+
+# quarvel_test(<name> SOURCES ... LINKS ...)
+# One GoogleTest executable; every test runs under Qt's offscreen platform.
+function(quarvel_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} qv_testmain GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        QUARVEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+# quarvel_bench(<name> SOURCES ... LINKS ...)
+function(quarvel_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a
+# CMakeLists.txt, so that a new library or test folder joins the build by
+# existing.
+function(quarvel_add_subdirectories)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child ${children})
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+           AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# The sources of a folder: every .cpp file in it (headers are found by moc
+# through the sources that include them).
+function(quarvel_folder_sources out)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(SORT sources)
+    set(${out} ${sources} PARENT_SCOPE)
+endfunction()

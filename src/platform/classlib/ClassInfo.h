@@ -1,0 +1,374 @@
+#pragma once
+// Class information of persistent classes: the published properties of a
+// class in declaration order (name, kind, default, getter, setter), its
+// parent class and, for components, a factory. The component stream
+// writer and reader work only through this table, so the names declared
+// here are part of the stored file formats.
+//
+// A class declares QV_CLASS(TMyClass) in its body and defines the table in
+// its source file:
+//
+//   QV_DEFINE_CLASS(TMyClass, TComponent, [](auto& b) {
+//       b.integer("Width", &TMyClass::Width, &TMyClass::SetWidth, 100);
+//       b.string("Caption", &TMyClass::Caption, &TMyClass::SetCaption);
+//       b.strings("SQL", &TMyClass::SQL);
+//       b.event("OnChange", &TMyClass::OnChange);
+//   })
+//
+// and registers it once (TClassRegistry::registerClass) where classes that
+// may be created by name from a stream are registered.
+
+#include "platform/classlib/Component.h"
+#include "platform/classlib/Event.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/classlib/StringList.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TCollection;
+
+// How a published property is stored.
+enum class TPropKind {
+    Integer,   // 32-bit; written as the smallest integer value kind
+    Int64,     // written as 64-bit only when it does not fit 32 bits
+    Float,     // double in memory, 80-bit extended in streams
+    Single,    // 4-byte float
+    Currency,  // value * 10000 as 64-bit integer (QVariant qint64)
+    Date,      // TDateTime (days since 1899-12-30) as an 8-byte double
+    String,    // short string up to 255 bytes, long string beyond
+    WideString,
+    Boolean,
+    Enum,      // ordinal (int) stored as an identifier from TEnumInfo
+    Set,       // bit mask (quint32, bit i = ordinal i) stored as identifiers
+    IntIdent,  // integer that has identifiers for some values (colours, cursors)
+    Object,    // owned nested persistent (Font): its properties are "Font.Name"...
+               // (a TStringList stores its lines as the defined "SQL.Strings")
+    Collection,// owned TCollection
+    Component, // reference to another component, stored by name
+    Event,     // handler name, bound through the root's handler table
+};
+
+// Names of an enumeration's values by ordinal.
+struct TEnumInfo {
+    QString typeName;
+    QStringList names;
+    int ordinalOf(const QString& name) const; // case ignored; -1 when unknown
+};
+
+// Identifier mapping of an integer property kind (colours, cursors).
+struct TIdentMap {
+    std::function<std::optional<QString>(int)> toIdent;
+    std::function<std::optional<int>(const QString&)> fromIdent;
+};
+
+struct TPropInfo {
+    QString name;
+    TPropKind kind = TPropKind::Integer;
+
+    // Scalar kinds: the value as QVariant (int, qint64, double, QString,
+    // bool, quint32 for sets).
+    std::function<QVariant(const TPersistent&)> get;
+    std::function<void(TPersistent&, const QVariant&)> set;
+    // The declared default; a property equal to it is not written. A
+    // property without default is always written (strings: empty default).
+    std::optional<QVariant> defaultValue;
+
+    const TEnumInfo* enumInfo = nullptr; // Enum, Set
+    const TIdentMap* identMap = nullptr; // IntIdent
+
+    // Object, Collection: the owned sub-object.
+    std::function<TPersistent*(TPersistent&)> object;
+
+    // Component references.
+    std::function<TComponent*(const TPersistent&)> getComponent;
+    std::function<void(TPersistent&, TComponent*)> setComponent;
+
+    // Events: the stored handler name, and binding by name (root = the
+    // component whose handler table is searched). Binding returns false
+    // when the root has no such handler or it has another signature.
+    std::function<QString(const TPersistent&)> getHandler;
+    std::function<bool(TPersistent&, const QString&, const TComponent* root)> bindHandler;
+
+    // Optional "stored" test: false means never written.
+    std::function<bool(const TPersistent&)> stored;
+};
+
+class TClassInfo {
+public:
+    using Factory = std::function<TPersistent*(TComponent* owner)>;
+
+    TClassInfo(QString name, const TClassInfo* parent, Factory factory);
+
+    const QString& name() const { return m_name; }
+    const TClassInfo* parent() const { return m_parent; }
+    bool inheritsFrom(const TClassInfo& other) const;
+
+    // Own properties in declaration order.
+    const std::vector<TPropInfo>& ownProperties() const { return m_props; }
+    // All properties, the root class's first, each in declaration order.
+    std::vector<const TPropInfo*> properties() const;
+    // By name, letter case ignored, searching parents; nullptr when absent.
+    const TPropInfo* findProperty(const QString& name) const;
+
+    bool canCreate() const { return bool(m_factory); }
+    // A new instance (components get `owner`); nullptr for abstract classes.
+    TPersistent* create(TComponent* owner = nullptr) const;
+
+    void addProperty(TPropInfo info);
+
+private:
+    QString m_name;
+    const TClassInfo* m_parent;
+    Factory m_factory;
+    std::vector<TPropInfo> m_props;
+};
+
+// Class name -> class information, for the classes a stream may create.
+class TClassRegistry {
+public:
+    static void registerClass(const TClassInfo& info);
+    template <class T>
+    static void registerClass() { registerClass(T::staticClassInfo()); }
+    // nullptr when the name (case ignored) is not registered.
+    static const TClassInfo* find(const QString& name);
+    // Raises EClassNotFound ("Class X not found").
+    static const TClassInfo& get(const QString& name);
+};
+
+// Typed declaration of published properties for class T.
+template <class T>
+class TClassBuilder {
+public:
+    explicit TClassBuilder(TClassInfo& info) : m_info(info) {}
+
+    template <class G, class S>
+    TClassBuilder& integer(const QString& name, G get, S set, std::optional<int> def = 0)
+    {
+        return scalar<int>(name, TPropKind::Integer, get, set, def);
+    }
+    template <class G, class S>
+    TClassBuilder& int64(const QString& name, G get, S set, std::optional<qint64> def = 0)
+    {
+        return scalar<qint64>(name, TPropKind::Int64, get, set, def);
+    }
+    template <class G, class S>
+    TClassBuilder& floating(const QString& name, G get, S set, std::optional<double> def = 0.0)
+    {
+        return scalar<double>(name, TPropKind::Float, get, set, def);
+    }
+    template <class G, class S>
+    TClassBuilder& single(const QString& name, G get, S set, std::optional<double> def = 0.0)
+    {
+        return scalar<double>(name, TPropKind::Single, get, set, def);
+    }
+    // Currency in units of 1/10000.
+    template <class G, class S>
+    TClassBuilder& currency(const QString& name, G get, S set, std::optional<qint64> def = 0)
+    {
+        return scalar<qint64>(name, TPropKind::Currency, get, set, def);
+    }
+    template <class G, class S>
+    TClassBuilder& date(const QString& name, G get, S set, std::optional<double> def = 0.0)
+    {
+        return scalar<double>(name, TPropKind::Date, get, set, def);
+    }
+    template <class G, class S>
+    TClassBuilder& string(const QString& name, G get, S set, std::optional<QString> def = QString())
+    {
+        return scalar<QString>(name, TPropKind::String, get, set, def);
+    }
+    template <class G, class S>
+    TClassBuilder& wideString(const QString& name, G get, S set, std::optional<QString> def = QString())
+    {
+        return scalar<QString>(name, TPropKind::WideString, get, set, def);
+    }
+    template <class G, class S>
+    TClassBuilder& boolean(const QString& name, G get, S set, std::optional<bool> def = false)
+    {
+        return scalar<bool>(name, TPropKind::Boolean, get, set, def);
+    }
+    // Enumerations are read and written by ordinal; E may be an enum type or int.
+    template <class E>
+    TClassBuilder& enumeration(const QString& name, const TEnumInfo& names, E (T::*get)() const,
+                               void (T::*set)(E), std::optional<E> def)
+    {
+        TPropInfo p = base(name, TPropKind::Enum);
+        p.enumInfo = &names;
+        p.get = [get](const TPersistent& o) { return QVariant(int(invoke(get, o))); };
+        p.set = [set](TPersistent& o, const QVariant& v) { (cast(o).*set)(E(v.toInt())); };
+        if (def)
+            p.defaultValue = QVariant(int(*def));
+        return add(std::move(p));
+    }
+    // Sets as bit masks (bit i = ordinal i of `names`).
+    TClassBuilder& set(const QString& name, const TEnumInfo& names, quint32 (T::*get)() const,
+                       void (T::*setter)(quint32), std::optional<quint32> def = 0u)
+    {
+        TPropInfo p = base(name, TPropKind::Set);
+        p.enumInfo = &names;
+        p.get = [get](const TPersistent& o) { return QVariant(invoke(get, o)); };
+        p.set = [setter](TPersistent& o, const QVariant& v) { (cast(o).*setter)(v.toUInt()); };
+        if (def)
+            p.defaultValue = QVariant(*def);
+        return add(std::move(p));
+    }
+    // Integers with identifiers (colours: clRed ...).
+    template <class G, class S>
+    TClassBuilder& intIdent(const QString& name, const TIdentMap& map, G get, S set, std::optional<int> def)
+    {
+        scalar<int>(name, TPropKind::IntIdent, get, set, def);
+        m_info_last().identMap = &map;
+        return *this;
+    }
+    // An owned nested persistent, such as Font.
+    template <class O>
+    TClassBuilder& object(const QString& name, O* (T::*get)())
+    {
+        TPropInfo p = base(name, TPropKind::Object);
+        p.object = [get](TPersistent& o) -> TPersistent* { return (cast(o).*get)(); };
+        return add(std::move(p));
+    }
+    // An owned string list, stored as "<name>.Strings".
+    TClassBuilder& strings(const QString& name, TStringList* (T::*get)())
+    {
+        return object<TStringList>(name, get);
+    }
+    template <class C>
+    TClassBuilder& collection(const QString& name, C* (T::*get)())
+    {
+        TPropInfo p = base(name, TPropKind::Collection);
+        p.object = [get](TPersistent& o) -> TPersistent* { return (cast(o).*get)(); };
+        return add(std::move(p));
+    }
+    template <class C>
+    TClassBuilder& component(const QString& name, C* (T::*get)() const, void (T::*set)(C*))
+    {
+        TPropInfo p = base(name, TPropKind::Component);
+        p.getComponent = [get](const TPersistent& o) -> TComponent* { return (cast(o).*get)(); };
+        p.setComponent = [set](TPersistent& o, TComponent* c) {
+            if (c == nullptr) {
+                (cast(o).*set)(nullptr);
+                return;
+            }
+            C* typed = dynamic_cast<C*>(c);
+            if (typed == nullptr)
+                throw EReadErrorForward(QStringLiteral("Invalid property value"));
+            (cast(o).*set)(typed);
+        };
+        return add(std::move(p));
+    }
+    template <class... Args>
+    TClassBuilder& event(const QString& name, TEvent<Args...> T::*member)
+    {
+        TPropInfo p = base(name, TPropKind::Event);
+        p.getHandler = [member](const TPersistent& o) { return (cast(o).*member).handlerName(); };
+        p.bindHandler = [member](TPersistent& o, const QString& handler, const TComponent* root) {
+            auto& ev = cast(o).*member;
+            if (handler.isEmpty()) {
+                ev.clear();
+                return true;
+            }
+            const std::any* any = root ? root->findHandler(handler) : nullptr;
+            if (any == nullptr)
+                return false;
+            const auto* fn = std::any_cast<std::function<void(Args...)>>(any);
+            if (fn == nullptr)
+                return false;
+            ev.bind(handler, *fn);
+            return true;
+        };
+        return add(std::move(p));
+    }
+
+    // Marks the last declared property as written only when `pred` holds.
+    TClassBuilder& storedWhen(std::function<bool(const T&)> pred)
+    {
+        m_info_last().stored = [pred](const TPersistent& o) { return pred(cast(o)); };
+        return *this;
+    }
+
+private:
+    // Thrown from setters; the reader turns it into EReadError.
+    using EReadErrorForward = ::EConvertError;
+
+    static T& cast(TPersistent& o) { return static_cast<T&>(o); }
+    static const T& cast(const TPersistent& o) { return static_cast<const T&>(o); }
+    template <class G>
+    static auto invoke(G get, const TPersistent& o) { return (cast(o).*get)(); }
+
+    TPropInfo base(const QString& name, TPropKind kind)
+    {
+        TPropInfo p;
+        p.name = name;
+        p.kind = kind;
+        return p;
+    }
+    TClassBuilder& add(TPropInfo p)
+    {
+        m_info.addProperty(std::move(p));
+        return *this;
+    }
+    TPropInfo& m_info_last();
+
+    template <class V, class G, class S>
+    TClassBuilder& scalar(const QString& name, TPropKind kind, G get, S set, std::optional<V> def)
+    {
+        TPropInfo p = base(name, kind);
+        p.get = [get](const TPersistent& o) { return QVariant::fromValue(V(invoke(get, o))); };
+        p.set = [set](TPersistent& o, const QVariant& v) { (cast(o).*set)(v.value<V>()); };
+        if (def)
+            p.defaultValue = QVariant::fromValue(*def);
+        return add(std::move(p));
+    }
+
+    TClassInfo& m_info;
+};
+
+// Defines T::staticClassInfo(): the class information, built on first use.
+// Parent is the nearest persistent base class; the factory creates T with
+// an owner when T is a component that is not abstract.
+#define QV_DEFINE_CLASS(Class, Parent, ...)                                        \
+    const TClassInfo& Class::staticClassInfo()                                     \
+    {                                                                              \
+        static const TClassInfo info = [] {                                        \
+            TClassInfo i(QStringLiteral(#Class), &Parent::staticClassInfo(),       \
+                         qv_detail::factoryFor<Class>());                          \
+            TClassBuilder<Class> b(i);                                             \
+            auto declare = __VA_ARGS__;                                            \
+            declare(b);                                                            \
+            return i;                                                              \
+        }();                                                                       \
+        return info;                                                               \
+    }
+
+// The same for a class without published properties of its own.
+#define QV_DEFINE_CLASS_NOPROPS(Class, Parent) \
+    QV_DEFINE_CLASS(Class, Parent, [](TClassBuilder<Class>&) {})
+
+namespace qv_detail {
+template <class T>
+TClassInfo::Factory factoryFor()
+{
+    if constexpr (std::is_abstract_v<T>) {
+        return {};
+    } else if constexpr (std::is_constructible_v<T, TComponent*>) {
+        return [](TComponent* owner) -> TPersistent* { return new T(owner); };
+    } else if constexpr (std::is_default_constructible_v<T>) {
+        return [](TComponent*) -> TPersistent* { return new T(); };
+    } else {
+        return {};
+    }
+}
+} // namespace qv_detail
+
+template <class T>
+TPropInfo& TClassBuilder<T>::m_info_last()
+{
+    return const_cast<TPropInfo&>(m_info.ownProperties().back());
+}

@@ -1,0 +1,189 @@
+#include "platform/classlib/Component.h"
+
+#include "platform/classlib/ClassInfo.h"
+#include "platform/classlib/Exceptions.h"
+
+#include <QObject>
+#include <algorithm>
+
+QV_DEFINE_CLASS(TComponent, TPersistent, [](TClassBuilder<TComponent>& b) {
+    // Name is written in the record header, not as a property; Tag is the
+    // one published property every component shares.
+    b.integer(QStringLiteral("Tag"), &TComponent::Tag, &TComponent::SetTag, 0);
+})
+
+TComponent::TComponent(TComponent* owner)
+{
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::~TComponent()
+{
+    m_state |= csDestroying;
+    notifyRemoved();
+    DestroyComponents();
+    if (m_owner)
+        m_owner->RemoveComponent(this);
+}
+
+void TComponent::notifyRemoved()
+{
+    // Tell everyone that asked; drop the back links so that nobody calls
+    // into this component once it is gone.
+    auto notifies = std::move(m_freeNotifies);
+    m_freeNotifies.clear();
+    for (TComponent* other : notifies) {
+        auto& theirs = other->m_freeNotifies;
+        theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+        other->Notification(this, TOperation::Remove);
+    }
+}
+
+bool TComponent::IsValidIdent(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    auto isAlpha = [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+               || c == QLatin1Char('_');
+    };
+    if (!isAlpha(name[0]))
+        return false;
+    for (QChar c : name)
+        if (!isAlpha(c) && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return false;
+    return true;
+}
+
+void TComponent::SetName(const QString& name)
+{
+    if (name == m_name)
+        return;
+    if (!name.isEmpty()) {
+        if (!IsValidIdent(name))
+            throw EComponentError(QStringLiteral("''%1'' is not a valid component name").arg(name));
+        if (m_owner) {
+            TComponent* other = m_owner->FindComponent(name);
+            if (other && other != this)
+                throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
+        }
+    }
+    m_name = name;
+    nameChanged();
+}
+
+TComponent* TComponent::Components(int index) const
+{
+    if (index < 0 || index >= ComponentCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_components[std::size_t(index)];
+}
+
+int TComponent::ComponentIndex() const
+{
+    if (!m_owner)
+        return -1;
+    const auto& list = m_owner->m_components;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : int(it - list.begin());
+}
+
+TComponent* TComponent::FindComponent(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (TComponent* c : m_components)
+        if (c->m_name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* component)
+{
+    if (component->m_owner == this)
+        return;
+    if (!component->m_name.isEmpty()) {
+        TComponent* other = FindComponent(component->m_name);
+        if (other)
+            throw EComponentError(QStringLiteral("A component named %1 already exists").arg(component->m_name));
+    }
+    if (component->m_owner)
+        component->m_owner->RemoveComponent(component);
+    m_components.push_back(component);
+    component->m_owner = this;
+    Notification(component, TOperation::Insert);
+}
+
+void TComponent::RemoveComponent(TComponent* component)
+{
+    auto it = std::find(m_components.begin(), m_components.end(), component);
+    if (it == m_components.end())
+        return;
+    m_components.erase(it);
+    component->m_owner = nullptr;
+    if (!(m_state & csDestroying))
+        Notification(component, TOperation::Remove);
+}
+
+void TComponent::DestroyComponents()
+{
+    while (!m_components.empty()) {
+        TComponent* last = m_components.back();
+        m_components.pop_back();
+        last->m_owner = nullptr;
+        if (!(m_state & csDestroying))
+            Notification(last, TOperation::Remove);
+        delete last;
+    }
+}
+
+void TComponent::setStateFlag(TComponentStateFlag flag, bool on)
+{
+    if (on)
+        m_state |= flag;
+    else
+        m_state &= ~unsigned(flag);
+}
+
+void TComponent::FreeNotification(TComponent* other)
+{
+    if (!other || other == this)
+        return;
+    if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), other) == m_freeNotifies.end())
+        m_freeNotifies.push_back(other);
+    if (std::find(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this) == other->m_freeNotifies.end())
+        other->m_freeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* other)
+{
+    if (!other)
+        return;
+    m_freeNotifies.erase(std::remove(m_freeNotifies.begin(), m_freeNotifies.end(), other), m_freeNotifies.end());
+    auto& theirs = other->m_freeNotifies;
+    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+}
+
+void TComponent::Notification(TComponent* component, TOperation operation)
+{
+    (void)component;
+    (void)operation;
+}
+
+void TComponent::Loaded()
+{
+    setStateFlag(csLoading, false);
+}
+
+void TComponent::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root)
+{
+    (void)proc;
+    (void)root;
+}
+
+const std::any* TComponent::findHandler(const QString& name) const
+{
+    auto it = m_handlers.find(name.toUpper());
+    return it == m_handlers.end() ? nullptr : &it->second;
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Variant: the value type of field values, parameters, definition values and
+// statistic results. Kinds: Empty, Null, small integer, integer, 64-bit
+// integer, single, double, currency, date-time, string, Boolean and array.
+//
+// Rules the program relies on:
+// - Null in arithmetic makes the result Null; Empty counts as 0 (or "").
+// - A date-time combined with a number or a date-time gives a date-time;
+//   integers with floats give floats; a text operand is read as a number
+//   and a text that is not one raises EVariantError.
+// - intDiv rounds both operands to integers (halves to even) and divides,
+//   truncating toward zero; "/" divides as doubles. Division by zero raises.
+// - Conversions to double: numbers and date-times directly, Empty 0, Null
+//   and non-numeric text raise EVariantError.
+// - Text form: Null and Empty give ""; floats their general form with up to
+//   15 significant digits and the format settings' decimal separator;
+//   date-times the short date and long time (time left out at midnight).
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class TVarType {
+    Empty,
+    Null,
+    SmallInt,  // 16-bit
+    Integer,   // 32-bit
+    Int64,
+    Single,
+    Double,
+    Currency,  // fixed point, 4 decimals
+    Date,      // TDateTime: days since 1899-12-30, time of day as the fraction
+    String,
+    Boolean,
+    Array,
+};
+
+// Result of comparing two values.
+enum class TVarRelationship { Less, Equal, Greater, NotEqual };
+
+class Variant {
+public:
+    Variant() = default; // Empty
+    Variant(bool value);
+    Variant(int value);
+    Variant(qint64 value);
+    Variant(double value);
+    Variant(const QString& value);
+    Variant(const char* value) = delete; // say QStringLiteral
+
+    static Variant Null();
+    static Variant fromSmallInt(qint16 value);
+    static Variant fromSingle(float value);
+    // Currency from its units of 1/10000 (exact), or from a double (rounded).
+    static Variant fromCurrencyUnits(qint64 units);
+    static Variant fromCurrency(double value);
+    static Variant fromDateTime(double dateTime);
+    static Variant fromArray(std::vector<Variant> items);
+
+    TVarType type() const { return m_type; }
+    bool isEmpty() const { return m_type == TVarType::Empty; }
+    bool isNull() const { return m_type == TVarType::Null; }
+    bool isEmptyOrNull() const { return isEmpty() || isNull(); }
+    bool isArray() const { return m_type == TVarType::Array; }
+    bool isText() const { return m_type == TVarType::String; }
+    bool isDate() const { return m_type == TVarType::Date; }
+    bool isBoolean() const { return m_type == TVarType::Boolean; }
+    bool isOrdinal() const; // SmallInt, Integer, Int64
+    bool isFloat() const;   // Single, Double, Currency
+    // SmallInt, Integer, Single, Double or Currency (the helper VarIsNumber).
+    bool isNumber() const;
+    // Any numeric kind, Int64 included, or a date-time.
+    bool isNumeric() const;
+
+    // --- Conversions (raise EVariantError where the value has none) ---
+    double toDouble() const;
+    qint64 toInt64() const; // floats round half to even
+    int toInt() const;
+    bool toBool() const;       // numbers: non-zero; texts "True"/"False" (case ignored)
+    double toDateTime() const; // numbers and texts (short date and time format)
+    qint64 currencyUnits() const;
+    QString toString() const;
+    // The value converted to the kind given (a text to a number, ...).
+    Variant convertedTo(TVarType type) const;
+
+    // --- Arrays ---
+    int arrayCount() const;
+    const Variant& at(int index) const;
+    Variant& operator[](int index);
+    const std::vector<Variant>& items() const;
+
+    // --- Arithmetic (see the rules above) ---
+    friend Variant operator+(const Variant& a, const Variant& b);
+    friend Variant operator-(const Variant& a, const Variant& b);
+    friend Variant operator*(const Variant& a, const Variant& b);
+    friend Variant operator/(const Variant& a, const Variant& b);
+    friend Variant operator-(const Variant& a);
+    static Variant intDiv(const Variant& a, const Variant& b);
+    static Variant mod(const Variant& a, const Variant& b);
+    Variant abs() const;
+
+    // --- Comparison ---
+    // Texts with texts by letters (case counted); a text against a number,
+    // date or Boolean is converted to that kind first. Null equals Null and
+    // is less than any other value; Empty equals Empty, 0 and "".
+    static TVarRelationship compare(const Variant& a, const Variant& b);
+    // Equality as the platform compares variants: false when a conversion
+    // fails, Null equal only to Null.
+    static bool equals(const Variant& a, const Variant& b);
+    friend bool operator==(const Variant& a, const Variant& b) { return equals(a, b); }
+    friend bool operator!=(const Variant& a, const Variant& b) { return !equals(a, b); }
+
+    // Name of the kind, for messages ("String", "Double" ...).
+    static QString typeName(TVarType type);
+
+private:
+    TVarType m_type = TVarType::Empty;
+    union {
+        qint64 i;
+        double d;
+        bool b;
+    } m_v{0};
+    QString m_s;
+    std::shared_ptr<std::vector<Variant>> m_array;
+};
+
+// Rounds to the nearest integer, halves to the even neighbour.
+double RoundHalfEven(double value);
