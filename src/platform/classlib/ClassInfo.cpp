@@ -40,9 +40,14 @@ std::vector<const TPropInfo*> TClassInfo::properties() const
 
 const TPropInfo* TClassInfo::findProperty(const QString& name) const
 {
+    return findProperty(QStringView(name));
+}
+
+const TPropInfo* TClassInfo::findProperty(QStringView name) const
+{
     for (const TClassInfo* c = this; c; c = c->m_parent)
         for (const auto& p : c->m_props)
-            if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            if (name.compare(p.name, Qt::CaseInsensitive) == 0)
                 return &p;
     return nullptr;
 }

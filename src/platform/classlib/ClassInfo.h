@@ -32,6 +32,7 @@
 #include <vector>
 
 class TCollection;
+class Variant;
 
 // How a published property is stored.
 enum class TPropKind {
@@ -52,6 +53,7 @@ enum class TPropKind {
     Collection,// owned TCollection
     Component, // reference to another component, stored by name
     Event,     // handler name, bound through the root's handler table
+    Variant,   // a Variant (QVariant holding it); not written while Empty
 };
 
 // Names of an enumeration's values by ordinal.
@@ -115,6 +117,7 @@ public:
     std::vector<const TPropInfo*> properties() const;
     // By name, letter case ignored, searching parents; nullptr when absent.
     const TPropInfo* findProperty(const QString& name) const;
+    const TPropInfo* findProperty(QStringView name) const;
 
     bool canCreate() const { return bool(m_factory); }
     // A new instance (components get `owner`); nullptr for abstract classes.
@@ -225,6 +228,13 @@ public:
         scalar<int>(name, TPropKind::IntIdent, get, set, def);
         m_info_last().identMap = &map;
         return *this;
+    }
+    // A Variant value (parameter values): G returns and S takes a Variant.
+    // The user's source includes Variant.h.
+    template <class G, class S>
+    TClassBuilder& variant(const QString& name, G get, S set)
+    {
+        return scalar<Variant>(name, TPropKind::Variant, get, set, std::nullopt);
     }
     // An owned nested persistent, such as Font.
     template <class O>
@@ -361,6 +371,9 @@ TClassInfo::Factory factoryFor()
         return [](TComponent* owner) -> TPersistent* { return new T(owner); };
     } else if constexpr (std::is_default_constructible_v<T>) {
         return [](TComponent*) -> TPersistent* { return new T(); };
+    } else if constexpr (std::is_constructible_v<T, TCollection*>) {
+        // Collection items that take their collection: created outside any.
+        return [](TComponent*) -> TPersistent* { return new T(static_cast<TCollection*>(nullptr)); };
     } else {
         return {};
     }

@@ -2,6 +2,9 @@
 
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/Filer.h"
+#include "platform/classlib/Reader.h"
+#include "platform/classlib/Writer.h"
 
 #include <QObject>
 #include <algorithm>
@@ -69,6 +72,12 @@ void TComponent::SetName(const QString& name)
                 throw EComponentError(QStringLiteral("A component named %1 already exists").arg(name));
         }
     }
+    if (m_owner) {
+        if (!m_name.isEmpty())
+            m_owner->m_componentsByName.remove(nameKey(m_name));
+        if (!name.isEmpty())
+            m_owner->m_componentsByName.insert(nameKey(name), this);
+    }
     m_name = name;
     nameChanged();
 }
@@ -93,10 +102,7 @@ TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (TComponent* c : m_components)
-        if (c->m_name.compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return nullptr;
+    return m_componentsByName.value(nameKey(name), nullptr);
 }
 
 void TComponent::InsertComponent(TComponent* component)
@@ -111,6 +117,8 @@ void TComponent::InsertComponent(TComponent* component)
     if (component->m_owner)
         component->m_owner->RemoveComponent(component);
     m_components.push_back(component);
+    if (!component->m_name.isEmpty())
+        m_componentsByName.insert(nameKey(component->m_name), component);
     component->m_owner = this;
     Notification(component, TOperation::Insert);
 }
@@ -121,6 +129,7 @@ void TComponent::RemoveComponent(TComponent* component)
     if (it == m_components.end())
         return;
     m_components.erase(it);
+    forgetName(component);
     component->m_owner = nullptr;
     if (!(m_state & csDestroying))
         Notification(component, TOperation::Remove);
@@ -131,11 +140,21 @@ void TComponent::DestroyComponents()
     while (!m_components.empty()) {
         TComponent* last = m_components.back();
         m_components.pop_back();
+        forgetName(last);
         last->m_owner = nullptr;
         if (!(m_state & csDestroying))
             Notification(last, TOperation::Remove);
         delete last;
     }
+}
+
+void TComponent::forgetName(TComponent* component)
+{
+    if (component->m_name.isEmpty())
+        return;
+    auto it = m_componentsByName.find(nameKey(component->m_name));
+    if (it != m_componentsByName.end() && it.value() == component)
+        m_componentsByName.erase(it);
 }
 
 void TComponent::setStateFlag(TComponentStateFlag flag, bool on)
@@ -186,4 +205,20 @@ const std::any* TComponent::findHandler(const QString& name) const
 {
     auto it = m_handlers.find(name.toUpper());
     return it == m_handlers.end() ? nullptr : &it->second;
+}
+
+void TComponent::DefineProperties(TFiler& filer)
+{
+    // Left and top are 16-bit halves of DesignInfo.
+    auto left = [this] { return qint16(quint32(m_designInfo) & 0xFFFFu); };
+    auto top = [this] { return qint16(quint32(m_designInfo) >> 16); };
+    auto setHalves = [this](qint16 l, qint16 t) {
+        m_designInfo = qint32((quint32(quint16(t)) << 16) | quint32(quint16(l)));
+    };
+    filer.DefineProperty(
+        QStringLiteral("Left"), [=](TReader& r) { setHalves(qint16(r.ReadInteger()), top()); },
+        [=](TWriter& w) { w.WriteInteger(left()); }, left() != 0);
+    filer.DefineProperty(
+        QStringLiteral("Top"), [=](TReader& r) { setHalves(left(), qint16(r.ReadInteger())); },
+        [=](TWriter& w) { w.WriteInteger(top()); }, top() != 0);
 }

@@ -10,10 +10,12 @@
 
 #include "platform/classlib/Persistent.h"
 
+#include <QHash>
 #include <QString>
 #include <any>
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 class QObject;
@@ -46,6 +48,11 @@ public:
     void SetName(const QString& name);
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
+    // Where a designer placed a non-visual component: left in the low 16
+    // bits, top in the high 16 bits. Streams keep it as the defined
+    // properties "Left" and "Top" (written when not zero).
+    qint32 DesignInfo() const { return m_designInfo; }
+    void SetDesignInfo(qint32 info) { m_designInfo = info; }
 
     // --- Ownership ---
     TComponent* Owner() const { return m_owner; }
@@ -88,6 +95,12 @@ public:
     virtual TComponent* GetChildParent() { return this; }
     // The parent a child control is placed in while reading.
     virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+    // A stream asks to place `child` at position `order` among this
+    // component's children (records written with a child position).
+    virtual void SetChildOrder(TComponent* child, int order) { (void)child; (void)order; }
+    // Defines "Left" and "Top" from DesignInfo. Classes that define data of
+    // their own call this first.
+    void DefineProperties(TFiler& filer) override;
     virtual TComponent* GetParentComponent() const { return nullptr; }
     bool HasParent() const { return GetParentComponent() != nullptr; }
 
@@ -98,6 +111,14 @@ public:
     void registerHandler(const QString& name, std::function<void(Args...)> handler)
     {
         m_handlers[name.toUpper()] = std::move(handler);
+    }
+    // The same for any callable, the event's argument types given:
+    // registerHandler<TComponent*>("BtnOkClick", [this](TComponent* s) {...}).
+    template <class... Args, class F>
+        requires(!std::is_same_v<std::decay_t<F>, std::function<void(Args...)>>)
+    void registerHandler(const QString& name, F&& handler)
+    {
+        m_handlers[name.toUpper()] = std::function<void(Args...)>(std::forward<F>(handler));
     }
     // The handler stored under `name` (case ignored), or nullptr.
     const std::any* findHandler(const QString& name) const;
@@ -114,11 +135,15 @@ protected:
 
 private:
     void notifyRemoved();
+    static QString nameKey(const QString& name) { return name.toCaseFolded(); }
+    void forgetName(TComponent* component);
 
     QString m_name;
     int m_tag = 0;
     TComponent* m_owner = nullptr;
     std::vector<TComponent*> m_components;
+    QHash<QString, TComponent*> m_componentsByName; // case-folded name -> owned component
+    qint32 m_designInfo = 0;
     std::vector<TComponent*> m_freeNotifies;
     unsigned m_state = 0;
     std::map<QString, std::any> m_handlers;

@@ -25,7 +25,7 @@ public:
     virtual void Assign(const TPersistent& source);
 
     // Data a class stores for itself beside its published properties
-    // (written after them, read back by name).
+    // (written after them, read back by name); see Filer.h.
     virtual void DefineProperties(TFiler& filer) { (void)filer; }
 };
 

@@ -15,6 +15,34 @@
 // - Text form: Null and Empty give ""; floats their general form with up to
 //   15 significant digits and the format settings' decimal separator;
 //   date-times the short date and long time (time left out at midnight).
+//
+// Kind of an arithmetic result (+ - *), the highest of the operands' kinds
+// in the order integer < Int64 < currency < double < date-time, where
+// Empty, Boolean and small integers count as integers, singles as doubles,
+// and a text as the number it holds (an integer text as an integer; beside
+// a date-time a date text is read as a date-time):
+// - two texts (or a text and Empty) joined by "+" give their concatenation;
+// - integer results that leave 32 bits become Int64, Int64 results that
+//   overflow become doubles, currency results that overflow become doubles;
+// - currency * currency and currency with integers stay currency (exact to
+//   1/10000, products rounded halves to even); currency with a double gives
+//   a double;
+// - "/" gives a double (a date-time beside a date-time operand);
+// - a double result that overflows to infinity raises EVariantError.
+// Booleans count as -1 (True) and 0 (False) in arithmetic and conversions
+// to numbers; their text is "True" or "False".
+//
+// Comparison (compare, equals): Null is below everything and equal only to
+// Null; Empty is compared as 0, "" or False against the other kind; two
+// texts by UTF-16 code units (case counted); a text against a number,
+// date-time or Boolean is converted to that kind, which raises
+// EVariantError when it has no such value (equals then answers false);
+// integers and currency compare exactly, other numbers as doubles; a
+// Boolean against a number compares the number's truth (False < True);
+// arrays are only Equal (same length, equal items) or NotEqual.
+//
+// Arrays share their items until one copy is changed through operator[] or
+// append (copy on write), so changing one copy never changes another.
 
 #include <QString>
 #include <QStringList>
@@ -90,6 +118,9 @@ public:
     const Variant& at(int index) const;
     Variant& operator[](int index);
     const std::vector<Variant>& items() const;
+    // An array of `count` Empty items; appending to a non-array raises.
+    static Variant createArray(int count);
+    void append(const Variant& item);
 
     // --- Arithmetic (see the rules above) ---
     friend Variant operator+(const Variant& a, const Variant& b);
@@ -126,5 +157,6 @@ private:
     std::shared_ptr<std::vector<Variant>> m_array;
 };
 
-// Rounds to the nearest integer, halves to the even neighbour.
+// Rounds to the nearest integer, halves to the even neighbour
+// (also declared in NumberFormat.h).
 double RoundHalfEven(double value);

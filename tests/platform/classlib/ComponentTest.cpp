@@ -1,0 +1,41 @@
+// The component core: names unique among an owner's components without
+// regard to letter case, kept through renames and removals.
+
+#include "platform/classlib/Component.h"
+#include "platform/classlib/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(Component, NamesAreUniquePerOwnerIgnoringCase)
+{
+    TComponent owner;
+    auto* a = new TComponent(&owner);
+    a->SetName(QStringLiteral("Query1"));
+    auto* b = new TComponent(&owner);
+    EXPECT_THROW(b->SetName(QStringLiteral("QUERY1")), EComponentError);
+    EXPECT_THROW(b->SetName(QStringLiteral("1Query")), EComponentError);
+    b->SetName(QStringLiteral("Query2"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("query2")), b);
+
+    // Renaming frees the old name and takes the new one.
+    a->SetName(QStringLiteral("Renamed"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Query1")), nullptr);
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("RENAMED")), a);
+    b->SetName(QStringLiteral("Query1"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("query1")), b);
+
+    // A component that leaves takes its name along.
+    TComponent other;
+    other.InsertComponent(a);
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Renamed")), nullptr);
+    EXPECT_EQ(other.FindComponent(QStringLiteral("renamed")), a);
+    auto* clash = new TComponent(&owner);
+    clash->SetName(QStringLiteral("Renamed"));
+    EXPECT_THROW(owner.InsertComponent(a), EComponentError);
+
+    delete b;
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Query1")), nullptr);
+    owner.DestroyComponents();
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("Renamed")), nullptr);
+    EXPECT_EQ(owner.ComponentCount(), 0);
+}
