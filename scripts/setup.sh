@@ -7,6 +7,7 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build ccache pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-multimedia-dev qt6-l10n-tools
+qt6-image-formats-plugins
 libqt6opengl6-dev libgl-dev
 libsqlite3-dev sqlite3
 libpq-dev postgresql postgresql-contrib

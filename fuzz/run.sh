@@ -1,0 +1,56 @@
+#!/bin/sh
+# Builds the picture decoders' fuzz targets with clang (libFuzzer, address
+# and undefined-behaviour sanitizers) and runs each for a bounded time.
+#
+#   fuzz/run.sh [seconds-per-target] [target ...]
+#
+# Targets: gif tif pcx jpeg (all by default); 60 seconds each by default.
+# Each target first replays the regression inputs kept in
+# tests/fixtures/pictures/fuzz/<target>/, then fuzzes from the seeds and its
+# own corpus. A crash leaves its input in <work>/artifacts/<target>/: fix the
+# fault and copy the input into the regression folder.
+# FUZZ_BUILD_DIR (default build-fuzz) and FUZZ_WORK_DIR (default
+# <build>/work) move the build and the corpora.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
+targets=${*:-gif tif pcx jpeg}
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+work=${FUZZ_WORK_DIR:-$build/work}
+
+cmake -S "$root/fuzz" -B "$build" -G Ninja \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build"
+QT_QPA_PLATFORM=offscreen "$build/fuzz_seeds" "$work/seeds"
+
+failed=""
+for target in $targets; do
+    corpus="$work/corpus/$target"
+    artifacts="$work/artifacts/$target"
+    regressions="$root/tests/fixtures/pictures/fuzz/$target"
+    mkdir -p "$corpus" "$artifacts"
+    if [ -d "$regressions" ]; then
+        echo "== $target: regression inputs"
+        if ! "$build/fuzz_$target" -runs=0 -rss_limit_mb=4096 "$regressions"; then
+            failed="$failed $target"
+            continue
+        fi
+    else
+        regressions=""
+    fi
+    echo "== $target: fuzzing for ${seconds}s"
+    # shellcheck disable=SC2086
+    if ! "$build/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
+        -artifact_prefix="$artifacts/" -print_final_stats=1 \
+        "$corpus" "$work/seeds/$target" $regressions; then
+        failed="$failed $target"
+    fi
+done
+
+if [ -n "$failed" ]; then
+    echo "fuzz: failures in:$failed (inputs in $work/artifacts)" >&2
+    exit 1
+fi
+echo "fuzz: no failures"

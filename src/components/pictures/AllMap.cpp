@@ -1,0 +1,94 @@
+#include "components/pictures/AllMap.h"
+
+#include "components/pictures/GifMap.h"
+#include "components/pictures/JpegReader.h"
+#include "components/pictures/PcxMap.h"
+#include "components/pictures/PictureErrors.h"
+#include "components/pictures/TifMap.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+enum class PictureKind { None, Bitmap, Icon, Metafile, Jpeg, Gif, Tiff, Pcx };
+
+PictureKind kindOfExtension(const QString& extension)
+{
+    if (extension == QLatin1String("bmp"))
+        return PictureKind::Bitmap;
+    if (extension == QLatin1String("ico"))
+        return PictureKind::Icon;
+    if (extension == QLatin1String("wmf") || extension == QLatin1String("emf"))
+        return PictureKind::Metafile;
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return PictureKind::Jpeg;
+    if (extension == QLatin1String("gif"))
+        return PictureKind::Gif;
+    if (extension == QLatin1String("tif"))
+        return PictureKind::Tiff;
+    if (extension == QLatin1String("pcx"))
+        return PictureKind::Pcx;
+    return PictureKind::None;
+}
+
+QByteArray readPictureFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EReadError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+    QByteArray data;
+    if (!pictures::readWhole(file, data))
+        throw EPictureError(QStringLiteral("The picture file \"%1\" is too large").arg(fileName));
+    return data;
+}
+
+// Bitmaps and icons through Qt's own readers, with the format fixed by the
+// extension and Qt's allocation limit in force.
+QImage readWithQt(const QByteArray& data, const char* format)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EPictureError(QStringLiteral("Cannot read the picture: %1").arg(reader.errorString()));
+    return image;
+}
+
+template <typename Decoder>
+QImage readWithOurDecoder(const QByteArray& data)
+{
+    Decoder decoder;
+    decoder.LoadFromMemory(data);
+    return decoder.Image();
+}
+
+} // namespace
+
+void TAnymap::LoadFromFile(const QString& fileName)
+{
+    const PictureKind kind = kindOfExtension(QFileInfo(fileName).suffix().toLower());
+    if (kind == PictureKind::None)
+        return;
+    if (kind == PictureKind::Metafile)
+        throw EPictureError(QStringLiteral("Metafile pictures (WMF, EMF) cannot be shown: \"%1\"").arg(fileName));
+
+    const QByteArray data = readPictureFile(fileName);
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    switch (kind) {
+    case PictureKind::Bitmap: m_image = readWithQt(data, "bmp"); break;
+    case PictureKind::Icon: m_image = readWithQt(data, "ico"); break;
+    case PictureKind::Jpeg: m_image = pictures::readJpeg(bytes, data.size()); break;
+    case PictureKind::Gif: m_image = readWithOurDecoder<TGifmap>(data); break;
+    case PictureKind::Tiff: m_image = readWithOurDecoder<TTifmap>(data); break;
+    case PictureKind::Pcx: m_image = readWithOurDecoder<TPcxmap>(data); break;
+    case PictureKind::None:
+    case PictureKind::Metafile: break;
+    }
+}
