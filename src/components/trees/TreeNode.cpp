@@ -27,6 +27,14 @@ void TTreeNode::SetImages(int index)
     emitDataChanged();
 }
 
+void TTreeNode::SetStateIndex(int index)
+{
+    if (index == m_state)
+        return;
+    m_state = index;
+    emitDataChanged();
+}
+
 TTreeNode* TTreeNode::Parent() const
 {
     return asTreeNode(parent());
@@ -63,6 +71,28 @@ TTreeNode* TTreeNode::GetNextSibling() const
         return asTreeNode(p->child(i + 1));
     if (QTreeWidget* tree = treeWidget())
         return asTreeNode(tree->topLevelItem(i + 1));
+    return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const
+{
+    const int i = Index();
+    if (i <= 0)
+        return nullptr;
+    if (QTreeWidgetItem* p = parent())
+        return asTreeNode(p->child(i - 1));
+    if (QTreeWidget* tree = treeWidget())
+        return asTreeNode(tree->topLevelItem(i - 1));
+    return nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const
+{
+    if (childCount() > 0)
+        return Item(0);
+    for (const TTreeNode* n = this; n; n = n->Parent())
+        if (TTreeNode* sibling = n->GetNextSibling())
+            return sibling;
     return nullptr;
 }
 

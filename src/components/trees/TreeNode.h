@@ -2,7 +2,9 @@
 // TTreeNode: an item of the program's tree views with the platform's node
 // vocabulary: an image and a selected image by index, a state image, and a
 // data object attached to the node. The icon comes from the tree view's
-// image list, so a node only stores indexes.
+// image list, so a node only stores indexes. The state image (check boxes
+// of the check tree) is drawn by the tree view's delegate: index -1 or 0
+// shows none.
 
 #include "platform/classlib/TObject.h"
 
@@ -31,6 +33,10 @@ public:
     void SetSelectedIndex(int index);
     // Both images at once, as most nodes use one picture for both.
     void SetImages(int index);
+    int StateIndex() const { return m_state; }
+    void SetStateIndex(int index);
+    int OverlayIndex() const { return m_overlay; }
+    void SetOverlayIndex(int index) { m_overlay = index; }
 
     TObject* Data() const { return m_data; }
     void SetData(TObject* data) { m_data = data; }
@@ -41,6 +47,11 @@ public:
     int Index() const;
     int Level() const;
     TTreeNode* GetNextSibling() const;
+    TTreeNode* GetPrevSibling() const;
+    TTreeNode* GetFirstChild() const { return Item(0); }
+    bool HasChildren() const { return childCount() > 0; }
+    // The next node in tree order (depth first), or nullptr after the last.
+    TTreeNode* GetNext() const;
     // Adds a child node at the end and returns it.
     TTreeNode* AddChild(const QString& text);
 
@@ -49,6 +60,8 @@ public:
 private:
     int m_image = -1;
     int m_selected = -1;
+    int m_state = -1;
+    int m_overlay = -1;
     TObject* m_data = nullptr;
 };
 
