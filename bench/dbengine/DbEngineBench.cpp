@@ -1,0 +1,402 @@
+// Benchmarks of the database engine layer beside the raw C APIs, measured
+// in the same run:
+// - open a query over a 1,000,000-row SQLite table and read its first 100
+//   rows, beside sqlite3 prepare and step (target: at most 2x);
+// - read all 1,000,000 rows through the dataset (Next and every field's
+//   value), beside a raw sqlite3 step loop (target: at most 1.5x);
+// - the same full read on PostgreSQL beside raw libpq (target: 1.5x);
+// - peak memory of opening and reading the first 100 rows, measured in a
+//   child process, for 1,000,000 rows and, with --dbengine_10m, for
+//   10,000,000 rows (generating that table takes a while).
+// The PostgreSQL part starts a private server; --dbengine_no_pg skips it.
+
+#include "BenchPgServer.h"
+
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Query.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <libpq-fe.h>
+#include <map>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+QString g_dir;
+QString g_sqlite1m;
+QString g_sqlite10m;
+bool g_with10m = false;
+bool g_withPg = true;
+BenchPgServer g_pg;
+const QString Sql = QStringLiteral("SELECT * FROM T ORDER BY ID");
+
+void makeSqliteTable(const QString& path, qint64 rows)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    QString sql = QStringLiteral(
+                      "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                      "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), CITY VARCHAR(20), AMOUNT FLOAT, QTY INTEGER, CREATED DATE);"
+                      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                      "INSERT INTO T SELECT x, 'Customer ' || x, 'City ' || (x % 97), x * 0.37, x % 1000, "
+                      "date('2020-01-01', '+' || (x % 1500) || ' days') FROM c;")
+                      .arg(rows);
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        fprintf(stderr, "cannot make the table: %s\n", err);
+        sqlite3_free(err);
+    }
+    sqlite3_close(db);
+}
+
+std::unique_ptr<TDatabase> openSqlite(const QString& name, const QString& path)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(name);
+    db->SetDriverName(QStringLiteral("SQLITE"));
+    db->SetLoginPrompt(false);
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + path);
+    db->Open();
+    return db;
+}
+
+std::unique_ptr<TDatabase> openPg()
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(QStringLiteral("BENCHPG"));
+    db->SetDriverName(QStringLiteral("POSTGRESQL"));
+    db->SetLoginPrompt(false);
+    db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
+    db->Params()->Add(QStringLiteral("PORT=%1").arg(g_pg.port));
+    db->Params()->Add(QStringLiteral("DATABASE NAME=postgres"));
+    db->Params()->Add(QStringLiteral("USER NAME=") + BenchPgServer::user());
+    db->Params()->Add(QStringLiteral("PASSWORD=") + BenchPgServer::password());
+    db->Open();
+    return db;
+}
+
+// Reads every field of the current record, as a caller of the dataset does.
+void readRecord(TQuery& q, benchmark::State&)
+{
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        Variant v = q.Fields(i)->Value();
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+void rawReadRow(sqlite3_stmt* st)
+{
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    const unsigned char* name = sqlite3_column_text(st, 1);
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(sqlite3_column_bytes(st, 1));
+    const unsigned char* city = sqlite3_column_text(st, 2);
+    benchmark::DoNotOptimize(city);
+    benchmark::DoNotOptimize(sqlite3_column_bytes(st, 2));
+    benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 4));
+    const unsigned char* created = sqlite3_column_text(st, 5);
+    benchmark::DoNotOptimize(created);
+    benchmark::DoNotOptimize(sqlite3_column_bytes(st, 5));
+}
+
+void BM_Dataset_Open_First100(benchmark::State& state)
+{
+    auto db = openSqlite(QStringLiteral("BENCH1M"), g_sqlite1m);
+    for (auto _ : state) {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("BENCH1M"));
+        q.SQL()->SetText(Sql);
+        q.Open();
+        for (int r = 0; r < 100 && !q.Eof(); ++r) {
+            readRecord(q, state);
+            q.Next();
+        }
+        q.Close();
+    }
+}
+BENCHMARK(BM_Dataset_Open_First100)->Unit(benchmark::kMicrosecond);
+
+void BM_RawSqlite_Open_First100(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(g_sqlite1m.toUtf8().constData(), &db);
+    const QByteArray sql = Sql.toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        for (int r = 0; r < 100 && sqlite3_step(st) == SQLITE_ROW; ++r)
+            rawReadRow(st);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqlite_Open_First100)->Unit(benchmark::kMicrosecond);
+
+void BM_Dataset_FullRead(benchmark::State& state)
+{
+    auto db = openSqlite(QStringLiteral("BENCH1M"), g_sqlite1m);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("BENCH1M"));
+        q.SQL()->SetText(Sql);
+        q.Open();
+        rows = 0;
+        while (!q.Eof()) {
+            readRecord(q, state);
+            q.Next();
+            ++rows;
+        }
+        q.Close();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_Dataset_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RawSqlite_FullRead(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(g_sqlite1m.toUtf8().constData(), &db);
+    const QByteArray sql = Sql.toUtf8();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            rawReadRow(st);
+            ++rows;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RawSqlite_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Dataset_Pg_FullRead(benchmark::State& state)
+{
+    if (!g_pg.running) {
+        state.SkipWithError(("no PostgreSQL server: " + g_pg.failure).toUtf8().constData());
+        return;
+    }
+    auto db = openPg();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("BENCHPG"));
+        q.SQL()->SetText(QStringLiteral("SELECT * FROM t ORDER BY id"));
+        q.Open();
+        rows = 0;
+        while (!q.Eof()) {
+            readRecord(q, state);
+            q.Next();
+            ++rows;
+        }
+        q.Close();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_Dataset_Pg_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RawLibpq_FullRead(benchmark::State& state)
+{
+    if (!g_pg.running) {
+        state.SkipWithError(("no PostgreSQL server: " + g_pg.failure).toUtf8().constData());
+        return;
+    }
+    QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=%2 password=%3")
+                              .arg(g_pg.port)
+                              .arg(BenchPgServer::user(), BenchPgServer::password())
+                              .toUtf8();
+    PGconn* conn = PQconnectdb(conninfo.constData());
+    qint64 rows = 0;
+    for (auto _ : state) {
+        // The whole result in one binary answer: the fastest plain libpq read.
+        PGresult* r = PQexecParams(conn, "SELECT * FROM t ORDER BY id", 0, nullptr, nullptr, nullptr, nullptr, 1);
+        rows = PQntuples(r);
+        for (int i = 0; i < rows; ++i) {
+            benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 0)));
+            benchmark::DoNotOptimize(PQgetvalue(r, i, 1));
+            benchmark::DoNotOptimize(PQgetlength(r, i, 1));
+            benchmark::DoNotOptimize(PQgetvalue(r, i, 2));
+            benchmark::DoNotOptimize(PQgetlength(r, i, 2));
+            quint64 bits = qFromBigEndian<quint64>(PQgetvalue(r, i, 3));
+            double d;
+            std::memcpy(&d, &bits, 8);
+            benchmark::DoNotOptimize(d);
+            benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 4)));
+            benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 5)));
+            benchmark::DoNotOptimize(PQgetisnull(r, i, 5));
+        }
+        PQclear(r);
+    }
+    PQfinish(conn);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RawLibpq_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Peak memory growth (kB) of a fresh process (this program started again)
+// that opens the query on the file and reads `rowsToRead` rows (-1: all).
+qint64 peakGrowthInChild(const QString& file, qint64 rowsToRead)
+{
+    QProcess p;
+    p.start(QStringLiteral("/proc/self/exe"),
+            {QStringLiteral("--dbengine_memory_child"), file, QString::number(rowsToRead)});
+    if (!p.waitForFinished(600000))
+        return -1;
+    bool ok = false;
+    qint64 kb = p.readAllStandardOutput().trimmed().toLongLong(&ok);
+    return ok ? kb : -1;
+}
+
+int memoryChild(const QString& file, qint64 rowsToRead)
+{
+    qint64 before = statusKb("VmRSS:");
+    auto db = openSqlite(QStringLiteral("MEMDB"), file);
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("MEMDB"));
+    q.SQL()->SetText(Sql);
+    q.Open();
+    for (qint64 r = 0; (rowsToRead < 0 || r < rowsToRead) && !q.Eof(); ++r) {
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            Variant v = q.Fields(i)->Value();
+            benchmark::DoNotOptimize(v);
+        }
+        q.Next();
+    }
+    printf("%lld\n", statusKb("VmHWM:") - before);
+    return 0;
+}
+
+void BM_Memory_Open_First100(benchmark::State& state)
+{
+    const qint64 rows = state.range(0);
+    const QString file = rows > 1000000 ? g_sqlite10m : g_sqlite1m;
+    if (file.isEmpty()) {
+        state.SkipWithError("the 10,000,000-row table is made only with --dbengine_10m");
+        return;
+    }
+    qint64 kb = 0;
+    for (auto _ : state)
+        kb = peakGrowthInChild(file, 100);
+    state.counters["peak_growth_kB"] = double(kb);
+}
+BENCHMARK(BM_Memory_Open_First100)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Memory_FullRead(benchmark::State& state)
+{
+    qint64 kb = 0;
+    for (auto _ : state)
+        kb = peakGrowthInChild(g_sqlite1m, -1);
+    state.counters["peak_growth_kB"] = double(kb);
+}
+BENCHMARK(BM_Memory_FullRead)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Console output plus the ratios of each pair at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred) {
+                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                m_cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        printf("\nRatios (dataset time / raw API time, same run):\n");
+        ratio("open + first 100 rows, SQLite", "BM_Dataset_Open_First100", "BM_RawSqlite_Open_First100", 2.0);
+        ratio("read all 1,000,000 rows, SQLite", "BM_Dataset_FullRead/iterations:3", "BM_RawSqlite_FullRead/iterations:3", 1.5);
+        ratio("read all 1,000,000 rows, PostgreSQL", "BM_Dataset_Pg_FullRead/iterations:3", "BM_RawLibpq_FullRead/iterations:3", 1.5);
+    }
+
+private:
+    void ratio(const char* what, const std::string& ours, const std::string& peer, double target)
+    {
+        auto a = m_times.find(ours), b = m_times.find(peer);
+        if (a == m_times.end() || b == m_times.end() || b->second <= 0) {
+            printf("  %-40s not measured\n", what);
+            return;
+        }
+        double r = a->second / b->second;
+        double c = m_cpu[peer] > 0 ? m_cpu[ours] / m_cpu[peer] : 0;
+        printf("  %-40s %.2fx wall, %.2fx CPU of this process (target at most %.1fx: %s)\n", what, r, c, target,
+               r <= target ? "met" : "NOT met");
+    }
+    std::map<std::string, double> m_times;
+    std::map<std::string, double> m_cpu;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && strcmp(argv[1], "--dbengine_memory_child") == 0)
+        return memoryChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (strcmp(argv[i], "--dbengine_10m") == 0)
+            g_with10m = true;
+        else if (strcmp(argv[i], "--dbengine_no_pg") == 0)
+            g_withPg = false;
+        else
+            args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarvel-bench-XXXXXX"));
+    g_dir = dir.path();
+    g_sqlite1m = dir.filePath(QStringLiteral("rows1m.sqlite"));
+    fprintf(stderr, "making the 1,000,000-row SQLite table...\n");
+    makeSqliteTable(g_sqlite1m, 1000000);
+    if (g_with10m) {
+        g_sqlite10m = dir.filePath(QStringLiteral("rows10m.sqlite"));
+        fprintf(stderr, "making the 10,000,000-row SQLite table...\n");
+        makeSqliteTable(g_sqlite10m, 10000000);
+    }
+    if (g_withPg) {
+        fprintf(stderr, "starting PostgreSQL and loading 1,000,000 rows...\n");
+        if (g_pg.start()) {
+            try {
+                auto db = openPg();
+                db->Execute(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name varchar(30), city varchar(20), "
+                                           "amount double precision, qty integer, created date)"));
+                db->Execute(QStringLiteral("INSERT INTO t SELECT g, 'Customer ' || g, 'City ' || (g % 97), g * 0.37, g % 1000, "
+                                           "date '2020-01-01' + (g % 1500) FROM generate_series(1, 1000000) g"));
+                db->Execute(QStringLiteral("VACUUM ANALYZE t"));
+            } catch (const Exception& e) {
+                g_pg.failure = e.message();
+                g_pg.stop();
+            }
+        } else {
+            fprintf(stderr, "PostgreSQL did not start: %s\n", g_pg.failure.toUtf8().constData());
+        }
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_pg.stop();
+    return 0;
+}

@@ -1,0 +1,1587 @@
+#include "platform/dbengine/DataSet.h"
+
+#include "platform/classlib/ClassInfo.h"
+#include "platform/dbengine/DataSource.h"
+#include "platform/dbengine/FilterExpression.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<int> g_serial{0};
+// Fetched rows are kept up to this many bytes; beyond it the oldest are
+// let go (all but the last KeepRows) and read again when asked.
+constexpr size_t RowMemoryBudget = 8u << 20;
+constexpr qint64 KeepRows = 16384;
+
+const TEnumInfo& filterOptionNames()
+{
+    static const TEnumInfo info{QStringLiteral("TFilterOption"),
+                                {QStringLiteral("foCaseInsensitive"), QStringLiteral("foNoPartialCompare")}};
+    return info;
+}
+
+struct Guard {
+    std::function<void()> f;
+    ~Guard() { if (f) f(); }
+};
+} // namespace
+
+QV_DEFINE_CLASS(TDataSet, TComponent, [](TClassBuilder<TDataSet>& b) {
+    b.boolean(QStringLiteral("Active"), &TDataSet::Active, &TDataSet::SetActive, false);
+    b.boolean(QStringLiteral("AutoCalcFields"), &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields, true);
+    b.string(QStringLiteral("Filter"), &TDataSet::Filter, &TDataSet::SetFilter);
+    b.boolean(QStringLiteral("Filtered"), &TDataSet::Filtered, &TDataSet::SetFiltered, false);
+    b.set(QStringLiteral("FilterOptions"), filterOptionNames(), &TDataSet::FilterOptionsSet, &TDataSet::SetFilterOptionsSet, 0u);
+    b.event(QStringLiteral("BeforeOpen"), &TDataSet::BeforeOpen);
+    b.event(QStringLiteral("AfterOpen"), &TDataSet::AfterOpen);
+    b.event(QStringLiteral("BeforeClose"), &TDataSet::BeforeClose);
+    b.event(QStringLiteral("AfterClose"), &TDataSet::AfterClose);
+    b.event(QStringLiteral("BeforeInsert"), &TDataSet::BeforeInsert);
+    b.event(QStringLiteral("AfterInsert"), &TDataSet::AfterInsert);
+    b.event(QStringLiteral("BeforeEdit"), &TDataSet::BeforeEdit);
+    b.event(QStringLiteral("AfterEdit"), &TDataSet::AfterEdit);
+    b.event(QStringLiteral("BeforePost"), &TDataSet::BeforePost);
+    b.event(QStringLiteral("AfterPost"), &TDataSet::AfterPost);
+    b.event(QStringLiteral("BeforeCancel"), &TDataSet::BeforeCancel);
+    b.event(QStringLiteral("AfterCancel"), &TDataSet::AfterCancel);
+    b.event(QStringLiteral("BeforeDelete"), &TDataSet::BeforeDelete);
+    b.event(QStringLiteral("AfterDelete"), &TDataSet::AfterDelete);
+    b.event(QStringLiteral("BeforeScroll"), &TDataSet::BeforeScroll);
+    b.event(QStringLiteral("AfterScroll"), &TDataSet::AfterScroll);
+    b.event(QStringLiteral("BeforeRefresh"), &TDataSet::BeforeRefresh);
+    b.event(QStringLiteral("AfterRefresh"), &TDataSet::AfterRefresh);
+    b.event(QStringLiteral("OnCalcFields"), &TDataSet::OnCalcFields);
+    b.event(QStringLiteral("OnFilterRecord"), &TDataSet::OnFilterRecord);
+    b.event(QStringLiteral("OnNewRecord"), &TDataSet::OnNewRecord);
+    b.event(QStringLiteral("OnDeleteError"), &TDataSet::OnDeleteError);
+    b.event(QStringLiteral("OnEditError"), &TDataSet::OnEditError);
+    b.event(QStringLiteral("OnPostError"), &TDataSet::OnPostError);
+})
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), m_serialId(++g_serial), m_fieldDefs(this) {}
+
+TDataSet::~TDataSet()
+{
+    setStateFlag(csDestroying, true);
+    try {
+        if (Active())
+            closeCore();
+    } catch (...) {
+    }
+    auto sources = m_dataSources;
+    for (TDataSource* s : sources)
+        s->SetDataSet(nullptr);
+    // Fields owned elsewhere only leave the list; default fields are ours.
+    auto fields = m_fields;
+    for (TField* f : fields)
+        f->m_dataSet = nullptr;
+    m_fields.clear();
+}
+
+QString TDataSet::dataSetLabel() const { return Name().isEmpty() ? ClassName() : Name(); }
+
+void TDataSet::checkActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(dataSetLabel()));
+}
+
+void TDataSet::checkInactive() const
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(dataSetLabel()));
+}
+
+void TDataSet::setState(TDataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    notifyStateChanged();
+}
+
+// --- Fields -----------------------------------------------------------------
+
+TField* TDataSet::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return m_fields[size_t(index)];
+}
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    for (TField* f : m_fields)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& name) const
+{
+    if (TField* f = FindField(name))
+        return f;
+    throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(dataSetLabel(), name));
+}
+
+TField* TDataSet::FieldByNumber(int fieldNo) const
+{
+    for (TField* f : m_fields)
+        if (f->FieldNo() == fieldNo)
+            return f;
+    return nullptr;
+}
+
+QStringList TDataSet::FieldNames() const
+{
+    QStringList names;
+    for (TField* f : m_fields)
+        names << f->FieldName();
+    return names;
+}
+
+std::vector<TField*> TDataSet::GetFieldList(const QString& names) const
+{
+    std::vector<TField*> out;
+    for (const QString& n : names.split(QLatin1Char(';'))) {
+        QString t = n.trimmed();
+        if (!t.isEmpty())
+            out.push_back(FieldByName(t));
+    }
+    return out;
+}
+
+Variant TDataSet::FieldValues(const QString& names) const
+{
+    auto fields = GetFieldList(names);
+    if (fields.size() == 1)
+        return fields[0]->Value();
+    std::vector<Variant> values;
+    for (TField* f : fields)
+        values.push_back(f->Value());
+    return Variant::fromArray(std::move(values));
+}
+
+void TDataSet::SetFieldValues(const QString& name, const Variant& value) { FieldByName(name)->SetValue(value); }
+
+void TDataSet::addField(TField* field)
+{
+    if (std::find(m_fields.begin(), m_fields.end(), field) == m_fields.end())
+        m_fields.push_back(field);
+}
+
+void TDataSet::removeField(TField* field)
+{
+    m_fields.erase(std::remove(m_fields.begin(), m_fields.end(), field), m_fields.end());
+}
+
+void TDataSet::createDefaultFields()
+{
+    for (int i = 0; i < m_fieldDefs.Count(); ++i)
+        m_fieldDefs[i]->CreateField(this, this);
+    m_defaultFields = true;
+}
+
+void TDataSet::destroyDefaultFields()
+{
+    if (!m_defaultFields)
+        return;
+    auto fields = m_fields;
+    for (TField* f : fields)
+        if (f->Owner() == this)
+            delete f;
+    m_defaultFields = false;
+}
+
+int TDataSet::columnOfFieldDef(int fieldDefIndex) const
+{
+    if (fieldDefIndex < 0 || fieldDefIndex >= int(m_fieldDefColumn.size()))
+        return -1;
+    return m_fieldDefColumn[size_t(fieldDefIndex)];
+}
+
+Variant TDataSet::fieldValue(const TField* field) const
+{
+    if (m_state == dsInactive)
+        return Variant::Null();
+    int idx = field->valueIndex();
+    if (field->Calculated()) {
+        return idx >= 0 && idx < int(m_calcBuffer.size()) ? m_calcBuffer[size_t(idx)] : Variant::Null();
+    }
+    const std::vector<Variant>* rec = m_testRecord ? m_testRecord : &m_buffer;
+    if (idx < 0 || idx >= int(rec->size()))
+        return Variant::Null();
+    return (*rec)[size_t(idx)];
+}
+
+Variant TDataSet::fieldOldValue(const TField* field) const
+{
+    int idx = field->valueIndex();
+    if (m_state == dsEdit && !field->Calculated() && idx >= 0 && idx < int(m_oldBuffer.size()))
+        return m_oldBuffer[size_t(idx)];
+    if (m_state == dsInsert)
+        return Variant::Null();
+    return fieldValue(field);
+}
+
+void TDataSet::setFieldValue(TField* field, const Variant& value)
+{
+    const bool calcWrite = field->Calculated() && (m_state == dsCalcFields || m_state == dsEdit || m_state == dsInsert);
+    if (m_state == dsSetKey && !field->Calculated()) {
+        int idx = field->valueIndex();
+        if (idx >= 0 && idx < int(m_buffer.size()))
+            m_buffer[size_t(idx)] = field->ConvertValue(value);
+        return;
+    }
+    if (!calcWrite) {
+        if (m_state != dsEdit && m_state != dsInsert)
+            throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(dataSetLabel()));
+        if (field->ReadOnly())
+            throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->FieldName()));
+    }
+    Variant converted = field->ConvertValue(value);
+    std::vector<Variant>& target = field->Calculated() ? m_calcBuffer : m_buffer;
+    int idx = field->valueIndex();
+    if (idx < 0 || idx >= int(target.size()))
+        throw EDatabaseError(QStringLiteral("Field '%1' is not bound to the dataset").arg(field->FieldName()));
+    Variant previous = target[size_t(idx)];
+    target[size_t(idx)] = converted;
+    if (m_state == dsCalcFields)
+        return;
+    try {
+        field->OnValidate(field);
+    } catch (...) {
+        target[size_t(idx)] = previous;
+        throw;
+    }
+    m_modified = true;
+    field->OnChange(field);
+    if (!field->Calculated() && m_autoCalcFields)
+        calculateFields();
+    notifyRecordChanged(field);
+}
+
+// --- Opening and closing ------------------------------------------------
+
+void TDataSet::SetActive(bool active)
+{
+    if (isLoading()) {
+        m_openAfterLoad = active;
+        return;
+    }
+    if (active == Active())
+        return;
+    if (active)
+        openCore();
+    else
+        closeCore();
+}
+
+void TDataSet::Loaded()
+{
+    TComponent::Loaded();
+    // Reading a stream never opens a dataset: the owning window does that.
+    m_openAfterLoad = false;
+}
+
+void TDataSet::setColumns(std::vector<Column> columns)
+{
+    m_columns = std::move(columns);
+    m_columnTypes.clear();
+    for (const Column& c : m_columns)
+        m_columnTypes.push_back(c.type);
+}
+
+void TDataSet::setCursor(std::unique_ptr<DbCursor> cursor) { m_cursor = std::move(cursor); }
+
+void TDataSet::openCore()
+{
+    QString filterError;
+    BeforeOpen(this);
+    m_opening = true;
+    m_mayDropRows = !m_cachedUpdates;
+    try {
+        InternalOpen();
+        // Field definitions map onto the visible columns in order.
+        m_fieldDefColumn.clear();
+        for (int c = 0; c < int(m_columns.size()); ++c)
+            if (!m_columns[size_t(c)].hidden)
+                m_fieldDefColumn.push_back(c);
+        if (m_fields.empty())
+            createDefaultFields();
+        int calc = 0;
+        for (TField* f : m_fields) {
+            if (f->Calculated() || f->FieldKind() == fkLookup) {
+                f->bind(0, calc++);
+                continue;
+            }
+            int d = m_fieldDefs.IndexOf(f->FieldName());
+            if (d < 0 || columnOfFieldDef(d) < 0)
+                throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(dataSetLabel(), f->FieldName()));
+            f->bind(d + 1, columnOfFieldDef(d));
+            if (f->DataType() != m_fieldDefs[d]->DataType() && !m_defaultFields && f->DataType() != ftUnknown
+                && !(IsStringType(f->DataType()) && IsStringType(m_fieldDefs[d]->DataType())))
+                throw EDatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                                         .arg(f->FieldName(), FieldTypeDisplayName(f->DataType()),
+                                              FieldTypeDisplayName(m_fieldDefs[d]->DataType())));
+        }
+        m_calcCount = calc;
+        FieldsBound();
+        m_state = dsBrowse;
+        m_opening = false;
+        if (m_filtered) {
+            try {
+                parseFilter(m_filterText);
+            } catch (const EDatabaseError& e) {
+                // The dataset opens unfiltered; the fault is reported below.
+                m_filtered = false;
+                filterError = e.message();
+            }
+        }
+        resetView();
+        m_cur = ensureVisible(0) ? 0 : -1;
+        m_bof = true;
+        m_eof = m_cur < 0;
+        loadCurrent();
+    } catch (...) {
+        m_opening = false;
+        m_state = dsBrowse;
+        try {
+            closeCore();
+        } catch (...) {
+        }
+        throw;
+    }
+    notifyActiveChanged();
+    notifyStateChanged();
+    AfterOpen(this);
+    if (m_cur >= 0)
+        AfterScroll(this);
+    if (!filterError.isEmpty())
+        throw EDatabaseError(filterError);
+}
+
+void TDataSet::closeCore()
+{
+    if (m_state == dsEdit || m_state == dsInsert)
+        Cancel();
+    if (!m_opening && !isDestroying())
+        BeforeClose(this);
+    InternalClose();
+    m_cursor.reset();
+    m_store.clear();
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_memRows.clear();
+    m_identity = true;
+    m_mayDropRows = true;
+    m_sourceCount = -2;
+    resetView();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_buffer.clear();
+    m_oldBuffer.clear();
+    m_calcBuffer.clear();
+    m_updateLog.clear();
+    m_modified = false;
+    m_state = dsInactive;
+    for (TField* f : m_fields)
+        f->bind(0, -1);
+    destroyDefaultFields();
+    if (isDestroying())
+        return;
+    notifyActiveChanged();
+    notifyStateChanged();
+    if (!m_opening)
+        AfterClose(this);
+}
+
+void TDataSet::Refresh()
+{
+    checkActive();
+    CheckBrowseMode();
+    BeforeRefresh(this);
+    TBookmark mark = GetBookmark();
+    qint64 row = m_cur;
+    DisableControls();
+    Guard enable{[this] { EnableControls(); }};
+    const bool memory = IsMemoryOnly();
+    if (!memory) {
+        if (UpdatesPending())
+            throw EDatabaseError(QStringLiteral("%1: Cannot refresh while cached updates are pending").arg(dataSetLabel()));
+        InternalClose();
+        m_cursor.reset();
+        m_store.clear();
+        m_slots.clear();
+        m_memRows.clear();
+        m_identity = true;
+        m_mayDropRows = !m_cachedUpdates;
+        m_sourceCount = -2;
+        InternalOpen();
+    }
+    resetView();
+    // The same record when it is still there, else the same row number.
+    qint64 pos = -1;
+    if (!mark.isEmpty() && !memory && row >= 0) {
+        ensureVisible(row);
+        pos = row;
+    } else if (!mark.isEmpty()) {
+        pos = positionOfId(qFromBigEndian<qint64>(mark.constData()));
+        pos = pos >= 0 ? visibleRowOfPosition(pos) : -1;
+    }
+    if (pos < 0 || !ensureVisible(pos))
+        pos = ensureVisible(0) ? 0 : -1;
+    m_cur = pos;
+    m_bof = m_cur <= 0;
+    m_eof = m_cur < 0;
+    loadCurrent();
+    m_changedWhileDisabled = true;
+    AfterRefresh(this);
+}
+
+// --- Row sequence -------------------------------------------------------
+
+qint64 TDataSet::allRowCount() const { return m_identity ? m_store.rowCount() : qint64(m_slots.size()); }
+
+bool TDataSet::fetchOne()
+{
+    if (!m_cursor)
+        return false;
+    if (!m_cursor->fetch(m_store)) {
+        std::unique_ptr<DbCursor> again;
+        if (m_cursor->released()) {
+            // The connection took the statement back for a write: open it
+            // again and go on after the rows already read.
+            m_cursor.reset();
+            again = ReopenCursor();
+            if (again && !(again->skip(m_store.rowCount()) && again->fetch(m_store)))
+                again.reset();
+        }
+        m_cursor = std::move(again);
+        if (!m_cursor)
+            return false;
+    }
+    if (!m_identity) {
+        qint64 row = m_store.rowCount() - 1;
+        m_slots.push_back(Slot{row + 1, row, -1});
+    } else if (m_mayDropRows && m_store.memoryBytes() > RowMemoryBudget) {
+        m_store.dropBefore(m_store.rowCount() - KeepRows);
+    }
+    return true;
+}
+
+void TDataSet::refetchFrom(qint64 storeRow)
+{
+    std::unique_ptr<DbCursor> cursor = ReopenCursor();
+    if (!cursor)
+        throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+    qint64 start = std::max<qint64>(0, storeRow - KeepRows / 2);
+    cursor->skip(start);
+    m_store.resetAt(start);
+    m_cursor = std::move(cursor);
+    while (m_store.rowCount() <= storeRow)
+        if (!fetchOne())
+            break;
+}
+
+void TDataSet::keepAllRows()
+{
+    // Before this dataset changes anything, every row of its result is
+    // read (as it stands before the change) and kept from now on, so the
+    // change can never be met again further down the result.
+    m_mayDropRows = false;
+    if (m_identity && m_store.firstRow() > 0) {
+        std::unique_ptr<DbCursor> cursor = ReopenCursor();
+        if (!cursor)
+            throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+        m_store.resetAt(0);
+        m_cursor = std::move(cursor);
+    }
+    fetchAll();
+}
+
+bool TDataSet::ensureRow(qint64 position)
+{
+    while (allRowCount() <= position)
+        if (!fetchOne())
+            return false;
+    return position >= 0;
+}
+
+void TDataSet::fetchAll()
+{
+    while (fetchOne()) {
+    }
+}
+
+void TDataSet::materializeSlots()
+{
+    if (!m_identity)
+        return;
+    keepAllRows();
+    const qint64 n = m_store.rowCount();
+    m_slots.reserve(size_t(n) + 16);
+    for (qint64 i = 0; i < n; ++i)
+        m_slots.push_back(Slot{i + 1, i, -1});
+    m_identity = false;
+}
+
+TDataSet::Slot TDataSet::slotAt(qint64 position) const
+{
+    if (m_identity)
+        return Slot{position + 1, position, -1};
+    return m_slots[size_t(position)];
+}
+
+void TDataSet::readRow(qint64 position, std::vector<Variant>& out)
+{
+    Slot s = slotAt(position);
+    if (s.memRow >= 0) {
+        out = *m_memRows[size_t(s.memRow)];
+        return;
+    }
+    if (!m_store.hasRow(s.storeRow))
+        refetchFrom(s.storeRow);
+    if (!m_store.hasRow(s.storeRow)) {
+        out = emptyRecord(); // the row went away meanwhile
+        return;
+    }
+    m_store.decodeRow(s.storeRow, m_columnTypes, out);
+}
+
+Variant TDataSet::rowValue(qint64 position, int column)
+{
+    Slot s = slotAt(position);
+    if (s.memRow >= 0)
+        return (*m_memRows[size_t(s.memRow)])[size_t(column)];
+    if (!m_store.hasRow(s.storeRow))
+        refetchFrom(s.storeRow);
+    if (!m_store.hasRow(s.storeRow))
+        return Variant::Null();
+    return m_store.value(s.storeRow, column, m_columnTypes[size_t(column)]);
+}
+
+qint64 TDataSet::newMemRow(std::vector<Variant> values)
+{
+    m_memRows.push_back(std::make_unique<std::vector<Variant>>(std::move(values)));
+    return qint64(m_memRows.size()) - 1;
+}
+
+void TDataSet::setRowValues(qint64 position, std::vector<Variant> values)
+{
+    materializeSlots();
+    Slot& s = m_slots[size_t(position)];
+    if (s.memRow >= 0)
+        *m_memRows[size_t(s.memRow)] = std::move(values);
+    else
+        s.memRow = int(newMemRow(std::move(values)));
+}
+
+void TDataSet::insertSlot(qint64 position, Slot slot)
+{
+    materializeSlots();
+    m_slots.insert(m_slots.begin() + position, slot);
+    resetView();
+}
+
+void TDataSet::eraseSlot(qint64 position)
+{
+    materializeSlots();
+    Slot s = m_slots[size_t(position)];
+    if (s.memRow >= 0)
+        m_memRows[size_t(s.memRow)].reset(new std::vector<Variant>());
+    m_slots.erase(m_slots.begin() + position);
+    resetView();
+}
+
+qint64 TDataSet::positionOfId(qint64 id)
+{
+    if (m_identity) {
+        if (id >= 1 && ensureRow(id - 1))
+            return id - 1;
+        return -1;
+    }
+    // Rows keep their order; a row that was fetched sits at or before its
+    // fetch number unless rows were inserted ahead of it.
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].id == id)
+            return qint64(i);
+    return -1;
+}
+
+void TDataSet::removeAllRows()
+{
+    m_cursor.reset();
+    m_store.clear();
+    m_slots.clear();
+    m_memRows.clear();
+    m_identity = false;
+    resetView();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    loadCurrent();
+}
+
+void TDataSet::sortRows(const std::function<bool(const std::vector<Variant>&, const std::vector<Variant>&)>& less,
+                        bool keepRowNumber)
+{
+    fetchAll();
+    materializeSlots();
+    qint64 currentId = m_cur >= 0 ? slotAt(viewPosition(m_cur)).id : -1;
+    std::vector<std::pair<std::vector<Variant>, Slot>> rows;
+    rows.reserve(m_slots.size());
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        std::vector<Variant> values;
+        readRow(qint64(i), values);
+        rows.emplace_back(std::move(values), m_slots[i]);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+    for (size_t i = 0; i < rows.size(); ++i)
+        m_slots[i] = rows[i].second;
+    resetView();
+    if (keepRowNumber) {
+        if (m_cur >= 0 && !ensureVisible(m_cur))
+            m_cur = VisibleRowCount(m_cur + 1) - 1;
+        loadCurrent();
+        return;
+    }
+    if (currentId >= 0) {
+        qint64 pos = positionOfId(currentId);
+        qint64 row = pos >= 0 ? visibleRowOfPosition(pos) : -1;
+        if (row >= 0)
+            m_cur = row;
+    }
+    loadCurrent();
+}
+
+// --- Filter view --------------------------------------------------------
+
+bool TDataSet::filterActive() const { return m_filtered && (m_filter || OnFilterRecord.assigned()); }
+
+void TDataSet::resetView()
+{
+    m_view.clear();
+    m_viewScanned = 0;
+}
+
+bool TDataSet::passesFilter(qint64 position)
+{
+    readRow(position, m_filterRecord);
+    TDataSetState saved = m_state;
+    m_state = dsFilter;
+    m_testRecord = &m_filterRecord;
+    Guard restore{[&] {
+        m_state = saved;
+        m_testRecord = nullptr;
+    }};
+    bool accept = true;
+    if (m_filter) {
+        FilterExpression::Record rec{
+            [this](int i) { return m_filterRecord[size_t(columnOfFieldDef(i))]; },
+            [this](int i) { return m_fieldDefs[i]->DataType(); },
+        };
+        accept = m_filter->matches(rec, m_filterOptions & foCaseInsensitive, !(m_filterOptions & foNoPartialCompare));
+    }
+    if (accept && OnFilterRecord.assigned()) {
+        try {
+            OnFilterRecord(this, accept);
+        } catch (const Exception&) {
+            accept = false;
+        }
+    }
+    return accept;
+}
+
+bool TDataSet::ensureVisible(qint64 row)
+{
+    if (row < 0)
+        return false;
+    if (!filterActive())
+        return ensureRow(row);
+    while (qint64(m_view.size()) <= row) {
+        if (m_viewScanned >= allRowCount() && !fetchOne())
+            return false;
+        if (passesFilter(m_viewScanned))
+            m_view.push_back(m_viewScanned);
+        ++m_viewScanned;
+    }
+    return true;
+}
+
+qint64 TDataSet::viewPosition(qint64 row) const { return filterActive() ? m_view[size_t(row)] : row; }
+
+qint64 TDataSet::visibleRowOfPosition(qint64 position)
+{
+    if (position < 0)
+        return -1;
+    if (!filterActive())
+        return ensureRow(position) ? position : -1;
+    while (m_viewScanned <= position) {
+        if (!ensureVisible(qint64(m_view.size())))
+            break;
+    }
+    auto it = std::lower_bound(m_view.begin(), m_view.end(), position);
+    return (it != m_view.end() && *it == position) ? qint64(it - m_view.begin()) : -1;
+}
+
+// --- Current record -------------------------------------------------------
+
+std::vector<Variant> TDataSet::emptyRecord() const { return std::vector<Variant>(m_columns.size(), Variant::Null()); }
+
+void TDataSet::loadCurrent()
+{
+    if (m_cur >= 0 && m_state != dsInactive)
+        readRow(viewPosition(m_cur), m_buffer);
+    else
+        m_buffer = emptyRecord();
+    m_oldBuffer.clear();
+    calculateFields();
+}
+
+void TDataSet::calculateFields()
+{
+    m_calcBuffer.assign(size_t(m_calcCount), Variant::Null());
+    if (m_calcCount == 0 || !OnCalcFields.assigned() || (m_cur < 0 && m_state == dsBrowse))
+        return;
+    TDataSetState saved = m_state;
+    m_state = dsCalcFields;
+    Guard restore{[&] { m_state = saved; }};
+    OnCalcFields(this);
+}
+
+void TDataSet::doBeforeScroll()
+{
+    if (!m_locating)
+        BeforeScroll(this);
+}
+
+void TDataSet::doAfterScroll()
+{
+    if (!m_locating)
+        AfterScroll(this);
+}
+
+void TDataSet::moveTo(qint64 row, bool fireEvents)
+{
+    if (fireEvents)
+        doBeforeScroll();
+    m_cur = row;
+    loadCurrent();
+    notifyScrolled();
+    if (fireEvents)
+        doAfterScroll();
+}
+
+// --- Navigation ---------------------------------------------------------
+
+void TDataSet::beginSetKey()
+{
+    checkActive();
+    CheckBrowseMode();
+    m_buffer = emptyRecord();
+    setState(dsSetKey);
+}
+
+std::vector<Variant> TDataSet::endSetKey()
+{
+    std::vector<Variant> values = m_buffer;
+    if (m_state == dsSetKey) {
+        setState(dsBrowse);
+        loadCurrent();
+    }
+    return values;
+}
+
+void TDataSet::First()
+{
+    checkActive();
+    CheckBrowseMode();
+    doBeforeScroll();
+    m_cur = ensureVisible(0) ? 0 : -1;
+    loadCurrent();
+    m_bof = true;
+    m_eof = m_cur < 0;
+    notifyScrolled();
+    doAfterScroll();
+}
+
+void TDataSet::Last()
+{
+    checkActive();
+    CheckBrowseMode();
+    doBeforeScroll();
+    fetchAll();
+    qint64 count = VisibleRowCount(-1);
+    m_cur = count - 1;
+    loadCurrent();
+    m_eof = true;
+    m_bof = m_cur < 0;
+    notifyScrolled();
+    doAfterScroll();
+}
+
+void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Prior() { MoveBy(-1); }
+
+int TDataSet::MoveBy(int distance)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
+        return 0;
+    doBeforeScroll();
+    int moved = 0;
+    m_bof = m_eof = false;
+    if (distance > 0) {
+        while (moved < distance) {
+            if (m_cur < 0 || !ensureVisible(m_cur + 1)) {
+                m_eof = true;
+                break;
+            }
+            ++m_cur;
+            ++moved;
+        }
+    } else {
+        while (moved > distance) {
+            if (m_cur <= 0) {
+                m_bof = true;
+                break;
+            }
+            --m_cur;
+            --moved;
+        }
+    }
+    loadCurrent();
+    notifyScrolled();
+    doAfterScroll();
+    return moved;
+}
+
+bool TDataSet::IsEmpty()
+{
+    if (!Active())
+        return true;
+    return !ensureVisible(0) && m_state != dsInsert;
+}
+
+int TDataSet::RecNo() const
+{
+    if (m_state == dsInactive || m_cur < 0)
+        return -1;
+    return int(viewPosition(m_cur) + 1);
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    checkActive();
+    CheckBrowseMode();
+    qint64 row = visibleRowOfPosition(qint64(recNo) - 1);
+    if (row < 0 || row == m_cur)
+        return;
+    moveTo(row, true);
+    m_bof = m_eof = false;
+}
+
+int TDataSet::RecordCount()
+{
+    if (!Active())
+        return 0;
+    if (filterActive()) {
+        fetchAll();
+        return int(VisibleRowCount(-1));
+    }
+    if (allFetched())
+        return int(allRowCount());
+    if (!m_identity) {
+        fetchAll();
+        return int(allRowCount());
+    }
+    if (m_sourceCount == -2)
+        m_sourceCount = SourceRecordCount();
+    if (m_sourceCount < 0) {
+        fetchAll();
+        return int(allRowCount());
+    }
+    return int(std::max(m_sourceCount, allRowCount()));
+}
+
+qint64 TDataSet::VisibleRowCount(qint64 atLeast, bool* complete)
+{
+    if (!Active()) {
+        if (complete)
+            *complete = true;
+        return 0;
+    }
+    if (atLeast < 0) {
+        fetchAll();
+        if (filterActive())
+            ensureVisible(std::numeric_limits<qint64>::max() - 1);
+    } else {
+        ensureVisible(atLeast - 1);
+    }
+    const bool all = allFetched() && (!filterActive() || m_viewScanned >= allRowCount());
+    if (complete)
+        *complete = all;
+    return filterActive() ? qint64(m_view.size()) : allRowCount();
+}
+
+Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
+{
+    if (!Active() || !field || row < 0)
+        return Variant::Null();
+    if (row == m_cur && (m_state == dsEdit || m_state == dsInsert || field->Calculated()))
+        return fieldValue(field);
+    if (field->Calculated() || !ensureVisible(row))
+        return Variant::Null();
+    int column = field->valueIndex();
+    if (column < 0)
+        return Variant::Null();
+    return rowValue(viewPosition(row), column);
+}
+
+void TDataSet::GotoVisibleRow(qint64 row)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (row == m_cur || !ensureVisible(row))
+        return;
+    moveTo(row, true);
+    m_bof = m_eof = false;
+}
+
+// --- Bookmarks ----------------------------------------------------------
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (m_state == dsInactive || m_cur < 0)
+        return TBookmark();
+    qint64 id = slotAt(viewPosition(m_cur)).id;
+    TBookmark b(8, Qt::Uninitialized);
+    qToBigEndian<qint64>(id, b.data());
+    return b;
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark)
+{
+    if (!Active() || bookmark.size() != 8)
+        return false;
+    return positionOfId(qFromBigEndian<qint64>(bookmark.constData())) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (bookmark.size() != 8)
+        throw EDatabaseError(QStringLiteral("%1: Record not found").arg(dataSetLabel()));
+    qint64 pos = positionOfId(qFromBigEndian<qint64>(bookmark.constData()));
+    qint64 row = visibleRowOfPosition(pos);
+    if (row < 0)
+        throw EDatabaseError(QStringLiteral("%1: Record not found").arg(dataSetLabel()));
+    moveTo(row, true);
+    m_bof = m_eof = false;
+}
+
+// --- Editing ------------------------------------------------------------
+
+bool TDataSet::CanModify() const { return Active(); }
+
+void TDataSet::checkCanModify() const
+{
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(dataSetLabel()));
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    checkActive();
+    if (m_state == dsEdit || m_state == dsInsert) {
+        UpdateRecord();
+        if (m_modified)
+            Post();
+        else
+            Cancel();
+    } else if (m_state == dsSetKey) {
+        Cancel();
+    }
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (m_state != dsEdit && m_state != dsInsert && m_state != dsSetKey)
+        return;
+    for (TDataSource* s : m_dataSources)
+        s->dataEvent(TDataEvent::UpdateRecord, nullptr, 0);
+}
+
+void TDataSet::Edit()
+{
+    checkActive();
+    if (m_state == dsEdit || m_state == dsInsert)
+        return;
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    checkCanModify();
+    BeforeEdit(this);
+    m_oldBuffer = m_buffer;
+    m_modified = false;
+    setState(dsEdit);
+    AfterEdit(this);
+}
+
+void TDataSet::Insert()
+{
+    checkActive();
+    CheckBrowseMode();
+    checkCanModify();
+    BeforeInsert(this);
+    doBeforeScroll();
+    m_appending = false;
+    m_insertRow = m_cur < 0 ? 0 : m_cur;
+    m_buffer = emptyRecord();
+    m_oldBuffer.clear();
+    m_modified = false;
+    setState(dsInsert);
+    calculateFields();
+    OnNewRecord(this);
+    m_modified = false;
+    notifyDataSetChanged();
+    AfterInsert(this);
+    doAfterScroll();
+}
+
+void TDataSet::Append()
+{
+    Insert();
+    m_appending = true;
+}
+
+void TDataSet::checkRequiredFields()
+{
+    for (TField* f : m_fields) {
+        if (f->FieldKind() != fkData || !f->Required() || f->DataType() == ftAutoInc)
+            continue;
+        if (f->IsNull())
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
+    }
+}
+
+void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Variant>& before,
+                         const std::vector<Variant>& after, qint64 position)
+{
+    auto it = std::find_if(m_updateLog.begin(), m_updateLog.end(), [id](const UpdateEntry& e) { return e.id == id; });
+    if (it == m_updateLog.end()) {
+        m_updateLog.push_back(UpdateEntry{id, status, before, after, position});
+        return;
+    }
+    if (it->status == usInserted && status == usDeleted) {
+        m_updateLog.erase(it);
+        return;
+    }
+    if (status == usDeleted) {
+        it->status = usDeleted;
+        it->position = position;
+    }
+    it->current = after;
+}
+
+void TDataSet::Post()
+{
+    checkActive();
+    if (m_state != dsEdit && m_state != dsInsert)
+        throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(dataSetLabel()));
+    UpdateRecord();
+    BeforePost(this);
+    checkRequiredFields();
+    const bool inserting = m_state == dsInsert;
+    std::vector<Variant> values = m_buffer;
+    keepAllRows();
+    for (;;) {
+        try {
+            if (!m_cachedUpdates && !IsMemoryOnly()) {
+                // The database is about to change: what is still to come from
+                // the cursor is read first, so the cursor cannot see the change.
+                if (m_cursor)
+                    m_cursor->detach();
+                InternalPostRecord(inserting, inserting ? nullptr : &m_oldBuffer, values);
+            }
+            break;
+        } catch (EDatabaseError& e) {
+            TDataAction action = daFail;
+            OnPostError(this, e, action);
+            if (action != daRetry)
+                throw;
+        }
+    }
+    qint64 position;
+    qint64 id;
+    if (inserting) {
+        if (m_appending || m_cur < 0) {
+            fetchAll();
+            position = allRowCount();
+        } else {
+            position = ensureVisible(m_insertRow) ? viewPosition(m_insertRow) : allRowCount();
+            if (position > allRowCount())
+                position = allRowCount();
+        }
+        id = m_nextId++;
+        insertSlot(position, Slot{id, -1, int(newMemRow(values))});
+        if (m_cachedUpdates)
+            logUpdate(id, usInserted, {}, values, position);
+    } else {
+        position = viewPosition(m_cur);
+        id = slotAt(position).id;
+        if (m_cachedUpdates)
+            logUpdate(id, usModified, m_oldBuffer, values, position);
+        setRowValues(position, values);
+        resetView();
+    }
+    m_modified = false;
+    m_state = dsBrowse;
+    qint64 row = visibleRowOfPosition(position);
+    if (row < 0) {
+        // The posted record does not pass the filter: stay near it.
+        qint64 count = VisibleRowCount(m_cur + 1);
+        row = std::min(m_cur, count - 1);
+    }
+    m_cur = row;
+    m_bof = m_eof = false;
+    loadCurrent();
+    notifyStateChanged();
+    notifyDataSetChanged();
+    AfterPost(this);
+}
+
+void TDataSet::Cancel()
+{
+    checkActive();
+    if (m_state == dsSetKey) {
+        setState(dsBrowse);
+        loadCurrent();
+        return;
+    }
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    BeforeCancel(this);
+    m_state = dsBrowse;
+    m_modified = false;
+    if (m_cur >= 0 && !ensureVisible(m_cur))
+        m_cur = VisibleRowCount(m_cur + 1) - 1;
+    loadCurrent();
+    m_eof = m_cur < 0 ? true : m_eof;
+    notifyStateChanged();
+    notifyDataSetChanged();
+    AfterCancel(this);
+}
+
+void TDataSet::Delete()
+{
+    checkActive();
+    if (m_state == dsInsert || m_state == dsSetKey) {
+        Cancel();
+        return;
+    }
+    if (IsEmpty() || m_cur < 0)
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(dataSetLabel()));
+    checkCanModify();
+    if (m_state == dsEdit)
+        Cancel();
+    BeforeDelete(this);
+    doBeforeScroll();
+    keepAllRows();
+    const qint64 position = viewPosition(m_cur);
+    std::vector<Variant> values;
+    readRow(position, values);
+    for (;;) {
+        try {
+            if (!m_cachedUpdates && !IsMemoryOnly()) {
+                if (m_cursor)
+                    m_cursor->detach();
+                InternalDeleteRecord(values);
+            }
+            break;
+        } catch (EDatabaseError& e) {
+            TDataAction action = daFail;
+            OnDeleteError(this, e, action);
+            if (action != daRetry)
+                throw;
+        }
+    }
+    const qint64 id = slotAt(position).id;
+    if (m_cachedUpdates)
+        logUpdate(id, usDeleted, values, values, position);
+    eraseSlot(position);
+    if (!ensureVisible(m_cur))
+        m_cur = VisibleRowCount(m_cur) - 1;
+    m_bof = m_cur <= 0;
+    m_eof = m_cur < 0;
+    loadCurrent();
+    notifyDataSetChanged();
+    AfterDelete(this);
+    doAfterScroll();
+}
+
+void TDataSet::AppendRecord(const std::vector<Variant>& values)
+{
+    Append();
+    for (size_t i = 0; i < values.size() && i < m_fields.size(); ++i)
+        if (!values[i].isEmpty())
+            m_fields[i]->SetValue(values[i]);
+    Post();
+}
+
+void TDataSet::InsertRecord(const std::vector<Variant>& values)
+{
+    Insert();
+    for (size_t i = 0; i < values.size() && i < m_fields.size(); ++i)
+        if (!values[i].isEmpty())
+            m_fields[i]->SetValue(values[i]);
+    Post();
+}
+
+// --- Cached updates -----------------------------------------------------
+
+void TDataSet::SetCachedUpdates(bool on)
+{
+    if (on == m_cachedUpdates)
+        return;
+    if (on && Active())
+        keepAllRows();
+    if (Active() && !on && UpdatesPending())
+        CancelUpdates();
+    m_cachedUpdates = on;
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const
+{
+    if (m_cur < 0 || m_state == dsInactive)
+        return usUnmodified;
+    if (m_state == dsInsert)
+        return usInserted;
+    qint64 id = slotAt(viewPosition(m_cur)).id;
+    for (const UpdateEntry& e : m_updateLog)
+        if (e.id == id)
+            return e.status;
+    return usUnmodified;
+}
+
+void TDataSet::ApplyUpdates()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_updateLog.empty())
+        return;
+    if (m_cursor)
+        m_cursor->detach();
+    BeginApplyUpdates();
+    try {
+        for (UpdateEntry& e : m_updateLog) {
+            switch (e.status) {
+            case usInserted: {
+                InternalPostRecord(true, nullptr, e.current);
+                qint64 pos = positionOfId(e.id);
+                if (pos >= 0)
+                    setRowValues(pos, e.current);
+                break;
+            }
+            case usModified:
+                InternalPostRecord(false, &e.original, e.current);
+                break;
+            case usDeleted:
+                InternalDeleteRecord(e.original);
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (...) {
+        EndApplyUpdates(false);
+        throw;
+    }
+    EndApplyUpdates(true);
+    loadCurrent();
+}
+
+void TDataSet::CommitUpdates()
+{
+    m_updateLog.clear();
+}
+
+void TDataSet::CancelUpdates()
+{
+    if (!Active()) {
+        m_updateLog.clear();
+        return;
+    }
+    if (m_state == dsEdit || m_state == dsInsert)
+        Cancel();
+    for (auto it = m_updateLog.rbegin(); it != m_updateLog.rend(); ++it) {
+        qint64 pos = positionOfId(it->id);
+        switch (it->status) {
+        case usModified:
+            if (pos >= 0)
+                setRowValues(pos, it->original);
+            break;
+        case usInserted:
+            if (pos >= 0)
+                eraseSlot(pos);
+            break;
+        case usDeleted: {
+            qint64 at = std::min(it->position, allRowCount());
+            insertSlot(at, Slot{it->id, -1, int(newMemRow(it->original))});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    m_updateLog.clear();
+    resetView();
+    if (!ensureVisible(m_cur))
+        m_cur = VisibleRowCount(m_cur + 1) - 1;
+    if (m_cur < 0 && ensureVisible(0))
+        m_cur = 0;
+    loadCurrent();
+    notifyDataSetChanged();
+}
+
+// --- Locate -------------------------------------------------------------
+
+bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, unsigned options)
+{
+    checkActive();
+    CheckBrowseMode();
+    std::vector<TField*> fields;
+    std::vector<Variant> keys;
+    try {
+        fields = GetFieldList(keyFields);
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+    if (fields.empty())
+        return false;
+    if (fields.size() == 1)
+        keys.push_back(keyValues.isArray() && keyValues.arrayCount() == 1 ? keyValues.at(0) : keyValues);
+    else {
+        if (!keyValues.isArray() || keyValues.arrayCount() != int(fields.size()))
+            return false;
+        keys = keyValues.items();
+    }
+    const bool partial = options & loPartialKey;
+    const bool noCase = options & loCaseInsensitive;
+    std::vector<QString> keyTexts;
+    for (const Variant& k : keys) {
+        QString t;
+        try {
+            t = k.toString();
+        } catch (const Exception&) {
+        }
+        keyTexts.push_back(noCase ? t.toUpper() : t);
+    }
+    auto matches = [&](qint64 position) -> bool {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const TField* f = fields[i];
+            Variant v = f->Calculated() ? Variant::Null() : rowValue(position, f->valueIndex());
+            try {
+                if (keys[i].isEmptyOrNull()) {
+                    if (!v.isEmptyOrNull())
+                        return false;
+                    continue;
+                }
+                if (v.isEmptyOrNull())
+                    return false;
+                if (partial || noCase) {
+                    QString text = f->FormatValue(v, false);
+                    if (noCase)
+                        text = text.toUpper();
+                    if (partial ? !text.startsWith(keyTexts[i]) : text != keyTexts[i])
+                        return false;
+                } else if (!Variant::equals(v, f->ConvertValue(keys[i]))) {
+                    return false;
+                }
+            } catch (const Exception&) {
+                return false;
+            }
+        }
+        return true;
+    };
+    doBeforeScroll();
+    DisableControls();
+    Guard enable{[this] { EnableControls(); }};
+    for (qint64 row = 0; ensureVisible(row); ++row) {
+        if (matches(viewPosition(row))) {
+            m_cur = row;
+            m_bof = m_eof = false;
+            loadCurrent();
+            m_changedWhileDisabled = true;
+            doAfterScroll();
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant TDataSet::Lookup(const QString& keyFields, const Variant& keyValues, const QString& resultFields)
+{
+    checkActive();
+    TBookmark mark = GetBookmark();
+    m_locating = true;
+    Guard restore{[&] { m_locating = false; }};
+    Variant result = Variant::Null();
+    DisableControls();
+    Guard enable{[this] { EnableControls(); }};
+    if (Locate(keyFields, keyValues, 0))
+        result = FieldValues(resultFields);
+    if (!mark.isEmpty() && BookmarkValid(mark))
+        GotoBookmark(mark);
+    return result;
+}
+
+// --- Filter -------------------------------------------------------------
+
+void TDataSet::parseFilter(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        m_filter.reset();
+        return;
+    }
+    auto lookup = [this](const QString& name) { return m_fieldDefs.IndexOf(name); };
+    m_filter = FilterExpression::parse(text, lookup);
+}
+
+void TDataSet::SetFilter(const QString& text)
+{
+    if (text == m_filterText && (m_filter || !m_filtered))
+        return;
+    if (m_filtered && Active()) {
+        // A text that does not parse leaves the filter as it was.
+        parseFilter(text);
+        m_filterText = text;
+        CheckBrowseMode();
+        resetView();
+        First();
+        notifyDataSetChanged();
+        return;
+    }
+    m_filterText = text;
+    m_filter.reset();
+}
+
+void TDataSet::SetFiltered(bool on)
+{
+    if (isLoading()) {
+        m_filtered = on;
+        return;
+    }
+    if (on == m_filtered && (!on || m_filter || m_filterText.trimmed().isEmpty() || !Active()))
+        return;
+    if (on && Active())
+        parseFilter(m_filterText); // raises: Filtered stays off
+    if (Active())
+        CheckBrowseMode();
+    m_filtered = on;
+    if (!on)
+        m_filter.reset();
+    if (Active()) {
+        resetView();
+        First();
+        notifyDataSetChanged();
+    }
+}
+
+void TDataSet::SetFilterOptions(unsigned options)
+{
+    if (options == m_filterOptions)
+        return;
+    m_filterOptions = options;
+    if (Active() && filterActive()) {
+        resetView();
+        First();
+        notifyDataSetChanged();
+    }
+}
+
+// --- Controls and links -------------------------------------------------
+
+void TDataSet::DisableControls() { ++m_disableCount; }
+
+void TDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0 && m_changedWhileDisabled) {
+        m_changedWhileDisabled = false;
+        for (TDataSource* s : m_dataSources)
+            s->dataEvent(TDataEvent::DataSetChange, nullptr, 0);
+    }
+}
+
+void TDataSet::attachDataSource(TDataSource* source)
+{
+    if (std::find(m_dataSources.begin(), m_dataSources.end(), source) == m_dataSources.end())
+        m_dataSources.push_back(source);
+}
+
+void TDataSet::detachDataSource(TDataSource* source)
+{
+    m_dataSources.erase(std::remove(m_dataSources.begin(), m_dataSources.end(), source), m_dataSources.end());
+}
+
+void TDataSet::notifyDataSetChanged()
+{
+    if (ControlsDisabled()) {
+        m_changedWhileDisabled = true;
+        for (TDataSource* s : m_dataSources)
+            s->dataEvent(TDataEvent::DataSetChange, nullptr, 0, true);
+        return;
+    }
+    for (TDataSource* s : m_dataSources)
+        s->dataEvent(TDataEvent::DataSetChange, nullptr, 0);
+}
+
+void TDataSet::notifyScrolled()
+{
+    if (ControlsDisabled()) {
+        m_changedWhileDisabled = true;
+        for (TDataSource* s : m_dataSources)
+            s->dataEvent(TDataEvent::DataSetScroll, nullptr, 0, true);
+        return;
+    }
+    for (TDataSource* s : m_dataSources)
+        s->dataEvent(TDataEvent::DataSetScroll, nullptr, 0);
+}
+
+void TDataSet::notifyRecordChanged(TField* field)
+{
+    if (ControlsDisabled()) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    for (TDataSource* s : m_dataSources)
+        s->dataEvent(TDataEvent::FieldChange, field, 0);
+}
+
+void TDataSet::notifyStateChanged()
+{
+    for (TDataSource* s : m_dataSources)
+        s->dataEvent(TDataEvent::UpdateState, nullptr, 0);
+}
+
+void TDataSet::notifyActiveChanged()
+{
+    for (TDataSource* s : m_dataSources)
+        s->dataEvent(TDataEvent::ActiveChange, nullptr, 0);
+}
+
+void TDataSet::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::Remove)
+        if (auto* f = dynamic_cast<TField*>(component))
+            removeField(f);
+}

@@ -1,0 +1,354 @@
+#pragma once
+// TDataSet: the dataset core every dataset kind shares (queries, tables,
+// the memory table). It keeps the rows fetched so far in a compact store
+// and fetches further rows from its cursor only when navigation or a
+// caller needs them, so opening a huge result reads only its first rows.
+// On top of that row sequence it gives the cursor semantics of the
+// data-access layer: states, navigation, bookmarks, fields, Locate, client
+// filters, editing with events, cached updates and data-aware links.
+
+#include "platform/classlib/Component.h"
+#include "platform/classlib/Event.h"
+#include "platform/classlib/Variant.h"
+#include "platform/dbengine/Driver.h"
+#include "platform/dbengine/Fields.h"
+#include "platform/dbengine/RowStore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <vector>
+
+class TDataSource;
+class FilterExpression;
+
+enum TDataSetState {
+    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue,
+    dsCurValue, dsBlockRead, dsInternalCalc, dsOpening,
+};
+
+enum TLocateOption : unsigned { loCaseInsensitive = 1u << 0, loPartialKey = 1u << 1 };
+enum TFilterOption : unsigned { foCaseInsensitive = 1u << 0, foNoPartialCompare = 1u << 1 };
+enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };
+enum TDataAction { daFail, daAbort, daRetry };
+
+// A bookmark: the identity of a record, valid while the dataset stays open
+// (across inserts, deletes and sorts). Empty means none.
+using TBookmark = QByteArray;
+
+class TDataSet : public TComponent {
+    QV_CLASS(TDataSet)
+public:
+    explicit TDataSet(TComponent* owner = nullptr);
+    ~TDataSet() override;
+
+    // A number unique in the process, carried by "DATACHANGED".
+    int SerialId() const { return m_serialId; }
+
+    // --- Opening and closing ---
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool active);
+    void Open() { SetActive(true); }
+    void Close() { SetActive(false); }
+    TDataSetState State() const { return m_state; }
+    // Closes and opens again, keeping the position where it can.
+    void Refresh();
+
+    // --- Navigation ---
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty();
+    // The record's position from 1 in the whole row list (-1 without one).
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    // Records that pass the filter; without a filter the whole count, which
+    // a query asks the database for (COUNT over the statement) instead of
+    // fetching every row.
+    int RecordCount();
+
+    // --- Bookmarks ---
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark);
+    void FreeBookmark(TBookmark& bookmark) { bookmark.clear(); }
+    bool BookmarkValid(const TBookmark& bookmark);
+    TBookmark Bookmark() const { return GetBookmark(); }
+    void SetBookmark(const TBookmark& b) { GotoBookmark(b); }
+
+    // --- Fields ---
+    int FieldCount() const { return int(m_fields.size()); }
+    TField* Fields(int index) const;
+    TField* FindField(const QString& name) const; // case ignored; nullptr
+    TField* FieldByName(const QString& name) const; // raises EDatabaseError
+    TField* FieldByNumber(int fieldNo) const;
+    QStringList FieldNames() const;
+    void GetFieldNames(QStringList& list) const { list = FieldNames(); }
+    // The fields named in "A;B;C", in order; raises for an unknown name.
+    std::vector<TField*> GetFieldList(const QString& names) const;
+    TFieldDefs& FieldDefs() { return m_fieldDefs; }
+    const TFieldDefs& FieldDefs() const { return m_fieldDefs; }
+    Variant FieldValues(const QString& names) const;
+    void SetFieldValues(const QString& name, const Variant& value);
+    // True when fields were created from the definitions at open (not
+    // persistent fields the owner made).
+    bool DefaultFields() const { return m_defaultFields; }
+
+    // --- Editing ---
+    virtual bool CanModify() const;
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    void AppendRecord(const std::vector<Variant>& values);
+    void InsertRecord(const std::vector<Variant>& values);
+    bool Modified() const { return m_modified; }
+    // Posts a pending edit or insert.
+    void CheckBrowseMode();
+    void UpdateRecord(); // asks data-aware controls to write their values
+
+    // --- Cached updates ---
+    bool CachedUpdates() const { return m_cachedUpdates; }
+    void SetCachedUpdates(bool on);
+    bool UpdatesPending() const { return !m_updateLog.empty(); }
+    // Writes every cached change to the database as one unit: all or nothing.
+    void ApplyUpdates();
+    void CommitUpdates();
+    void CancelUpdates();
+    TUpdateStatus UpdateStatus() const;
+
+    // --- Searching ---
+    bool Locate(const QString& keyFields, const Variant& keyValues, unsigned options);
+    Variant Lookup(const QString& keyFields, const Variant& keyValues, const QString& resultFields);
+
+    // --- Client filter ---
+    const QString& Filter() const { return m_filterText; }
+    // Raises EDatabaseError when Filtered is on and the text does not parse.
+    void SetFilter(const QString& text);
+    bool Filtered() const { return m_filtered; }
+    // Turning it on with a text that does not parse raises and stays off.
+    void SetFiltered(bool on);
+    unsigned FilterOptions() const { return m_filterOptions; }
+    void SetFilterOptions(unsigned options);
+    quint32 FilterOptionsSet() const { return m_filterOptions; }
+    void SetFilterOptionsSet(quint32 o) { SetFilterOptions(o); }
+    TEvent<TDataSet*, bool&> OnFilterRecord;
+
+    // --- Data-aware controls ---
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+    bool AutoCalcFields() const { return m_autoCalcFields; }
+    void SetAutoCalcFields(bool v) { m_autoCalcFields = v; }
+
+    // --- Reading rows without moving (grids) ---
+    // Number of visible rows known now (after filtering), fetching at most
+    // up to `atLeast` of them; `complete` tells whether that is all.
+    qint64 VisibleRowCount(qint64 atLeast, bool* complete = nullptr);
+    // The value of field `field` in visible row `row` (0-based); Null when
+    // out of range. The record being edited shows its edited values.
+    Variant VisibleRowValue(qint64 row, const TField* field);
+    // The visible row the cursor stands on, -1 without one.
+    qint64 CurrentVisibleRow() const { return m_cur; }
+    // Moves to visible row `row` (fires the scroll events).
+    void GotoVisibleRow(qint64 row);
+
+    // --- Events ---
+    TEvent<TDataSet*> BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert, AfterInsert, BeforeEdit,
+        AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll,
+        AfterScroll, BeforeRefresh, AfterRefresh, OnCalcFields, OnNewRecord;
+    TEvent<TDataSet*, EDatabaseError&, TDataAction&> OnPostError, OnDeleteError, OnEditError;
+
+    // --- Used by fields and data sources ---
+    Variant fieldValue(const TField* field) const;
+    void setFieldValue(TField* field, const Variant& value);
+    Variant fieldOldValue(const TField* field) const;
+    void addField(TField* field);
+    void removeField(TField* field);
+    void attachDataSource(TDataSource* source);
+    void detachDataSource(TDataSource* source);
+
+    // Memory held by fetched rows (for the memory checks).
+    size_t RowMemoryBytes() const { return m_store.memoryBytes(); }
+
+    void Notification(TComponent* component, TOperation operation) override;
+    void Loaded() override;
+
+protected:
+    // --- What a dataset kind supplies ---
+    // Opens the row source: fills FieldDefs (when it defines them) and calls
+    // setCursor / setColumns.
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() {}
+    // The number of rows of the source when it can tell without fetching,
+    // -1 otherwise (the core then fetches to the end).
+    virtual qint64 SourceRecordCount() { return -1; }
+    // Writes a posted record to the database (nothing for memory datasets).
+    // `values` may be completed (an auto-increment key).
+    virtual void InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues,
+                                    std::vector<Variant>& values)
+    {
+        (void)inserting, (void)oldValues, (void)values;
+    }
+    virtual void InternalDeleteRecord(const std::vector<Variant>& values) { (void)values; }
+    // Cached updates are written through these inside one unit.
+    virtual void BeginApplyUpdates() {}
+    virtual void EndApplyUpdates(bool success) { (void)success; }
+    // Called once the fields are bound at open.
+    virtual void FieldsBound() {}
+    // A new cursor over the same rows from the first, so rows that were let
+    // go to bound the memory can be read again; nullptr when there is none.
+    virtual std::unique_ptr<DbCursor> ReopenCursor() { return nullptr; }
+    // Whether the dataset keeps its rows only in memory (the memory table).
+    virtual bool IsMemoryOnly() const { return false; }
+
+    // --- Helpers for dataset kinds ---
+    // The columns of each row: value types and the hidden (non-field) ones.
+    struct Column {
+        QString name;
+        TFieldType type = ftUnknown;
+        bool hidden = false;
+    };
+    void setColumns(std::vector<Column> columns);
+    void setCursor(std::unique_ptr<DbCursor> cursor);
+    DbCursor* cursor() const { return m_cursor.get(); }
+    const std::vector<Column>& columns() const { return m_columns; }
+    // The value list of the current record (all columns, hidden ones too).
+    const std::vector<Variant>& currentValues() const { return m_buffer; }
+    // Row values of field-def index -> column index.
+    int columnOfFieldDef(int fieldDefIndex) const;
+    // Creates default fields from FieldDefs (when no persistent fields exist).
+    void createDefaultFields();
+    void destroyDefaultFields();
+    void fetchAll();
+    // Reorders the rows (a stable sort); the cursor keeps its record, or
+    // with `keepRowNumber` its row number.
+    void sortRows(const std::function<bool(const std::vector<Variant>&, const std::vector<Variant>&)>& less,
+                  bool keepRowNumber = false);
+    void removeAllRows();
+    void notifyDataSetChanged();
+    void checkActive() const;
+    void checkInactive() const;
+    void setState(TDataSetState state);
+    qint64 allRowCount() const;
+    // Key entry (TTable.SetKey): field writes go to an empty key record.
+    void beginSetKey();
+    std::vector<Variant> endSetKey();
+    bool allFetched() const { return !m_cursor; }
+    bool m_locating = false;
+
+private:
+    struct Slot {
+        qint64 id;
+        qint64 storeRow; // -1: the values live in m_memRows
+        int memRow;      // -1: the values live in the store
+    };
+    struct UpdateEntry {
+        qint64 id;
+        TUpdateStatus status;
+        std::vector<Variant> original; // values when the record was first changed
+        std::vector<Variant> current;  // values to write (deleted: as at delete)
+        qint64 position = -1;          // deleted records: where they stood
+    };
+
+    void openCore();
+    void closeCore();
+    bool fetchOne();
+    bool ensureRow(qint64 position);
+    void materializeSlots();
+    Slot slotAt(qint64 position) const;
+    void readRow(qint64 position, std::vector<Variant>& out);
+    Variant rowValue(qint64 position, int column);
+    void refetchFrom(qint64 storeRow);
+    void keepAllRows();
+    qint64 newMemRow(std::vector<Variant> values);
+    void setRowValues(qint64 position, std::vector<Variant> values);
+    void insertSlot(qint64 position, Slot slot);
+    void eraseSlot(qint64 position);
+    qint64 positionOfId(qint64 id);
+
+    // View (visible rows under the filter).
+    bool filterActive() const;
+    bool passesFilter(qint64 position);
+    void resetView();
+    bool ensureVisible(qint64 row);
+    qint64 viewPosition(qint64 row) const;
+    qint64 visibleRowOfPosition(qint64 position);
+
+    void loadCurrent();
+    void calculateFields();
+    void moveTo(qint64 row, bool fireEvents);
+    void doBeforeScroll();
+    void doAfterScroll();
+    void notifyScrolled();
+    void notifyRecordChanged(TField* field);
+    void notifyStateChanged();
+    void notifyActiveChanged();
+    void checkCanModify() const;
+    void checkRequiredFields();
+    std::vector<Variant> emptyRecord() const;
+    void logUpdate(qint64 id, TUpdateStatus status, const std::vector<Variant>& before,
+                   const std::vector<Variant>& after, qint64 position);
+    void parseFilter(const QString& text);
+    void dropCalcFieldsLayout();
+    QString dataSetLabel() const;
+
+    int m_serialId;
+    TDataSetState m_state = dsInactive;
+    bool m_opening = false;
+    bool m_openAfterLoad = false;
+    std::vector<TField*> m_fields;
+    TFieldDefs m_fieldDefs;
+    bool m_defaultFields = false;
+    std::vector<Column> m_columns;
+    std::vector<TFieldType> m_columnTypes;
+    std::vector<int> m_fieldDefColumn;
+    int m_calcCount = 0;
+
+    std::unique_ptr<DbCursor> m_cursor;
+    RowStore m_store;
+    bool m_identity = true; // position i is store row i, id i + 1
+    // Once false, fetched rows stay; while true, a forward read keeps only
+    // the last rows in memory and reads older ones again when asked.
+    bool m_mayDropRows = true;
+    std::vector<Slot> m_slots;
+    std::vector<std::unique_ptr<std::vector<Variant>>> m_memRows;
+    qint64 m_nextId = qint64(1) << 40;
+    qint64 m_sourceCount = -2; // cached count of the source, -2 unknown
+
+    // Visible rows: identity without a filter, else positions passing it.
+    std::vector<qint64> m_view;
+    qint64 m_viewScanned = 0;
+
+    qint64 m_cur = -1; // visible row of the current record
+    bool m_bof = true;
+    bool m_eof = true;
+    std::vector<Variant> m_buffer;     // current record (all columns)
+    std::vector<Variant> m_oldBuffer;  // as it was before editing
+    std::vector<Variant> m_calcBuffer; // calculated fields
+    std::vector<Variant> m_filterRecord;
+    const std::vector<Variant>* m_testRecord = nullptr; // record under a filter or locate test
+    bool m_modified = false;
+    qint64 m_insertRow = -1; // visible row the inserted record goes before
+    bool m_appending = false;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    unsigned m_filterOptions = 0;
+    std::unique_ptr<FilterExpression> m_filter;
+
+    bool m_cachedUpdates = false;
+    std::vector<UpdateEntry> m_updateLog;
+
+    int m_disableCount = 0;
+    bool m_changedWhileDisabled = false;
+    bool m_autoCalcFields = true;
+    std::vector<TDataSource*> m_dataSources;
+};

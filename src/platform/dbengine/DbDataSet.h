@@ -1,0 +1,69 @@
+#pragma once
+// TDBDataSet: a dataset whose rows come from a database named by
+// DatabaseName (a TDatabase's name, an alias or a folder). It writes the
+// records a user edits back to the one table they come from, identified
+// by the table's primary key or the driver's row identity.
+
+#include "platform/dbengine/DataSet.h"
+
+class TDatabase;
+class TDataSource;
+
+class TDBDataSet : public TDataSet {
+    QV_CLASS(TDBDataSet)
+public:
+    explicit TDBDataSet(TComponent* owner = nullptr);
+    ~TDBDataSet() override;
+
+    const QString& DatabaseName() const { return m_databaseName; }
+    void SetDatabaseName(const QString& name);
+    const QString& SessionName() const { return m_sessionName; }
+    void SetSessionName(const QString& name) { m_sessionName = name; }
+    // The database the dataset runs on while open (nullptr when closed).
+    TDatabase* Database() const { return m_database; }
+    // Opens the named database and answers it.
+    TDatabase* OpenDatabase();
+
+    bool CanModify() const override;
+
+protected:
+    // Where edits go: the table, the key columns and each column's name in
+    // the table (empty for a column that cannot be written).
+    struct LiveTarget {
+        bool valid = false;
+        QString table;
+        std::vector<int> keyColumns;
+        std::vector<QString> baseColumns;
+        std::vector<bool> autoIncrement;
+        int rowIdColumn = -1;
+    };
+    // Opens a cursor and sets the dataset's columns and field definitions
+    // from it. With `live` the cursor's rows are tied to `table` when it can
+    // be done (a key or the row identity), else the result is read-only.
+    void openCursor(const QString& sql, const std::vector<DbParam>& params, bool live, const QString& table,
+                    int selectListStart, const QString& alias);
+    void closeCursor();
+    const LiveTarget& liveTarget() const { return m_live; }
+    DbConnection& conn();
+
+    void InternalClose() override;
+    void FieldsBound() override;
+    std::unique_ptr<DbCursor> ReopenCursor() override;
+    void InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues, std::vector<Variant>& values) override;
+    void InternalDeleteRecord(const std::vector<Variant>& values) override;
+    void BeginApplyUpdates() override;
+    void EndApplyUpdates(bool success) override;
+
+private:
+    void whereKey(const std::vector<Variant>& values, QString& sql, std::vector<DbParam>& params);
+    void setColumnsFromCursor(const std::vector<DbColumn>& cols, int hiddenColumn);
+
+    QString m_databaseName;
+    QString m_sessionName;
+    TDatabase* m_database = nullptr;
+    LiveTarget m_live;
+    QString m_cursorSql;
+    std::vector<DbParam> m_cursorParams;
+    bool m_ownTransaction = false;
+    bool m_savepoint = false;
+};

@@ -1,0 +1,95 @@
+#include "platform/dbengine/Driver.h"
+
+#include "platform/dbengine/RowStore.h"
+
+#include <algorithm>
+
+QString DbConnection::quoteIdentifier(const QString& name) const
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString DbConnection::quoteTableName(const QString& name) const
+{
+    QStringList parts = name.split(QLatin1Char('.'));
+    for (QString& p : parts)
+        p = quoteIdentifier(p);
+    return parts.join(QLatin1Char('.'));
+}
+
+QString DbConnection::quoteLiteral(const QString& text) const
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+bool DbCursor::skip(qint64 rows)
+{
+    RowStore scratch;
+    for (qint64 i = 0; i < rows; ++i) {
+        if (!fetch(scratch))
+            return false;
+        if (scratch.rowCount() % 1024 == 0)
+            scratch.resetAt(scratch.rowCount());
+    }
+    return true;
+}
+
+void DbConnection::dropTable(const QString& table)
+{
+    execute(QStringLiteral("DROP TABLE ") + quoteTableName(table), {});
+}
+
+void DbConnection::emptyTable(const QString& table)
+{
+    execute(QStringLiteral("DELETE FROM ") + quoteTableName(table), {});
+}
+
+void DbConnection::addIndex(const QString& table, const DbIndex& index)
+{
+    if (index.options & ixPrimary)
+        throw EDatabaseError(QStringLiteral("A primary index can only be given when the table is created"));
+    QStringList cols;
+    for (const QString& f : SplitFieldNames(index.fields.isEmpty() ? QString(index.expression).replace(QLatin1Char('+'), QLatin1Char(';')) : index.fields))
+        cols << quoteIdentifier(f) + ((index.options & ixDescending) ? QStringLiteral(" DESC") : QString());
+    if (cols.isEmpty())
+        throw EDatabaseError(QStringLiteral("The index %1 has no fields").arg(index.name));
+    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                      .arg((index.options & ixUnique) ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(index.name),
+                           quoteTableName(table), cols.join(QStringLiteral(", ")));
+    execute(sql, {});
+}
+
+void DbConnection::deleteIndex(const QString& table, const QString& indexName)
+{
+    (void)table;
+    execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(indexName), {});
+}
+
+void DbConnection::detachCursors()
+{
+    auto cursors = m_cursors;
+    for (DbCursor* c : cursors)
+        c->detach();
+}
+
+void DbConnection::registerCursor(DbCursor* cursor) { m_cursors.push_back(cursor); }
+
+void DbConnection::unregisterCursor(DbCursor* cursor)
+{
+    m_cursors.erase(std::remove(m_cursors.begin(), m_cursors.end(), cursor), m_cursors.end());
+}
+
+QStringList SplitFieldNames(const QString& text)
+{
+    QStringList out;
+    for (const QString& part : text.split(QLatin1Char(';'))) {
+        QString t = part.trimmed();
+        if (!t.isEmpty())
+            out << t;
+    }
+    return out;
+}

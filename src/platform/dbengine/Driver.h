@@ -1,0 +1,163 @@
+#pragma once
+// The internal interface every database driver implements: a connection
+// that opens and closes, runs single statements with bound parameters,
+// opens cursors that fetch rows lazily, answers catalog questions, runs
+// transactions and writes identifiers, literals and DDL in its own dialect.
+// The data-access classes (TDatabase, TQuery, TTable) speak only to this.
+
+#include "platform/classlib/Variant.h"
+#include "platform/dbengine/FieldTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class RowStore;
+
+enum class TTransIsolation { tiDirtyRead, tiReadCommitted, tiRepeatableRead };
+
+// A value bound to a statement, with the field type it is meant for (the
+// type decides, for instance, how a date-time is written). ftUnknown lets
+// the value's own kind decide.
+struct DbParam {
+    Variant value;
+    TFieldType type = ftUnknown;
+};
+
+// One column of a result or a table.
+struct DbColumn {
+    QString name;
+    TFieldType type = ftUnknown;
+    int size = 0;          // characters of strings, decimals of BCD
+    bool required = false; // NOT NULL
+    QString baseTable;     // the table a result column comes from, when known
+    QString baseColumn;    // its column there
+    bool autoIncrement = false;
+    QString declaredType;  // the column type as the database names it
+};
+
+// Index options, as a bit set.
+enum TIndexOption : unsigned {
+    ixPrimary = 1u << 0,
+    ixUnique = 1u << 1,
+    ixDescending = 1u << 2,
+    ixCaseInsensitive = 1u << 3,
+    ixExpression = 1u << 4,
+};
+
+struct DbIndex {
+    QString name;
+    QString fields;     // field names separated by ";"
+    QString expression; // expression indexes: field names joined by "+"
+    unsigned options = 0;
+};
+
+struct DbTableDefinition {
+    QString name;
+    QString kind; // folder tables: "PARADOX", "DBASE" or "FOXPRO"; else empty
+    std::vector<DbColumn> columns;
+    std::vector<DbIndex> indexes;
+};
+
+// A forward cursor over the rows of one statement.
+class DbCursor {
+public:
+    virtual ~DbCursor() = default;
+    virtual const std::vector<DbColumn>& columns() const = 0;
+    // Appends the next row to `store` (one value per column, converted for
+    // the column's field type). False at the end of the rows.
+    virtual bool fetch(RowStore& store) = 0;
+    // Gives back the database's resources so that the connection is free
+    // for writes. Rows already received stay readable; after them fetch
+    // answers false and released() true: the owner opens the statement
+    // again and skips the rows it has (so memory stays bounded).
+    virtual void detach() = 0;
+    virtual bool released() const { return false; }
+    // Passes over `rows` rows without reading them; false when the rows
+    // ended first.
+    virtual bool skip(qint64 rows);
+};
+
+struct DbConnectParams {
+    QString database;   // file, folder or database name
+    QString server;     // host
+    int port = 0;
+    QString user;
+    QString password;
+    bool readOnly = false;
+    QStringList extra;  // further NAME=VALUE lines of the alias
+};
+
+class DbConnection {
+public:
+    virtual ~DbConnection() = default;
+
+    virtual QString driverName() const = 0;
+    // Raises EDatabaseError with the server's message when it fails.
+    virtual void open(const DbConnectParams& params) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Positional parameter marker number `index` (from 1) in this dialect.
+    virtual QString placeholder(int index) const = 0;
+    virtual QString quoteIdentifier(const QString& name) const;
+    // A table name as written in SQL: each dotted part quoted.
+    virtual QString quoteTableName(const QString& name) const;
+    virtual QString quoteLiteral(const QString& text) const;
+
+    // Runs one statement that is not expected to return rows; the number of
+    // rows it changed. A text holding several statements is refused.
+    virtual qint64 execute(const QString& sql, const std::vector<DbParam>& params) = 0;
+    // Opens a cursor over one statement that returns rows. With `readOnly`
+    // the statement must not change data and is refused when it would.
+    virtual std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params,
+                                                 bool readOnly) = 0;
+
+    virtual void startTransaction(TTransIsolation isolation) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Catalog. Table names as the database names them (the folder driver
+    // with their extensions).
+    virtual QStringList tableNames(bool systemTables) = 0;
+    virtual std::vector<DbColumn> tableColumns(const QString& table) = 0;
+    virtual std::vector<DbIndex> tableIndexes(const QString& table) = 0;
+    virtual void createTable(const DbTableDefinition& definition) = 0;
+    // The table a name given by a user means (letter case, a missing
+    // extension of a folder table); the name itself when nothing matches.
+    virtual QString resolveTableName(const QString& name, const QString& kind) { (void)kind; return name; }
+    virtual void dropTable(const QString& table);
+    virtual void emptyTable(const QString& table);
+    virtual void addIndex(const QString& table, const DbIndex& index);
+    virtual void deleteIndex(const QString& table, const QString& indexName);
+
+    // Live editing: a hidden column that identifies rows when a table has
+    // no primary key ("rowid" on SQLite), or empty when there is none.
+    virtual QString rowIdColumn() const { return QString(); }
+    // The value given to the auto-increment key by the last insert.
+    virtual Variant lastInsertId(const QString& table, const QString& column) = 0;
+    // How the driver writes the type of a column in CREATE TABLE.
+    virtual QString sqlType(const DbColumn& column) const = 0;
+
+    // Gives the connection free for a write: open cursors let go of their
+    // statements first (a cursor must not see its table change underneath
+    // it, and servers allow one running command at a time).
+    void detachCursors();
+    void registerCursor(DbCursor* cursor);
+    void unregisterCursor(DbCursor* cursor);
+
+protected:
+    std::vector<DbCursor*> m_cursors;
+};
+
+// Creates the connection object of a driver by its upper-case name
+// ("SQLITE", "POSTGRESQL", "STANDARD"); nullptr for an unknown name.
+std::unique_ptr<DbConnection> CreateDriverConnection(const QString& driverName);
+// The driver names, and the default parameters of each (NAME=VALUE lines).
+QStringList DriverNames();
+QStringList DriverDefaultParams(const QString& driverName);
+
+// Splits "a;b ; c" into trimmed names (empty parts dropped).
+QStringList SplitFieldNames(const QString& text);

@@ -1,0 +1,847 @@
+#include "platform/dbengine/PgDriver.h"
+
+#include "platform/dbengine/DbDateTime.h"
+#include "platform/dbengine/RowStore.h"
+#include "platform/dbengine/SqlText.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace {
+// Type oids of the built-in types the driver knows.
+enum : unsigned {
+    BOOLOID = 16, BYTEAOID = 17, CHAROID = 18, NAMEOID = 19, INT8OID = 20, INT2OID = 21, INT4OID = 23, TEXTOID = 25,
+    OIDOID = 26, JSONOID = 114, FLOAT4OID = 700, FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082,
+    TIMEOID = 1083, TIMESTAMPOID = 1114, TIMESTAMPTZOID = 1184, NUMERICOID = 1700, UUIDOID = 2950,
+};
+constexpr double PgEpochDays = 36526.0; // 2000-01-01 as a TDateTime
+constexpr double MicrosPerDay = 86400.0e6;
+
+bool binaryDecodable(unsigned oid)
+{
+    switch (oid) {
+    case BOOLOID: case BYTEAOID: case CHAROID: case NAMEOID: case INT8OID: case INT2OID: case INT4OID: case TEXTOID:
+    case OIDOID: case JSONOID: case FLOAT4OID: case FLOAT8OID: case BPCHAROID: case VARCHAROID: case DATEOID:
+    case TIMEOID: case TIMESTAMPOID: case TIMESTAMPTZOID: case NUMERICOID:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double numericToDouble(const char* p, int len)
+{
+    if (len < 8)
+        return 0;
+    auto rd = [&](int i) { return qFromBigEndian<qint16>(p + i); };
+    int ndigits = rd(0), weight = rd(2);
+    quint16 sign = qFromBigEndian<quint16>(p + 4);
+    if (sign == 0xC000)
+        return std::nan("");
+    double v = 0;
+    for (int i = 0; i < ndigits && 8 + 2 * i + 1 < len; ++i)
+        v += rd(8 + 2 * i) * std::pow(10000.0, weight - i);
+    return sign == 0x4000 ? -v : v;
+}
+
+QByteArray decodeHexBytea(const char* s, int len)
+{
+    if (len >= 2 && s[0] == '\\' && s[1] == 'x')
+        return QByteArray::fromHex(QByteArray(s + 2, len - 2));
+    return QByteArray(s, len);
+}
+
+void storeBinary(const char* v, int len, unsigned oid, RowStore& out)
+{
+    switch (oid) {
+    case BOOLOID: out.addBool(len > 0 && v[0] != 0); return;
+    case INT2OID: out.addInt(qFromBigEndian<qint16>(v)); return;
+    case INT4OID: out.addInt(qFromBigEndian<qint32>(v)); return;
+    case OIDOID: out.addInt(qFromBigEndian<quint32>(v)); return;
+    case INT8OID: out.addInt(qFromBigEndian<qint64>(v)); return;
+    case FLOAT4OID: {
+        quint32 bits = qFromBigEndian<quint32>(v);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        out.addDouble(f);
+        return;
+    }
+    case FLOAT8OID: {
+        quint64 bits = qFromBigEndian<quint64>(v);
+        double d;
+        std::memcpy(&d, &bits, 8);
+        out.addDouble(d);
+        return;
+    }
+    case NUMERICOID: out.addDouble(numericToDouble(v, len)); return;
+    case DATEOID: out.addDateTime(PgEpochDays + qFromBigEndian<qint32>(v)); return;
+    case TIMEOID: out.addDateTime(double(qFromBigEndian<qint64>(v)) / MicrosPerDay); return;
+    case TIMESTAMPOID: {
+        qint64 us = qFromBigEndian<qint64>(v);
+        out.addDateTime(dbdt::fromDate(QDate(2000, 1, 1).addDays(us >= 0 ? us / qint64(MicrosPerDay) : -((-us + qint64(MicrosPerDay) - 1) / qint64(MicrosPerDay))))
+                        + double(((us % qint64(MicrosPerDay)) + qint64(MicrosPerDay)) % qint64(MicrosPerDay)) / MicrosPerDay);
+        return;
+    }
+    case TIMESTAMPTZOID: {
+        qint64 us = qFromBigEndian<qint64>(v);
+        QDateTime utc = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(us / 1000);
+        QDateTime local = utc.toLocalTime();
+        out.addDateTime(dbdt::fromDate(local.date()) + dbdt::fromTime(local.time()));
+        return;
+    }
+    case BYTEAOID: out.addBytes(v, len); return;
+    default: out.addText(v, len); return;
+    }
+}
+
+void storeText(const char* v, int len, unsigned oid, TFieldType type, RowStore& out)
+{
+    switch (oid) {
+    case BOOLOID: out.addBool(len > 0 && (v[0] == 't' || v[0] == 'T')); return;
+    case INT2OID: case INT4OID: case INT8OID: case OIDOID: out.addInt(QByteArray::fromRawData(v, len).toLongLong()); return;
+    case FLOAT4OID: case FLOAT8OID: case NUMERICOID: out.addDouble(QByteArray::fromRawData(v, len).toDouble()); return;
+    case BYTEAOID: {
+        QByteArray b = decodeHexBytea(v, len);
+        out.addBytes(b.constData(), b.size());
+        return;
+    }
+    default:
+        if (IsDateTimeType(type)) {
+            if (auto dt = dbdt::parseIsoAscii(v, len)) {
+                out.addDateTime(*dt);
+                return;
+            }
+        }
+        out.addText(v, len);
+        return;
+    }
+}
+
+QString errorText(PGconn* conn, PGresult* res)
+{
+    QString msg = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
+    if (msg.isEmpty() && conn)
+        msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (msg.startsWith(QLatin1String("ERROR:")))
+        msg = msg.mid(6).trimmed();
+    return msg.isEmpty() ? QStringLiteral("The database server reported an error") : msg;
+}
+
+struct ResultGuard {
+    PGresult* r;
+    ~ResultGuard() { PQclear(r); }
+};
+
+class PgCursor : public DbCursor, public PgPendingResult {
+public:
+    PgCursor(PgConnection* conn, QByteArray name, bool binary, std::vector<DbColumn> columns, std::vector<unsigned> oids)
+        : m_conn(conn), m_name(std::move(name)), m_binary(binary), m_columns(std::move(columns)), m_oids(std::move(oids))
+    {
+        for (const DbColumn& c : m_columns)
+            m_types.push_back(c.type);
+        m_conn->registerCursor(this);
+    }
+    ~PgCursor() override
+    {
+        try {
+            finish();
+        } catch (...) {
+        }
+        PQclear(m_batch);
+        PQclear(m_next);
+    }
+
+    // The next batch is asked for as soon as one arrives, so the server
+    // works while the rows in hand are read.
+    void startPrefetch()
+    {
+        if (m_done || m_released || m_pendingFetch || m_next)
+            return;
+        m_conn->settle();
+        m_batchSize = std::min(m_batchSize * 4, 20000);
+        QByteArray sql = "FETCH FORWARD " + QByteArray::number(m_batchSize) + " FROM " + m_name;
+        if (PQsendQueryParams(m_conn->handle(), sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, m_binary ? 1 : 0)) {
+            m_pendingFetch = true;
+            m_conn->setPending(this);
+        }
+    }
+
+    void collect() override
+    {
+        if (!m_pendingFetch)
+            return;
+        m_pendingFetch = false;
+        m_conn->setPending(nullptr);
+        PGresult* r = PQgetResult(m_conn->handle());
+        while (PGresult* extra = PQgetResult(m_conn->handle()))
+            PQclear(extra);
+        PQclear(m_next);
+        m_next = r;
+    }
+
+    const std::vector<DbColumn>& columns() const override { return m_columns; }
+
+    // The first batch, read when the cursor opens (it tells the columns).
+    void setBatch(PGresult* batch)
+    {
+        PQclear(m_batch);
+        m_batch = batch;
+        m_row = 0;
+        m_rows = PQntuples(batch);
+        if (m_rows > 0)
+            startPrefetch();
+    }
+
+    bool fetch(RowStore& store) override
+    {
+        if (m_row >= m_rows) {
+            if (m_done || m_released || !nextBatch())
+                return false;
+        }
+        const int n = int(m_oids.size());
+        store.beginRow();
+        for (int c = 0; c < n; ++c) {
+            if (PQgetisnull(m_batch, m_row, c)) {
+                store.addNull();
+                continue;
+            }
+            const char* v = PQgetvalue(m_batch, m_row, c);
+            int len = PQgetlength(m_batch, m_row, c);
+            if (m_binary)
+                storeBinary(v, len, m_oids[size_t(c)], store);
+            else
+                storeText(v, len, m_oids[size_t(c)], m_types[size_t(c)], store);
+        }
+        store.endRow();
+        ++m_row;
+        return true;
+    }
+
+    bool skip(qint64 rows) override
+    {
+        if (m_released)
+            return false;
+        qint64 inBatch = std::min<qint64>(rows, m_rows - m_row);
+        m_row += int(inBatch);
+        rows -= inBatch;
+        if (rows == 0)
+            return true;
+        if (m_done)
+            return false;
+        // Rows already asked for count first.
+        collect();
+        if (m_next) {
+            PGresult* r = m_next;
+            m_next = nullptr;
+            m_conn->check(r);
+            PQclear(m_batch);
+            m_batch = r;
+            m_row = 0;
+            m_rows = PQntuples(r);
+            if (m_rows == 0) {
+                finish();
+                return false;
+            }
+            inBatch = std::min<qint64>(rows, m_rows);
+            m_row = int(inBatch);
+            rows -= inBatch;
+            if (rows == 0) {
+                if (m_row >= m_rows)
+                    startPrefetch();
+                return true;
+            }
+        }
+        PGresult* r = m_conn->runRaw("MOVE FORWARD " + QByteArray::number(rows) + " FROM " + m_name, false);
+        m_conn->check(r);
+        qint64 moved = QByteArray(PQcmdTuples(r)).toLongLong();
+        PQclear(r);
+        return moved == rows;
+    }
+
+    void detach() override
+    {
+        if (m_finished)
+            return;
+        // The rows of the batch in hand stay; the server's cursor goes.
+        finish();
+        m_released = true;
+    }
+    bool released() const override { return m_released && m_row >= m_rows; }
+
+private:
+    bool nextBatch()
+    {
+        collect();
+        PGresult* r = m_next;
+        m_next = nullptr;
+        if (!r) {
+            m_batchSize = std::min(m_batchSize * 4, 20000);
+            r = m_conn->runRaw("FETCH FORWARD " + QByteArray::number(m_batchSize) + " FROM " + m_name, m_binary);
+        }
+        try {
+            m_conn->check(r);
+        } catch (...) {
+            m_done = true;
+            finish();
+            throw;
+        }
+        setBatch(r);
+        if (m_rows == 0) {
+            m_done = true;
+            finish();
+            return false;
+        }
+        return true;
+    }
+    void finish()
+    {
+        if (m_finished)
+            return;
+        collect();
+        PQclear(m_next);
+        m_next = nullptr;
+        m_finished = true;
+        m_done = true;
+        m_conn->unregisterCursor(this);
+        if (m_conn->isOpen() && PQtransactionStatus(m_conn->handle()) != PQTRANS_INERROR) {
+            PGresult* r = m_conn->runRaw("CLOSE " + m_name, false);
+            PQclear(r);
+        }
+        m_conn->cursorFinished();
+    }
+
+    PgConnection* m_conn;
+    QByteArray m_name;
+    bool m_binary;
+    std::vector<DbColumn> m_columns;
+    std::vector<unsigned> m_oids;
+    std::vector<TFieldType> m_types;
+    PGresult* m_batch = nullptr;
+    PGresult* m_next = nullptr;
+    bool m_pendingFetch = false;
+    int m_row = 0;
+    int m_rows = 0;
+    int m_batchSize = 100;
+    bool m_done = false;
+    bool m_finished = false;
+    bool m_released = false;
+};
+
+} // namespace
+
+PgConnection::~PgConnection() { PgConnection::close(); }
+
+void PgConnection::open(const DbConnectParams& p)
+{
+    close();
+    QByteArray host = p.server.isEmpty() ? QByteArray("localhost") : p.server.toUtf8();
+    QByteArray port = QByteArray::number(p.port > 0 ? p.port : 5432);
+    QByteArray db = p.database.toUtf8(), user = p.user.toUtf8(), password = p.password.toUtf8();
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", "application_name", "client_encoding", nullptr};
+    const char* values[] = {host.constData(), port.constData(), db.isEmpty() ? nullptr : db.constData(),
+                            user.isEmpty() ? nullptr : user.constData(), password.isEmpty() ? nullptr : password.constData(),
+                            "10", "Quarvel", "UTF8", nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        QString msg = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+        PQfinish(conn);
+        throw EDatabaseError(QStringLiteral("Cannot connect to the database server: %1").arg(msg));
+    }
+    m_conn = conn;
+    try {
+        execOwn(QStringLiteral("SET DateStyle = ISO, YMD"));
+        execOwn(QStringLiteral("SET extra_float_digits = 3"));
+        execOwn(QStringLiteral("SET client_min_messages = warning"));
+        if (p.readOnly)
+            execOwn(QStringLiteral("SET default_transaction_read_only = on"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void PgConnection::close()
+{
+    if (!m_conn)
+        return;
+    settle();
+    detachCursors();
+    PQfinish(m_conn);
+    m_conn = nullptr;
+    m_userTransaction = m_implicitTransaction = false;
+}
+
+void PgConnection::settle()
+{
+    if (m_pending) {
+        PgPendingResult* p = m_pending;
+        m_pending = nullptr;
+        p->collect();
+    }
+}
+
+PGresult* PgConnection::runRaw(const QByteArray& sql, bool binaryResult)
+{
+    if (!m_conn)
+        throw EDatabaseError(QStringLiteral("The database is not connected"));
+    settle();
+    return PQexecParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, binaryResult ? 1 : 0);
+}
+
+PGresult* PgConnection::run(const QString& sql, const std::vector<DbParam>& params, bool binaryResult)
+{
+    if (!m_conn)
+        throw EDatabaseError(QStringLiteral("The database is not connected"));
+    settle();
+    std::vector<QByteArray> storage(params.size());
+    std::vector<const char*> values(params.size());
+    std::vector<int> lengths(params.size()), formats(params.size());
+    std::vector<Oid> types(params.size(), 0);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i].value;
+        const TFieldType t = params[i].type;
+        if (v.isEmptyOrNull()) {
+            values[i] = nullptr;
+            continue;
+        }
+        switch (v.type()) {
+        case TVarType::Boolean:
+            storage[i] = v.toBool() ? "true" : "false";
+            types[i] = BOOLOID;
+            break;
+        case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64:
+            storage[i] = QByteArray::number(v.toInt64());
+            break;
+        case TVarType::Single: case TVarType::Double: case TVarType::Currency:
+            storage[i] = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        case TVarType::Date: {
+            double dt = v.toDateTime();
+            TFieldType dtType = IsDateTimeType(t) ? t : (dt == std::trunc(dt) ? ftDate : ftDateTime);
+            storage[i] = dbdt::toIso(dt, dtType).toUtf8();
+            types[i] = dtType == ftDate ? DATEOID : dtType == ftTime ? TIMEOID : TIMESTAMPOID;
+            break;
+        }
+        default:
+            if (IsBinaryType(t)) {
+                storage[i] = v.toString().toLatin1();
+                formats[i] = 1;
+                types[i] = BYTEAOID;
+            } else {
+                storage[i] = v.toString().toUtf8();
+            }
+            break;
+        }
+        values[i] = storage[i].constData();
+        lengths[i] = int(storage[i].size());
+    }
+    QByteArray text = sql.toUtf8();
+    return PQexecParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
+                        formats.data(), binaryResult ? 1 : 0);
+}
+
+void PgConnection::check(PGresult* result, const QString& context)
+{
+    ExecStatusType st = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+        return;
+    QString msg = errorText(m_conn, result);
+    PQclear(result);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        msg += QStringLiteral(" (the connection to the server was lost)");
+    throw EDatabaseError(context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
+}
+
+void PgConnection::execOwn(const QString& sql)
+{
+    PGresult* r = run(sql, {}, false);
+    check(r);
+    PQclear(r);
+}
+
+void PgConnection::endImplicitTransaction()
+{
+    detachCursors();
+    if (m_implicitTransaction) {
+        m_implicitTransaction = false;
+        PGresult* r = runRaw("COMMIT", false);
+        PQclear(r);
+    }
+}
+
+void PgConnection::cursorFinished()
+{
+    if (m_implicitTransaction && m_cursors.empty() && m_conn) {
+        m_implicitTransaction = false;
+        PGresult* r = runRaw(PQtransactionStatus(m_conn) == PQTRANS_INERROR ? "ROLLBACK" : "COMMIT", false);
+        PQclear(r);
+    }
+}
+
+qint64 PgConnection::execute(const QString& sql, const std::vector<DbParam>& params)
+{
+    if (sqltext::HasSeveralStatements(sql))
+        throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
+    endImplicitTransaction();
+    PGresult* r = run(sqltext::TrimStatement(sql), params, false);
+    check(r);
+    ResultGuard guard{r};
+    return QByteArray(PQcmdTuples(r)).toLongLong();
+}
+
+std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly)
+{
+    if (sqltext::HasSeveralStatements(sql))
+        throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
+    if (!m_conn)
+        throw EDatabaseError(QStringLiteral("The database is not connected"));
+    if (!readOnly)
+        endImplicitTransaction();
+    bool guarded = false;
+    if (!m_userTransaction && !m_implicitTransaction) {
+        // Cursors live in a transaction; outside the user's, a read-only one.
+        execOwn(readOnly ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("BEGIN"));
+        m_implicitTransaction = true;
+    } else {
+        // A failing query must not abort the transaction around it.
+        execOwn(QStringLiteral("SAVEPOINT qv_cursor"));
+        guarded = true;
+    }
+    const QByteArray name = "qv_c" + QByteArray::number(++m_cursorSerial);
+    auto fail = [&](PGresult* r) {
+        QString msg = errorText(m_conn, r);
+        PQclear(r);
+        if (guarded) {
+            PQclear(runRaw("ROLLBACK TO SAVEPOINT qv_cursor", false));
+            PQclear(runRaw("RELEASE SAVEPOINT qv_cursor", false));
+        } else {
+            m_implicitTransaction = false;
+            PQclear(runRaw("ROLLBACK", false));
+        }
+        throw EDatabaseError(msg);
+    };
+    PGresult* r = run(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(QString::fromLatin1(name), sqltext::TrimStatement(sql)),
+                      params, false);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        fail(r);
+    PQclear(r);
+    // The portal's columns decide whether rows come in binary form.
+    settle();
+    PGresult* desc = PQdescribePortal(m_conn, name.constData());
+    if (PQresultStatus(desc) != PGRES_COMMAND_OK)
+        fail(desc);
+    const int n = PQnfields(desc);
+    std::vector<DbColumn> columns;
+    std::vector<unsigned> oids;
+    std::vector<std::pair<unsigned, int>> tableCols;
+    bool binary = true;
+    for (int i = 0; i < n; ++i) {
+        DbColumn c;
+        c.name = QString::fromUtf8(PQfname(desc, i));
+        unsigned oid = PQftype(desc, i);
+        c.type = mapType(oid, PQfmod(desc, i), c.size);
+        binary = binary && binaryDecodable(oid);
+        oids.push_back(oid);
+        tableCols.emplace_back(PQftable(desc, i), PQftablecol(desc, i));
+        columns.push_back(c);
+    }
+    PQclear(desc);
+    // The tables and columns the result columns come from.
+    std::map<unsigned, QString> tables;
+    for (auto& [tableOid, col] : tableCols)
+        if (tableOid != 0)
+            tables[tableOid];
+    for (auto& [tableOid, tableName] : tables) {
+        PGresult* t = run(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = $1"),
+                          {DbParam{Variant(qint64(tableOid)), ftLargeint}}, false);
+        if (PQresultStatus(t) == PGRES_TUPLES_OK && PQntuples(t) == 1)
+            tableName = QString::fromUtf8(PQgetvalue(t, 0, 1));
+        PQclear(t);
+    }
+    for (int i = 0; i < n; ++i) {
+        auto [tableOid, col] = tableCols[size_t(i)];
+        if (tableOid == 0 || col <= 0)
+            continue;
+        PGresult* a = run(QStringLiteral("SELECT a.attname, a.attnotnull, a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%' "
+                                         "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                                         "WHERE a.attrelid = $1 AND a.attnum = $2"),
+                          {DbParam{Variant(qint64(tableOid)), ftLargeint}, DbParam{Variant(col), ftInteger}}, false);
+        if (PQresultStatus(a) == PGRES_TUPLES_OK && PQntuples(a) == 1) {
+            columns[size_t(i)].baseTable = tables[tableOid];
+            columns[size_t(i)].baseColumn = QString::fromUtf8(PQgetvalue(a, 0, 0));
+            columns[size_t(i)].required = PQgetvalue(a, 0, 1)[0] == 't';
+            columns[size_t(i)].autoIncrement = PQgetvalue(a, 0, 2)[0] == 't';
+        }
+        PQclear(a);
+    }
+    if (guarded)
+        PQclear(runRaw("RELEASE SAVEPOINT qv_cursor", false));
+    auto cursor = std::make_unique<PgCursor>(this, name, binary, std::move(columns), std::move(oids));
+    PGresult* first = runRaw("FETCH FORWARD 100 FROM " + name, binary);
+    check(first);
+    cursor->setBatch(first);
+    return cursor;
+}
+
+void PgConnection::startTransaction(TTransIsolation isolation)
+{
+    if (m_userTransaction)
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    endImplicitTransaction();
+    execOwn(isolation == TTransIsolation::tiRepeatableRead ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ")
+                                                           : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+    m_userTransaction = true;
+}
+
+void PgConnection::commit()
+{
+    if (!m_userTransaction)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    detachCursors();
+    m_userTransaction = false;
+    PGresult* r = runRaw("COMMIT", false);
+    check(r);
+    // COMMIT of an aborted transaction rolls back and says so.
+    QByteArray status(PQcmdStatus(r));
+    PQclear(r);
+    if (status == "ROLLBACK")
+        throw EDatabaseError(QStringLiteral("The transaction was rolled back because a statement in it failed"));
+}
+
+void PgConnection::rollback()
+{
+    if (!m_userTransaction)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    detachCursors();
+    m_userTransaction = false;
+    execOwn(QStringLiteral("ROLLBACK"));
+}
+
+QStringList PgConnection::queryStrings(const QString& sql, const std::vector<DbParam>& params, int column)
+{
+    auto cursor = openCursor(sql, params, true);
+    RowStore rows;
+    while (cursor->fetch(rows)) {
+    }
+    QStringList out;
+    for (qint64 i = 0; i < rows.rowCount(); ++i)
+        out << rows.value(i, column, ftString).toString();
+    return out;
+}
+
+QStringList PgConnection::tableNames(bool systemTables)
+{
+    QString sql = QStringLiteral("SELECT n.nspname || '.' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f')");
+    if (!systemTables)
+        sql += QStringLiteral(" AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%'");
+    sql += QStringLiteral(" ORDER BY 1");
+    return queryStrings(sql, {});
+}
+
+QString PgConnection::resolveTableName(const QString& name, const QString& kind)
+{
+    (void)kind;
+    QString schema, table = name;
+    int dot = name.indexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        schema = name.left(dot);
+        table = name.mid(dot + 1);
+    }
+    QString sql = QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') AND lower(c.relname) = lower($1) ");
+    std::vector<DbParam> params{DbParam{Variant(table), ftString}};
+    if (schema.isEmpty())
+        sql += QStringLiteral("AND pg_table_is_visible(c.oid) ");
+    else {
+        sql += QStringLiteral("AND lower(n.nspname) = lower($2) ");
+        params.push_back(DbParam{Variant(schema), ftString});
+    }
+    sql += QStringLiteral("ORDER BY (c.relname = $1) DESC LIMIT 1");
+    auto cursor = openCursor(sql, params, true);
+    RowStore rows;
+    if (!cursor->fetch(rows))
+        return name;
+    QString found = rows.value(0, 1, ftString).toString();
+    return schema.isEmpty() ? found : rows.value(0, 0, ftString).toString() + QLatin1Char('.') + found;
+}
+
+TFieldType PgConnection::mapType(unsigned oid, int typmod, int& size)
+{
+    size = 0;
+    switch (oid) {
+    case BOOLOID: return ftBoolean;
+    case BYTEAOID: return ftBlob;
+    case CHAROID: size = 1; return ftFixedChar;
+    case NAMEOID: size = 63; return ftString;
+    case INT8OID: return ftLargeint;
+    case INT2OID: return ftSmallint;
+    case INT4OID: case OIDOID: return ftInteger;
+    case TEXTOID: case JSONOID: return ftMemo;
+    case FLOAT4OID: case FLOAT8OID: return ftFloat;
+    case BPCHAROID: size = typmod > 4 ? typmod - 4 : 1; return ftFixedChar;
+    case VARCHAROID: size = typmod > 4 ? typmod - 4 : 0; return ftString;
+    case DATEOID: return ftDate;
+    case TIMEOID: return ftTime;
+    case TIMESTAMPOID: case TIMESTAMPTZOID: return ftDateTime;
+    case NUMERICOID:
+        if (typmod < 4)
+            return ftFloat;
+        size = (typmod - 4) & 0xFFFF;
+        return ftBCD;
+    case UUIDOID: size = 36; return ftString;
+    default: return ftString;
+    }
+}
+
+std::vector<DbColumn> PgConnection::tableColumns(const QString& tableIn)
+{
+    const QString table = resolveTableName(tableIn, QString());
+    auto cursor = openCursor(
+        QStringLiteral("SELECT a.attname, a.atttypid::bigint, a.atttypmod, a.attnotnull, "
+                       "a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%', format_type(a.atttypid, a.atttypmod) "
+                       "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+        {DbParam{Variant(quoteTableName(table)), ftString}}, true);
+    RowStore rows;
+    while (cursor->fetch(rows)) {
+    }
+    if (rows.rowCount() == 0)
+        throw EDatabaseError(QStringLiteral("Table not found: %1").arg(tableIn));
+    std::vector<DbColumn> out;
+    for (qint64 i = 0; i < rows.rowCount(); ++i) {
+        DbColumn c;
+        c.name = rows.value(i, 0, ftString).toString();
+        c.type = mapType(unsigned(rows.value(i, 1, ftLargeint).toInt64()), rows.value(i, 2, ftInteger).toInt(), c.size);
+        c.required = rows.value(i, 3, ftBoolean).toBool();
+        c.autoIncrement = rows.value(i, 4, ftBoolean).toBool();
+        if (c.autoIncrement && (c.type == ftInteger || c.type == ftLargeint || c.type == ftSmallint))
+            c.type = ftAutoInc;
+        c.declaredType = rows.value(i, 5, ftString).toString();
+        c.baseTable = table;
+        c.baseColumn = c.name;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<DbIndex> PgConnection::tableIndexes(const QString& tableIn)
+{
+    const QString table = resolveTableName(tableIn, QString());
+    auto cursor = openCursor(
+        QStringLiteral("SELECT c2.relname, ix.indisprimary, ix.indisunique, "
+                       "(SELECT string_agg(a.attname, ';' ORDER BY k.n) FROM unnest(ix.indkey) WITH ORDINALITY k(attnum, n) "
+                       " JOIN pg_attribute a ON a.attrelid = ix.indrelid AND a.attnum = k.attnum), "
+                       "(ix.indoption[0] & 1) = 1, ix.indexprs IS NOT NULL "
+                       "FROM pg_index ix JOIN pg_class c2 ON c2.oid = ix.indexrelid "
+                       "WHERE ix.indrelid = to_regclass($1) ORDER BY ix.indisprimary DESC, c2.oid"),
+        {DbParam{Variant(quoteTableName(table)), ftString}}, true);
+    RowStore rows;
+    while (cursor->fetch(rows)) {
+    }
+    std::vector<DbIndex> out;
+    for (qint64 i = 0; i < rows.rowCount(); ++i) {
+        DbIndex ix;
+        ix.name = rows.value(i, 0, ftString).toString();
+        if (rows.value(i, 1, ftBoolean).toBool())
+            ix.options |= ixPrimary;
+        if (rows.value(i, 2, ftBoolean).toBool())
+            ix.options |= ixUnique;
+        ix.fields = rows.value(i, 3, ftString).toString();
+        if (rows.value(i, 4, ftBoolean).toBool())
+            ix.options |= ixDescending;
+        if (rows.value(i, 5, ftBoolean).toBool())
+            ix.options |= ixExpression;
+        out.push_back(ix);
+    }
+    return out;
+}
+
+QString PgConnection::sqlType(const DbColumn& c) const
+{
+    const int size = c.size;
+    switch (c.type) {
+    case ftString: case ftWideString: return size > 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("VARCHAR");
+    case ftFixedChar: return QStringLiteral("CHAR(%1)").arg(size > 0 ? size : 1);
+    case ftSmallint: return QStringLiteral("SMALLINT");
+    case ftInteger: case ftWord: return QStringLiteral("INTEGER");
+    case ftBoolean: return QStringLiteral("BOOLEAN");
+    case ftFloat: return QStringLiteral("DOUBLE PRECISION");
+    case ftCurrency: return QStringLiteral("NUMERIC(19,4)");
+    case ftBCD: return QStringLiteral("NUMERIC(32,%1)").arg(qBound(0, size, 32));
+    case ftDate: return QStringLiteral("DATE");
+    case ftTime: return QStringLiteral("TIME");
+    case ftDateTime: return QStringLiteral("TIMESTAMP");
+    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary:
+    case ftOraBlob:
+        return QStringLiteral("BYTEA");
+    case ftMemo: case ftFmtMemo: case ftOraClob: return QStringLiteral("TEXT");
+    case ftAutoInc: return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY");
+    case ftLargeint: return QStringLiteral("BIGINT");
+    default:
+        throw EDatabaseError(QStringLiteral("The field %1 has a type (%2) that cannot be stored in a table")
+                                 .arg(c.name, FieldTypeDisplayName(c.type)));
+    }
+}
+
+void PgConnection::createTable(const DbTableDefinition& def)
+{
+    if (def.name.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("The table has no name"));
+    if (def.columns.empty())
+        throw EDatabaseError(QStringLiteral("The table %1 has no fields").arg(def.name));
+    QStringList parts;
+    for (const DbColumn& c : def.columns) {
+        if (c.name.trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("A field of the table %1 has no name").arg(def.name));
+        parts << quoteIdentifier(c.name) + QLatin1Char(' ') + sqlType(c) + (c.required ? QStringLiteral(" NOT NULL") : QString());
+    }
+    QStringList statements;
+    int position = 0;
+    for (const DbIndex& ix : def.indexes) {
+        QStringList cols;
+        for (const QString& f : SplitFieldNames(ix.fields.isEmpty() ? QString(ix.expression).replace(QLatin1Char('+'), QLatin1Char(';')) : ix.fields))
+            cols << quoteIdentifier(f) + ((ix.options & ixDescending) && !(ix.options & ixPrimary) ? QStringLiteral(" DESC") : QString());
+        if (cols.isEmpty())
+            throw EDatabaseError(QStringLiteral("The index %1 has no fields").arg(ix.name));
+        QString name = ix.name.isEmpty() ? def.name.section(QLatin1Char('.'), -1) + ((ix.options & ixPrimary) ? QStringLiteral("_PK") : QStringLiteral("_IDX%1").arg(position)) : ix.name;
+        if (ix.options & ixPrimary)
+            parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quoteIdentifier(name), cols.join(QStringLiteral(", ")));
+        else
+            statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                              .arg((ix.options & ixUnique) ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name),
+                                   quoteTableName(def.name), cols.join(QStringLiteral(", ")));
+        ++position;
+    }
+    statements.prepend(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteTableName(def.name), parts.join(QStringLiteral(", "))));
+    endImplicitTransaction();
+    const bool own = !m_userTransaction;
+    execOwn(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT qv_create_table"));
+    try {
+        for (const QString& s : statements)
+            execOwn(s);
+    } catch (...) {
+        PQclear(runRaw(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT qv_create_table", false));
+        throw;
+    }
+    execOwn(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT qv_create_table"));
+}
+
+void PgConnection::emptyTable(const QString& table)
+{
+    execute(QStringLiteral("DELETE FROM ") + quoteTableName(resolveTableName(table, QString())), {});
+}
+
+Variant PgConnection::lastInsertId(const QString& table, const QString& column)
+{
+    auto cursor = openCursor(QStringLiteral("SELECT currval(pg_get_serial_sequence($1, $2))"),
+                             {DbParam{Variant(quoteTableName(table)), ftString}, DbParam{Variant(column), ftString}}, true);
+    RowStore rows;
+    if (!cursor->fetch(rows))
+        return Variant::Null();
+    return rows.value(0, 0, ftLargeint);
+}

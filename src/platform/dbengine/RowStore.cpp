@@ -1,0 +1,457 @@
+#include "platform/dbengine/RowStore.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+enum Tag : uint8_t { TagNull, TagInt32, TagInt64, TagDouble, TagFalse, TagTrue, TagDate, TagText, TagBytes };
+
+uint64_t readLength(const char*& p)
+{
+    uint64_t v = 0;
+    int shift = 0;
+    for (;;) {
+        auto b = uint8_t(*p++);
+        v |= uint64_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return v;
+        shift += 7;
+    }
+}
+
+template <class T>
+T readRaw(const char*& p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    p += sizeof(T);
+    return v;
+}
+
+Variant bytesVariant(const char* data, qsizetype length)
+{
+    // Binary values travel as texts whose characters are the bytes 0-255.
+    return Variant(QString::fromLatin1(data, length));
+}
+
+Variant numberFor(qint64 v, TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+        if (v >= -32768 && v <= 32767)
+            return Variant::fromSmallInt(qint16(v));
+        return Variant(v);
+    case ftInteger: case ftWord: case ftAutoInc:
+        if (v >= INT32_MIN && v <= INT32_MAX)
+            return Variant(int(v));
+        return Variant(v);
+    case ftFloat: case ftCurrency: case ftBCD:
+        return Variant(double(v));
+    case ftBoolean:
+        return Variant(v != 0);
+    case ftDate: case ftTime: case ftDateTime:
+        return Variant::fromDateTime(double(v));
+    case ftString: case ftFixedChar: case ftWideString: case ftMemo: case ftFmtMemo:
+        return Variant(QString::number(v));
+    default:
+        return Variant(v);
+    }
+}
+
+Variant doubleFor(double v, TFieldType type)
+{
+    switch (type) {
+    case ftDate: case ftTime: case ftDateTime:
+        return Variant::fromDateTime(v);
+    case ftString: case ftFixedChar: case ftWideString: case ftMemo: case ftFmtMemo:
+        return Variant(Variant(v).toString());
+    default:
+        return Variant(v);
+    }
+}
+
+Variant decodeOne(const char*& p, TFieldType type)
+{
+    switch (Tag(*p++)) {
+    case TagNull:
+        return Variant::Null();
+    case TagInt32:
+        return numberFor(readRaw<int32_t>(p), type);
+    case TagInt64:
+        return numberFor(readRaw<int64_t>(p), type);
+    case TagDouble:
+        return doubleFor(readRaw<double>(p), type);
+    case TagFalse:
+        return IsStringType(type) ? Variant(QStringLiteral("False")) : Variant(false);
+    case TagTrue:
+        return IsStringType(type) ? Variant(QStringLiteral("True")) : Variant(true);
+    case TagDate:
+        return Variant::fromDateTime(readRaw<double>(p));
+    case TagText: {
+        auto n = qsizetype(readLength(p));
+        const char* s = p;
+        p += n;
+        return Variant(QString::fromUtf8(s, n));
+    }
+    case TagBytes: {
+        auto n = qsizetype(readLength(p));
+        const char* s = p;
+        p += n;
+        if (IsTextBlobType(type) || IsStringType(type))
+            return Variant(QString::fromUtf8(s, n));
+        return bytesVariant(s, n);
+    }
+    }
+    return Variant::Null();
+}
+
+void skipOne(const char*& p)
+{
+    switch (Tag(*p++)) {
+    case TagNull: case TagFalse: case TagTrue:
+        return;
+    case TagInt32:
+        p += 4;
+        return;
+    case TagInt64: case TagDouble: case TagDate:
+        p += 8;
+        return;
+    case TagText: case TagBytes:
+        p += readLength(p);
+        return;
+    }
+}
+
+const char* skipRow(const char* p, int columns)
+{
+    for (int i = 0; i < columns; ++i)
+        skipOne(p);
+    return p;
+}
+} // namespace
+
+namespace {
+// Full-size blocks given back by stores that closed, kept for the next
+// ones so that reading query after query does not fault in fresh memory.
+struct BlockPool {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    static constexpr size_t MaxBlocks = 32;
+};
+BlockPool& pool()
+{
+    static BlockPool p;
+    return p;
+}
+} // namespace
+
+RowStore::~RowStore() { clear(); }
+
+RowStore::Block RowStore::takeBlock(size_t capacity)
+{
+    Block b;
+    if (!m_spare.empty() && m_spare.back().capacity >= capacity) {
+        b = std::move(m_spare.back());
+        m_spare.pop_back();
+    } else if (capacity <= BlockSize && m_nextBlockSize == BlockSize && [&] {
+                   std::lock_guard lock(pool().mutex);
+                   if (pool().blocks.empty())
+                       return false;
+                   b.data = std::move(pool().blocks.back());
+                   pool().blocks.pop_back();
+                   return true;
+               }()) {
+        b.capacity = BlockSize;
+        m_bytes += b.capacity;
+    } else {
+        // Blocks grow from small to BlockSize: a query read only for its
+        // first rows stays small.
+        b.capacity = std::max(m_nextBlockSize, capacity);
+        m_nextBlockSize = std::min(BlockSize, m_nextBlockSize * 2);
+        b.data.reset(new char[b.capacity]);
+        m_bytes += b.capacity;
+    }
+    b.size = 0;
+    b.offsets.clear();
+    b.firstRow = m_rowCount;
+    return b;
+}
+
+void RowStore::beginRow()
+{
+    if (m_blocks.empty())
+        m_blocks.push_back(takeBlock(0));
+    m_rowStart = m_blocks.back().size;
+}
+
+void RowStore::makeRoom(size_t bytes)
+{
+    Block& last = m_blocks.back();
+    if (last.capacity - last.size >= bytes)
+        return;
+    // The row moves whole into a new block.
+    const size_t partial = last.size - m_rowStart;
+    Block b = takeBlock((partial + bytes) * 2);
+    std::memcpy(b.data.get(), last.data.get() + m_rowStart, partial);
+    b.size = partial;
+    last.size = m_rowStart;
+    m_blocks.push_back(std::move(b));
+    m_rowStart = 0;
+}
+
+void RowStore::put(const void* data, size_t size)
+{
+    makeRoom(size);
+    Block& b = m_blocks.back();
+    std::memcpy(b.data.get() + b.size, data, size);
+    b.size += size;
+}
+
+void RowStore::putByte(uint8_t b)
+{
+    makeRoom(1);
+    Block& blk = m_blocks.back();
+    blk.data[blk.size++] = char(b);
+}
+
+void RowStore::putLength(uint64_t length)
+{
+    while (length >= 0x80) {
+        putByte(uint8_t(length) | 0x80);
+        length >>= 7;
+    }
+    putByte(uint8_t(length));
+}
+
+namespace {
+template <class T>
+inline void writeTagged(char* p, uint8_t tag, T value)
+{
+    p[0] = char(tag);
+    std::memcpy(p + 1, &value, sizeof(T));
+}
+} // namespace
+
+void RowStore::addNull() { putByte(TagNull); }
+
+void RowStore::addInt(qint64 value)
+{
+    makeRoom(9);
+    Block& b = m_blocks.back();
+    if (value >= INT32_MIN && value <= INT32_MAX) {
+        writeTagged(b.data.get() + b.size, TagInt32, int32_t(value));
+        b.size += 5;
+    } else {
+        writeTagged(b.data.get() + b.size, TagInt64, value);
+        b.size += 9;
+    }
+}
+
+void RowStore::addDouble(double value)
+{
+    makeRoom(9);
+    Block& b = m_blocks.back();
+    writeTagged(b.data.get() + b.size, TagDouble, value);
+    b.size += 9;
+}
+
+void RowStore::addBool(bool value) { putByte(value ? TagTrue : TagFalse); }
+
+void RowStore::addDateTime(double value)
+{
+    makeRoom(9);
+    Block& b = m_blocks.back();
+    writeTagged(b.data.get() + b.size, TagDate, value);
+    b.size += 9;
+}
+
+void RowStore::addText(const char* utf8, qsizetype length)
+{
+    makeRoom(size_t(length) + 11);
+    Block& b = m_blocks.back();
+    char* p = b.data.get() + b.size;
+    *p++ = char(TagText);
+    uint64_t n = uint64_t(length);
+    while (n >= 0x80) {
+        *p++ = char(uint8_t(n) | 0x80);
+        n >>= 7;
+    }
+    *p++ = char(uint8_t(n));
+    if (length > 0)
+        std::memcpy(p, utf8, size_t(length));
+    b.size = size_t(p - b.data.get()) + size_t(length);
+}
+
+void RowStore::addText(const QString& text)
+{
+    QByteArray utf8 = text.toUtf8();
+    addText(utf8.constData(), utf8.size());
+}
+
+void RowStore::addBytes(const char* data, qsizetype length)
+{
+    putByte(TagBytes);
+    putLength(uint64_t(length));
+    put(data, size_t(length));
+}
+
+void RowStore::addVariant(const Variant& value, TFieldType type)
+{
+    if (value.isEmptyOrNull()) {
+        addNull();
+        return;
+    }
+    if (IsBinaryType(type) && value.isText()) {
+        QByteArray bytes = value.toString().toLatin1();
+        addBytes(bytes.constData(), bytes.size());
+        return;
+    }
+    switch (value.type()) {
+    case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64:
+        addInt(value.toInt64());
+        break;
+    case TVarType::Single: case TVarType::Double: case TVarType::Currency:
+        addDouble(value.toDouble());
+        break;
+    case TVarType::Date:
+        addDateTime(value.toDateTime());
+        break;
+    case TVarType::Boolean:
+        addBool(value.toBool());
+        break;
+    default:
+        addText(value.toString());
+        break;
+    }
+}
+
+void RowStore::endRow()
+{
+    Block& b = m_blocks.back();
+    if (b.offsets.empty())
+        b.firstRow = m_rowCount;
+    b.offsets.push_back(uint32_t(m_rowStart));
+    ++m_rowCount;
+}
+
+void RowStore::appendEncoded(const RowStore& other, qint64 row)
+{
+    const Block& block = other.blockOf(row);
+    const size_t index = size_t(row - block.firstRow);
+    const size_t start = block.offsets[index];
+    const size_t end = index + 1 < block.offsets.size() ? block.offsets[index + 1] : block.size;
+    beginRow();
+    put(block.data.get() + start, end - start);
+    endRow();
+}
+
+const RowStore::Block& RowStore::blockOf(qint64 row) const
+{
+    if (m_lastBlock < m_blocks.size()) {
+        const Block& b = m_blocks[m_lastBlock];
+        if (row >= b.firstRow && row < b.firstRow + qint64(b.offsets.size()))
+            return b;
+    }
+    // The last block that starts at or before the row (a block left empty
+    // by a moved row starts where the next one does, which wins).
+    size_t lo = 0, hi = m_blocks.size();
+    while (lo + 1 < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (m_blocks[mid].firstRow <= row)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    m_lastBlock = lo;
+    return m_blocks[lo];
+}
+
+const char* RowStore::rowStart(qint64 row) const
+{
+    const Block& b = blockOf(row);
+    return b.data.get() + b.offsets[size_t(row - b.firstRow)];
+}
+
+void RowStore::dropBefore(qint64 row)
+{
+    while (m_blocks.size() > 1) {
+        const Block& next = m_blocks[1];
+        if (next.offsets.empty() || next.firstRow > row)
+            break;
+        m_spare.push_back(std::move(m_blocks.front()));
+        m_blocks.pop_front();
+        m_firstRow = m_blocks.front().firstRow;
+    }
+    m_lastBlock = 0;
+}
+
+void RowStore::resetAt(qint64 firstRow)
+{
+    while (!m_blocks.empty()) {
+        m_spare.push_back(std::move(m_blocks.front()));
+        m_blocks.pop_front();
+    }
+    m_rowCount = m_firstRow = firstRow;
+    m_lastBlock = 0;
+}
+
+void RowStore::decodeRow(qint64 row, const std::vector<TFieldType>& types, std::vector<Variant>& out) const
+{
+    out.resize(types.size());
+    const char* p = rowStart(row);
+    for (size_t i = 0; i < types.size(); ++i)
+        out[i] = decodeOne(p, types[i]);
+}
+
+Variant RowStore::value(qint64 row, int column, TFieldType type) const
+{
+    const char* p = skipRow(rowStart(row), column);
+    return decodeOne(p, type);
+}
+
+size_t RowStore::memoryBytes() const
+{
+    // Blocks (in use or kept for reuse) and about 4 bytes a row of index.
+    return m_bytes + size_t(m_rowCount - m_firstRow) * sizeof(uint32_t);
+}
+
+void RowStore::clear()
+{
+    {
+        std::lock_guard lock(pool().mutex);
+        auto giveBack = [](Block& b) {
+            if (b.capacity == BlockSize && b.data && pool().blocks.size() < BlockPool::MaxBlocks)
+                pool().blocks.push_back(std::move(b.data));
+        };
+        for (Block& b : m_blocks)
+            giveBack(b);
+        for (Block& b : m_spare)
+            giveBack(b);
+    }
+    m_blocks.clear();
+    m_spare.clear();
+    m_bytes = 0;
+    m_nextBlockSize = FirstBlockSize;
+    m_rowCount = m_firstRow = 0;
+    m_rowStart = 0;
+    m_lastBlock = 0;
+}
+
+Variant VariantForType(const Variant& value, TFieldType type)
+{
+    if (value.isEmptyOrNull())
+        return Variant::Null();
+    if (IsStringType(type) || IsTextBlobType(type))
+        return value.isText() ? value : Variant(value.toString());
+    if (IsBinaryType(type))
+        return value.isText() ? value : Variant(value.toString());
+    if (IsIntegerType(type))
+        return numberFor(value.toInt64(), type);
+    if (IsFloatType(type))
+        return Variant(value.toDouble());
+    if (IsDateTimeType(type))
+        return Variant::fromDateTime(value.toDateTime());
+    if (type == ftBoolean)
+        return Variant(value.toBool());
+    return value;
+}

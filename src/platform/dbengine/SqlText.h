@@ -1,0 +1,74 @@
+#pragma once
+// Reading SQL texts without a full parser: a tokenizer that knows quotes,
+// quoted identifiers, comments and PostgreSQL's dollar quotes; the named
+// parameters (":NAME") of a text; whether a text holds more than one
+// statement; and whether a select reads one table only (live editing).
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace sqltext {
+
+enum class TokenKind { Word, QuotedIdent, String, Number, Param, Symbol, End };
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString text; // words and symbols as written; identifiers unquoted; param names
+};
+
+// All tokens of a text (comments and blanks dropped).
+std::vector<Token> Tokenize(const QString& sql);
+
+// True when the text holds a second statement after a ";" (a trailing
+// ";" and comments alone do not count).
+bool HasSeveralStatements(const QString& sql);
+// The text without trailing blanks, comments and ";".
+QString TrimStatement(const QString& sql);
+// True when the text is only blanks and comments.
+bool IsBlank(const QString& sql);
+
+// The parameter names of a text in order of appearance (repeats kept), and
+// the text with each parameter replaced by marker(n), n counted from 1.
+struct ParamText {
+    QStringList names;
+    QString sql;
+};
+template <class Marker>
+ParamText ReplaceParams(const QString& sql, Marker marker);
+QStringList ParamNames(const QString& sql);
+
+// A select that reads one table: its table as written (dotted parts joined
+// by "."), the table's alias (or the table's own last name part) and where
+// its select list starts, so a hidden key column can be put in front.
+struct SingleTableSelect {
+    bool ok = false;
+    QString table;
+    QString alias;
+    qsizetype selectListStart = 0;
+};
+SingleTableSelect AnalyzeSelect(const QString& sql);
+
+// True when the text, blanks and comments skipped, starts with the word.
+bool StartsWithWord(const QString& sql, const QString& word);
+
+} // namespace sqltext
+
+template <class Marker>
+sqltext::ParamText sqltext::ReplaceParams(const QString& sql, Marker marker)
+{
+    ParamText out;
+    qsizetype last = 0;
+    for (const Token& t : Tokenize(sql)) {
+        if (t.kind != TokenKind::Param)
+            continue;
+        out.sql += QStringView(sql).mid(last, t.start - last);
+        out.names.append(t.text);
+        out.sql += marker(int(out.names.size()));
+        last = t.start + t.length;
+    }
+    out.sql += QStringView(sql).mid(last);
+    return out;
+}

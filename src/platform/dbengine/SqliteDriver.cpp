@@ -1,0 +1,749 @@
+#include "platform/dbengine/SqliteDriver.h"
+
+#include "platform/dbengine/DbDateTime.h"
+#include "platform/dbengine/RowStore.h"
+#include "platform/dbengine/SqlText.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+#include <map>
+#include <sqlite3.h>
+
+namespace {
+
+QString utf8(const unsigned char* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
+QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+std::optional<bool> parseBool(QStringView t)
+{
+    static const char* const yes[] = {"TRUE", "T", "Y", "YES", "1", ".T."};
+    static const char* const no[] = {"FALSE", "F", "N", "NO", "0", ".F."};
+    for (const char* y : yes)
+        if (t.compare(QLatin1String(y), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char* n : no)
+        if (t.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return false;
+    return std::nullopt;
+}
+
+// Appends column i of the statement's current row, read for `type`.
+void storeColumn(sqlite3_stmt* st, int i, TFieldType type, RowStore& out)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        out.addNull();
+        return;
+    case SQLITE_INTEGER: {
+        qint64 v = sqlite3_column_int64(st, i);
+        if (type == ftBoolean)
+            out.addBool(v != 0);
+        else if (IsDateTimeType(type))
+            out.addDateTime(double(v));
+        else
+            out.addInt(v);
+        return;
+    }
+    case SQLITE_FLOAT: {
+        double v = sqlite3_column_double(st, i);
+        if (IsDateTimeType(type))
+            out.addDateTime(v);
+        else
+            out.addDouble(v);
+        return;
+    }
+    case SQLITE_TEXT: {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        int n = sqlite3_column_bytes(st, i);
+        if (IsDateTimeType(type)) {
+            if (auto dt = dbdt::parseIsoAscii(s, n)) {
+                out.addDateTime(*dt);
+                return;
+            }
+        } else if (type == ftBoolean) {
+            if (auto b = parseBool(QString::fromUtf8(s, n))) {
+                out.addBool(*b);
+                return;
+            }
+        }
+        out.addText(s, n);
+        return;
+    }
+    default: {
+        const char* b = static_cast<const char*>(sqlite3_column_blob(st, i));
+        out.addBytes(b, sqlite3_column_bytes(st, i));
+        return;
+    }
+    }
+}
+
+TFieldType typeOfValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return ftLargeint;
+    case SQLITE_FLOAT: return ftFloat;
+    case SQLITE_BLOB: return ftBlob;
+    default: return ftString;
+    }
+}
+
+class SqliteCursor : public DbCursor {
+public:
+    SqliteCursor(SqliteConnection* conn, sqlite3_stmt* stmt) : m_conn(conn), m_stmt(stmt)
+    {
+        const int n = sqlite3_column_count(stmt);
+        bool untyped = false;
+        for (int i = 0; i < n; ++i) {
+            DbColumn c;
+            c.name = utf8(sqlite3_column_name(stmt, i));
+            c.declaredType = utf8(sqlite3_column_decltype(stmt, i));
+            c.type = SqliteConnection::mapDeclaredType(c.declaredType, c.size);
+            c.baseTable = utf8(sqlite3_column_table_name(stmt, i));
+            c.baseColumn = utf8(sqlite3_column_origin_name(stmt, i));
+            if (!c.baseTable.isEmpty() && !c.baseColumn.isEmpty()) {
+                int notNull = 0, primary = 0, autoinc = 0;
+                if (sqlite3_table_column_metadata(conn->handle(), sqlite3_column_database_name(stmt, i),
+                                                  sqlite3_column_table_name(stmt, i), sqlite3_column_origin_name(stmt, i),
+                                                  nullptr, nullptr, &notNull, &primary, &autoinc)
+                    == SQLITE_OK) {
+                    c.required = notNull != 0;
+                    // An INTEGER PRIMARY KEY is the rowid: SQLite numbers it.
+                    c.autoIncrement = autoinc != 0 || c.type == ftAutoInc
+                                      || (primary != 0 && c.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0);
+                }
+            }
+            if (c.type == ftUnknown)
+                untyped = true;
+            m_types.push_back(c.type);
+            m_columns.push_back(c);
+        }
+        if (untyped) {
+            // Expressions carry no declared type: the first row tells.
+            step();
+            for (int i = 0; i < n; ++i)
+                if (m_columns[size_t(i)].type == ftUnknown)
+                    m_types[size_t(i)] = m_columns[size_t(i)].type = m_done ? ftString : typeOfValue(m_stmt, i);
+            m_peeked = !m_done;
+        }
+        m_conn->registerCursor(this);
+    }
+    ~SqliteCursor() override { release(); }
+
+    const std::vector<DbColumn>& columns() const override { return m_columns; }
+
+    bool fetch(RowStore& store) override
+    {
+        if (m_done || m_released)
+            return false;
+        if (m_peeked)
+            m_peeked = false;
+        else
+            step();
+        if (m_done) {
+            release();
+            return false;
+        }
+        store.beginRow();
+        for (int i = 0; i < int(m_types.size()); ++i)
+            storeColumn(m_stmt, i, m_types[size_t(i)], store);
+        store.endRow();
+        return true;
+    }
+
+    bool skip(qint64 rows) override
+    {
+        if (m_released)
+            return false;
+        for (qint64 i = 0; i < rows; ++i) {
+            if (m_done)
+                return false;
+            if (m_peeked)
+                m_peeked = false;
+            else
+                step();
+            if (m_done) {
+                release();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void detach() override
+    {
+        if (!m_stmt || m_done)
+            return;
+        release();
+        m_released = true;
+    }
+    bool released() const override { return m_released; }
+
+private:
+    void step()
+    {
+        int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_DONE)
+            m_done = true;
+        else if (rc != SQLITE_ROW) {
+            QString msg = utf8(sqlite3_errmsg(m_conn->handle()));
+            release();
+            m_done = true;
+            throw EDatabaseError(msg);
+        }
+    }
+    void release()
+    {
+        if (m_stmt) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            m_conn->unregisterCursor(this);
+        }
+    }
+
+    SqliteConnection* m_conn;
+    sqlite3_stmt* m_stmt;
+    std::vector<DbColumn> m_columns;
+    std::vector<TFieldType> m_types;
+    bool m_done = false;
+    bool m_peeked = false;
+    bool m_released = false;
+};
+
+struct StmtGuard {
+    sqlite3_stmt* stmt;
+    ~StmtGuard() { sqlite3_finalize(stmt); }
+};
+
+} // namespace
+
+SqliteConnection::~SqliteConnection() { SqliteConnection::close(); }
+
+void SqliteConnection::fail(const QString& context) const
+{
+    QString msg = m_db ? utf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is not open");
+    throw EDatabaseError(context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
+}
+
+void SqliteConnection::open(const DbConnectParams& params)
+{
+    close();
+    if (params.database.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("No database file was given (DATABASE NAME)"));
+    int flags = params.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    QByteArray file = params.database.toUtf8();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = db ? utf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(params.database, msg));
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_extended_result_codes(m_db, 1);
+    // A file that is not a database is found out here, not at the first query.
+    try {
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const EDatabaseError& e) {
+        close();
+        throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(params.database, e.message()));
+    }
+}
+
+void SqliteConnection::close()
+{
+    if (!m_db)
+        return;
+    detachCursors();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+QString SqliteConnection::placeholder(int index) const { return QStringLiteral("?%1").arg(index); }
+
+sqlite3_stmt* SqliteConnection::prepareOne(const QString& sqlIn)
+{
+    if (!m_db)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    QString sql = prepareSql(sqlIn);
+    QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK)
+        fail();
+    if (!stmt)
+        throw EDatabaseError(QStringLiteral("The SQL text holds no statement"));
+    if (tail && !sqltext::IsBlank(QString::fromUtf8(tail)) && sqltext::TrimStatement(QString::fromUtf8(tail)) != QString()) {
+        sqlite3_finalize(stmt);
+        throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
+    }
+    return stmt;
+}
+
+void SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected > int(params.size()))
+        throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(expected).arg(params.size()));
+    for (int i = 0; i < expected; ++i) {
+        const DbParam& p = params[size_t(i)];
+        const Variant& v = p.value;
+        int idx = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case TVarType::Empty:
+        case TVarType::Null:
+            rc = sqlite3_bind_null(stmt, idx);
+            break;
+        case TVarType::SmallInt:
+        case TVarType::Integer:
+        case TVarType::Int64:
+            rc = sqlite3_bind_int64(stmt, idx, v.toInt64());
+            break;
+        case TVarType::Boolean:
+            rc = sqlite3_bind_int(stmt, idx, v.toBool() ? 1 : 0);
+            break;
+        case TVarType::Single:
+        case TVarType::Double:
+        case TVarType::Currency:
+            rc = sqlite3_bind_double(stmt, idx, v.toDouble());
+            break;
+        case TVarType::Date: {
+            double dt = v.toDateTime();
+            TFieldType t = IsDateTimeType(p.type) ? p.type : (dt == std::trunc(dt) ? ftDate : ftDateTime);
+            QByteArray iso = dbdt::toIso(dt, t).toUtf8();
+            rc = sqlite3_bind_text(stmt, idx, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case TVarType::String: {
+            if (IsBinaryType(p.type)) {
+                QByteArray bytes = v.toString().toLatin1();
+                rc = sqlite3_bind_blob(stmt, idx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            } else {
+                QByteArray s = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, idx, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case TVarType::Array:
+            throw EDatabaseError(QStringLiteral("An array cannot be bound as a parameter"));
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+}
+
+qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>& params)
+{
+    sqlite3_stmt* stmt = prepareOne(sql);
+    StmtGuard guard{stmt};
+    bindParams(stmt, params);
+    const bool reads = sqlite3_stmt_readonly(stmt);
+    if (!reads)
+        detachCursors();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+    return reads ? 0 : sqlite3_changes64(m_db);
+}
+
+std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const std::vector<DbParam>& params,
+                                                       bool readOnly)
+{
+    sqlite3_stmt* stmt = prepareOne(sql);
+    try {
+        if (readOnly && !sqlite3_stmt_readonly(stmt))
+            throw EDatabaseError(QStringLiteral("Only a query that reads data is allowed here"));
+        if (sqlite3_column_count(stmt) == 0)
+            throw EDatabaseError(QStringLiteral("The statement returns no rows; run it with ExecSQL"));
+        bindParams(stmt, params);
+        if (!sqlite3_stmt_readonly(stmt))
+            detachCursors();
+    } catch (...) {
+        sqlite3_finalize(stmt);
+        throw;
+    }
+    return std::make_unique<SqliteCursor>(this, stmt);
+}
+
+void SqliteConnection::exec(const QString& sql)
+{
+    sqlite3_stmt* stmt = prepareOne(sql);
+    StmtGuard guard{stmt};
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+}
+
+void SqliteConnection::startTransaction(TTransIsolation isolation)
+{
+    (void)isolation; // SQLite transactions are serializable
+    if (inTransaction())
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    exec(QStringLiteral("BEGIN"));
+}
+
+void SqliteConnection::commit()
+{
+    if (!inTransaction())
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    detachCursors();
+    exec(QStringLiteral("COMMIT"));
+}
+
+void SqliteConnection::rollback()
+{
+    if (!inTransaction())
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    detachCursors();
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+bool SqliteConnection::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+QStringList SqliteConnection::tableNames(bool systemTables)
+{
+    QString sql = QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','view')");
+    if (!systemTables)
+        sql += QStringLiteral(" AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE 'qv\\_meta\\_%' ESCAPE '\\'");
+    sql += QStringLiteral(" ORDER BY name");
+    QStringList names;
+    auto cursor = openCursor(sql, {}, true);
+    RowStore rows;
+    while (cursor->fetch(rows)) {
+    }
+    for (qint64 i = 0; i < rows.rowCount(); ++i)
+        names << rows.value(i, 0, ftString).toString();
+    if (systemTables)
+        names << QStringLiteral("sqlite_master");
+    return names;
+}
+
+bool SqliteConnection::tableExists(const QString& table)
+{
+    sqlite3_stmt* stmt = prepareOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"));
+    StmtGuard guard{stmt};
+    QByteArray name = table.toUtf8();
+    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    return sqlite3_step(stmt) == SQLITE_ROW;
+}
+
+std::vector<DbColumn> SqliteConnection::tableColumns(const QString& table)
+{
+    if (!tableExists(table))
+        throw EDatabaseError(QStringLiteral("Table not found: %1").arg(table));
+    sqlite3_stmt* stmt = prepareOne(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    StmtGuard guard{stmt};
+    std::vector<DbColumn> out;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        DbColumn c;
+        c.name = utf8(sqlite3_column_text(stmt, 1));
+        c.declaredType = utf8(sqlite3_column_text(stmt, 2));
+        c.type = mapDeclaredType(c.declaredType, c.size);
+        if (c.type == ftUnknown)
+            c.type = ftString;
+        c.required = sqlite3_column_int(stmt, 3) != 0;
+        c.baseTable = table;
+        c.baseColumn = c.name;
+        c.autoIncrement = c.type == ftAutoInc;
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<DbIndex> SqliteConnection::tableIndexes(const QString& table)
+{
+    if (!tableExists(table))
+        throw EDatabaseError(QStringLiteral("Table not found: %1").arg(table));
+    std::vector<DbIndex> primary, others;
+    // Index names in creation order with their origin ("pk", "u", "c").
+    std::map<QString, QString> origins;
+    {
+        sqlite3_stmt* stmt = prepareOne(QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
+        StmtGuard guard{stmt};
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            origins[utf8(sqlite3_column_text(stmt, 1))] = utf8(sqlite3_column_text(stmt, 3));
+    }
+    QStringList ordered;
+    {
+        sqlite3_stmt* stmt = prepareOne(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE ORDER BY rowid"));
+        StmtGuard guard{stmt};
+        QByteArray name = table.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            ordered << utf8(sqlite3_column_text(stmt, 0));
+    }
+    for (const QString& name : ordered) {
+        auto it = origins.find(name);
+        if (it == origins.end())
+            continue;
+        DbIndex ix;
+        bool unique = false;
+        {
+            sqlite3_stmt* stmt = prepareOne(QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(table)));
+            StmtGuard guard{stmt};
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                if (utf8(sqlite3_column_text(stmt, 1)) == name)
+                    unique = sqlite3_column_int(stmt, 2) != 0;
+        }
+        QStringList fields;
+        sqlite3_stmt* stmt = prepareOne(QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoteIdentifier(name)));
+        StmtGuard guard{stmt};
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (sqlite3_column_int(stmt, 5) == 0)
+                continue; // the rowid tail of the index
+            if (sqlite3_column_int(stmt, 1) == -2)
+                ix.options |= ixExpression;
+            else
+                fields << utf8(sqlite3_column_text(stmt, 2));
+            if (sqlite3_column_int(stmt, 3))
+                ix.options |= ixDescending;
+            if (utf8(sqlite3_column_text(stmt, 4)).compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0)
+                ix.options |= ixCaseInsensitive;
+        }
+        ix.fields = fields.join(QLatin1Char(';'));
+        if (unique)
+            ix.options |= ixUnique;
+        if (it->second == QLatin1String("pk")) {
+            ix.options |= ixPrimary | ixUnique;
+            primary.push_back(ix);
+        } else {
+            ix.name = it->second == QLatin1String("u") && name.startsWith(QLatin1String("sqlite_autoindex_")) ? QString() : name;
+            others.push_back(ix);
+        }
+    }
+    if (primary.empty()) {
+        // An INTEGER PRIMARY KEY is the rowid itself and has no index.
+        std::map<int, QString> keyCols;
+        sqlite3_stmt* stmt = prepareOne(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+        StmtGuard guard{stmt};
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            if (int pk = sqlite3_column_int(stmt, 5))
+                keyCols[pk] = utf8(sqlite3_column_text(stmt, 1));
+        if (!keyCols.empty()) {
+            DbIndex ix;
+            QStringList fields;
+            for (auto& [pos, name] : keyCols)
+                fields << name;
+            ix.fields = fields.join(QLatin1Char(';'));
+            ix.options = ixPrimary | ixUnique;
+            primary.push_back(ix);
+        }
+    }
+    primary.insert(primary.end(), others.begin(), others.end());
+    return primary;
+}
+
+QString SqliteConnection::sqlType(const DbColumn& c) const
+{
+    const int size = c.size;
+    switch (c.type) {
+    case ftString: return size > 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("VARCHAR");
+    case ftFixedChar: return QStringLiteral("CHAR(%1)").arg(size > 0 ? size : 1);
+    case ftWideString: return size > 0 ? QStringLiteral("NVARCHAR(%1)").arg(size) : QStringLiteral("NVARCHAR");
+    case ftSmallint: return QStringLiteral("SMALLINT");
+    case ftInteger: return QStringLiteral("INTEGER");
+    case ftWord: return QStringLiteral("WORD");
+    case ftBoolean: return QStringLiteral("BOOLEAN");
+    case ftFloat: return QStringLiteral("FLOAT");
+    case ftCurrency: return QStringLiteral("MONEY");
+    case ftBCD: return QStringLiteral("NUMERIC(32,%1)").arg(qBound(0, size, 32));
+    case ftDate: return QStringLiteral("DATE");
+    case ftTime: return QStringLiteral("TIME");
+    case ftDateTime: return QStringLiteral("TIMESTAMP");
+    case ftBytes: return QStringLiteral("BYTES(%1)").arg(size > 0 ? size : 1);
+    case ftVarBytes: return QStringLiteral("VARBYTES(%1)").arg(size > 0 ? size : 1);
+    case ftAutoInc: return QStringLiteral("AUTOINC");
+    case ftBlob: return QStringLiteral("BLOB");
+    case ftMemo: return QStringLiteral("MEMO");
+    case ftGraphic: return QStringLiteral("GRAPHIC");
+    case ftFmtMemo: return QStringLiteral("FMTMEMO");
+    case ftParadoxOle: return QStringLiteral("OLEOBJECT");
+    case ftDBaseOle: return QStringLiteral("DBASEOLE");
+    case ftTypedBinary: return QStringLiteral("TYPEDBINARY");
+    case ftLargeint: return QStringLiteral("BIGINT");
+    case ftOraBlob: return QStringLiteral("ORABLOB");
+    case ftOraClob: return QStringLiteral("ORACLOB");
+    default:
+        throw EDatabaseError(QStringLiteral("The field %1 has a type (%2) that cannot be stored in a table")
+                                 .arg(c.name, FieldTypeDisplayName(c.type)));
+    }
+}
+
+TFieldType SqliteConnection::mapDeclaredType(const QString& declared, int& size)
+{
+    size = 0;
+    QString t = declared.trimmed().toUpper();
+    if (t.isEmpty())
+        return ftUnknown;
+    QString base = t;
+    QStringList args;
+    int paren = t.indexOf(QLatin1Char('('));
+    if (paren >= 0) {
+        base = t.left(paren).trimmed();
+        args = t.mid(paren + 1).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(','));
+    }
+    auto arg = [&](int i) { return i < args.size() ? args[i].trimmed().toInt() : 0; };
+    static const std::map<QString, TFieldType> exact = {
+        {QStringLiteral("SMALLINT"), ftSmallint}, {QStringLiteral("INT2"), ftSmallint}, {QStringLiteral("TINYINT"), ftSmallint},
+        {QStringLiteral("SHORT"), ftSmallint}, {QStringLiteral("INTEGER"), ftInteger}, {QStringLiteral("INT"), ftInteger},
+        {QStringLiteral("INT4"), ftInteger}, {QStringLiteral("MEDIUMINT"), ftInteger}, {QStringLiteral("WORD"), ftWord},
+        {QStringLiteral("BIGINT"), ftLargeint}, {QStringLiteral("INT8"), ftLargeint}, {QStringLiteral("LARGEINT"), ftLargeint},
+        {QStringLiteral("AUTOINC"), ftAutoInc}, {QStringLiteral("BOOLEAN"), ftBoolean}, {QStringLiteral("BOOL"), ftBoolean},
+        {QStringLiteral("LOGICAL"), ftBoolean}, {QStringLiteral("BIT"), ftBoolean}, {QStringLiteral("FLOAT"), ftFloat},
+        {QStringLiteral("REAL"), ftFloat}, {QStringLiteral("DOUBLE"), ftFloat}, {QStringLiteral("DOUBLE PRECISION"), ftFloat},
+        {QStringLiteral("FLOAT8"), ftFloat}, {QStringLiteral("MONEY"), ftCurrency}, {QStringLiteral("CURRENCY"), ftCurrency},
+        {QStringLiteral("DATE"), ftDate}, {QStringLiteral("TIME"), ftTime}, {QStringLiteral("TIMESTAMP"), ftDateTime},
+        {QStringLiteral("DATETIME"), ftDateTime}, {QStringLiteral("BLOB"), ftBlob}, {QStringLiteral("BINARY"), ftBlob},
+        {QStringLiteral("TEXT"), ftMemo}, {QStringLiteral("MEMO"), ftMemo}, {QStringLiteral("CLOB"), ftMemo},
+        {QStringLiteral("GRAPHIC"), ftGraphic}, {QStringLiteral("FMTMEMO"), ftFmtMemo}, {QStringLiteral("OLEOBJECT"), ftParadoxOle},
+        {QStringLiteral("DBASEOLE"), ftDBaseOle}, {QStringLiteral("TYPEDBINARY"), ftTypedBinary},
+        {QStringLiteral("ORABLOB"), ftOraBlob}, {QStringLiteral("ORACLOB"), ftOraClob},
+    };
+    auto it = exact.find(base);
+    if (it != exact.end())
+        return it->second;
+    if (base == QLatin1String("VARCHAR") || base == QLatin1String("CHARACTER VARYING") || base == QLatin1String("VARCHAR2")) {
+        size = arg(0);
+        return ftString;
+    }
+    if (base == QLatin1String("NVARCHAR") || base == QLatin1String("NATIONAL VARCHAR")) {
+        size = arg(0);
+        return ftWideString;
+    }
+    if (base == QLatin1String("CHAR") || base == QLatin1String("CHARACTER") || base == QLatin1String("NCHAR")) {
+        size = paren >= 0 ? arg(0) : 1;
+        return ftFixedChar;
+    }
+    if (base == QLatin1String("NUMERIC") || base == QLatin1String("DECIMAL") || base == QLatin1String("BCD")) {
+        if (paren < 0)
+            return ftFloat;
+        size = arg(1);
+        return ftBCD;
+    }
+    if (base == QLatin1String("BYTES")) {
+        size = arg(0);
+        return ftBytes;
+    }
+    if (base == QLatin1String("VARBYTES") || base == QLatin1String("VARBINARY")) {
+        size = arg(0);
+        return ftVarBytes;
+    }
+    // SQLite's own affinity rules for anything else.
+    if (t.contains(QLatin1String("INT")))
+        return ftInteger;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return ftMemo;
+    if (t.contains(QLatin1String("BLOB")))
+        return ftBlob;
+    if (t.contains(QLatin1String("TIMESTAMP")))
+        return ftDateTime;
+    return ftFloat;
+}
+
+QString SqliteConnection::indexName(const QString& table, const DbIndex& index, int position) const
+{
+    if (!index.name.isEmpty())
+        return index.name;
+    return QString(table).replace(QLatin1Char('.'), QLatin1Char('_')) + QStringLiteral("_IDX") + QString::number(position);
+}
+
+void SqliteConnection::createIndexes(const QString& table, const std::vector<DbIndex>& indexes)
+{
+    int position = 0;
+    for (const DbIndex& ix : indexes) {
+        if (!(ix.options & ixPrimary)) {
+            DbIndex named = ix;
+            named.name = indexName(table, ix, position);
+            addIndex(table, named);
+        }
+        ++position;
+    }
+}
+
+void SqliteConnection::addIndex(const QString& table, const DbIndex& index)
+{
+    if (index.options & ixPrimary)
+        throw EDatabaseError(QStringLiteral("A primary index can only be given when the table is created"));
+    QString fieldText = index.fields;
+    if (fieldText.isEmpty())
+        fieldText = QString(index.expression).replace(QLatin1Char('+'), QLatin1Char(';'));
+    QStringList cols;
+    for (const QString& f : SplitFieldNames(fieldText))
+        cols << quoteIdentifier(f) + ((index.options & ixCaseInsensitive) ? QStringLiteral(" COLLATE NOCASE") : QString())
+                    + ((index.options & ixDescending) ? QStringLiteral(" DESC") : QString());
+    if (cols.isEmpty())
+        throw EDatabaseError(QStringLiteral("The index %1 has no fields").arg(index.name));
+    exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+             .arg((index.options & ixUnique) ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(index.name),
+                  quoteIdentifier(table), cols.join(QStringLiteral(", "))));
+}
+
+void SqliteConnection::createTable(const DbTableDefinition& def)
+{
+    if (def.name.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("The table has no name"));
+    if (def.columns.empty())
+        throw EDatabaseError(QStringLiteral("The table %1 has no fields").arg(def.name));
+    QStringList parts;
+    QStringList autoIncs;
+    for (const DbColumn& c : def.columns) {
+        if (c.name.trimmed().isEmpty())
+            throw EDatabaseError(QStringLiteral("A field of the table %1 has no name").arg(def.name));
+        QString col = quoteIdentifier(c.name) + QLatin1Char(' ') + sqlType(c);
+        if (c.type == ftAutoInc)
+            autoIncs << c.name;
+        else if (c.required)
+            col += QStringLiteral(" NOT NULL");
+        parts << col;
+    }
+    for (const DbIndex& ix : def.indexes) {
+        if (!(ix.options & ixPrimary))
+            continue;
+        QString fieldText = ix.fields.isEmpty() ? QString(ix.expression).replace(QLatin1Char('+'), QLatin1Char(';')) : ix.fields;
+        QStringList cols;
+        for (const QString& f : SplitFieldNames(fieldText))
+            cols << quoteIdentifier(f);
+        if (cols.isEmpty())
+            throw EDatabaseError(QStringLiteral("The primary index of %1 has no fields").arg(def.name));
+        parts << (ix.name.isEmpty() ? QString() : QStringLiteral("CONSTRAINT %1 ").arg(quoteIdentifier(ix.name)))
+                     + QStringLiteral("PRIMARY KEY (%1)").arg(cols.join(QStringLiteral(", ")));
+    }
+    detachCursors();
+    exec(QStringLiteral("SAVEPOINT qv_create_table"));
+    try {
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(def.name), parts.join(QStringLiteral(", "))));
+        for (const QString& col : autoIncs) {
+            // Auto-increment fields take the next number whenever a row
+            // arrives without one, whoever inserts it.
+            QString t = quoteIdentifier(def.name), c = quoteIdentifier(col);
+            exec(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN "
+                                "UPDATE %2 SET %3 = (SELECT IFNULL(MAX(%3), 0) + 1 FROM %2) WHERE rowid = NEW.rowid; END")
+                     .arg(quoteIdentifier(QStringLiteral("qv_autoinc_") + def.name + QLatin1Char('_') + col), t, c));
+        }
+        createIndexes(def.name, def.indexes);
+        exec(QStringLiteral("RELEASE qv_create_table"));
+    } catch (...) {
+        try {
+            exec(QStringLiteral("ROLLBACK TO qv_create_table"));
+            exec(QStringLiteral("RELEASE qv_create_table"));
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+Variant SqliteConnection::lastInsertId(const QString& table, const QString& column)
+{
+    sqlite3_stmt* stmt = prepareOne(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
+                                        .arg(quoteIdentifier(column), quoteIdentifier(table)));
+    StmtGuard guard{stmt};
+    if (sqlite3_step(stmt) != SQLITE_ROW || sqlite3_column_type(stmt, 0) == SQLITE_NULL)
+        return Variant::Null();
+    return Variant(qint64(sqlite3_column_int64(stmt, 0)));
+}

@@ -1,0 +1,354 @@
+#include "platform/dbengine/Table.h"
+
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/MasterLink.h"
+
+namespace {
+const TEnumInfo& tableTypeNames()
+{
+    static const TEnumInfo info{QStringLiteral("TTableType"),
+                                {QStringLiteral("ttDefault"), QStringLiteral("ttParadox"), QStringLiteral("ttDBase"),
+                                 QStringLiteral("ttFoxPro"), QStringLiteral("ttASCII")}};
+    return info;
+}
+} // namespace
+
+QV_DEFINE_CLASS(TTable, TDBDataSet, [](TClassBuilder<TTable>& b) {
+    b.boolean(QStringLiteral("Exclusive"), &TTable::Exclusive, &TTable::SetExclusive, false);
+    b.collection(QStringLiteral("FieldDefs"), &TTable::FieldDefsObject);
+    b.collection(QStringLiteral("IndexDefs"), &TTable::IndexDefsObject);
+    b.string(QStringLiteral("IndexFieldNames"), &TTable::IndexFieldNames, &TTable::SetIndexFieldNames);
+    b.string(QStringLiteral("IndexName"), &TTable::IndexName, &TTable::SetIndexName);
+    b.string(QStringLiteral("MasterFields"), &TTable::MasterFields, &TTable::SetMasterFields);
+    b.component(QStringLiteral("MasterSource"), &TTable::MasterSource, &TTable::SetMasterSource);
+    b.boolean(QStringLiteral("ReadOnly"), &TTable::ReadOnly, &TTable::SetReadOnly, false);
+    b.string(QStringLiteral("TableName"), &TTable::TableName, &TTable::SetTableName);
+    b.enumeration<TTableType>(QStringLiteral("TableType"), tableTypeNames(), &TTable::TableType, &TTable::SetTableType, ttDefault);
+})
+
+TTable::TTable(TComponent* owner) : TDBDataSet(owner), m_indexDefs(this)
+{
+    FieldDefs().OnUpdate = [this] { readFieldDefs(); };
+    m_indexDefs.OnUpdate = [this] { readIndexDefs(); };
+}
+
+TTable::~TTable()
+{
+    try {
+        if (Active())
+            Close();
+    } catch (...) {
+    }
+    m_masterLink.reset();
+}
+
+void TTable::SetTableName(const QString& name)
+{
+    if (name == m_tableName)
+        return;
+    checkInactive();
+    m_tableName = name;
+}
+
+void TTable::SetTableType(TTableType type)
+{
+    checkInactive();
+    m_tableType = type;
+}
+
+void TTable::SetReadOnly(bool on)
+{
+    checkInactive();
+    m_readOnly = on;
+}
+
+void TTable::reopenKeepingPlace()
+{
+    if (!Active() || isLoading())
+        return;
+    DisableControls();
+    try {
+        Close();
+        Open();
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+void TTable::SetIndexName(const QString& name)
+{
+    m_indexName = name;
+    if (!name.isEmpty())
+        m_indexFieldNames.clear();
+    reopenKeepingPlace();
+}
+
+void TTable::SetIndexFieldNames(const QString& names)
+{
+    m_indexFieldNames = names;
+    if (!names.isEmpty())
+        m_indexName.clear();
+    reopenKeepingPlace();
+}
+
+QString TTable::kindName() const
+{
+    switch (m_tableType) {
+    case ttParadox: return QStringLiteral("PARADOX");
+    case ttDBase: return QStringLiteral("DBASE");
+    case ttFoxPro: return QStringLiteral("FOXPRO");
+    default: return QString();
+    }
+}
+
+QString TTable::resolvedTableName()
+{
+    if (m_tableName.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: No table name was given").arg(Name().isEmpty() ? ClassName() : Name()));
+    return conn().resolveTableName(m_tableName.trimmed(), kindName());
+}
+
+void TTable::readFieldDefs()
+{
+    if (Active())
+        return;
+    auto cols = conn().tableColumns(resolvedTableName());
+    FieldDefs().Clear();
+    for (const DbColumn& c : cols)
+        FieldDefs().Add(c.name, c.type, IsStringType(c.type) || c.type == ftBCD || c.type == ftBytes || c.type == ftVarBytes ? c.size : 0,
+                        c.required && !c.autoIncrement);
+}
+
+void TTable::readIndexDefs()
+{
+    auto indexes = conn().tableIndexes(resolvedTableName());
+    m_indexDefs.Clear();
+    for (const DbIndex& ix : indexes) {
+        TIndexDef* d = m_indexDefs.Add(ix.name, ix.fields, ix.options & ~unsigned(ixExpression));
+        d->SetFields(ix.fields);
+        d->SetExpression(ix.expression);
+        d->SetOptions(ix.options);
+    }
+}
+
+QString TTable::IndexFields()
+{
+    if (!m_indexFieldNames.isEmpty())
+        return SplitFieldNames(m_indexFieldNames).join(QLatin1Char(';'));
+    readIndexDefs();
+    for (int i = 0; i < m_indexDefs.Count(); ++i) {
+        TIndexDef* d = m_indexDefs[i];
+        bool wanted = m_indexName.isEmpty() ? (d->Options() & ixPrimary) : d->Name().compare(m_indexName, Qt::CaseInsensitive) == 0;
+        if (wanted)
+            return d->Fields().isEmpty() ? QString(d->Expression()).replace(QLatin1Char('+'), QLatin1Char(';')) : d->Fields();
+    }
+    if (!m_indexName.isEmpty())
+        throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(m_indexName));
+    return QString();
+}
+
+void TTable::SetMasterSource(TDataSource* source)
+{
+    if (source == m_masterSource)
+        return;
+    if (source && source->DataSet() == this)
+        throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
+    if (m_masterSource)
+        RemoveFreeNotification(m_masterSource);
+    m_masterSource = source;
+    if (source)
+        FreeNotification(source);
+    if (!m_masterLink)
+        m_masterLink = std::make_unique<TMasterLink>([this] { reopenKeepingPlace(); });
+    m_masterLink->SetDataSource(source);
+}
+
+void TTable::SetMasterFields(const QString& fields)
+{
+    m_masterFields = fields;
+    reopenKeepingPlace();
+}
+
+void TTable::Notification(TComponent* component, TOperation operation)
+{
+    TDBDataSet::Notification(component, operation);
+    if (operation == TOperation::Remove && component == m_masterSource) {
+        m_masterSource = nullptr;
+        if (m_masterLink)
+            m_masterLink->SetDataSource(nullptr);
+    }
+}
+
+bool TTable::CanModify() const { return !m_readOnly && TDBDataSet::CanModify(); }
+
+void TTable::InternalOpen()
+{
+    OpenDatabase();
+    const QString table = resolvedTableName();
+    DbConnection& c = conn();
+    QString sql = QStringLiteral("SELECT * FROM ") + c.quoteTableName(table);
+    // A detail's rows: its index fields equal the master's fields.
+    m_whereSql.clear();
+    m_whereParams.clear();
+    QStringList order = SplitFieldNames(IndexFields());
+    TDataSet* master = m_masterSource ? m_masterSource->DataSet() : nullptr;
+    if (master && !m_masterFields.isEmpty()) {
+        QStringList masterFields = SplitFieldNames(m_masterFields);
+        QStringList parts;
+        for (int i = 0; i < masterFields.size() && i < order.size(); ++i) {
+            Variant v = master->Active() ? master->FieldByName(masterFields[i])->Value() : Variant::Null();
+            if (v.isEmptyOrNull()) {
+                parts << c.quoteIdentifier(order[i]) + QStringLiteral(" IS NULL");
+            } else {
+                m_whereParams.push_back(DbParam{v, ftUnknown});
+                parts << c.quoteIdentifier(order[i]) + QStringLiteral(" = ") + c.placeholder(int(m_whereParams.size()));
+            }
+        }
+        if (!parts.isEmpty())
+            m_whereSql = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    }
+    sql += m_whereSql;
+    bool descending = false;
+    if (m_indexFieldNames.isEmpty())
+        for (int i = 0; i < m_indexDefs.Count(); ++i)
+            if (m_indexDefs[i]->Name().compare(m_indexName, Qt::CaseInsensitive) == 0 && !m_indexName.isEmpty())
+                descending = m_indexDefs[i]->Options() & ixDescending;
+    if (!order.isEmpty()) {
+        QStringList keys;
+        for (const QString& f : order)
+            keys << c.quoteIdentifier(f) + (descending ? QStringLiteral(" DESC") : QString());
+        sql += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    }
+    m_openTable = table;
+    openCursor(sql, m_whereParams, !m_readOnly, table, 7, table.section(QLatin1Char('.'), -1));
+}
+
+qint64 TTable::SourceRecordCount()
+{
+    try {
+        DbConnection& c = conn();
+        auto cursor = c.openCursor(QStringLiteral("SELECT COUNT(*) FROM ") + c.quoteTableName(m_openTable) + m_whereSql,
+                                   m_whereParams, true);
+        RowStore rows;
+        if (!cursor->fetch(rows))
+            return -1;
+        return rows.value(0, 0, ftLargeint).toInt64();
+    } catch (const Exception&) {
+        return -1;
+    }
+}
+
+void TTable::CreateTable()
+{
+    checkInactive();
+    if (FieldDefs().Count() == 0)
+        throw EDatabaseError(QStringLiteral("The table %1 has no field definitions").arg(m_tableName));
+    DbTableDefinition def;
+    def.name = m_tableName.trimmed();
+    def.kind = kindName();
+    for (int i = 0; i < FieldDefs().Count(); ++i) {
+        const TFieldDef* d = FieldDefs()[i];
+        DbColumn c;
+        c.name = d->Name();
+        c.type = d->DataType();
+        c.size = d->Size();
+        c.required = d->Required();
+        def.columns.push_back(c);
+    }
+    for (int i = 0; i < m_indexDefs.Count(); ++i) {
+        const TIndexDef* d = m_indexDefs[i];
+        DbIndex ix;
+        ix.name = d->Name();
+        ix.fields = d->Fields();
+        ix.expression = d->Expression();
+        ix.options = d->Options();
+        if ((ix.options & ixExpression) && ix.expression.isEmpty())
+            ix.expression = QString(ix.fields).replace(QLatin1Char(';'), QLatin1Char('+'));
+        def.indexes.push_back(ix);
+    }
+    conn().createTable(def);
+}
+
+void TTable::DeleteTable()
+{
+    checkInactive();
+    conn().dropTable(resolvedTableName());
+}
+
+void TTable::EmptyTable()
+{
+    const bool wasActive = Active();
+    if (wasActive)
+        Close();
+    conn().emptyTable(resolvedTableName());
+    if (wasActive)
+        Open();
+}
+
+bool TTable::Exists()
+{
+    const QString name = resolvedTableName();
+    for (const QString& t : conn().tableNames(false))
+        if (t.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TTable::SetKey() { beginSetKey(); }
+
+bool TTable::GotoKey()
+{
+    std::vector<Variant> record = endSetKey();
+    QStringList fields = SplitFieldNames(IndexFields());
+    std::vector<Variant> values;
+    for (const QString& f : fields) {
+        TField* field = FieldByName(f);
+        values.push_back(record[size_t(field->valueIndex())]);
+    }
+    return FindKey(values);
+}
+
+bool TTable::FindKey(const std::vector<Variant>& values)
+{
+    checkActive();
+    QStringList fields = SplitFieldNames(IndexFields());
+    if (fields.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: The table has no index to search in").arg(m_tableName));
+    while (fields.size() > int(values.size()))
+        fields.removeLast();
+    unsigned options = 0;
+    if (m_indexFieldNames.isEmpty()) {
+        for (int i = 0; i < m_indexDefs.Count(); ++i) {
+            const TIndexDef* d = m_indexDefs[i];
+            bool inForce = m_indexName.isEmpty() ? (d->Options() & ixPrimary) : d->Name().compare(m_indexName, Qt::CaseInsensitive) == 0;
+            if (inForce && (d->Options() & ixCaseInsensitive))
+                options |= loCaseInsensitive;
+        }
+    }
+    if (fields.size() == 1)
+        return Locate(fields[0], values[0], options);
+    std::vector<Variant> keys(values.begin(), values.begin() + fields.size());
+    return Locate(fields.join(QLatin1Char(';')), Variant::fromArray(keys), options);
+}
+
+void TTable::FindNearest(const std::vector<Variant>& values)
+{
+    if (FindKey(values))
+        return;
+    // The first record at or after the key in the index order.
+    QStringList fields = SplitFieldNames(IndexFields());
+    if (fields.isEmpty() || values.empty())
+        return;
+    TField* f = FieldByName(fields[0]);
+    First();
+    while (!Eof()) {
+        try {
+            if (Variant::compare(f->Value(), f->ConvertValue(values[0])) != TVarRelationship::Less)
+                return;
+        } catch (const Exception&) {
+        }
+        Next();
+    }
+}

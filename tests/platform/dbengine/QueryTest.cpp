@@ -1,0 +1,265 @@
+#include "DbTestSupport.h"
+
+#include "platform/dbengine/DataSource.h"
+
+namespace {
+
+class QueryFixture : public SqliteFixture {
+protected:
+    void SetUp() override
+    {
+        SqliteFixture::SetUp();
+        exec(QStringLiteral("CREATE TABLE CUSTOMER (CUSTNO INTEGER PRIMARY KEY, NAME VARCHAR(30) NOT NULL, CITY VARCHAR(20))"));
+        exec(QStringLiteral("CREATE UNIQUE INDEX CUST_NAME ON CUSTOMER (NAME)"));
+        exec(QStringLiteral("INSERT INTO CUSTOMER VALUES (1, 'Rossi', 'Rome'), (2, 'Bianchi', 'Milan'), (3, 'Verdi', 'Rome')"));
+        exec(QStringLiteral("CREATE TABLE ORDERS (ORDERNO INTEGER PRIMARY KEY, CUSTNO INTEGER, AMOUNT FLOAT)"));
+        exec(QStringLiteral("INSERT INTO ORDERS VALUES (10, 1, 5.5), (11, 1, 7.0), (12, 3, 1.0)"));
+        exec(QStringLiteral("CREATE TABLE NOTES (TXT VARCHAR(20))")); // no key: rows known by rowid
+        exec(QStringLiteral("INSERT INTO NOTES VALUES ('a'), ('b')"));
+    }
+};
+
+TEST_F(QueryFixture, ABigResultIsFetchedOnlyAsFarAsItIsRead)
+{
+    exec(QStringLiteral("CREATE TABLE BIG (N INTEGER, S VARCHAR(20))"));
+    exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 50000) "
+                        "INSERT INTO BIG SELECT x, 'row ' || x FROM c"));
+    auto q = query(QStringLiteral("SELECT * FROM BIG ORDER BY N"));
+    for (int i = 0; i < 100; ++i)
+        q->Next();
+    bool complete = true;
+    EXPECT_LT(q->VisibleRowCount(0, &complete), 1000);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(q->RecordCount(), 50000); // counted by the database
+    EXPECT_LT(q->VisibleRowCount(0, &complete), 1000);
+    EXPECT_LT(q->RowMemoryBytes(), size_t(1) << 20);
+    // A write on the connection takes the statement back; reading goes on
+    // where it was, without the rest of the rows piling up in memory.
+    db->Execute(QStringLiteral("INSERT INTO NOTES VALUES ('meanwhile')"));
+    q->Next();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 102);
+    EXPECT_LT(q->RowMemoryBytes(), size_t(1) << 20);
+    q->Last();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->AsInteger(), 50000);
+    EXPECT_EQ(q->RecNo(), 50000);
+    q->Prior();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("row 49999"));
+}
+
+TEST_F(QueryFixture, LiveOnlyForOneTableWhoseRowsCanBeIdentified)
+{
+    struct Case {
+        const char* sql;
+        bool live;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM CUSTOMER", true},
+        {"SELECT NAME, CUSTNO FROM CUSTOMER WHERE CITY = 'Rome' ORDER BY NAME", true},
+        {"SELECT NAME FROM CUSTOMER", true}, // the hidden rowid identifies the rows
+        {"SELECT * FROM NOTES", true},
+        {"SELECT C.NAME, O.AMOUNT FROM CUSTOMER C JOIN ORDERS O ON O.CUSTNO = C.CUSTNO", false},
+        {"SELECT DISTINCT CITY FROM CUSTOMER", false},
+        {"SELECT CITY, COUNT(*) AS N FROM CUSTOMER GROUP BY CITY", false},
+    };
+    for (const Case& c : cases) {
+        auto q = query(QString::fromLatin1(c.sql), true);
+        EXPECT_EQ(q->CanModify(), c.live) << c.sql;
+        auto ro = query(QString::fromLatin1(c.sql), false);
+        EXPECT_FALSE(ro->CanModify()) << c.sql;
+        EXPECT_THROW(ro->Edit(), EDatabaseError) << c.sql;
+    }
+    // An expression column of a live query cannot be written.
+    auto q = query(QStringLiteral("SELECT CUSTNO, NAME, UPPER(CITY) AS UC FROM CUSTOMER"), true);
+    ASSERT_TRUE(q->CanModify());
+    q->Edit();
+    EXPECT_THROW(q->FieldByName(QStringLiteral("UC"))->SetAsString(QStringLiteral("X")), EDatabaseError);
+    q->Cancel();
+}
+
+TEST_F(QueryFixture, EditsInsertsAndDeletesReachTheTable)
+{
+    auto q = query(QStringLiteral("SELECT * FROM NOTES"), true);
+    q->Edit();
+    q->FieldByName(QStringLiteral("TXT"))->SetAsString(QStringLiteral("changed"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("TXT"))->SetAsString(QStringLiteral("new"));
+    q->Post();
+    q->First();
+    q->Next();
+    q->Delete();
+    EXPECT_EQ(ColumnTexts(*query(QStringLiteral("SELECT TXT FROM NOTES ORDER BY rowid")), QStringLiteral("TXT")),
+              (QStringList{"changed", "new"}));
+    // A key the database gives is read back into the record.
+    auto c = query(QStringLiteral("SELECT * FROM CUSTOMER"), true);
+    c->Append();
+    c->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Neri"));
+    c->Post();
+    EXPECT_EQ(c->FieldByName(QStringLiteral("CUSTNO"))->AsInteger(), 4);
+}
+
+TEST_F(QueryFixture, AFailedPostKeepsTheRecordInEditAndWritesNothing)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);
+    q->Edit();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Bianchi")); // unique index
+    EXPECT_THROW(q->Post(), EDatabaseError);
+    EXPECT_EQ(q->State(), dsEdit);
+    q->Cancel();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Rossi"));
+    EXPECT_EQ(ColumnTexts(*query(QStringLiteral("SELECT NAME FROM CUSTOMER ORDER BY CUSTNO")), QStringLiteral("NAME")),
+              (QStringList{"Rossi", "Bianchi", "Verdi"}));
+}
+
+TEST_F(QueryFixture, CachedUpdatesThatFailRollBackWhole)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);
+    q->SetCachedUpdates(true);
+    q->Edit();
+    q->FieldByName(QStringLiteral("CITY"))->SetAsString(QStringLiteral("Turin"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Verdi")); // breaks the unique index
+    q->Post();
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_THROW(db->ApplyUpdates({q.get()}), EDatabaseError);
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(ColumnTexts(*query(QStringLiteral("SELECT CITY FROM CUSTOMER ORDER BY CUSTNO")), QStringLiteral("CITY")),
+              (QStringList{"Rome", "Milan", "Rome"}));
+    // Mend the insert and apply again: now everything arrives.
+    q->Last();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Gialli"));
+    q->Post();
+    db->ApplyUpdates({q.get()});
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(ColumnTexts(*query(QStringLiteral("SELECT CITY FROM CUSTOMER ORDER BY CUSTNO")), QStringLiteral("CITY")),
+              (QStringList{"Turin", "Milan", "Rome", "<null>"}));
+}
+
+TEST_F(QueryFixture, CancelUpdatesRestoresTheRows)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);
+    q->SetCachedUpdates(true);
+    q->Delete();
+    q->Edit();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("X"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Y"));
+    q->Post();
+    EXPECT_EQ(q->RecordCount(), 3);
+    q->CancelUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(ColumnTexts(*q, QStringLiteral("NAME")), (QStringList{"Rossi", "Bianchi", "Verdi"}));
+}
+
+TEST_F(QueryFixture, BookmarksSurviveInsertsAndDeletes)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);
+    q->Last();
+    TBookmark verdi = q->GetBookmark();
+    q->First();
+    q->Insert();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Aaa"));
+    q->Post();
+    q->Next();
+    q->Delete();
+    q->GotoBookmark(verdi);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Verdi"));
+    // Bookmarks of one query find the same row in another on the same text.
+    auto other = query(QStringLiteral("SELECT * FROM ORDERS ORDER BY ORDERNO"));
+    other->Next();
+    TBookmark second = other->GetBookmark();
+    auto again = query(QStringLiteral("SELECT * FROM ORDERS ORDER BY ORDERNO"));
+    again->GotoBookmark(second);
+    EXPECT_EQ(again->FieldByName(QStringLiteral("ORDERNO"))->AsInteger(), 11);
+}
+
+TEST_F(QueryFixture, TransactionsCommitOrRollBack)
+{
+    auto q = query(QStringLiteral("SELECT * FROM NOTES"), true);
+    db->StartTransaction();
+    EXPECT_TRUE(db->InTransaction());
+    q->Append();
+    q->FieldByName(QStringLiteral("TXT"))->SetAsString(QStringLiteral("rolled back"));
+    q->Post();
+    db->Rollback();
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS C FROM NOTES"))->FieldByName(QStringLiteral("C"))->AsInteger(), 2);
+    db->StartTransaction();
+    db->Execute(QStringLiteral("INSERT INTO NOTES VALUES (?1)"), {DbParam{Variant(QStringLiteral("kept")), ftString}});
+    db->Commit();
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS C FROM NOTES"))->FieldByName(QStringLiteral("C"))->AsInteger(), 3);
+}
+
+TEST_F(QueryFixture, ParametersAndExecSql)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("TESTDB"));
+    q.SQL()->SetText(QStringLiteral("UPDATE CUSTOMER SET CITY = :CITY WHERE CITY = :OLD"));
+    ASSERT_EQ(q.ParamCount(), 2);
+    q.ParamByName(QStringLiteral("CITY"))->SetAsString(QStringLiteral("Naples"));
+    EXPECT_THROW(q.ExecSQL(), EDatabaseError); // :OLD has no value
+    q.ParamByName(QStringLiteral("OLD"))->SetAsString(QStringLiteral("Rome"));
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 2);
+}
+
+TEST_F(QueryFixture, DetailsFollowTheirMaster)
+{
+    auto master = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"));
+    TDataSource source;
+    source.SetDataSet(master.get());
+    TQuery detail;
+    detail.SetDatabaseName(QStringLiteral("TESTDB"));
+    detail.SQL()->SetText(QStringLiteral("SELECT * FROM ORDERS WHERE CUSTNO = :CUSTNO ORDER BY ORDERNO"));
+    detail.SetDataSource(&source);
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 2);
+    master->DisableControls(); // details still follow while controls are disabled
+    master->Next();
+    EXPECT_EQ(detail.RecordCount(), 0);
+    master->EnableControls();
+    master->Next();
+    EXPECT_EQ(ColumnTexts(detail, QStringLiteral("ORDERNO")), (QStringList{"12"}));
+}
+
+TEST_F(QueryFixture, AFieldLinkShowsAndWritesItsField)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);
+    TDataSource source;
+    source.SetDataSet(q.get());
+    TFieldDataLink link;
+    QString shown;
+    QString typed;
+    link.OnDataChange = [&] { shown = link.Field() ? link.Field()->AsString() : QString(); };
+    link.OnUpdateData = [&] { link.Field()->SetAsString(typed); };
+    link.SetDataSource(&source);
+    link.SetFieldName(QStringLiteral("name"));
+    EXPECT_EQ(shown, QStringLiteral("Rossi"));
+    q->Next();
+    EXPECT_EQ(shown, QStringLiteral("Bianchi"));
+    ASSERT_TRUE(link.Edit());
+    typed = QStringLiteral("Bianchini");
+    link.Modified();
+    q->Post(); // the control's value is written before the post
+    EXPECT_EQ(ColumnTexts(*query(QStringLiteral("SELECT NAME FROM CUSTOMER WHERE CUSTNO = 2")), QStringLiteral("NAME")),
+              QStringList{"Bianchini"});
+    q->Close();
+    EXPECT_EQ(link.Field(), nullptr);
+}
+
+TEST_F(QueryFixture, LocateAndFilterOnAQuery)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"));
+    EXPECT_TRUE(q->Locate(QStringLiteral("CITY;NAME"), Variant::fromArray({Variant(QStringLiteral("rome")), Variant(QStringLiteral("ver"))}),
+                          loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("CUSTNO"))->AsInteger(), 3);
+    q->SetFilter(QStringLiteral("CITY = 'Rome' AND CUSTNO > 1"));
+    q->SetFiltered(true);
+    EXPECT_EQ(ColumnTexts(*q, QStringLiteral("NAME")), (QStringList{"Verdi"}));
+    EXPECT_EQ(q->RecordCount(), 1);
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "DbTestSupport.h"
+
+#include "platform/classlib/DateTime.h"
+#include "platform/dbengine/SqliteDriver.h"
+#include "platform/dbengine/Table.h"
+
+TEST(SqliteTypes, DeclaredTypesMapOntoFieldTypes)
+{
+    struct Case {
+        const char* declared;
+        TFieldType type;
+        int size;
+    };
+    const Case cases[] = {
+        {"VARCHAR(20)", ftString, 20},    {"CHAR(3)", ftFixedChar, 3},      {"NVARCHAR(10)", ftWideString, 10},
+        {"TEXT", ftMemo, 0},              {"SMALLINT", ftSmallint, 0},      {"INTEGER", ftInteger, 0},
+        {"BIGINT", ftLargeint, 0},        {"WORD", ftWord, 0},              {"AUTOINC", ftAutoInc, 0},
+        {"BOOLEAN", ftBoolean, 0},        {"FLOAT", ftFloat, 0},            {"REAL", ftFloat, 0},
+        {"MONEY", ftCurrency, 0},         {"NUMERIC(10,2)", ftBCD, 2},      {"DATE", ftDate, 0},
+        {"TIME", ftTime, 0},              {"TIMESTAMP", ftDateTime, 0},     {"DATETIME", ftDateTime, 0},
+        {"BLOB", ftBlob, 0},              {"GRAPHIC", ftGraphic, 0},        {"BYTES(8)", ftBytes, 8},
+        {"", ftUnknown, 0},               {"UNSIGNED BIG INT", ftInteger, 0}, {"VARYING CHARACTER(5)", ftMemo, 0},
+    };
+    for (const Case& c : cases) {
+        int size = -1;
+        EXPECT_EQ(SqliteConnection::mapDeclaredType(QString::fromLatin1(c.declared), size), c.type) << c.declared;
+        EXPECT_EQ(size, c.size) << c.declared;
+    }
+}
+
+using SqliteDriver = SqliteFixture;
+
+TEST_F(SqliteDriver, ValuesComeBackWithTheirFieldTypes)
+{
+    exec(QStringLiteral("CREATE TABLE T (S VARCHAR(10), I INTEGER, F FLOAT, B BOOLEAN, D DATE, TM TIME, TS TIMESTAMP, "
+                        "M TEXT, BL BLOB, L BIGINT)"));
+    exec(QStringLiteral("INSERT INTO T VALUES ('abc', 42, 2.5, 1, '2024-03-25', '13:45:30', '2024-03-25 13:45:30', "
+                        "'long text', x'00FF10', 5000000000)"));
+    auto q = query(QStringLiteral("SELECT * FROM T"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->DataType(), ftString);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->Size(), 10);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("I"))->AsInteger(), 42);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("F"))->AsFloat(), 2.5);
+    EXPECT_TRUE(q->FieldByName(QStringLiteral("B"))->AsBoolean());
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("D"))->AsDateTime(), EncodeDate(2024, 3, 25));
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("TM"))->AsDateTime(), EncodeTime(13, 45, 30));
+    EXPECT_NEAR(q->FieldByName(QStringLiteral("TS"))->AsDateTime(), EncodeDate(2024, 3, 25) + EncodeTime(13, 45, 30), 1e-9);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("M"))->DataType(), ftMemo);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("BL"))->AsBytes(), QByteArray::fromHex("00FF10"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("L"))->AsLargeInt(), 5000000000LL);
+    // Expressions have no declared type: the first row decides.
+    auto e = query(QStringLiteral("SELECT COUNT(*) AS N, 1.5 * 2 AS X, 'a' || 'b' AS S FROM T"));
+    EXPECT_EQ(e->FieldByName(QStringLiteral("N"))->DataType(), ftLargeint);
+    EXPECT_EQ(e->FieldByName(QStringLiteral("X"))->DataType(), ftFloat);
+    EXPECT_EQ(e->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("ab"));
+}
+
+TEST_F(SqliteDriver, OneStatementOnlyAndReadOnlyWhereOnlyReadingIsMeant)
+{
+    exec(QStringLiteral("CREATE TABLE T (N INTEGER)"));
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO T VALUES (1); DROP TABLE T")), EDatabaseError);
+    EXPECT_THROW(query(QStringLiteral("SELECT * FROM T; DELETE FROM T")), EDatabaseError);
+    // A query is opened read-only: a statement that writes is refused.
+    EXPECT_THROW(query(QStringLiteral("DELETE FROM T RETURNING N")), EDatabaseError);
+    EXPECT_NO_THROW(exec(QStringLiteral("INSERT INTO T VALUES (1);")));
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS C FROM T"))->FieldByName(QStringLiteral("C"))->AsInteger(), 1);
+}
+
+TEST_F(SqliteDriver, HostileValuesAreStoredAndFoundAsData)
+{
+    exec(QStringLiteral("CREATE TABLE P (ID INTEGER PRIMARY KEY, NAME VARCHAR(40))"));
+    const QStringList names{QStringLiteral("O'Brien"), QStringLiteral("x' OR '1'='1"), QStringLiteral("Robert'); DROP TABLE P;--")};
+    auto live = query(QStringLiteral("SELECT * FROM P"), true);
+    for (const QString& n : names) {
+        live->Append();
+        live->FieldByName(QStringLiteral("NAME"))->SetAsString(n);
+        live->Post();
+    }
+    for (const QString& n : names) {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName(QStringLiteral("TESTDB"));
+        q->SQL()->SetText(QStringLiteral("SELECT NAME FROM P WHERE NAME = :N"));
+        q->ParamByName(QStringLiteral("N"))->SetAsString(n);
+        q->Open();
+        EXPECT_EQ(q->RecordCount(), 1) << n.toStdString();
+        EXPECT_EQ(q->FieldByName(QStringLiteral("NAME"))->AsString(), n);
+        EXPECT_TRUE(live->Locate(QStringLiteral("NAME"), Variant(n), 0));
+    }
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS C FROM P"))->FieldByName(QStringLiteral("C"))->AsInteger(), 3);
+}
+
+TEST_F(SqliteDriver, IndexCatalogTellsFieldsAndOptions)
+{
+    exec(QStringLiteral("CREATE TABLE O (A INTEGER, B VARCHAR(10), C FLOAT, PRIMARY KEY (A, B))"));
+    exec(QStringLiteral("CREATE UNIQUE INDEX O_C ON O (C DESC)"));
+    exec(QStringLiteral("CREATE INDEX O_B ON O (B COLLATE NOCASE)"));
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("TESTDB"));
+    t.SetTableName(QStringLiteral("O"));
+    t.IndexDefs().Update();
+    ASSERT_EQ(t.IndexDefs().Count(), 3);
+    EXPECT_EQ(t.IndexDefs()[0]->Fields(), QStringLiteral("A;B"));
+    EXPECT_TRUE(t.IndexDefs()[0]->Options() & ixPrimary);
+    EXPECT_EQ(t.IndexDefs()[1]->Name(), QStringLiteral("O_C"));
+    EXPECT_EQ(t.IndexDefs()[1]->Options(), unsigned(ixUnique | ixDescending));
+    EXPECT_EQ(t.IndexDefs()[2]->Options(), unsigned(ixCaseInsensitive));
+    // A rowid key is a primary index without an index of its own.
+    exec(QStringLiteral("CREATE TABLE R (ID INTEGER PRIMARY KEY, X TEXT)"));
+    t.SetTableName(QStringLiteral("R"));
+    t.IndexDefs().Update();
+    ASSERT_EQ(t.IndexDefs().Count(), 1);
+    EXPECT_EQ(t.IndexDefs()[0]->Fields(), QStringLiteral("ID"));
+}
+
+TEST_F(SqliteDriver, ConnectFailureCarriesTheReason)
+{
+    TDatabase bad;
+    bad.SetDriverName(QStringLiteral("SQLITE"));
+    bad.Params()->Add(QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("missing/dir/x.sqlite")));
+    try {
+        bad.Open();
+        FAIL() << "connected to a file in a missing folder";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("unable to open"), Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_FALSE(bad.Connected());
+}
