@@ -1,0 +1,99 @@
+#pragma once
+// TQRPageList: the pages of a report in its page store, laid out exactly
+// as a saved report file (".QVR"): a 128-byte header, then one record per
+// page (page number, offset of the next record, the page's metafile,
+// possibly coded, and a back link to the record's own start). Saving a
+// report copies the store byte for byte; loading opens a file as the
+// store. A file is outside input: loading checks that every link stays
+// inside the file and every page record is where its neighbours say, and
+// fetching a page checks its metafile, so a damaged or hostile file gives
+// a clear message instead of a crash or a hang.
+
+#include "platform/classlib/TObject.h"
+#include "platform/report/QRStream.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <memory>
+#include <mutex>
+
+class TMetafile;
+class TQRCompress;
+
+constexpr int kSavedReportHeaderSize = 128;
+constexpr int kLegacySavedReportHeaderSize = 124;
+
+// The 128-byte header of a saved report file.
+struct SavedReportHeader {
+    qint16 FormatNumber = 3;
+    qint16 VersionNumber = 307;
+    quint8 Reserved1 = 0;
+    qint32 PageCount = 0;
+    double CreationTime = 0;   // days since 30 December 1899, local time
+    quint8 Reserved2 = 0;
+    quint8 Compression = 0;    // 1 when the pages are coded
+    std::array<quint8, 101> Reserved3{};
+
+    QByteArray toBytes() const;                       // 128 bytes
+    static SavedReportHeader fromBytes(const uchar* bytes); // 128 bytes
+};
+
+// 124 for a file of the older layout, else 128; the stream's position is
+// restored, also when a read fails.
+int ProbeHeaderSize(TQRStream& stream);
+// Moves the fields of a 124-byte header into the 128-byte layout.
+void UpgradeHeader(const uchar* legacy, SavedReportHeader& header);
+// The current local date and time as days since 30 December 1899.
+double CurrentCreationTime();
+
+class TQRPageList : public TObject {
+public:
+    TQRPageList();
+    ~TQRPageList() override;
+
+    bool Compression() const { return m_compression; }
+    void SetCompression(bool on) { m_compression = on; }
+    int PageCount() const { return m_pageCount; }
+    TQRStream* Stream() const { return m_stream.get(); }
+    // Hands the list a new store (the report's start); the old one is freed.
+    void SetStream(std::unique_ptr<TQRStream> stream);
+
+    void AddPage(const TMetafile& page);
+    void RewriteHeader();
+    // Page `number` (1 to the page count) as a new picture; none for a
+    // number outside that range. Raises EReadError naming the page when
+    // its record or picture is damaged.
+    std::unique_ptr<TMetafile> GetPage(int number);
+    // Opens a saved report file as the store. The file is checked whole
+    // first; when it is unsound, EReadError says why and the list keeps
+    // what it had.
+    void LoadFromFile(const QString& path);
+    // Writes the whole store to `path`, replacing the file atomically.
+    void SaveToFile(const QString& path);
+    void ResetPageCount() { m_pageCount = 0; }
+
+    // Steps of the above.
+    void WriteHeader();
+    void ReadHeader();
+    void SeekFirstPage();
+    void SeekLastPage();
+    void SeekPage(int number);
+    void BeginPageRecord();
+    void EndPageRecord();
+
+private:
+    // Checks the chain of page records of a store that holds `count`
+    // pages after a header of `headerSize` bytes.
+    static QString checkChain(TQRStream& stream, int headerSize, int count);
+    [[noreturn]] void damaged(const QString& what) const;
+
+    std::recursive_mutex m_lock;
+    TQRCompress* m_coder = nullptr; // the page being coded or decoded
+    bool m_compression = false;
+    int m_pageCount = 0;
+    std::unique_ptr<TQRStream> m_stream;
+    int m_firstPageOffset = kSavedReportHeaderSize;
+    qint64 m_recordStart = 0;  // R of the record being written
+    qint64 m_nextField = 0;    // P of the record being written
+};

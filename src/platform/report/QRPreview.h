@@ -1,0 +1,70 @@
+#pragma once
+// TQRPreview: the preview control of reports. It shows one page of the
+// printer object it is attached to, at a zoom of 2 to 2000 percent, and
+// follows a report that is still running: the page shown appears as soon
+// as it is available. Page numbers outside the report and zooms outside
+// 2 to 2000 are ignored.
+
+#include "platform/classlib/Component.h"
+#include "platform/classlib/Event.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <memory>
+
+class TMetafile;
+class TQRPrinter;
+class TQRPreviewPage;
+
+class TQRPreview : public TQtComponent<QScrollArea> {
+    Q_OBJECT
+    QV_CLASS(TQRPreview)
+public:
+    explicit TQRPreview(TComponent* owner = nullptr);
+    ~TQRPreview() override;
+
+    TQRPrinter* QRPrinter() const { return m_printer; }
+    // Attaches a printer (showing page 1) or, with nullptr, detaches the
+    // current one, which stops a report still running into it.
+    void SetQRPrinter(TQRPrinter* printer);
+
+    int PageNumber() const { return m_pageNumber; }
+    void SetPageNumber(int page);
+    int Zoom() const { return m_zoom; }
+    void SetZoom(int zoom);
+    // The zoom modes of the report windows (whole page, page width) for
+    // this control's current size and the printer's orientation.
+    void ZoomToFit();
+    void ZoomToWidth();
+
+    // Sender and page count; sender and percent done.
+    TEvent<TQRPreview*, int> OnPageAvailable;
+    TEvent<TQRPreview*, int> OnProgressUpdate;
+
+    // The page's area in the scrolled widget at the current zoom.
+    QSize PageSizeOnScreen() const;
+    // What the control shows when a page cannot be drawn (damaged file).
+    QString PageError() const { return m_pageError; }
+    const TMetafile* CurrentPage() const { return m_page.get(); }
+
+signals:
+    void pageAvailable(int pageCount);
+    void progressUpdate(int percent);
+    void pageNumberChanged(int page);
+    void zoomChanged(int zoom);
+
+private:
+    friend class TQRPreviewPage;
+    void printerPageAvailable(int count);
+    void printerProgress(int percent);
+    void loadPage();
+    void relayout();
+    bool landscape() const;
+
+    QPointer<TQRPrinter> m_printer;
+    TQRPreviewPage* m_view;
+    std::unique_ptr<TMetafile> m_page;
+    QString m_pageError;
+    int m_pageNumber = 1;
+    int m_zoom = 100;
+};

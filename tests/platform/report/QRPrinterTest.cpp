@@ -1,0 +1,222 @@
+// The printer object and the preview control: loading and saving saved
+// reports, printing a page range with copies to PDF, zoom formulas, and a
+// preview that follows a running report.
+#include "ReportTestPages.h"
+
+#include "platform/classlib/Exceptions.h"
+#include "platform/report/PreviewZoom.h"
+#include "platform/report/QRPageList.h"
+#include "platform/report/QRPreview.h"
+#include "platform/report/QRPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+using reporttest::makePage;
+
+namespace {
+
+void runReport(TQRPrinter& printer, int pages, int widthMM = 21000, int heightMM = 29700)
+{
+    printer.BeginDoc(false);
+    for (int i = 1; i <= pages; ++i)
+        printer.AddPage(makePage(i, widthMM, heightMM));
+    printer.EndDoc();
+}
+
+int pdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(f.readAll());
+    return int(text.count(QRegularExpression("/Type\\s*/Page[^s]")));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(QRPrinter, SavesOnlyAFinishedReportAndLoadsItBack)
+{
+    QTemporaryDir dir;
+    TQRPrinter printer;
+    const QString early = dir.filePath("early.QVR");
+    printer.SaveReportFile(early); // ready: nothing is written
+    printer.BeginDoc(false);
+    printer.AddPage(makePage(1, 29700, 21000));
+    printer.SaveReportFile(early); // busy: still nothing
+    EXPECT_FALSE(QFile::exists(early));
+    printer.AddPage(makePage(2, 29700, 21000));
+    printer.EndDoc();
+    EXPECT_EQ(printer.Status(), TQRPrinterStatus::mpFinished);
+    const QString path = dir.filePath("land.QVR");
+    printer.SaveReportFile(path);
+
+    TQRPrinter viewer;
+    viewer.OnPrintSetup = [] {};
+    viewer.LoadReportFile(path);
+    EXPECT_EQ(viewer.PageCount(), 2);
+    EXPECT_EQ(viewer.Status(), TQRPrinterStatus::mpFinished);
+    EXPECT_TRUE(viewer.LoadedReport());
+    EXPECT_FALSE(viewer.OnPrintSetup.assigned());
+    EXPECT_EQ(viewer.PaperSize(), TQRPaperSize::A4Small);
+    EXPECT_EQ(viewer.Orientation(), TQRPrinterOrientation::poLandscape);
+    EXPECT_DOUBLE_EQ(viewer.XFactor(), 96.0 / 254.0);
+    // A loaded report is finished, so it saves again, byte for byte.
+    const QString again = dir.filePath("again.QVR");
+    viewer.SaveReportFile(again);
+    EXPECT_EQ(readFile(again), readFile(path));
+
+    // A page size that matches no paper keeps the printer's paper.
+    TQRPrinter odd;
+    runReport(odd, 1, 5000, 6000);
+    const QString oddPath = dir.filePath("odd.QVR");
+    odd.SaveReportFile(oddPath);
+    TQRPrinter reader;
+    reader.SetPaperSize(TQRPaperSize::Legal);
+    reader.LoadReportFile(oddPath);
+    EXPECT_EQ(reader.PaperSize(), TQRPaperSize::Legal);
+    EXPECT_EQ(reader.Orientation(), TQRPrinterOrientation::poPortrait);
+}
+
+TEST(QRPrinter, AnUnsoundFileLeavesTheLoadedReportAlone)
+{
+    QTemporaryDir dir;
+    TQRPrinter printer;
+    runReport(printer, 3);
+    const QString good = dir.filePath("good.QVR");
+    printer.SaveReportFile(good);
+    QByteArray bytes = readFile(good);
+    // Page 1 keeps its links but its picture is damaged.
+    bytes[128 + 8] = 'X';
+    const QString bad = dir.filePath("bad.QVR");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    TQRPrinter viewer;
+    viewer.LoadReportFile(good);
+    try {
+        viewer.LoadReportFile(bad);
+        ADD_FAILURE() << "a damaged first page was accepted";
+    } catch (const EReadError& e) {
+        EXPECT_TRUE(e.message().contains("page 1")) << e.message().toStdString();
+    }
+    EXPECT_EQ(viewer.PageCount(), 3);
+    EXPECT_EQ(viewer.Status(), TQRPrinterStatus::mpFinished);
+    EXPECT_TRUE(viewer.GetPage(3));
+}
+
+TEST(QRPrinter, PrintsThePageRangeWithCopiesToPdf)
+{
+    QTemporaryDir dir;
+    TQRPrinter printer;
+    runReport(printer, 5);
+    struct Case {
+        int first, last, copies, pages;
+    } cases[] = {{0, 0, 1, 5}, {2, 3, 1, 2}, {2, 3, 2, 4}, {4, 99, 1, 2}, {4, 2, 1, 0}};
+    for (const Case& c : cases) {
+        printer.SetFirstPage(c.first);
+        printer.SetLastPage(c.last);
+        printer.SetCopies(c.copies);
+        const QString pdf = dir.filePath(QStringLiteral("p%1-%2-%3.pdf").arg(c.first).arg(c.last).arg(c.copies));
+        printer.PrintToPdf(pdf);
+        if (c.pages == 0)
+            EXPECT_FALSE(QFile::exists(pdf));
+        else
+            EXPECT_EQ(pdfPages(pdf), c.pages) << c.first << "-" << c.last << " x" << c.copies;
+    }
+}
+
+TEST(QRPreview, ZoomFormulas)
+{
+    EXPECT_EQ(WholePageZoom(1000, 700, false), 58);
+    EXPECT_EQ(WholePageZoom(1000, 700, true), 81);
+    EXPECT_EQ(PageWidthZoom(1000, false), 117);
+    EXPECT_EQ(PageWidthZoom(1000, true), 83);
+    // Halves go to the even neighbour: 64 / 640 * 75 = 7.5, 192 / 640 * 75 = 22.5.
+    EXPECT_EQ(PageWidthZoom(64, false), 8);
+    EXPECT_EQ(PageWidthZoom(192, false), 22);
+}
+
+TEST(QRPreview, PageAndZoomBoundsAndFollowingARunningReport)
+{
+    TQRPrinter printer;
+    printer.BeginDoc(false);
+    TQRPreview preview;
+    int announced = 0;
+    preview.OnPageAvailable = [&announced](TQRPreview*, int count) { announced = count; };
+    bool closed = false;
+    QObject::connect(&printer, &TQRPrinter::previewClosed, [&closed] { closed = true; });
+    preview.SetQRPrinter(&printer);
+    EXPECT_TRUE(printer.ShowingPreview());
+    EXPECT_EQ(preview.CurrentPage(), nullptr); // nothing generated yet
+
+    printer.AddPage(makePage(1));
+    EXPECT_EQ(announced, 1);
+    ASSERT_NE(preview.CurrentPage(), nullptr);
+    printer.AddPage(makePage(2));
+    preview.SetPageNumber(2);
+    EXPECT_EQ(preview.PageNumber(), 2);
+    for (int ignored : {0, -1, 3})
+        preview.SetPageNumber(ignored);
+    EXPECT_EQ(preview.PageNumber(), 2);
+
+    preview.SetZoom(250);
+    EXPECT_EQ(preview.Zoom(), 250);
+    EXPECT_EQ(preview.PageSizeOnScreen(), QSize(1985, 2808)); // 794 x 1123 at 250 %
+    for (int ignored : {1, 0, 2001, -50})
+        preview.SetZoom(ignored);
+    EXPECT_EQ(preview.Zoom(), 250);
+    preview.SetZoom(2);
+    preview.SetZoom(2000);
+    EXPECT_EQ(preview.Zoom(), 2000);
+
+    preview.resize(1000, 700);
+    preview.ZoomToFit();
+    EXPECT_EQ(preview.Zoom(), 58);
+    preview.ZoomToWidth();
+    EXPECT_EQ(preview.Zoom(), 117);
+
+    // Closing the preview stops the report still running.
+    preview.SetQRPrinter(nullptr);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(printer.Cancelled());
+    EXPECT_FALSE(printer.ShowingPreview());
+}
+
+TEST(QRPreview, ADamagedPageShowsAMessage)
+{
+    QTemporaryDir dir;
+    TQRPrinter source;
+    runReport(source, 2);
+    const QString path = dir.filePath("r.QVR");
+    source.SaveReportFile(path);
+    QByteArray bytes = readFile(path);
+    const qint32 second = qFromLittleEndian<qint32>(bytes.constData() + 132);
+    bytes[second + 8 + 41] = 'X'; // the metafile signature of page 2
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+
+    TQRPrinter printer;
+    printer.LoadReportFile(path);
+    TQRPreview preview;
+    preview.SetQRPrinter(&printer);
+    ASSERT_NE(preview.CurrentPage(), nullptr);
+    preview.SetPageNumber(2);
+    EXPECT_EQ(preview.CurrentPage(), nullptr);
+    EXPECT_TRUE(preview.PageError().contains("page 2")) << preview.PageError().toStdString();
+    preview.grab(); // paints the message without trouble
+}
