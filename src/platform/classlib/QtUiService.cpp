@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -142,6 +143,18 @@ TConfirmResult QtUiService::confirm(const QString& text, TConfirmButtons buttons
     if (withCancel && clicked != box.button(QMessageBox::No))
         return TConfirmResult::Cancel;
     return TConfirmResult::No;
+}
+
+std::optional<QString> QtUiService::passwordBox(const QString& caption, const QString& prompt)
+{
+    QInputDialog box(dialogParent());
+    box.setObjectName(QStringLiteral("InputBoxPassword"));
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(QLineEdit::Password);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 std::optional<QString> QtUiService::inputBox(const QString& caption, const QString& prompt, const QString& value,

@@ -196,6 +196,19 @@ TConfirmResult ScriptedUiService::confirm(const QString& text, TConfirmButtons b
     return a.confirm;
 }
 
+std::optional<QString> ScriptedUiService::passwordBox(const QString& caption, const QString& prompt)
+{
+    Question q;
+    q.kind = Kind::Input;
+    q.caption = caption;
+    q.text = prompt;
+    q.masked = true;
+    const Answer a = take(q);
+    if (!a.accepted)
+        return std::nullopt;
+    return a.text;
+}
+
 std::optional<QString> ScriptedUiService::inputBox(const QString& caption, const QString& prompt,
                                                    const QString& value, const QString& editMask)
 {

@@ -43,6 +43,7 @@ public:
         TConfirmButtons buttons = TConfirmButtons::YesNo;
         QString value;    // input box: initial value
         QString editMask; // input box: mask
+        bool masked = false; // input box: characters hidden (passwords)
         TFileDialogOptions fileOptions;
         TPrintDialogOptions printOptions;
     };
@@ -80,6 +81,7 @@ public:
     // --- IUiService ---
     void showMessage(TMessageKind kind, const QString& text, const QString& caption = QString()) override;
     TConfirmResult confirm(const QString& text, TConfirmButtons buttons, const QString& caption = QString()) override;
+    std::optional<QString> passwordBox(const QString& caption, const QString& prompt) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value,
                                     const QString& editMask = QString()) override;
     TFileDialogResult openFileDialog(const TFileDialogOptions& options) override;

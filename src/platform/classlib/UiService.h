@@ -78,6 +78,9 @@ public:
     // class library's form ("!99/99/0000;1;_", see EditMask.h).
     virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value,
                                             const QString& editMask = QString()) = 0;
+    // A one-line input box whose characters are masked (passwords); nothing
+    // on Cancel.
+    virtual std::optional<QString> passwordBox(const QString& caption, const QString& prompt) = 0;
     virtual TFileDialogResult openFileDialog(const TFileDialogOptions& options) = 0;
     virtual TFileDialogResult saveFileDialog(const TFileDialogOptions& options) = 0;
     virtual std::optional<QString> folderDialog(const QString& caption, const QString& initialDir) = 0;

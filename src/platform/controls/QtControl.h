@@ -47,12 +47,14 @@ protected:
         const QPoint p = e->position().toPoint();
         this->MouseDown(mouseButtonOf(e->button()), shiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
         QtBase::mousePressEvent(e);
+        e->accept(); // a control consumes its mouse input: it never reaches the parent
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
         const QPoint p = e->position().toPoint();
         this->MouseMove(shiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
         QtBase::mouseMoveEvent(e);
+        e->accept(); // a control consumes its mouse input: it never reaches the parent
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
@@ -61,6 +63,7 @@ protected:
                            && QtBase::rect().contains(p);
         m_pressedInside = false;
         QtBase::mouseReleaseEvent(e);
+        e->accept(); // a control consumes its mouse input: it never reaches the parent
         if (click)
             this->Click();
         this->MouseUp(mouseButtonOf(e->button()), shiftStateOf(e->modifiers(), e->buttons()), p.x(), p.y());
@@ -71,6 +74,7 @@ protected:
         this->MouseDown(mouseButtonOf(e->button()), shiftStateOf(e->modifiers(), e->buttons()) | ssDouble,
                         p.x(), p.y());
         QtBase::mouseDoubleClickEvent(e);
+        e->accept(); // a control consumes its mouse input: it never reaches the parent
         if (e->button() == Qt::LeftButton)
             this->DblClick();
     }

@@ -1,0 +1,53 @@
+// Quarvel: the database workbench.
+#include "components/controls/RegisterSmallControls.h"
+#include "components/pattern/PatPanel.h"
+#include "components/trees/RegisterTrees.h"
+#include "core/CoreClasses.h"
+#include "core/childwin/FChlVoid.h"
+#include "core/mainwin/ApplicationEvents.h"
+#include "core/mainwin/DefaultDatabase.h"
+#include "core/mainwin/Program.h"
+#include "core/sysinfo/RegisterSysinfo.h"
+#include "platform/classlib/ComponentStream.h"
+#include "platform/classlib/UiService.h"
+#include "platform/controls/RegisterControls.h"
+#include "platform/dbengine/Registration.h"
+
+#include <memory>
+
+namespace {
+
+// Every class that a stored definition may name.
+void registerStreamClasses()
+{
+    registerClasslibClasses();
+    registerControlClasses();
+    registerCoreClasses();
+    registerPatternClasses();
+    registerDbEngineClasses();
+    registerSmallControlClasses();
+    registerTreeClasses();
+    registerSysinfoClasses();
+    registerChildWinClasses();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TQuarvelApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Veltrano"));
+    QApplication::setApplicationName(QStringLiteral("Quarvel"));
+    QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
+    registerStreamClasses();
+
+    QString error;
+    if (EnsureDefaultDatabase(QString(), &error).isEmpty() && !error.isEmpty())
+        ShowWarning(QStringLiteral("The default database could not be prepared: ") + error);
+
+    TMainWindowOptions options;
+    options.arguments = QApplication::arguments().mid(1);
+    const TProgramStart start = StartProgram(options);
+    std::unique_ptr<TFormNorvexMain> mainWindow(start.mainWindow);
+    return app.exec();
+}

@@ -1,0 +1,253 @@
+#pragma once
+// TFormNorvexMain: the main window of Quarvel. It frames the MDI area of the
+// child windows, owns the one project model with its tree, the project's
+// database components and the shared holders and dialogs, keeps its
+// settings in the settings store (key "SOFTWARE\Veltrano\Quarvel 1.1"),
+// lists recent projects under File > Reopen, runs the File menu, connects
+// the project's databases, and offers child windows and dialogs their
+// services (IMainServices). Shut-down closes the project, the child windows
+// and the databases, then writes the settings.
+//
+// The window is plain Qt (it is never stored in a stream) with the pattern
+// skin; its menus and commands carry the designed names as objectNames
+// (ItemMainNew, ToolButtonFile ...).
+
+#include "core/childwin/MainServices.h"
+#include "platform/classlib/Component.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class TCrypter;
+class TDatabase;
+class TFormNVXChildVoid;
+class TImageList;
+class TLabel3D;
+class TMdiClientArea;
+class TMyTreeView;
+class TNorvexObject;
+class TNorvexProject;
+class TPatternFormPaint;
+class TPatternHolder;
+class TPatternPanel;
+class TRegistry;
+class TStreamHolder;
+class TStringHolder;
+class TTreeNode;
+
+struct TMainWindowOptions {
+    // The settings file; empty means the program's own.
+    QString settingsFile;
+    // The command line after the program's name (the first names a project).
+    QStringList arguments;
+    // The running executable; empty means this process's.
+    QString executablePath;
+};
+
+class TFormNorvexMain : public TQtComponent<QMainWindow>, public IMainServices {
+    QV_CLASS(TFormNorvexMain)
+public:
+    static constexpr int kProgramVersion = 110;
+    static constexpr int kProgramLanguage = 2057;
+    static constexpr int kRecentStored = 10;
+    static constexpr int kDesignedWidth = 640;
+    static constexpr int kDesignedHeight = 477;
+    static constexpr int kPanelWidth = 140;
+    static constexpr int kPanelMinWidth = 90;
+    static constexpr int kPanelMaxWidth = 450;
+    static const QString kRegistryKey;
+    static const QString kProjectFilter;
+    static const QString kBitmapFilter;
+
+    explicit TFormNorvexMain(const TMainWindowOptions& options = {});
+    ~TFormNorvexMain() override;
+
+    // The one main window, or nullptr.
+    static TFormNorvexMain* instance();
+
+    // --- State ---
+    TNorvexProject* Project() const { return m_project.get(); }
+    QString ProgramFolder;   // the executable's folder, with a trailing "/"
+    QString HelpFileName;    // the help folder: the executable's path with ".help"
+    QString ProjectFolder;   // folder of the project file ("" without file)
+    QString LastProjectPath; // the project to open at the next start
+    bool Activated = false;
+    bool PanelDragging = false;
+    int SavedPanelWidth = kPanelWidth;
+    bool ClosingAll = false;
+
+    // --- Designed components ---
+    QMdiArea* MdiArea() const override;
+    TMyTreeView* TreeViewPrj() const { return m_tree; }
+    TPatternPanel* PanelProject() const { return m_panelProject; }
+    TPatternPanel* PanelTop() const { return m_panelTop; }
+    QWidget* PanelShowTree() const { return m_panelShowTree; }
+    TLabel3D* LabelPrj() const { return m_labelPrj; }
+    QToolBar* ToolBarMainMenu() const { return m_toolBar; }
+    QMenu* PopupMenuMain() const { return m_popupMain; }
+    TPatternHolder* PatternHolderMain() const { return m_patternMain; }
+    TPatternHolder* PatternHolderChild() const { return m_patternChild; }
+    TPatternFormPaint* FormPainter() const { return m_formPainter.get(); }
+    TCrypter* Crypter() const { return m_crypter; }
+    TStringHolder* SHRegPass() const { return m_shRegPass; }
+    TStringHolder* SHHelpTopics() const { return m_shHelpTopics; }
+    TStringHolder* SHContenxtID() const { return m_shContextId; }
+    TStreamHolder* StreamHolder() const { return m_streamHolder; }
+    TImageList* ImageListPrjTree() const { return m_treeImages; }
+    // A menu item or top-level menu's action by its name (ItemMainSave,
+    // ItemProject ...); nullptr for an unknown name.
+    QAction* Item(const QString& name) const;
+    QMenu* Menu(const QString& name) const;
+    QToolButton* ToolButton(const QString& name) const;
+    QMenu* ReopenMenu() const { return m_reopen; }
+    // The Reopen paths, top first (the "Void" placeholder not counted).
+    QStringList RecentProjects() const;
+    QString StatusText() const;
+
+    // --- Settings and recent projects ---
+    void LoadSettings();
+    void SaveSettings();
+    void AddRecentProject(const QString& path);
+
+    // --- Project ---
+    bool CloseProject();
+    void SaveModifiedChildren();
+    void CheckProjectVersion();
+    // Stores a child window's definition into its object and marks the
+    // project modified (the store step of SaveModifiedChildren).
+    void StoreChildDefinition(TFormNVXChildVoid* window, TNorvexObject* object);
+
+    // --- Databases ---
+    void ConnectDatabases();
+    void FreeDatabases();
+    void ReconnectDatabases();
+    void DisconnectDatabases();
+
+    // --- Child windows ---
+    // The child windows in window order: the most recently created or
+    // activated first; closing windows are left out.
+    QList<TFormNVXChildVoid*> MDIChildren() const;
+    TFormNVXChildVoid* ActiveMDIChild() const;
+    // Sets what every new child window gets from the main window.
+    void AttachChild(TFormNVXChildVoid* window, QWidget* opener = nullptr);
+    void CloseAllChildren();
+    void ChildClosed(TFormNVXChildVoid* window);
+    void ActiveFormChanged();
+    void AddWindowMenuItem(TFormNVXChildVoid* window);
+    void RemoveWindowMenuItem(TFormNVXChildVoid* window);
+    void WindowMenuItemClick(QAction* item);
+    // The number of open child windows of that class (case-sensitive).
+    QString ChildCountText(const QString& className) const;
+
+    // --- Services (IMainServices) ---
+    void BroadcastNotify(TComponent* sender, const QString& action, const Variant& parms) override;
+    void StoreChildLayout(TFormNVXChildVoid* window, QIODevice& stream) override;
+    void ShowHelpTopic(const QString& key, const QString& anchor) override;
+    void ShowContextHelp(QWidget* control) override;
+
+    // The text with each of 38 punctuation, symbol and accented characters
+    // turned into "_", for component names.
+    static QString MakeComponentName(const QString& text);
+
+    // --- Handlers ---
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* event);
+    void ApplicationEventsHint(const QString& hint);
+    void ApplicationEventsException(const QString& message);
+    void PanelProjectMouseDown(int x, int y);
+    void PanelProjectMouseMove(int x, int y);
+    void PanelProjectMouseUp();
+    void BtnClosePrjClick();
+    void BtnShowTreeClick();
+    void ItemPrjShowPrjClick();
+    void ItemMainNewClick();
+    void ItemMainOpenClick();
+    void ReopenVoidItemClick(QAction* item);
+    // False when nothing was saved (cancelled, no right or a failed write).
+    bool ItemMainSaveClick();
+    bool ItemMainSaveAsClick();
+    void ItemMainCloseClick();
+    void ItemMainBackClick();
+    void ItemMainNoBackClick();
+    void ItemMainUscitaClick();
+
+    // The dialog that edits a name and a description (File > New); true on
+    // OK. Tests replace it.
+    std::function<bool(const QString& title, QString& name, QString& description)> EditNameAndDescription;
+
+    // The name a Save As dialog's choice is stored under: ".QVB" is added
+    // to a name without extension (or ending in a point).
+    static QString ProjectFileNameWithExtension(const QString& chosen);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildComponents();
+    void buildWindow();
+    void buildMenus();
+    void buildHelpTables();
+    QMenu* addTopMenu(const QString& name, const QString& caption, const QString& buttonName);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint,
+                     std::function<void()> onClick = {});
+    QAction* addReopenItem(const QString& path, bool atTop);
+    void ensureReopenPlaceholder();
+    bool openProjectFile(const QString& path);
+    void projectOpened(const QString& path);
+    void enableProjectCommands(bool open);
+    void setTopMenuEnabled(const QString& menuName, const QString& buttonName, bool on);
+    void setPanelWidth(int width);
+    void reloadChildPattern();
+    void childActivated(TFormNVXChildVoid* window);
+    // Horizontal: full-width windows one above the other; vertical: side by side.
+    void tileChildren(Qt::Orientation orientation);
+    void mirrorItemClicked(QAction* action);
+    QString settingsFile() const;
+    std::unique_ptr<TRegistry> makeRegistry() const;
+    QList<TDatabase*> projectDatabases() const;
+
+    std::unique_ptr<TNorvexProject> m_project;
+    std::unique_ptr<TPatternFormPaint> m_formPainter;
+    TMainWindowOptions m_options;
+
+    TMdiClientArea* m_mdi = nullptr;
+    TMyTreeView* m_tree = nullptr;
+    TImageList* m_treeImages = nullptr;
+    TPatternPanel* m_panelTop = nullptr;
+    TPatternPanel* m_panelProject = nullptr;
+    QWidget* m_panelShowTree = nullptr;
+    TLabel3D* m_labelPrj = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_popupMain = nullptr;
+    QMenu* m_popupTree = nullptr;
+    QMenu* m_reopen = nullptr;
+    QMenu* m_windows = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    TPatternHolder* m_patternMain = nullptr;
+    TPatternHolder* m_patternChild = nullptr;
+    TCrypter* m_crypter = nullptr;
+    TStringHolder* m_shRegPass = nullptr;
+    TStringHolder* m_shHelpTopics = nullptr;
+    TStringHolder* m_shContextId = nullptr;
+    TStreamHolder* m_streamHolder = nullptr;
+
+    QHash<QString, QAction*> m_items;
+    QHash<QString, QMenu*> m_menus;
+    QHash<QString, QToolButton*> m_toolButtons;
+    QList<QPointer<TFormNVXChildVoid>> m_windowOrder;
+    bool m_panelHidden = false;
+};

@@ -1,0 +1,23 @@
+#include "core/mainwin/Program.h"
+
+#include "core/mainwin/FSplit.h"
+
+#include <QApplication>
+
+TProgramStart StartProgram(const TMainWindowOptions& options)
+{
+    TProgramStart start;
+    // 1. The splash, without owner, shown at once.
+    start.splash = new TFormSplit;
+    start.splash->show();
+    QApplication::processEvents();
+    // 2. The application's title.
+    QApplication::setApplicationDisplayName(QStringLiteral("Quarvel 1.0"));
+    // 3. The main window, disabled until the splash closes.
+    start.mainWindow = new TFormNorvexMain(options);
+    start.splash->WatchMainWindow(start.mainWindow);
+    // 4. The report preview window of the run is created here once the
+    //    report subsystem exists.
+    start.mainWindow->show();
+    return start;
+}
