@@ -1,6 +1,7 @@
 // The published properties of the editor component, in stream order.
 #include "components/editor/KQEditor.h"
 #include "platform/classlib/ClassInfo.h"
+#include "platform/controls/ControlProps.h"
 
 const TEnumInfo& TKQCustomEditor::borderStyleNames()
 {
@@ -24,7 +25,7 @@ const TEnumInfo& TKQCustomEditor::blockFormatNames()
     return info;
 }
 
-QV_DEFINE_CLASS_NOPROPS(TKQCustomEditor, TComponent)
+QV_DEFINE_CLASS_NOPROPS(TKQCustomEditor, TWinControl)
 
 namespace {
 // Event members are declared in the model; the builder wants members of the
@@ -36,6 +37,9 @@ TEvent<Args...> TKQEditor::*published(TEvent<Args...> TEditorModel::*member)
 }
 } // namespace
 
+// The editor's own properties and events first, then the platform's, in
+// the order the editor publishes them. Left, Top, Width, Height, Cursor,
+// Hint and HelpContext come with the control classes.
 QV_DEFINE_CLASS(TKQEditor, TKQCustomEditor, [](TClassBuilder<TKQEditor>& b) {
     using E = TKQEditor;
     b.template enumeration<TEditorBorderStyle>(QStringLiteral("BorderStyle"), E::borderStyleNames(),
@@ -67,23 +71,44 @@ QV_DEFINE_CLASS(TKQEditor, TKQCustomEditor, [](TClassBuilder<TKQEditor>& b) {
     b.event(QStringLiteral("OnGetLineAttr"), published(&TEditorModel::OnGetLineAttr));
     b.event(QStringLiteral("OnChangeStatus"), published(&TEditorModel::OnChangeStatus));
     b.event(QStringLiteral("OnScroll"), published(&TEditorModel::OnScroll));
-    b.event(QStringLiteral("OnResize"), published(&TEditorModel::OnResize));
+    props::OnResize(b);
     b.event(QStringLiteral("OnChange"), published(&TEditorModel::OnChange));
     b.event(QStringLiteral("OnSelectionChange"), published(&TEditorModel::OnSelectionChange));
-    b.event(QStringLiteral("OnDblClick"), published(&TEditorModel::OnDblClick));
-    b.event(QStringLiteral("OnKeyDown"), published(&TEditorModel::OnKeyDown));
-    b.event(QStringLiteral("OnKeyPress"), published(&TEditorModel::OnKeyPress));
-    b.event(QStringLiteral("OnKeyUp"), published(&TEditorModel::OnKeyUp));
-    b.event(QStringLiteral("OnMouseDown"), published(&TEditorModel::OnMouseDown));
-    b.event(QStringLiteral("OnMouseMove"), published(&TEditorModel::OnMouseMove));
-    b.event(QStringLiteral("OnMouseUp"), published(&TEditorModel::OnMouseUp));
-    // Window properties that the editor keeps itself; the others (Align,
-    // Anchors, bounds ...) come with the class library's control layer.
-    b.intIdent(QStringLiteral("Color"), colorIdentMap(), &E::Color, &E::SetColor, clWindow);
-    b.template object<TFont>(QStringLiteral("Font"), &E::Font);
+    props::OnDblClick(b);
+    props::KeyEvents(b);
+    props::MouseEvents(b);
+
+    props::Align(b);
+    props::Enabled(b);
+    props::Color(b, clWindow);
+    // Not props::Ctl3D: the border follows Ctl3D, so it goes through the
+    // editor's setter.
     b.boolean(QStringLiteral("Ctl3D"), &E::Ctl3D, &E::SetCtl3D, true);
-    b.boolean(QStringLiteral("Enabled"), &E::Enabled, &E::SetEnabled, true);
-    b.boolean(QStringLiteral("TabStop"), &E::TabStop, &E::SetTabStop, true);
+    b.storedWhen([](const E& e) { return !e.ParentCtl3D(); });
+    props::Font(b);
+    props::ParentColor(b, false);
+    props::ParentFont(b);
+    props::ParentShowHint(b);
+    props::PopupMenu(b);
+    props::ShowHint(b);
+    props::TabStop(b, true);
+    props::Visible(b);
+    props::Anchors(b);
+    b.boolean(QStringLiteral("AutoSize"), &E::AutoSize, &E::SetAutoSize, false);
+    props::BiDiMode(b);
+    props::Constraints(b);
+    b.boolean(QStringLiteral("UseDockManager"), &E::UseDockManager, &E::SetUseDockManager, false);
+    b.boolean(QStringLiteral("DockSite"), &E::DockSite, &E::SetDockSite, false);
+    props::DragKind(b);
+    props::ParentBiDiMode(b);
+    b.event(QStringLiteral("OnCanResize"), props::as<E>(&TKQCustomEditor::OnCanResize));
+    b.event(QStringLiteral("OnConstrainedResize"), props::as<E>(&TKQCustomEditor::OnConstrainedResize));
+    b.event(QStringLiteral("OnDockDrop"), props::as<E>(&TKQCustomEditor::OnDockDrop));
+    b.event(QStringLiteral("OnDockOver"), props::as<E>(&TKQCustomEditor::OnDockOver));
+    b.event(QStringLiteral("OnEndDock"), props::as<E>(&TKQCustomEditor::OnEndDock));
+    b.event(QStringLiteral("OnGetSiteInfo"), props::as<E>(&TKQCustomEditor::OnGetSiteInfo));
+    b.event(QStringLiteral("OnStartDock"), props::as<E>(&TKQCustomEditor::OnStartDock));
+    b.event(QStringLiteral("OnUnDock"), props::as<E>(&TKQCustomEditor::OnUnDock));
 })
 
 void registerEditorClasses()

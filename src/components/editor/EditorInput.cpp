@@ -26,7 +26,7 @@ bool TEditorModel::KeyDown(int key, TEditShift shift)
     shift &= EditShift::Keys;
     int command = 0;
     if (!m_chordPending) {
-        OnKeyDown(eventSender(), key, shift);
+        platformKeyDown(key, shift);
         m_chordKey = key;
         m_chordShift = shift;
         command = m_keyboard.LookupKey(key, shift);
@@ -63,7 +63,7 @@ void TEditorModel::KeyPress(QChar character)
     if (m_readOnly)
         return;
     viewHideCaret();
-    OnKeyPress(eventSender(), character);
+    platformKeyPress(character);
     const std::optional<unsigned char> code = cp1252::fromUnicode(character);
     if (code)
         RunCommand(*code);
@@ -75,7 +75,7 @@ void TEditorModel::KeyPress(QChar character)
 
 void TEditorModel::KeyUp(int key, TEditShift shift)
 {
-    OnKeyUp(eventSender(), key, shift);
+    platformKeyUp(key, shift);
 }
 
 TEditorPos TEditorModel::PointToCell(int x, int y) const
@@ -111,7 +111,7 @@ void TEditorModel::MouseDown(TEditMouseButton button, TEditShift shift, int x, i
     m_dragTarget = m_caret;
     viewShowCaret();
     m_buttonDown = true;
-    OnMouseDown(eventSender(), button, shift, x, y);
+    platformMouseDown(button, shift, x, y);
 }
 
 void TEditorModel::MouseMove(TEditShift shift, int x, int y)
@@ -134,7 +134,7 @@ void TEditorModel::MouseMove(TEditShift shift, int x, int y)
             viewSetAutoScroll(outside);
         }
     }
-    OnMouseMove(eventSender(), shift, x, y);
+    platformMouseMove(shift, x, y);
 }
 
 void TEditorModel::MouseUp(TEditMouseButton button, TEditShift shift, int x, int y)
@@ -144,7 +144,7 @@ void TEditorModel::MouseUp(TEditMouseButton button, TEditShift shift, int x, int
         viewSetAutoScroll(false);
     }
     m_buttonDown = false;
-    OnMouseUp(eventSender(), button, shift, x, y);
+    platformMouseUp(button, shift, x, y);
 }
 
 void TEditorModel::AutoScrollTick()
@@ -172,7 +172,7 @@ void TEditorModel::AutoScrollTick()
 void TEditorModel::DblClick()
 {
     m_swallowPress = true;
-    OnDblClick(eventSender());
+    platformDblClick();
     const int line = m_caret.line;
     if (line < 0 || line >= m_lines->Count())
         return;

@@ -15,9 +15,7 @@ TEditorModel::TEditorModel()
     : m_lines(std::make_unique<TEditorStrings>(this))
 {
     m_tabStopColumns = TabStops::parse(m_tabStops);
-    m_font.SetName(QStringLiteral("Courier New"));
-    m_font.SetSize(10);
-    m_font.SetPitch(fpFixed);
+    setCreationFont(m_font);
     m_font.OnChange = [this](TObject*) {
         viewFontChanged();
         invalidateAll();
@@ -136,7 +134,14 @@ void TEditorModel::SetColor(TColor color)
 void TEditorModel::SetFont(const TFont* font)
 {
     if (font)
-        m_font.Assign(*font);
+        Font()->Assign(*font);
+}
+
+void TEditorModel::setCreationFont(TFont& font)
+{
+    font.SetName(QStringLiteral("Courier New"));
+    font.SetSize(10);
+    font.SetPitch(fpFixed);
 }
 
 void TEditorModel::SetClipboard(TEditorClipboard* clipboard)

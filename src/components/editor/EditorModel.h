@@ -6,6 +6,11 @@
 // virtual hooks. TKQCustomEditor (KQEditor.h) is the window over it; tests
 // drive the model alone.
 //
+// The key, mouse and double-click events and the window colour and font
+// belong to the control: the model hands its input to the platform through
+// the platform* hooks and reads the colour and font through virtual
+// accessors, which the window points at its control's.
+//
 // Positions are 0-based columns and lines. A character offset counts every
 // line break as two characters (carriage return and line feed).
 
@@ -30,10 +35,6 @@ class TObject;
 using TEditorNotifyEvent = TEvent<TObject*>;
 // Sender, a copy of the line's text, the line index, the attributes to change.
 using TOnGetLineAttr = TEvent<TObject*, QString&, int, TLineAttrs&>;
-using TEditorKeyEvent = TEvent<TObject*, int&, TEditShift>;
-using TEditorKeyPressEvent = TEvent<TObject*, QChar&>;
-using TEditorMouseEvent = TEvent<TObject*, TEditMouseButton, TEditShift, int, int>;
-using TEditorMouseMoveEvent = TEvent<TObject*, TEditShift, int, int>;
 
 // The text handed to the text-changed hook. The whole text of a programmatic
 // change is joined only when a hook asks for it.
@@ -119,28 +120,24 @@ public:
     TStringList* Identifiers() { return &m_identifiers; }
     void SetIdentifiers(const TStringList* words);
     // The window colour, and the font ("Courier New", 10 points), whose
-    // colour and style are the default look of text.
-    TColor Color() const { return m_color; }
-    void SetColor(TColor color);
-    TFont* Font() { return &m_font; }
-    const TFont& editorFont() const { return m_font; }
+    // colour and style are the default look of text. A window keeps them in
+    // its control and overrides these four.
+    virtual TColor Color() const { return m_color; }
+    virtual void SetColor(TColor color);
+    virtual TFont* Font() { return &m_font; }
+    virtual const TFont& editorFont() const { return m_font; }
+    // Copies the font; a missing one is ignored.
     void SetFont(const TFont* font);
-    TColor FontColor() const { return m_font.Color(); }
-    TFontStyles FontStyle() const { return m_font.Style(); }
+    TColor FontColor() const { return editorFont().Color(); }
+    TFontStyles FontStyle() const { return editorFont().Style(); }
+    // The font an editor starts with.
+    static void setCreationFont(TFont& font);
 
     TOnGetLineAttr OnGetLineAttr;
     TEditorNotifyEvent OnChangeStatus;
     TEditorNotifyEvent OnScroll;
-    TEditorNotifyEvent OnResize;
     TEditorNotifyEvent OnChange;
     TEditorNotifyEvent OnSelectionChange;
-    TEditorNotifyEvent OnDblClick;
-    TEditorKeyEvent OnKeyDown;
-    TEditorKeyPressEvent OnKeyPress;
-    TEditorKeyEvent OnKeyUp;
-    TEditorMouseEvent OnMouseDown;
-    TEditorMouseMoveEvent OnMouseMove;
-    TEditorMouseEvent OnMouseUp;
 
     // ---------------- State ----------------
     int CaretColumn() const { return m_caret.column; }
@@ -283,6 +280,18 @@ protected:
     // Text that code page 1252 cannot hold was refused.
     virtual void viewRefused(const QString& message) {}
     virtual void viewPostCommand(int command);
+
+    // ---------------- The platform's input handling ----------------
+    // Each fires the control's event of that name; a key-down handler may
+    // change the key (0: none) and a key-press handler the character. Key
+    // codes are Qt's. Without a window nothing happens.
+    virtual void platformKeyDown(int& key, TEditShift shift) {}
+    virtual void platformKeyPress(QChar& character) {}
+    virtual void platformKeyUp(int& key, TEditShift shift) {}
+    virtual void platformMouseDown(TEditMouseButton button, TEditShift shift, int x, int y) {}
+    virtual void platformMouseMove(TEditShift shift, int x, int y) {}
+    virtual void platformMouseUp(TEditMouseButton button, TEditShift shift, int x, int y) {}
+    virtual void platformDblClick() {}
 
     void invalidateLines(int firstLine, int lastLine);
     // Repaints everything, unless painting is locked (unlocking repaints all).

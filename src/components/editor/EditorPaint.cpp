@@ -26,7 +26,8 @@ void TEditorModel::setSelectionAttrs(int firstColumn, int lastColumn)
 
 void TEditorModel::FillLineAttrs(int line, int first, int last)
 {
-    setAttrs(first - 1, last, TLineAttr{m_font.Color(), m_color, m_font.Style()});
+    const TFont& font = editorFont();
+    setAttrs(first - 1, last, TLineAttr{font.Color(), Color(), font.Style()});
     ColourSyntax(line, first, last);
     if (OnGetLineAttr) {
         QString text = lineText(line); // the handler may change its copy only
@@ -96,13 +97,13 @@ std::optional<TLinePaint> TEditorModel::DrawTextLine(int line, int from, int to)
             }
             paint.restFrom = column;
         } else {
-            paint.stripColor = m_color;
+            paint.stripColor = Color();
         }
     } else {
-        paint.stripColor = m_color;
+        paint.stripColor = Color();
     }
     const bool streamSelection = m_selActive && m_selBlockFormat != bfColumn;
     paint.restColor =
-        streamSelection && m_selStart.line <= line && line < m_selEnd.line ? m_selBackColor : m_color;
+        streamSelection && m_selStart.line <= line && line < m_selEnd.line ? m_selBackColor : Color();
     return paint;
 }

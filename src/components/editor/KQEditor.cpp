@@ -1,3 +1,6 @@
+// The editor window: construction, its own and the control's properties, the
+// model's view hooks, painting and the scroll bars. Input is in
+// EditorControlInput.cpp.
 #include "components/editor/KQEditor.h"
 
 #include "components/editor/EditorCommands.h"
@@ -7,8 +10,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -38,15 +39,19 @@ private:
 };
 
 TKQCustomEditor::TKQCustomEditor(TComponent* owner)
-    : TQtComponent<QAbstractScrollArea>(owner)
+    : ControlBase(owner)
 {
-    resize(150, 40);
-    viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    viewFontChanged();
+    SetParentColor(false);
+    SetColor(clWindow);
+    setCreationFont(*TControl::Font()); // ParentFont goes off, as a font was given
+    SetTabStop(true);
+    // The text area takes the control's cursor; the bars keep the arrow.
+    SetCursor(crIBeam);
+    horizontalScrollBar()->setCursor(Qt::ArrowCursor);
+    verticalScrollBar()->setCursor(Qt::ArrowCursor);
 
     m_horzWindow = std::make_unique<TQtScrollBarWindow>(horizontalScrollBar());
     m_vertWindow = std::make_unique<TQtScrollBarWindow>(verticalScrollBar());
@@ -66,7 +71,8 @@ TKQCustomEditor::TKQCustomEditor(TComponent* owner)
 
     applyFrame();
     applyScrollBars();
-    SetClientSize(viewport()->width(), viewport()->height());
+    SetBounds(0, 0, 150, 40);
+    updateClientSize();
 }
 
 TKQCustomEditor::~TKQCustomEditor()
@@ -95,9 +101,7 @@ void TKQCustomEditor::SetScrollBars(TEditorScrollBars bars)
 
 void TKQCustomEditor::SetCtl3D(bool on)
 {
-    if (on == m_ctl3D)
-        return;
-    m_ctl3D = on;
+    TControl::SetCtl3D(on);
     applyFrame();
 }
 
@@ -105,10 +109,11 @@ void TKQCustomEditor::applyFrame()
 {
     if (m_borderStyle == TEditorBorderStyle::bsNone)
         setFrameStyle(QFrame::NoFrame);
-    else if (m_ctl3D)
+    else if (Ctl3D())
         setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     else
         setFrameStyle(QFrame::Box | QFrame::Plain);
+    updateClientSize();
 }
 
 void TKQCustomEditor::applyScrollBars()
@@ -120,17 +125,45 @@ void TKQCustomEditor::applyScrollBars()
     setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     HorzScrollBar().SetWindow(horizontal ? m_horzWindow.get() : nullptr);
     VertScrollBar().SetWindow(vertical ? m_vertWindow.get() : nullptr);
+    updateClientSize();
+}
+
+void TKQCustomEditor::updateClientSize()
+{
+    const QSize size = isVisible() ? viewport()->size() : maximumViewportSize();
+    SetClientSize(size.width(), size.height());
 }
 
 void TKQCustomEditor::Loaded()
 {
-    TQtComponent<QAbstractScrollArea>::Loaded();
+    ControlBase::Loaded();
     RecalcMetrics();
     if (Lines()->Count() == 0) {
         LockPaint();
         Lines()->Add(QString());
         UnlockPaint();
     }
+}
+
+// ---------------------------------------------------------------- control hooks
+
+void TKQCustomEditor::colorChanged()
+{
+    ControlBase::colorChanged();
+    invalidateAll();
+}
+
+void TKQCustomEditor::fontChanged()
+{
+    ControlBase::fontChanged();
+    viewFontChanged(); // the cells need a fixed-pitch face
+    invalidateAll();
+}
+
+void TKQCustomEditor::widgetResized()
+{
+    updateClientSize();
+    ControlBase::widgetResized();
 }
 
 void TKQCustomEditor::cut()
@@ -359,8 +392,8 @@ void TKQCustomEditor::paintEvent(QPaintEvent* event)
 
 void TKQCustomEditor::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    SetClientSize(viewport()->width(), viewport()->height());
+    ControlBase::resizeEvent(event);
+    updateClientSize(); // also when the size was taken while hidden
 }
 
 void TKQCustomEditor::changeEvent(QEvent* event)
@@ -411,137 +444,4 @@ void TKQCustomEditor::onBarAction(bool vertical, int action)
     TEditorScrollBar& mine = vertical ? VertScrollBar() : HorzScrollBar();
     mine.HandleRequest(code, bar->sliderPosition());
     bar->setSliderPosition(mine.Position());
-}
-
-// ---------------------------------------------------------------- input
-
-TEditShift TKQCustomEditor::shiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) const
-{
-    TEditShift shift = EditShift::None;
-    if (modifiers & Qt::ShiftModifier)
-        shift |= EditShift::Shift;
-    if (modifiers & Qt::ControlModifier)
-        shift |= EditShift::Ctrl;
-    if (modifiers & Qt::AltModifier)
-        shift |= EditShift::Alt;
-    if (buttons & Qt::LeftButton)
-        shift |= EditShift::Left;
-    if (buttons & Qt::RightButton)
-        shift |= EditShift::Right;
-    if (buttons & Qt::MiddleButton)
-        shift |= EditShift::Middle;
-    return shift;
-}
-
-bool TKQCustomEditor::event(QEvent* event)
-{
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Keys of the key map and typed characters belong to the editor, not
-        // to shortcuts of the window around it.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const TEditShift shift = shiftOf(key->modifiers(), Qt::NoButton);
-        if (ChordPending() || Keyboard().LookupKey(key->key(), shift) != 0
-            || (!key->text().isEmpty() && !(shift & (EditShift::Ctrl | EditShift::Alt)))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QAbstractScrollArea::event(event);
-}
-
-bool TKQCustomEditor::focusNextPrevChild(bool)
-{
-    return false; // Tab and Shift+Tab are editor commands
-}
-
-void TKQCustomEditor::keyPressEvent(QKeyEvent* event)
-{
-    int key = event->key();
-    if (key == Qt::Key_Backtab)
-        key = Qt::Key_Tab;
-    else if (key == Qt::Key_Enter)
-        key = Qt::Key_Return;
-    const TEditShift shift = shiftOf(event->modifiers(), Qt::NoButton);
-    const bool pendingBefore = ChordPending();
-    const bool consumed = KeyDown(key, shift);
-
-    QString text = event->text();
-    // Ctrl with a letter types the control character of that letter, which
-    // only pads the line when no command is bound to it.
-    if ((shift & EditShift::Ctrl) && !(shift & EditShift::Alt) && key >= Qt::Key_A && key <= Qt::Key_Z)
-        text = QString(QChar(key - Qt::Key_A + 1));
-    // Alt alone makes menu accelerators, not characters.
-    const bool menuKey = (shift & EditShift::Alt) && !(shift & EditShift::Ctrl);
-    if (!menuKey && !text.isEmpty() && key != Qt::Key_Escape) {
-        for (QChar c : text)
-            KeyPress(c);
-        event->accept();
-        return;
-    }
-    if (consumed || pendingBefore)
-        event->accept();
-    else
-        event->ignore();
-}
-
-void TKQCustomEditor::keyReleaseEvent(QKeyEvent* event)
-{
-    KeyUp(event->key(), shiftOf(event->modifiers(), Qt::NoButton));
-    event->accept();
-}
-
-namespace {
-TEditMouseButton buttonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::RightButton:
-        return TEditMouseButton::Right;
-    case Qt::MiddleButton:
-        return TEditMouseButton::Middle;
-    default:
-        return TEditMouseButton::Left;
-    }
-}
-} // namespace
-
-void TKQCustomEditor::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    MouseDown(buttonOf(event->button()), shiftOf(event->modifiers(), event->buttons()), at.x(), at.y());
-}
-
-void TKQCustomEditor::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    MouseMove(shiftOf(event->modifiers(), event->buttons()), at.x(), at.y());
-}
-
-void TKQCustomEditor::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint at = event->position().toPoint();
-    MouseUp(buttonOf(event->button()), shiftOf(event->modifiers(), event->buttons()), at.x(), at.y());
-}
-
-void TKQCustomEditor::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        DblClick(); // the press that comes with it is swallowed
-    mousePressEvent(event);
-}
-
-void TKQCustomEditor::focusInEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    m_caretHidden = 0;
-    m_blinkOn = true;
-    m_blinkTimer.start();
-    m_caretRect = caretRect();
-    viewport()->update(m_caretRect);
-}
-
-void TKQCustomEditor::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    m_blinkTimer.stop();
-    viewport()->update(m_caretRect);
 }

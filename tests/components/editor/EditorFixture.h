@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <Qt>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -81,8 +82,15 @@ public:
     std::vector<int> scrolledRows;
     QStringList refused;
     std::vector<bool> autoScrollChanges;
+    // The platform's key-down handling, which may change the key.
+    std::function<void(int& key, TEditShift shift)> onKeyDown;
 
 protected:
+    void platformKeyDown(int& key, TEditShift shift) override
+    {
+        if (onKeyDown)
+            onKeyDown(key, shift);
+    }
     void viewInvalidateAll() override { ++fullInvalidations; }
     void viewInvalidateLines(int first, int last) override { invalidatedLines.emplace_back(first, last); }
     void viewScrolled(int rows) override { scrolledRows.push_back(rows); }

@@ -123,7 +123,7 @@ TEST(Keyboard, KeyDownHandlerMayChangeTheKey)
 {
     TTestEditor editor;
     editor.setLines({QStringLiteral("abc")});
-    editor.OnKeyDown = [](TObject*, int& key, TEditShift) {
+    editor.onKeyDown = [](int& key, TEditShift) {
         if (key == Qt::Key_F2)
             key = Qt::Key_End;
     };
