@@ -1,0 +1,361 @@
+#include "reports/FPreview.h"
+
+#include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
+#include "platform/report/QRPreview.h"
+#include "platform/report/QRPrinter.h"
+#include "platform/report/QuickRep.h"
+#include "reports/MAPISend.h"
+#include "reports/MailAttachment.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxCopies = 32;
+
+QToolButton* glyphButton(QWidget* parent, const QString& name, QStyle::StandardPixmap icon, const QString& text,
+                         const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    if (icon != QStyle::SP_CustomBase)
+        button->setIcon(parent->style()->standardIcon(icon));
+    else
+        button->setText(text);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QPushButton* commandButton(QWidget* parent, const QString& name, const QString& caption, QStyle::StandardPixmap icon)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void showError(const Exception& e) { UiService().showMessage(TMessageKind::Error, e.message()); }
+
+} // namespace
+
+QString TFormReportPreview::SaveDialogFilter()
+{
+    return QStringLiteral("File Report (*.QVR)|*.QVR|Tutti i File (*.*)|*.*");
+}
+
+TFormReportPreview::TFormReportPreview(TComponent* owner) : TQtComponent<QWidget>(owner)
+{
+    SetName(QStringLiteral("FormReportPreview"));
+    setWindowTitle(QStringLiteral("Anteprima di Stampa"));
+    setWindowFlag(Qt::FramelessWindowHint);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    PanelButt = new QWidget(this);
+    PanelButt->setObjectName(QStringLiteral("PanelButt"));
+    PanelButt->setFixedHeight(33);
+    auto* buttons = new QHBoxLayout(PanelButt);
+    buttons->setContentsMargins(4, 2, 4, 2);
+    BtnSetPrinter = commandButton(PanelButt, QStringLiteral("BtnSetPrinter"), QStringLiteral("Se&tup"),
+                                  QStyle::SP_FileDialogDetailedView);
+    BitPrint = commandButton(PanelButt, QStringLiteral("BitPrint"), QStringLiteral("&Print"), QStyle::SP_DialogApplyButton);
+    BtnSave = commandButton(PanelButt, QStringLiteral("BtnSave"), QStringLiteral("&Save"), QStyle::SP_DialogSaveButton);
+    BtnSend = commandButton(PanelButt, QStringLiteral("BtnSend"), QStringLiteral("&Mail"), QStyle::SP_ArrowUp);
+    BtnClose = commandButton(PanelButt, QStringLiteral("BtnClose"), QStringLiteral("&Close"), QStyle::SP_DialogCloseButton);
+    Label1 = new QLabel(QStringLiteral("Copies"), PanelButt);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    UpDownNCopies = new QSpinBox(PanelButt);
+    UpDownNCopies->setObjectName(QStringLiteral("UpDownNCopies"));
+    UpDownNCopies->setRange(1, kMaxCopies);
+    UpDownNCopies->setValue(1);
+    UpDownNCopies->setWrapping(false);
+    Label1->setBuddy(UpDownNCopies);
+    BtnFirst = glyphButton(PanelButt, QStringLiteral("BtnFirst"), QStyle::SP_MediaSkipBackward, {}, QStringLiteral("First page"));
+    BtnPrior = glyphButton(PanelButt, QStringLiteral("BtnPrior"), QStyle::SP_MediaSeekBackward, {}, QStringLiteral("Previous page"));
+    BtnNext = glyphButton(PanelButt, QStringLiteral("BtnNext"), QStyle::SP_MediaSeekForward, {}, QStringLiteral("Next page"));
+    BtnLast = glyphButton(PanelButt, QStringLiteral("BtnLast"), QStyle::SP_MediaSkipForward, {}, QStringLiteral("Last page"));
+    BtnZToFit = glyphButton(PanelButt, QStringLiteral("BtnZToFit"), QStyle::SP_CustomBase, QStringLiteral("Page"),
+                            QStringLiteral("Whole page"));
+    BtnZ100x100 = glyphButton(PanelButt, QStringLiteral("BtnZ100x100"), QStyle::SP_CustomBase, QStringLiteral("100%"),
+                              QStringLiteral("100 %"));
+    BtnZPageW = glyphButton(PanelButt, QStringLiteral("BtnZPageW"), QStyle::SP_CustomBase, QStringLiteral("Width"),
+                            QStringLiteral("Page width"));
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnSetPrinter, BitPrint, BtnSave, BtnSend, BtnClose})
+        buttons->addWidget(w);
+    buttons->addSpacing(12);
+    buttons->addWidget(Label1);
+    buttons->addWidget(UpDownNCopies);
+    buttons->addSpacing(12);
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnFirst, BtnPrior, BtnNext, BtnLast})
+        buttons->addWidget(w);
+    buttons->addSpacing(12);
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnZToFit, BtnZ100x100, BtnZPageW})
+        buttons->addWidget(w);
+    buttons->addStretch(1);
+    layout->addWidget(PanelButt);
+
+    QRPreview = new TQRPreview();
+    QRPreview->SetName(QStringLiteral("QRPreview"));
+    layout->addWidget(QRPreview, 1);
+
+    PanelProgress = new QWidget(this);
+    PanelProgress->setObjectName(QStringLiteral("PanelProgress"));
+    PanelProgress->setFixedHeight(18);
+    auto* progress = new QHBoxLayout(PanelProgress);
+    progress->setContentsMargins(4, 4, 4, 4);
+    ProgressBar = new QProgressBar(PanelProgress);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setTextVisible(false);
+    progress->addWidget(ProgressBar);
+    layout->addWidget(PanelProgress);
+
+    MAPISender = new TMAPISender(this);
+    MAPISender->SetName(QStringLiteral("MAPISender"));
+
+    connect(QRPreview, &TQRPreview::pageAvailable, this, &TFormReportPreview::QRPreviewPageAvailable);
+    connect(QRPreview, &TQRPreview::progressUpdate, this, &TFormReportPreview::QRPreviewProgressUpdate);
+    connect(BtnFirst, &QToolButton::clicked, this, &TFormReportPreview::BtnFirstClick);
+    connect(BtnPrior, &QToolButton::clicked, this, &TFormReportPreview::BtnPriorClick);
+    connect(BtnNext, &QToolButton::clicked, this, &TFormReportPreview::BtnNextClick);
+    connect(BtnLast, &QToolButton::clicked, this, &TFormReportPreview::BtnLastClick);
+    connect(BtnZToFit, &QToolButton::clicked, this, &TFormReportPreview::BtnZToFitClick);
+    connect(BtnZ100x100, &QToolButton::clicked, this, &TFormReportPreview::BtnZ100x100Click);
+    connect(BtnZPageW, &QToolButton::clicked, this, &TFormReportPreview::BtnZPageWClick);
+    connect(BtnSetPrinter, &QPushButton::clicked, this, &TFormReportPreview::BtnSetPrinterClick);
+    connect(BitPrint, &QPushButton::clicked, this, &TFormReportPreview::BtnPrintClick);
+    connect(BtnSave, &QPushButton::clicked, this, &TFormReportPreview::BtnSaveClick);
+    connect(BtnSend, &QPushButton::clicked, this, &TFormReportPreview::BtnSendClick);
+    connect(BtnClose, &QPushButton::clicked, this, &TFormReportPreview::BtnCloseClick);
+
+    BtnZToFit->setFocus();
+    updateCommands();
+}
+
+TFormReportPreview::~TFormReportPreview()
+{
+    detachPrinter();
+    if (m_activeReport)
+        m_activeReport->RemoveFreeNotification(this);
+}
+
+void TFormReportPreview::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::Remove && component == m_activeReport) {
+        m_activeReport = nullptr;
+        updateCommands();
+    }
+}
+
+TQRPrinter* TFormReportPreview::printer() const { return m_printer.data(); }
+
+bool TFormReportPreview::reportFinished() const
+{
+    return m_activeReport && m_printer && m_printer->Status() == TQRPrinterStatus::mpFinished;
+}
+
+void TFormReportPreview::updateCommands()
+{
+    const bool finished = reportFinished();
+    BtnSave->setEnabled(finished);
+    BtnSend->setEnabled(finished);
+    BitPrint->setEnabled(finished);
+    BtnSetPrinter->setEnabled(m_activeReport != nullptr);
+}
+
+void TFormReportPreview::detachPrinter()
+{
+    if (m_printer)
+        disconnect(m_printer, nullptr, this, nullptr);
+    m_printer = nullptr;
+    QRPreview->SetQRPrinter(nullptr);
+}
+
+void TFormReportPreview::ShowReport(TQuickRep* report)
+{
+    if (m_activeReport != report) {
+        if (m_activeReport)
+            m_activeReport->RemoveFreeNotification(this);
+        m_activeReport = report;
+        if (report)
+            report->FreeNotification(this);
+    }
+    detachPrinter();
+    if (report) {
+        m_printer = report->QRPrinter();
+        connect(m_printer, &TQRPrinter::statusChanged, this, &TFormReportPreview::updateCommands);
+        QRPreview->SetQRPrinter(m_printer);
+    }
+    ProgressBar->setValue(0);
+    updateCommands();
+    if (isVisible())
+        FormShow();
+    else
+        showMaximized();
+}
+
+// --- Window ---
+
+void TFormReportPreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TFormReportPreview::FormShow()
+{
+    // Until the first page is there.
+    if (!m_printer || m_printer->PageCount() == 0)
+        setCursor(Qt::WaitCursor);
+}
+
+void TFormReportPreview::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TFormReportPreview::FormClose()
+{
+    // Detaching stops a report still being generated and ends its preview.
+    detachPrinter();
+    unsetCursor();
+    updateCommands();
+}
+
+void TFormReportPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        BtnCloseClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TFormReportPreview::QRPreviewPageAvailable(int pageCount)
+{
+    (void)pageCount;
+    unsetCursor();
+}
+
+void TFormReportPreview::QRPreviewProgressUpdate(int percent)
+{
+    ProgressBar->setValue(percent);
+    QCoreApplication::processEvents();
+}
+
+// --- Paging and zoom ---
+
+void TFormReportPreview::BtnFirstClick() { QRPreview->SetPageNumber(1); }
+void TFormReportPreview::BtnPriorClick() { QRPreview->SetPageNumber(QRPreview->PageNumber() - 1); }
+void TFormReportPreview::BtnNextClick() { QRPreview->SetPageNumber(QRPreview->PageNumber() + 1); }
+
+void TFormReportPreview::BtnLastClick()
+{
+    if (m_printer)
+        QRPreview->SetPageNumber(m_printer->PageCount());
+}
+
+void TFormReportPreview::BtnZ100x100Click() { QRPreview->SetZoom(100); }
+void TFormReportPreview::BtnZToFitClick() { QRPreview->ZoomToFit(); }
+void TFormReportPreview::BtnZPageWClick() { QRPreview->ZoomToWidth(); }
+
+// --- Printing, saving, mailing ---
+
+void TFormReportPreview::BtnSetPrinterClick()
+{
+    if (!m_activeReport)
+        return;
+    TQRPrinter* p = m_activeReport->QRPrinter();
+    p->SetCopies(UpDownNCopies->value());
+    m_activeReport->PrinterSetup();
+    UpDownNCopies->setValue(qBound(1, p->Copies(), kMaxCopies));
+}
+
+void TFormReportPreview::BtnPrintClick()
+{
+    if (!reportFinished())
+        return;
+    TQuickRep* report = m_activeReport;
+    report->QRPrinter()->SetCopies(UpDownNCopies->value());
+    try {
+        const QString pdf = report->Print();
+        if (!pdf.isEmpty())
+            UiService().showMessage(TMessageKind::Information,
+                                    QStringLiteral("No printer is set up: the report was written to \"%1\".")
+                                        .arg(QDir::toNativeSeparators(pdf)));
+    } catch (const Exception& e) {
+        showError(e);
+    }
+    close();
+}
+
+void TFormReportPreview::BtnSaveClick()
+{
+    if (!reportFinished())
+        return;
+    TFileDialogOptions options;
+    options.fileName = m_activeReport->ReportTitle() + QStringLiteral(".QVR");
+    options.filter = SaveDialogFilter();
+    options.defaultExt = QStringLiteral("QVR");
+    options.overwritePrompt = true;
+    const TFileDialogResult chosen = UiService().saveFileDialog(options);
+    if (!chosen)
+        return;
+    try {
+        m_printer->SaveReportFile(chosen.fileName());
+    } catch (const Exception& e) {
+        showError(e);
+    }
+}
+
+void TFormReportPreview::BtnSendClick()
+{
+    if (!reportFinished())
+        return;
+    const QString title = m_activeReport->ReportTitle();
+    QString path;
+    try {
+        path = NewMailAttachmentPath(title);
+        m_printer->SaveReportFile(path);
+    } catch (const Exception& e) {
+        DiscardMailAttachment(path);
+        showError(e);
+        return;
+    }
+    MAPISender->SetAttach(path);
+    MAPISender->SetSubject(title);
+    if (!MAPISender->Send(true))
+        DiscardMailAttachment(path);
+}
+
+void TFormReportPreview::BtnCloseClick() { close(); }
+
+TFormReportPreview* FormReportPreview()
+{
+    static QPointer<TFormReportPreview> window;
+    if (!window) {
+        window = new TFormReportPreview();
+        if (QCoreApplication::instance())
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window.data(),
+                             [] { delete window.data(); });
+    }
+    return window.data();
+}

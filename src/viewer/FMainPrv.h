@@ -1,0 +1,86 @@
+#pragma once
+// TFormMainPreview: the one window of the viewer program. It opens a saved
+// report file (named on the command line or chosen in the open dialog)
+// into its own printer object, shows its pages in the preview control,
+// pages, zooms (whole page, 100 %, page width; the chosen mode is applied
+// again when the window is resized) and prints the stored pages. It reads
+// no settings and writes nothing.
+
+#include "platform/classlib/Component.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class TQRPreview;
+class TQRPrinter;
+
+class TFormMainPreview : public TQtComponent<QWidget> {
+    Q_OBJECT
+public:
+    enum ZoomModes { zmNone = 0, zmWholePage = 1, zm100 = 2, zmPageWidth = 3 };
+
+    // `arguments`: the command line after the program's name; the first
+    // one names the file opened when the window is first shown.
+    explicit TFormMainPreview(const QStringList& arguments = {}, TComponent* owner = nullptr);
+    ~TFormMainPreview() override;
+
+    TQRPrinter* ReportPrinter() const { return m_reportPrinter.get(); }
+    int ZoomMode() const { return m_zoomMode; }
+    // The file shown, empty before one was opened.
+    const QString& FileName() const { return m_fileName; }
+
+    // Opens a saved report file; a file that cannot be opened is reported
+    // and the window keeps what it showed. True when it was opened.
+    bool OpenReportFile(const QString& path);
+
+    // --- Components ---
+    TQRPreview* QRPreview = nullptr;
+    QWidget* PanelButt = nullptr;
+    QPushButton* BtnOpen = nullptr;
+    QPushButton* BitPrint = nullptr;
+    QToolButton* BtnFirst = nullptr;
+    QToolButton* BtnPrior = nullptr;
+    QToolButton* BtnNext = nullptr;
+    QToolButton* BtnLast = nullptr;
+    QToolButton* BtnZToFit = nullptr;
+    QToolButton* BtnZ100x100 = nullptr;
+    QToolButton* BtnZPageW = nullptr;
+    QWidget* PanelProgress = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+
+    // The open dialog's filter.
+    static QString OpenDialogFilter();
+
+    // --- Handlers ---
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void BtnOpenClick();
+    void BtnPrintClick();
+    void BtnFirstClick();
+    void BtnPriorClick();
+    void BtnNextClick();
+    void BtnLastClick();
+    void BtnZToFitClick();
+    void BtnZ100x100Click();
+    void BtnZPageWClick();
+    void QRPreviewProgressUpdate(int percent);
+    void QRPreviewPageAvailable(int pageCount);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::unique_ptr<TQRPrinter> m_reportPrinter;
+    QStringList m_arguments;
+    QString m_fileName;
+    int m_zoomMode = zmNone;
+    bool m_shown = false;
+};

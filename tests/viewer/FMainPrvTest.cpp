@@ -1,0 +1,279 @@
+// The viewer's window: opening saved reports from the command line and the
+// open dialog, damaged files, paging, the zoom modes and resizing,
+// printing a range of pages, and Esc.
+#include "ReportTestPages.h"
+
+#include "platform/classlib/ScriptedUiService.h"
+#include "platform/report/PreviewZoom.h"
+#include "platform/report/QRPreview.h"
+#include "platform/report/QRPrinter.h"
+#include "viewer/FMainPrv.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+namespace {
+
+// A saved report of `pages` pages of `width` x `height` (0.01 mm).
+QString writeReport(const QString& path, int pages, int width = 21000, int height = 29700)
+{
+    TQRPrinter printer;
+    printer.BeginDoc(false);
+    for (int i = 1; i <= pages; ++i)
+        printer.AddPage(reporttest::makePage(i, width, height));
+    printer.EndDoc();
+    printer.SaveReportFile(path);
+    return path;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class SkellanWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        five = writeReport(dir.filePath("Five.QVR"), 5);
+    }
+    // Lets the window settle after being shown or resized.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    QString five;
+    ScriptedUiService ui;
+    TUiServiceOverride useUi{ui};
+};
+
+TEST_F(SkellanWindowTest, AFileNamedOnTheCommandLineOpensWhenTheWindowIsShown)
+{
+    TFormMainPreview window({five});
+    EXPECT_EQ(window.windowTitle(), "Skellan");
+    EXPECT_EQ(window.ReportPrinter()->PageCount(), 0);
+    window.show();
+    settle();
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window.windowTitle(), "Skellan - Five.QVR"); // without its folder
+    EXPECT_EQ(window.ReportPrinter()->PageCount(), 5);
+    EXPECT_EQ(window.ReportPrinter()->Status(), TQRPrinterStatus::mpFinished);
+    EXPECT_EQ(window.QRPreview->PageNumber(), 1);
+    EXPECT_NE(window.QRPreview->CurrentPage(), nullptr);
+    EXPECT_EQ(window.ZoomMode(), TFormMainPreview::zmWholePage);
+    EXPECT_TRUE(window.BitPrint->isEnabled());
+    EXPECT_TRUE(ui.questions().empty());
+}
+
+TEST_F(SkellanWindowTest, WithoutAFileOrWithAMissingOneTheWindowOpensEmptyAndSilent)
+{
+    for (const QStringList& args : {QStringList(), QStringList({dir.filePath("Missing.QVR")})}) {
+        TFormMainPreview window(args);
+        window.show();
+        settle();
+        EXPECT_EQ(window.windowTitle(), "Skellan");
+        EXPECT_EQ(window.ReportPrinter()->PageCount(), 0);
+        EXPECT_FALSE(window.BitPrint->isEnabled());
+        window.BtnNextClick();
+        window.BtnLastClick();
+        EXPECT_EQ(window.QRPreview->PageNumber(), 1);
+    }
+    EXPECT_TRUE(ui.questions().empty());
+}
+
+TEST_F(SkellanWindowTest, OpenChoosesAFileInTheDialog)
+{
+    TFormMainPreview window;
+    window.show();
+    ui.cancelOpen().answerOpen({five});
+    window.BtnOpenClick();
+    EXPECT_EQ(window.ReportPrinter()->PageCount(), 0);
+    window.BtnOpenClick();
+    EXPECT_EQ(window.ReportPrinter()->PageCount(), 5);
+    EXPECT_EQ(window.windowTitle(), "Skellan - Five.QVR");
+    ASSERT_EQ(ui.questions().size(), 2u);
+    EXPECT_EQ(ui.questions()[0].fileOptions.filter, "Quarvel Report|*.QVR");
+    EXPECT_TRUE(ui.questions()[0].fileOptions.fileMustExist);
+}
+
+TEST_F(SkellanWindowTest, ADamagedFileIsReportedAndTheReportShownStays)
+{
+    const QByteArray good = readAll(five);
+    ASSERT_GT(good.size(), 400);
+    auto patched = [&good](int offset, qint32 value) {
+        QByteArray b = good;
+        qToLittleEndian<qint32>(value, b.data() + offset);
+        return b;
+    };
+    auto patchedAtEnd = [&good](qint32 value) {
+        QByteArray b = good;
+        qToLittleEndian<qint32>(value, b.data() + b.size() - 4);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray("This is not a saved report at all.\n").repeated(20)},
+        {"truncated", good.left(good.size() / 2)},
+        {"huge page count", patched(8, 0x7FFFFFFF)},
+        {"negative page count", patched(8, -3)},
+        {"first record links to itself", patched(128 + 4, 128)},
+        {"next link past the end", patched(128 + 4, 0x7FFFFFF0)},
+        {"last back link outside", patchedAtEnd(0x7FFFFFF0)},
+        {"last back link into the header", patchedAtEnd(8)},
+        {"page picture not a metafile", patched(128 + 8 + 40, 0x12345678)},
+        {"page picture too long", patched(128 + 8 + 48, 0x7FFFFFF0)},
+    };
+    TFormMainPreview window({five});
+    window.show();
+    settle();
+    ASSERT_EQ(window.ReportPrinter()->PageCount(), 5);
+    window.BtnNextClick();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("Damaged.QVR"));
+        writeAll(path, c.bytes);
+        const size_t asked = ui.questions().size();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(window.OpenReportFile(path));
+        EXPECT_LT(clock.elapsed(), 5000);
+        ASSERT_EQ(ui.questions().size(), asked + 1);
+        const auto& message = ui.questions().back();
+        EXPECT_EQ(message.messageKind, TMessageKind::Error);
+        EXPECT_TRUE(message.text.contains("Damaged.QVR")) << message.text.toStdString();
+        EXPECT_GT(message.text.size(), path.size() + 20); // says what is wrong
+        // What the window showed before is still there.
+        EXPECT_EQ(window.windowTitle(), "Skellan - Five.QVR");
+        EXPECT_EQ(window.ReportPrinter()->PageCount(), 5);
+        EXPECT_EQ(window.QRPreview->PageNumber(), 2);
+        EXPECT_NE(window.QRPreview->CurrentPage(), nullptr);
+    }
+}
+
+TEST_F(SkellanWindowTest, PagingStaysWithinTheReportAndPagesBelowOneAreRefused)
+{
+    TFormMainPreview window({five});
+    window.show();
+    settle();
+    window.BtnPriorClick();
+    EXPECT_EQ(window.QRPreview->PageNumber(), 1);
+    for (int refused : {0, -1, -2147483647})
+        window.QRPreview->SetPageNumber(refused);
+    EXPECT_EQ(window.QRPreview->PageNumber(), 1);
+    EXPECT_EQ(window.ReportPrinter()->GetPage(0), nullptr);
+    EXPECT_EQ(window.ReportPrinter()->GetPage(-1), nullptr);
+    window.BtnNextClick();
+    window.BtnNextClick();
+    EXPECT_EQ(window.QRPreview->PageNumber(), 3);
+    window.BtnLastClick();
+    EXPECT_EQ(window.QRPreview->PageNumber(), 5);
+    window.BtnNextClick();
+    EXPECT_EQ(window.QRPreview->PageNumber(), 5);
+    window.BtnPriorClick();
+    EXPECT_EQ(window.QRPreview->PageNumber(), 4);
+    window.BtnFirstClick();
+    EXPECT_EQ(window.QRPreview->PageNumber(), 1);
+}
+
+TEST_F(SkellanWindowTest, ZoomModesAreKeptAndAppliedAgainWhenTheWindowIsResized)
+{
+    const QString wide = writeReport(dir.filePath("Wide.QVR"), 1, 29700, 21000);
+    TFormMainPreview window({wide});
+    window.show();
+    settle();
+    window.showNormal();
+    window.resize(900, 700);
+    settle();
+    ASSERT_EQ(window.ReportPrinter()->Orientation(), TQRPrinterOrientation::poLandscape);
+    window.BtnZToFitClick();
+    const QSize size = window.QRPreview->size();
+    EXPECT_EQ(window.QRPreview->Zoom(), WholePageZoom(size.width(), size.height(), true));
+    EXPECT_NE(WholePageZoom(size.width(), size.height(), true), WholePageZoom(size.width(), size.height(), false));
+
+    window.BtnZPageWClick();
+    EXPECT_EQ(window.ZoomMode(), TFormMainPreview::zmPageWidth);
+    const int narrow = window.QRPreview->Zoom();
+    window.resize(1300, 700);
+    settle();
+    EXPECT_GT(window.QRPreview->Zoom(), narrow); // wider window, wider page
+    EXPECT_EQ(window.QRPreview->Zoom(), PageWidthZoom(window.QRPreview->width(), true));
+
+    window.BtnZ100x100Click();
+    EXPECT_EQ(window.ZoomMode(), TFormMainPreview::zm100);
+    window.resize(800, 600);
+    settle();
+    EXPECT_EQ(window.QRPreview->Zoom(), 100);
+
+    window.BtnZToFitClick();
+    window.resize(1200, 900);
+    settle();
+    EXPECT_EQ(window.QRPreview->Zoom(),
+              WholePageZoom(window.QRPreview->width(), window.QRPreview->height(), true));
+}
+
+TEST_F(SkellanWindowTest, PrintingPagesTwoToThreePrintsExactlyThoseTwo)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up: the test prints only to a PDF file";
+    TFormMainPreview window({five});
+    window.show();
+    settle();
+    const QString pdf = dir.filePath("Five.pdf");
+    window.ReportPrinter()->SetOutputFileName(pdf);
+    ui.cancelPrint().answerPrint(1, 2, 3);
+    window.BtnPrintClick();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    window.BtnPrintClick();
+    ASSERT_GE(ui.questions().size(), 2u);
+    const TPrintDialogOptions& offered = ui.questions()[0].printOptions;
+    EXPECT_EQ(offered.minPage, 1);
+    EXPECT_EQ(offered.maxPage, 5);
+    EXPECT_EQ(offered.fromPage, 1);
+    EXPECT_EQ(offered.toPage, 5);
+    EXPECT_EQ(window.ReportPrinter()->FirstPage(), 2);
+    EXPECT_EQ(window.ReportPrinter()->LastPage(), 3);
+    const QByteArray bytes = readAll(pdf);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page[^s]")), 2);
+    EXPECT_TRUE(ui.questions().back().text.contains("Five.pdf"));
+}
+
+TEST_F(SkellanWindowTest, EscClosesTheWindow)
+{
+    TFormMainPreview window({five});
+    window.show();
+    settle();
+    ASSERT_TRUE(window.ReportPrinter()->ShowingPreview());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.ReportPrinter()->ShowingPreview());
+}
+
+} // namespace
