@@ -1,5 +1,6 @@
 // Quarvel: the database workbench.
 #include "components/controls/RegisterSmallControls.h"
+#include "components/editor/KQEditor.h"
 #include "components/pattern/PatPanel.h"
 #include "components/trees/RegisterTrees.h"
 #include "core/CoreClasses.h"
@@ -8,10 +9,14 @@
 #include "core/mainwin/DefaultDatabase.h"
 #include "core/mainwin/Program.h"
 #include "core/sysinfo/RegisterSysinfo.h"
+#include "datasets/MemoTab.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/UiService.h"
 #include "platform/controls/RegisterControls.h"
 #include "platform/dbengine/Registration.h"
+#include "platform/report/QuickRep.h"
+#include "reports/FPreview.h"
+#include "reports/RegisterReports.h"
 
 #include <memory>
 
@@ -29,6 +34,10 @@ void registerStreamClasses()
     registerTreeClasses();
     registerSysinfoClasses();
     registerChildWinClasses();
+    registerEditorClasses();
+    registerMemoTableClass();
+    RegisterReportClasses();
+    RegisterReportsClasses();
 }
 
 } // namespace
@@ -47,7 +56,7 @@ int main(int argc, char** argv)
 
     TMainWindowOptions options;
     options.arguments = QApplication::arguments().mid(1);
-    const TProgramStart start = StartProgram(options);
+    const TProgramStart start = StartProgram(options, [] { FormReportPreview(); });
     std::unique_ptr<TFormNorvexMain> mainWindow(start.mainWindow);
     return app.exec();
 }

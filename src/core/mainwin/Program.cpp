@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-TProgramStart StartProgram(const TMainWindowOptions& options)
+TProgramStart StartProgram(const TMainWindowOptions& options, const std::function<void()>& createReportPreview)
 {
     TProgramStart start;
     // 1. The splash, without owner, shown at once.
@@ -16,8 +16,9 @@ TProgramStart StartProgram(const TMainWindowOptions& options)
     // 3. The main window, disabled until the splash closes.
     start.mainWindow = new TFormNorvexMain(options);
     start.splash->WatchMainWindow(start.mainWindow);
-    // 4. The report preview window of the run is created here once the
-    //    report subsystem exists.
+    // 4. The one report preview window of the run.
+    if (createReportPreview)
+        createReportPreview();
     start.mainWindow->show();
     return start;
 }

@@ -7,6 +7,7 @@
 #include "core/mainwin/FMain.h"
 
 #include <QPointer>
+#include <functional>
 
 class TFormSplit;
 
@@ -15,6 +16,9 @@ struct TProgramStart {
     TFormNorvexMain* mainWindow = nullptr; // owned by the caller
 };
 
-// Steps 1 to 3 of the start and showing the main window; the caller runs
-// the message loop and frees the main window after it.
-TProgramStart StartProgram(const TMainWindowOptions& options);
+// Steps 1 to 4 of the start and showing the main window; the caller runs
+// the message loop and frees the main window after it. `createReportPreview`
+// makes the one report preview window of the run (step 4): it lives in a
+// layer above this one, so the program hands it in.
+TProgramStart StartProgram(const TMainWindowOptions& options,
+                           const std::function<void()>& createReportPreview = {});
