@@ -1,0 +1,320 @@
+#pragma once
+// TDBGrid: the data-aware grid of the class library, with its column
+// collection (TColumn, TColumnTitle), options and fixed columns.
+//
+// The grid shows the rows of its data source's dataset through a window:
+// its views hold only the rows that fit on screen and a scroll bar of its
+// own moves the window over the dataset's rows as the lazy model learns
+// them (GridWindowModel), so the cost of a grid does not grow with the
+// table. Frozen columns (FixedCols beyond the indicator) lie in a view of
+// their own at the left that does not scroll sideways.
+//
+// Painting and mouse handling go through virtual steps (DrawDataCell,
+// DrawTitleCell, TitleMouseDown/Up, CellMouseDown/Up) that the enhanced
+// grid takes over.
+
+#include "platform/classlib/Collection.h"
+#include "platform/classlib/Font.h"
+#include "platform/controls/QtControl.h"
+
+#include <QFrame>
+#include <QTableView>
+#include <memory>
+#include <vector>
+
+class DataSetTableModel;
+class GridWindowModel;
+class QScrollBar;
+class QStyleOptionViewItem;
+class TDataSet;
+class TDataSource;
+class TDBGrid;
+class TField;
+class TColumn;
+
+enum TDBGridOption {
+    dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+    dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect,
+};
+using TDBGridOptions = quint32;
+constexpr TDBGridOptions dgBit(TDBGridOption o) { return 1u << unsigned(o); }
+constexpr TDBGridOptions kDefaultGridOptions = dgBit(dgEditing) | dgBit(dgTitles) | dgBit(dgIndicator)
+                                               | dgBit(dgColumnResize) | dgBit(dgColLines) | dgBit(dgRowLines)
+                                               | dgBit(dgTabs) | dgBit(dgConfirmDelete) | dgBit(dgCancelOnExit);
+const TEnumInfo& GridOptionNames();
+
+// The title of a column. Values not set follow the column's field and
+// the grid (caption: the field's label; font and colour: the grid's).
+class TColumnTitle : public TPersistent {
+    QV_CLASS(TColumnTitle)
+public:
+    explicit TColumnTitle(TColumn* column = nullptr);
+
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment a);
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    TColor Color() const;
+    void SetColor(TColor color);
+    TFont* Font();
+    const TFont* Font() const { return const_cast<TColumnTitle*>(this)->Font(); }
+
+    bool CaptionAssigned() const { return m_captionSet; }
+    bool AlignmentAssigned() const { return m_alignmentSet; }
+    bool ColorAssigned() const { return m_colorSet; }
+    bool FontAssigned() const { return m_fontSet; }
+    void RestoreDefaults();
+    void Assign(const TPersistent& source) override;
+    // The grid's title font changed: a font not set follows it.
+    void syncFont();
+
+private:
+    TColumn* m_column;
+    TAlignment m_alignment = taLeftJustify;
+    QString m_caption;
+    TColor m_color = clBtnFace;
+    TFont m_font;
+    bool m_alignmentSet = false, m_captionSet = false, m_colorSet = false, m_fontSet = false;
+    bool m_syncing = false;
+};
+
+class TColumn : public TCollectionItem {
+    QV_CLASS(TColumn)
+public:
+    TColumn();
+    explicit TColumn(TCollection* collection);
+    ~TColumn() override;
+
+    TDBGrid* Grid() const;
+    // The field of the grid's dataset named FieldName, or nullptr.
+    TField* Field() const;
+
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment a);
+    TColor Color() const;
+    void SetColor(TColor color);
+    const QString& FieldName() const { return m_fieldName; }
+    void SetFieldName(const QString& name);
+    TFont* Font();
+    const TFont* Font() const { return const_cast<TColumn*>(this)->Font(); }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on);
+    TColumnTitle* Title() { return &m_title; }
+    const TColumnTitle* Title() const { return &m_title; }
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool on);
+    int Width() const;
+    void SetWidth(int width);
+
+    bool AlignmentAssigned() const { return m_alignmentSet; }
+    bool ColorAssigned() const { return m_colorSet; }
+    bool FontAssigned() const { return m_fontSet; }
+    bool WidthAssigned() const { return m_widthSet; }
+    int DefaultWidth() const;
+    void RestoreDefaults();
+    void Assign(const TPersistent& source) override;
+    QString DisplayName() const override;
+    // The grid's font changed: a font not set follows it.
+    void syncFont();
+
+    // Called by the title when it changed.
+    void titleChanged() { Changed(false); }
+
+private:
+    QString m_fieldName;
+    TAlignment m_alignment = taLeftJustify;
+    TColor m_color = clWindow;
+    TFont m_font;
+    bool m_readOnly = false;
+    TColumnTitle m_title;
+    bool m_visible = true;
+    int m_width = 64;
+    bool m_alignmentSet = false, m_colorSet = false, m_fontSet = false, m_widthSet = false;
+    bool m_syncing = false;
+};
+
+// The columns of a grid. While the grid makes them from the dataset's
+// fields by itself they are default columns: rebuilt whenever the
+// dataset changes and not stored. Any change made by code, a stream or the
+// user makes them the grid's own (customized).
+class TDBGridColumns : public TCollection {
+public:
+    explicit TDBGridColumns(TDBGrid* grid);
+    TDBGrid* Grid() const { return m_grid; }
+    TColumn* operator[](int i) const { return ItemAs<TColumn>(i); }
+    TColumn* AddColumn() { return static_cast<TColumn*>(Add()); }
+    bool Customized() const { return m_customized; }
+    void SetCustomized(bool on) { m_customized = on; }
+    // Replaces the columns with one per field of the dataset (visible
+    // fields, in order); the columns stay default unless `customize`.
+    void RebuildColumns(bool customize);
+    // Replaces the columns and their assigned values with those of `source`.
+    void Assign(const TPersistent& source) override;
+
+protected:
+    void Update(TCollectionItem* item) override;
+    void Notify(TCollectionItem* item, TCollectionNotification action) override;
+
+private:
+    friend class TDBGrid;
+    TDBGrid* m_grid;
+    bool m_customized = false;
+    int m_internal = 0; // changes made by the grid itself
+};
+
+// A component that holds a copy of a column collection, for the column
+// part of a grid layout stream.
+class TDBGridColumnsWrapper : public TComponent {
+    QV_CLASS(TDBGridColumnsWrapper)
+public:
+    explicit TDBGridColumnsWrapper(TComponent* owner = nullptr);
+    TCollection* Columns() { return &m_columns; }
+
+private:
+    TCollection m_columns;
+};
+
+// One of the grid's two table views.
+class TGridView;
+
+class TDBGrid : public TQtControl<QFrame, TWinControl> {
+    QV_CLASS(TDBGrid)
+public:
+    explicit TDBGrid(TComponent* owner = nullptr);
+    ~TDBGrid() override;
+
+    // --- Published ---
+    TDataSource* DataSource() const { return m_dataSource; }
+    void SetDataSource(TDataSource* source);
+    TDBGridColumns* Columns() { return &m_columns; }
+    const TDBGridColumns* Columns() const { return &m_columns; }
+    TDBGridOptions Options() const { return m_options; }
+    void SetOptions(TDBGridOptions options);
+    bool HasOption(TDBGridOption o) const { return (m_options & dgBit(o)) != 0; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool on);
+    TColor FixedColor() const { return m_fixedColor; }
+    void SetFixedColor(TColor color);
+    TFont* TitleFont() { return &m_titleFont; }
+    const TFont* TitleFont() const { return &m_titleFont; }
+    TNotifyEvent OnCellClick;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnTitleClick;
+    // Fired after a data cell was drawn (Sender, painter, rectangle, data
+    // column, column).
+    TEvent<TObject*, QPainter*, QRect, int, TColumn*> OnDrawColumnCell;
+
+    // --- State ---
+    TDataSet* DataSet() const;
+    // The fixed column count, the indicator included: FixedCols - 1 data
+    // columns are frozen. Raises EInvalidOperation unless it is below
+    // ColCount.
+    int FixedCols() const { return m_fixedCols; }
+    void SetFixedCols(int count);
+    // The indicator and the visible columns.
+    int ColCount() const;
+    // The current data column (column index) and row (dataset row).
+    int SelectedIndex() const;
+    void SetSelectedIndex(int column);
+    qint64 CurrentRow() const;
+    TField* SelectedField() const;
+    // The field of a column (cached per dataset layout).
+    TField* ColumnField(int column) const;
+    int DefaultRowHeight() const;
+    int TitleHeight() const;
+    // Rows of the dataset shown on one page.
+    int VisibleRowCount() const;
+    // The first dataset row shown.
+    qint64 TopRow() const;
+    void ScrollToRow(qint64 row);
+    // Where a column lies in the grid's coordinates (empty when hidden or
+    // scrolled away), and the column at a point of the grid (-1 none).
+    QRect ColumnRect(int column) const;
+    QRect TitleRect(int column) const;
+    int ColumnAtPos(const QPoint& gridPos) const;
+    bool IsFrozen(int column) const;
+    // The number of frozen data columns in force.
+    int FrozenCount() const;
+
+    GridWindowModel* gridModel() const { return m_model; }
+    QTableView* mainView() const;
+    QTableView* frozenView() const;
+    QScrollBar* rowScrollBar() const { return m_vbar; }
+    // The last edit the dataset refused, for the user.
+    QString LastEditError() const;
+    // While a layout is written, references to other components (the data
+    // source, the popup menu) are left out of it.
+    bool WritingLayout() const { return m_writingLayout; }
+
+    void Notification(TComponent* component, TOperation operation) override;
+    void Loaded() override;
+
+    // --- Steps the enhanced grid takes over (called by the views) ---
+    // Paints one data cell of a dataset row.
+    virtual void DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, qint64 row, int column,
+                              bool frozen);
+    virtual void DrawTitleCell(QPainter& painter, const QRect& rect, int column);
+    // The layout changed (columns, dataset fields).
+    virtual void LayoutChanged();
+    virtual void ColWidthsChanged() {}
+    // Mouse on the title row and on data cells, in grid coordinates.
+    // CellMouseDown answers false to swallow the press.
+    virtual void TitleMouseDown(int column, const QPoint& pos, Qt::MouseButton button);
+    virtual void TitleMouseUp(int column, const QPoint& pos, Qt::MouseButton button);
+    virtual bool CellMouseDown(int column, qint64 row, const QPoint& pos, Qt::MouseButton button);
+    virtual void CellMouseUp(int column, qint64 row, const QPoint& pos, Qt::MouseButton button);
+    // A key in the grid; false when it was consumed.
+    virtual bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    virtual void HorizontalScrolled() {}
+
+    // Called by the column collection.
+    void columnsChanged();
+    void columnChanged(TColumn* column);
+
+protected:
+    void fontChanged() override;
+    void colorChanged() override;
+    void enabledChanged() override;
+    void resizeEvent(QResizeEvent* e) override;
+    // Text with an alignment inside a cell, `dx` in from the side and `dy`
+    // down.
+    void DrawCellText(QPainter& painter, const QRect& rect, TAlignment alignment, const QString& text, int dx,
+                      int dy) const;
+    // Paints a raised (or lowered) frame of one pixel.
+    static void drawFrame(QPainter& painter, const QRect& rect, TColor highlight, TColor shadow);
+    void repaintViews();
+    bool m_writingLayout = false;
+
+private:
+    friend class TGridView;
+    void dataSetReset();
+    void rebuildFieldCache();
+    void applyColumnsToViews();
+    void updateWindow();
+    void followCurrentRow();
+    void syncViewCurrent();
+    void scrollBarMoved(int value);
+    void viewCurrentChanged(const QModelIndex& current);
+    void applyOptions();
+    void applyRowHeights();
+    TGridView* viewOf(int column) const;
+    void wheelRows(int rows);
+
+    TDataSource* m_dataSource = nullptr;
+    TDBGridColumns m_columns;
+    TDBGridOptions m_options = kDefaultGridOptions;
+    bool m_readOnly = false;
+    TColor m_fixedColor = clBtnFace;
+    TFont m_titleFont;
+    int m_fixedCols = 1;
+
+    DataSetTableModel* m_source = nullptr;
+    GridWindowModel* m_model = nullptr;
+    TGridView* m_frozen = nullptr;
+    TGridView* m_main = nullptr;
+    QScrollBar* m_vbar = nullptr;
+    std::vector<TField*> m_fieldCache;
+    QStringList m_dataSetFields; // the dataset's fields at the last reset
+    bool m_syncing = false;
+    bool m_applying = false;
+};

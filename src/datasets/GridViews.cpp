@@ -1,0 +1,206 @@
+#include "datasets/GridViews.h"
+
+#include "datasets/DBGrids.h"
+#include "datasets/GridWindowModel.h"
+#include "platform/controls/Menus.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+// --- TGridView ---------------------------------------------------------------
+
+TGridView::TGridView(TDBGrid* grid, bool frozen) : QTableView(grid), m_grid(grid), m_frozen(frozen)
+{
+    setObjectName(frozen ? QStringLiteral("FrozenView") : QStringLiteral("MainView"));
+    setHorizontalHeader(new TGridHeader(grid, this));
+    if (frozen)
+        setVerticalHeader(new TIndicatorHeader(grid, this));
+    else
+        verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setMinimumSectionSize(0);
+    setModel(grid->gridModel());
+    setItemDelegate(new TGridDelegate(grid, frozen, this));
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(frozen ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setFrameShape(QFrame::NoFrame);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    if (frozen) {
+        setFocusPolicy(Qt::NoFocus);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (m_grid->m_applying || logical >= m_grid->Columns()->Count())
+            return;
+        m_grid->m_applying = true;
+        (*m_grid->Columns())[logical]->SetWidth(size);
+        m_grid->m_applying = false;
+        m_grid->applyColumnsToViews();
+        m_grid->ColWidthsChanged();
+    });
+}
+
+void TGridView::mousePressEvent(QMouseEvent* e)
+{
+    const QModelIndex index = indexAt(e->position().toPoint());
+    const QPoint gridPos = viewport()->mapTo(m_grid, e->position().toPoint());
+    if (index.isValid()) {
+        const qint64 row = m_grid->TopRow() + index.row();
+        if (!m_grid->CellMouseDown(index.column(), row, gridPos, e->button()))
+            return;
+    }
+    if (!m_frozen)
+        QTableView::mousePressEvent(e);
+}
+
+void TGridView::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!m_frozen)
+        QTableView::mouseReleaseEvent(e);
+    const QModelIndex index = indexAt(e->position().toPoint());
+    const QPoint gridPos = viewport()->mapTo(m_grid, e->position().toPoint());
+    m_grid->CellMouseUp(index.isValid() ? index.column() : -1, index.isValid() ? m_grid->TopRow() + index.row() : -1,
+                        gridPos, e->button());
+}
+
+void TGridView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (!m_frozen)
+        QTableView::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton)
+        m_grid->DblClick();
+}
+
+void TGridView::keyPressEvent(QKeyEvent* e)
+{
+    if (!m_grid->GridKeyDown(e->key(), e->modifiers())) {
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void TGridView::wheelEvent(QWheelEvent* e)
+{
+    const int steps = e->angleDelta().y() / 40;
+    if (steps != 0) {
+        m_grid->wheelRows(-steps);
+        e->accept();
+        return;
+    }
+    QTableView::wheelEvent(e);
+}
+
+void TGridView::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    if (!m_frozen)
+        m_grid->updateWindow();
+}
+
+void TGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // The window always fits: only columns scroll.
+    QTableView::scrollTo(index, hint);
+    verticalScrollBar()->setValue(0);
+}
+
+void TGridView::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The grid opens its popup menu itself (on a right click over a row).
+    e->accept();
+}
+
+// --- TGridHeader ---------------------------------------------------------------
+
+TGridHeader::TGridHeader(TDBGrid* grid, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_grid(grid)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    painter->save();
+    m_grid->DrawTitleCell(*painter, rect, logicalIndex);
+    painter->restore();
+}
+
+void TGridHeader::mousePressEvent(QMouseEvent* e)
+{
+    const int pos = e->position().toPoint().x();
+    const int index = logicalIndexAt(pos);
+    // A press on a section edge starts resizing; that is no title click.
+    const int edge = 4;
+    m_resizing = cursor().shape() == Qt::SplitHCursor
+                 || (index >= 0 && std::abs(sectionViewportPosition(index) + sectionSize(index) - pos) <= edge
+                     && sectionResizeMode(index) == QHeaderView::Interactive);
+    if (!m_resizing)
+        m_grid->TitleMouseDown(index, viewport()->mapTo(m_grid, e->position().toPoint()), e->button());
+    QHeaderView::mousePressEvent(e);
+}
+
+void TGridHeader::mouseReleaseEvent(QMouseEvent* e)
+{
+    QHeaderView::mouseReleaseEvent(e);
+    if (m_resizing) {
+        m_resizing = false;
+        return;
+    }
+    m_grid->TitleMouseUp(logicalIndexAt(e->position().toPoint()), viewport()->mapTo(m_grid, e->position().toPoint()),
+                         e->button());
+}
+
+// --- TIndicatorHeader -----------------------------------------------------------
+
+TIndicatorHeader::TIndicatorHeader(TDBGrid* grid, QWidget* parent) : QHeaderView(Qt::Vertical, parent), m_grid(grid)
+{
+    setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void TIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    painter->save();
+    painter->fillRect(rect, toQColor(ColorToRGB(m_grid->FixedColor())));
+    painter->setPen(toQColor(ColorToRGB(clBtnHighlight)));
+    painter->drawLine(rect.topLeft(), rect.topRight());
+    painter->drawLine(rect.topLeft(), rect.bottomLeft());
+    painter->setPen(toQColor(ColorToRGB(clBtnShadow)));
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    if (m_grid->TopRow() + logicalIndex == m_grid->CurrentRow()) {
+        const int cy = rect.center().y();
+        const int x = rect.left() + 3;
+        const QPoint arrow[3] = {QPoint(x, cy - 4), QPoint(x + 4, cy), QPoint(x, cy + 4)};
+        painter->setBrush(Qt::black);
+        painter->setPen(Qt::black);
+        painter->drawPolygon(arrow, 3);
+    }
+    painter->restore();
+}
+
+// --- TGridDelegate -----------------------------------------------------------------
+
+TGridDelegate::TGridDelegate(TDBGrid* grid, bool frozen, QObject* parent)
+    : QStyledItemDelegate(parent), m_grid(grid), m_frozen(frozen)
+{
+}
+
+void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    painter->save();
+    QStyleOptionViewItem opt = option;
+    if (index == static_cast<const QAbstractItemView*>(parent())->currentIndex())
+        opt.state |= QStyle::State_HasFocus;
+    m_grid->DrawDataCell(*painter, opt, m_grid->TopRow() + index.row(), index.column(), m_frozen);
+    painter->restore();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The table views inside a TDBGrid: the frozen part (indicator and frozen
+// columns) and the scrolling part. They show the grid's row window, paint
+// through the grid's drawing steps and hand mouse and keys to the grid.
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class TDBGrid;
+
+class TGridView : public QTableView {
+    Q_OBJECT
+public:
+    TGridView(TDBGrid* grid, bool frozen);
+    bool isFrozenView() const { return m_frozen; }
+    TDBGrid* grid() const { return m_grid; }
+    bool editing() const { return state() == EditingState; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    TDBGrid* m_grid;
+    bool m_frozen;
+};
+
+// Column titles, painted by the grid, clicks handed to it.
+class TGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    TGridHeader(TDBGrid* grid, QWidget* parent);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    TDBGrid* m_grid;
+    bool m_resizing = false;
+};
+
+// The indicator column: a raised cell per row, a mark on the current one.
+class TIndicatorHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    TIndicatorHeader(TDBGrid* grid, QWidget* parent);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    TDBGrid* m_grid;
+};
+
+class TGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TGridDelegate(TDBGrid* grid, bool frozen, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    TDBGrid* m_grid;
+    bool m_frozen;
+};

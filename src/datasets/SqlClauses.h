@@ -1,0 +1,68 @@
+#pragma once
+// Pieces of SQL text the enhanced query writes and rewrites: the outer
+// ORDER BY of a statement (never one inside brackets: subqueries, window
+// clauses), the counting statement, field references and operators of
+// condition lines, and the values of conditions, which always reach the
+// statement as bound parameters or fixed keywords, never as text of their
+// own.
+
+#include "platform/classlib/Variant.h"
+#include "platform/dbengine/FieldTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace enhsql {
+
+// Where the outer ORDER BY clause of a statement lies: [start, end) in the
+// text, end being where a LIMIT, OFFSET, FETCH or FOR clause starts (or the
+// end of the statement). start is -1 without an outer ORDER BY; then
+// `insertAt` is where one would go.
+struct OrderByPlace {
+    qsizetype start = -1;
+    qsizetype end = -1;
+    qsizetype insertAt = 0;
+};
+OrderByPlace FindOuterOrderBy(const QString& sql);
+
+// The statement with its outer ORDER BY replaced by "ORDER BY " + keys on a
+// line of its own (removed when keys is empty); what follows the clause
+// (LIMIT ...) is kept on the next line.
+QString ReplaceOuterOrderBy(const QString& sql, const QString& keys);
+// The statement without its outer ORDER BY (and without a trailing ";").
+QString StripOuterOrderBy(const QString& sql);
+// SELECT COUNT(*) FROM (statement without its outer ORDER BY) qv_count.
+QString CountStatement(const QString& sql);
+
+// A field reference of a condition: a name (letters, digits, "_", "$",
+// "#"), a double-quoted or bracketed name, or such parts joined by ".".
+bool IsValidFieldReference(const QString& text);
+
+// The operator in the form written to SQL ("=", ">", "<", ">=", "<=",
+// "<>", "IS", "LIKE"; words in any case), or nothing for any other text.
+std::optional<QString> NormalizeOperator(const QString& op);
+
+// The right side of a condition.
+struct Operand {
+    enum Kind { Value, Null, NotNull } kind = Value;
+    Variant value;            // Value: bound as a parameter
+    TFieldType type = ftUnknown;
+};
+
+// A value as it stands in a condition line. Quoted (between single quotes,
+// inner quotes doubled or not): a text, or a date when it is the
+// month-first date text the program writes ("03/25/2024", with an optional
+// time). Bare: NULL, NOT NULL, TRUE, FALSE, a number ("." or the locale's
+// decimal separator), otherwise a text. Nothing when a quoted value is not
+// closed.
+std::optional<Operand> OperandFromText(const QString& text);
+// A value typed or picked for a date, time or date-time request: read as
+// month-first, the locale's form or ISO; a text when none fits.
+Operand OperandFromAskedDate(const QString& text, TFieldType type);
+
+// The text between the first and last character of a quoted value with
+// inner doubled quotes made single: "'O''Brien'" gives "O'Brien".
+QString UnquoteSqlText(const QString& quoted);
+
+} // namespace enhsql

@@ -1,0 +1,155 @@
+// Sorting by columns (only the outer ORDER BY changes) and counting with
+// a COUNT over the statement, cached per open, without fetching the rows.
+
+#include "QueryTestSupport.h"
+
+#include "datasets/SqlClauses.h"
+
+namespace {
+
+TEST(OuterOrderBy, OnlyTheStatementsOwnClauseIsReplaced)
+{
+    struct Case {
+        const char* sql;
+        const char* keys;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM T", "A", "SELECT * FROM T\r\nORDER BY A"},
+        {"SELECT * FROM T\r\nORDER BY B", "A DESC", "SELECT * FROM T\r\nORDER BY A DESC"},
+        {"SELECT * FROM T order by B;", "", "SELECT * FROM T"},
+        {"SELECT * FROM (SELECT * FROM T ORDER BY B) X", "A", "SELECT * FROM (SELECT * FROM T ORDER BY B) X\r\nORDER BY A"},
+        {"SELECT A, ROW_NUMBER() OVER (ORDER BY B) N FROM T ORDER BY N", "A",
+         "SELECT A, ROW_NUMBER() OVER (ORDER BY B) N FROM T\r\nORDER BY A"},
+        {"SELECT A FROM T WINDOW W AS (ORDER BY B)", "A", "SELECT A FROM T WINDOW W AS (ORDER BY B)\r\nORDER BY A"},
+        {"SELECT * FROM T ORDER BY B LIMIT 10", "A", "SELECT * FROM T\r\nORDER BY A\r\nLIMIT 10"},
+        {"SELECT * FROM T LIMIT 10", "A", "SELECT * FROM T\r\nORDER BY A\r\nLIMIT 10"},
+        {"SELECT 'ORDER BY X' AS S FROM T -- ORDER BY Y", "A", "SELECT 'ORDER BY X' AS S FROM T\r\nORDER BY A"},
+        {"SELECT A FROM T UNION SELECT A FROM U ORDER BY 1", "A DESC",
+         "SELECT A FROM T UNION SELECT A FROM U\r\nORDER BY A DESC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enhsql::ReplaceOuterOrderBy(QString::fromUtf8(c.sql), QString::fromUtf8(c.keys)),
+                  QString::fromUtf8(c.expected))
+            << c.sql;
+    EXPECT_EQ(enhsql::CountStatement(QStringLiteral("SELECT DISTINCT A FROM T ORDER BY A;")),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT A FROM T) qv_count"));
+}
+
+class SortAndCount : public SqliteQueryTest {
+protected:
+    void SetUp() override
+    {
+        SqliteQueryTest::SetUp();
+        exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, CITY VARCHAR(20), NAME VARCHAR(20))"));
+        exec(QStringLiteral("INSERT INTO T VALUES (1, 'Rome', 'b'), (2, 'Milan', 'a'), (3, 'Rome', 'c'), (4, 'Turin', 'a')"));
+    }
+};
+
+TEST_F(SortAndCount, TogglingCyclesAndKeysAddUpInOrder)
+{
+    auto q = makeQuery(QStringLiteral("T"));
+    ASSERT_TRUE(q->ApplySQL(true));
+    int sorts = 0;
+    q->AfterSort = [&sorts](TObject*) { ++sorts; };
+    TField* name = q->FieldByName(QStringLiteral("NAME"));
+    bool desc = true;
+    EXPECT_EQ(q->GetSortFieldIndex(name, desc), -1);
+    EXPECT_FALSE(desc);
+
+    const QStringList expected[] = {{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                                    {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("a")},
+                                    {QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}};
+    for (int i = 0; i < 3; ++i) {
+        q->ToggleSortField(q->FieldByName(QStringLiteral("NAME")));
+        EXPECT_EQ(column(*q, QStringLiteral("NAME")), expected[i]) << i;
+        EXPECT_EQ(q->GetSortFieldIndex(q->FieldByName(QStringLiteral("NAME")), desc), 0);
+        EXPECT_EQ(desc, i == 1);
+    }
+    q->ToggleSortField(q->FieldByName(QStringLiteral("ID")));
+    EXPECT_EQ(q->ZOrderBy()->toQStringList(), (QStringList{QStringLiteral("NAME"), QStringLiteral("ID")}));
+    EXPECT_EQ(column(*q, QStringLiteral("ID")), (QStringList{QStringLiteral("2"), QStringLiteral("4"),
+                                                             QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(q->GetSortFieldIndex(q->FieldByName(QStringLiteral("ID")), desc), 1);
+    q->RemoveSortField(q->FieldByName(QStringLiteral("NAME")));
+    EXPECT_EQ(q->ZOrderBy()->toQStringList(), QStringList{QStringLiteral("ID")});
+    EXPECT_EQ(column(*q, QStringLiteral("NAME")).first(), QStringLiteral("b"));
+    q->RemoveSortField(q->FieldByName(QStringLiteral("CITY"))); // not a key: nothing happens
+    EXPECT_EQ(sorts, 5);
+    q->ToggleSortField(nullptr);
+    EXPECT_EQ(sorts, 5);
+}
+
+TEST_F(SortAndCount, SortingAFreeStatementKeepsItsInnerOrderAndValues)
+{
+    auto q = makeQuery(QStringLiteral("T"));
+    q->SetFreeSQL(true);
+    q->SQL()->SetText(QStringLiteral("SELECT CITY, NAME, ROW_NUMBER() OVER (ORDER BY ID) AS N\r\n"
+                                     "FROM (SELECT * FROM T WHERE CITY <> :sCity ORDER BY ID DESC) X\r\nORDER BY N"));
+    q->Params().ParamByName(QStringLiteral("sCity"))->SetAsString(QStringLiteral("Turin"));
+    q->OpenDataSet();
+    ASSERT_EQ(column(*q, QStringLiteral("N")), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    q->ToggleSortField(q->FieldByName(QStringLiteral("NAME")));
+    EXPECT_EQ(SqlLines(*q), (QStringList{QStringLiteral("SELECT CITY, NAME, ROW_NUMBER() OVER (ORDER BY ID) AS N"),
+                                         QStringLiteral("FROM (SELECT * FROM T WHERE CITY <> :sCity ORDER BY ID DESC) X"),
+                                         QStringLiteral("ORDER BY NAME")}));
+    EXPECT_EQ(column(*q, QStringLiteral("NAME")), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(column(*q, QStringLiteral("N")), (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
+}
+
+TEST_F(SortAndCount, CountsWrapTheStatementWithoutFetchingItsRows)
+{
+    exec(QStringLiteral("CREATE TABLE BIG (N INTEGER, G INTEGER)"));
+    exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "
+                        "INSERT INTO BIG SELECT x, x % 7 FROM c"));
+    struct Case {
+        const char* free; // a free statement, or nullptr for clause lists
+        const char* select;
+        const char* groupBy;
+        const char* where;
+        int count;
+    };
+    const Case cases[] = {
+        {nullptr, "", "", "N > 100", 19900},
+        {nullptr, "DISTINCT G", "", "", 7},
+        {nullptr, "G, COUNT(*) AS C", "G", "", 7},
+        {"SELECT N FROM BIG WHERE N <= 3000 UNION ALL SELECT N FROM BIG WHERE N > 19000 ORDER BY 1", nullptr, nullptr,
+         nullptr, 4000},
+        {"SELECT G FROM BIG UNION SELECT N FROM BIG WHERE N < 10", nullptr, nullptr, nullptr, 10},
+        {"SELECT * FROM BIG ORDER BY N DESC", nullptr, nullptr, nullptr, 20000},
+    };
+    for (const Case& c : cases) {
+        auto q = makeQuery(QStringLiteral("BIG"));
+        if (c.free) {
+            q->SetFreeSQL(true);
+            q->SQL()->SetText(QString::fromUtf8(c.free));
+        } else {
+            if (*c.select)
+                q->ZSelect()->Add(QString::fromUtf8(c.select));
+            if (*c.groupBy)
+                q->ZGroupBy()->Add(QString::fromUtf8(c.groupBy));
+            if (*c.where)
+                q->ZWhere()->Add(QString::fromUtf8(c.where));
+        }
+        ASSERT_TRUE(q->ApplySQL(true)) << q->LastError().toStdString();
+        EXPECT_EQ(q->RecordCount(), c.count) << (c.free ? c.free : c.select);
+        bool complete = true;
+        q->VisibleRowCount(0, &complete);
+        if (c.count > 1000) {
+            EXPECT_FALSE(complete) << "the rows were fetched to count them: " << (c.free ? c.free : c.select);
+        }
+    }
+}
+
+TEST_F(SortAndCount, TheCountIsCachedUntilTheQueryOpensAgain)
+{
+    auto q = makeQuery(QStringLiteral("T"));
+    ASSERT_TRUE(q->ApplySQL(true));
+    EXPECT_EQ(q->RecordCount(), 4);
+    exec(QStringLiteral("INSERT INTO T VALUES (5, 'Bari', 'z')"));
+    EXPECT_EQ(q->RecordCount(), 4);
+    ASSERT_TRUE(q->ApplySQL(true));
+    EXPECT_EQ(q->RecordCount(), 5);
+}
+
+} // namespace
