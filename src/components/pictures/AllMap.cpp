@@ -2,6 +2,7 @@
 
 #include "components/pictures/GifMap.h"
 #include "components/pictures/JpegReader.h"
+#include "components/pictures/MetafilePicture.h"
 #include "components/pictures/PcxMap.h"
 #include "components/pictures/PictureErrors.h"
 #include "components/pictures/TifMap.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-enum class PictureKind { None, Bitmap, Icon, Metafile, Jpeg, Gif, Tiff, Pcx };
+enum class PictureKind { None, Bitmap, Icon, Wmf, Emf, Jpeg, Gif, Tiff, Pcx };
 
 PictureKind kindOfExtension(const QString& extension)
 {
@@ -22,8 +23,10 @@ PictureKind kindOfExtension(const QString& extension)
         return PictureKind::Bitmap;
     if (extension == QLatin1String("ico"))
         return PictureKind::Icon;
-    if (extension == QLatin1String("wmf") || extension == QLatin1String("emf"))
-        return PictureKind::Metafile;
+    if (extension == QLatin1String("wmf"))
+        return PictureKind::Wmf;
+    if (extension == QLatin1String("emf"))
+        return PictureKind::Emf;
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
         return PictureKind::Jpeg;
     if (extension == QLatin1String("gif"))
@@ -76,19 +79,18 @@ void TAnymap::LoadFromFile(const QString& fileName)
     const PictureKind kind = kindOfExtension(QFileInfo(fileName).suffix().toLower());
     if (kind == PictureKind::None)
         return;
-    if (kind == PictureKind::Metafile)
-        throw EPictureError(QStringLiteral("Metafile pictures (WMF, EMF) cannot be shown: \"%1\"").arg(fileName));
 
     const QByteArray data = readPictureFile(fileName);
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     switch (kind) {
     case PictureKind::Bitmap: m_image = readWithQt(data, "bmp"); break;
     case PictureKind::Icon: m_image = readWithQt(data, "ico"); break;
+    case PictureKind::Wmf: m_image = pictures::playWmf(data); break;
+    case PictureKind::Emf: m_image = pictures::playEmf(data); break;
     case PictureKind::Jpeg: m_image = pictures::readJpeg(bytes, data.size()); break;
     case PictureKind::Gif: m_image = readWithOurDecoder<TGifmap>(data); break;
     case PictureKind::Tiff: m_image = readWithOurDecoder<TTifmap>(data); break;
     case PictureKind::Pcx: m_image = readWithOurDecoder<TPcxmap>(data); break;
-    case PictureKind::None:
-    case PictureKind::Metafile: break;
+    case PictureKind::None: break;
     }
 }

@@ -2,7 +2,8 @@
 // TAnymap: the picture loader of the file viewer and of background pictures.
 // It chooses the reader by the file's extension (letter case aside): Windows
 // bitmaps and icons through Qt, JPEG through libjpeg into 24 bits, GIF, TIFF
-// and PCX through our own decoders. A file that cannot be read raises the
+// and PCX through our own decoders, WMF and EMF metafiles played into a
+// picture of their own size. A file that cannot be read raises the
 // reader's exception and leaves the picture as it was.
 
 #include <QImage>
@@ -13,8 +14,9 @@ class TAnymap {
 public:
     TAnymap() = default;
 
-    // Loads the file by its extension: "bmp", "ico", "jpg", "jpeg", "gif",
-    // "tif" and "pcx"; any other extension leaves the picture unchanged.
+    // Loads the file by its extension: "bmp", "ico", "wmf", "emf", "jpg",
+    // "jpeg", "gif", "tif" and "pcx"; any other extension leaves the
+    // picture unchanged.
     // Raises EReadError when the file cannot be opened, EGifException,
     // ETifException or EPcxException from our decoders, and EPictureError
     // from the other readers.
