@@ -31,8 +31,6 @@ constexpr int kDefaultUnitsPerInch = 1440;
 // Text whose glyphs would come out stretched beyond this ratio, or larger
 // than this many pixels, is not drawn: the font engine fails on such
 // glyphs (and they could not be read anyway).
-constexpr double kMaxGlyphStretch = 8.0;
-constexpr double kMaxGlyphPixels = 4000.0;
 
 struct Layout {
     qint64 recordsAt = 0;
@@ -149,9 +147,8 @@ private:
 // Plays (or, without a painter, only checks and measures) the records.
 class Playback {
 public:
-    // `deviceToPainter` maps the device context's pixels to the painter's.
-    Playback(TGdiPainter& gdi, bool decodePixels, const QTransform& deviceToPainter = QTransform())
-        : m_gdi(gdi), m_decodePixels(decodePixels), m_deviceToPainter(deviceToPainter)
+    Playback(TGdiPainter& gdi, bool decodePixels)
+        : m_gdi(gdi), m_decodePixels(decodePixels)
     {
     }
 
@@ -210,11 +207,9 @@ private:
                  bool sourceFromBottom, quint32 rop);
     void text(QPointF reference, quint32 options, const emf::RectL& rect, const QByteArray& bytes,
               const std::vector<qint32>& dx);
-    bool glyphsDrawable() const;
 
     TGdiPainter& m_gdi;
     bool m_decodePixels;
-    QTransform m_deviceToPainter;
     ObjectTable m_objects;
     Window m_window;
     std::vector<Window> m_savedWindows;
@@ -342,7 +337,7 @@ void Playback::text(QPointF reference, quint32 options, const emf::RectL& rect, 
     const double height = std::abs(double(m_gdi.font().height));
     note(reference);
     note(reference + QPointF(bytes.size() * height / 2.0, height));
-    if (!m_gdi.drawing() || !glyphsDrawable())
+    if (!m_gdi.drawing())
         return;
     // Text stands upright and runs left to right whatever the window's
     // directions: under a mirrored axis, it is drawn through the same
@@ -360,26 +355,6 @@ void Playback::text(QPointF reference, quint32 options, const emf::RectL& rect, 
                             qint32(rect.bottom * sy)};
     m_gdi.textOut(QPointF(reference.x() * sx, reference.y() * sy), options, turned, cp1252::decode(bytes), dx);
     applyWindow();
-}
-
-// The glyphs are drawn through the font's own stretch and the mapping to
-// the painter: their two scales (the singular values of that matrix) must
-// stay within reason.
-bool Playback::glyphsDrawable() const
-{
-    const emf::LogFont& font = m_gdi.font();
-    const QFont qt = emf::qtFont(font);
-    const double stretch = qt.stretch() > 0 ? qt.stretch() / 100.0 : 1.0;
-    const QTransform t = QTransform::fromScale(stretch, 1) * m_gdi.logicalToDevice() * m_deviceToPainter;
-    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
-    const double sum = a * a + b * b + c * c + d * d;
-    const double det = std::abs(a * d - b * c);
-    const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
-    const double large = std::sqrt((sum + root) / 2), small = std::sqrt(std::max(0.0, (sum - root) / 2));
-    if (!std::isfinite(large) || !(small > 0) || large / small > kMaxGlyphStretch)
-        return false;
-    const double pixels = qt.pixelSize() > 0 ? qt.pixelSize() : qt.pointSizeF() * 96.0 / 72.0;
-    return pixels * large <= kMaxGlyphPixels;
 }
 
 bool Playback::textOut(const RecordView& v)
@@ -790,7 +765,7 @@ bool TWmfPlayer::play(const QByteArray& wmf, QPainter& painter, const QRectF& ta
                     QSizeF(kPixelsPerInch / 25.4, kPixelsPerInch / 25.4));
     gdi.setViewportOrg(QPointF(0, 0));
     gdi.setViewportExt(target.size());
-    Playback playback(gdi, true, QTransform::fromTranslate(target.left(), target.top()) * painter.transform());
+    Playback playback(gdi, true);
     playback.startWindow(frame->logical);
     walkRecords(data, wmf.size(), layout->recordsAt, [&](const Record& r) {
         playback.apply(r); // a malformed record is skipped

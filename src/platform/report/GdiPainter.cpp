@@ -545,6 +545,30 @@ void TGdiPainter::setPixel(QPointF p, const QColor& c)
     m_painter->fillRect(QRectF(p, QSizeF(1, 1)), c);
 }
 
+namespace {
+// Glyphs squeezed far flatter than they are wide, or thousands of pixels
+// high, crash the font engine's glyph cache; a hostile metafile asks for
+// exactly that, so such text is left out.
+constexpr double kMaxGlyphStretch = 8.0;
+constexpr double kMaxGlyphPixels = 4000.0;
+
+bool glyphsDrawable(const QFont& font, const QTransform& toDevice)
+{
+    const double stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    const QTransform t = QTransform::fromScale(stretch, 1) * toDevice;
+    // The two scales of the glyph matrix are its singular values.
+    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+    const double sum = a * a + b * b + c * c + d * d;
+    const double det = std::abs(a * d - b * c);
+    const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+    const double large = std::sqrt((sum + root) / 2), small = std::sqrt(std::max(0.0, (sum - root) / 2));
+    if (!std::isfinite(large) || !(small > 0) || large / small > kMaxGlyphStretch)
+        return false;
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    return pixels * large <= kMaxGlyphPixels;
+}
+} // namespace
+
 void TGdiPainter::textOut(QPointF reference, quint32 options, const RectL& rect, const QString& text,
                           const std::vector<qint32>& dx)
 {
@@ -597,10 +621,11 @@ void TGdiPainter::textOut(QPointF reference, quint32 options, const RectL& rect,
         m_painter->fillRect(box, m_dc.bkColor);
     if (options & ETO_CLIPPED)
         m_painter->setClipRect(box, Qt::IntersectClip);
-    if (!text.isEmpty()) {
+    const QFont font = qtFont(f);
+    if (!text.isEmpty() && glyphsDrawable(font, m_painter->combinedTransform())) {
         if (m_dc.bkMode == OPAQUE && !(options & ETO_OPAQUE))
             m_painter->fillRect(QRectF(x0, baseline - ascent, extent, ascent + descent), m_dc.bkColor);
-        m_painter->setFont(qtFont(f));
+        m_painter->setFont(font);
         m_painter->setPen(m_dc.textColor);
         if (!perGlyph) {
             m_painter->drawText(QPointF(x0, baseline), text);

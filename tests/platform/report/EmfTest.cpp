@@ -421,3 +421,28 @@ TEST(Emf, CommonForeignRecordsAreDrawn)
     EXPECT_EQ(img.pixel(320, 260), qRgb(0, 255, 0)); // top-right: index 0
     EXPECT_EQ(img.pixel(260, 320), qRgb(0, 255, 0)); // bottom-left: index 0
 }
+
+TEST(Emf, TextSqueezedFarFlatterThanWideIsLeftOutInsteadOfCrashing)
+{
+    // A hostile page: a mapping that squeezes glyphs a thousand times
+    // flatter than wide, which the font engine's glyph cache cannot take.
+    TEmfWriter w;
+    w.setMapMode(MM_ANISOTROPIC);
+    w.setWindowExt(QSize(1000, 1500));
+    w.setViewportExt(QSize(68000, 100));
+    LogFont font;
+    font.height = -20;
+    font.weight = 700;
+    font.italic = true;
+    w.selectObject(w.createFont(font));
+    w.extTextOut(QPoint(10, 10), 0, RectL{}, QStringLiteral("Hello"), {}, QRect(0, 0, 192, 96));
+    const QByteArray doc = w.finish(RectL{0, 0, pixelsToHundredthsMM(192), pixelsToHundredthsMM(96)});
+    ASSERT_TRUE(TEmfPlayer::check(doc).isEmpty());
+    QImage image(192, 96, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TEmfPlayer::play(doc, painter, QRectF(0, 0, 192, 96));
+    painter.end();
+    // Nothing of the text was drawn, and the program is still here.
+    EXPECT_EQ(image.pixel(100, 48), QColor(Qt::white).rgb());
+}
