@@ -10,6 +10,7 @@
 #include "core/mainwin/Program.h"
 #include "core/sysinfo/RegisterSysinfo.h"
 #include "datasets/MemoTab.h"
+#include "datasets/RegisterDatasets.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/UiService.h"
 #include "platform/controls/RegisterControls.h"
@@ -36,6 +37,7 @@ void registerStreamClasses()
     registerChildWinClasses();
     registerEditorClasses();
     registerMemoTableClass();
+    registerDatasetClasses();
     RegisterReportClasses();
     RegisterReportsClasses();
 }

@@ -2,6 +2,8 @@
 // project panel) and the window's own events.
 #include "core/mainwin/FMain.h"
 
+#include "core/viewer/FViewer.h"
+
 #include "components/controls/Label3D.h"
 #include "components/pattern/PatPanel.h"
 #include "components/trees/ImgList.h"
@@ -80,8 +82,9 @@ TFormNorvexMain::TFormNorvexMain(const TMainWindowOptions& options) : m_options(
     m_project->ShowMessage = [](const QString& text) { ShowMessage(text); };
     m_project->NewProject(Msg::ProjectNoName);
     ProjectFolder.clear();
-    // Later steps of the program add here the scheme work streams, the
-    // picture loader and the file viewer window of the run.
+    // The one file viewer window of the run (it keeps its own picture
+    // loader). The scheme work streams come with window schemes.
+    m_viewer = std::make_unique<TFormViewer>(this);
 
     m_patternMain->ReloadPattern();
 
@@ -732,4 +735,9 @@ QString TFormNorvexMain::ProjectFileNameWithExtension(const QString& chosen)
 void TFormNorvexMain::mirrorItemClicked(QAction*)
 {
     // The mirror menu opens objects with the project commands.
+}
+
+void TFormNorvexMain::ViewFile(const QString& path)
+{
+    m_viewer->ViewFile(path);
 }

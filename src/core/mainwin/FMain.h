@@ -56,6 +56,8 @@ struct TMainWindowOptions {
     QString executablePath;
 };
 
+class TFormViewer;
+
 class TFormNorvexMain : public TQtComponent<QMainWindow>, public IMainServices {
     QV_CLASS(TFormNorvexMain)
 public:
@@ -157,6 +159,11 @@ public:
     void ShowHelpTopic(const QString& key, const QString& anchor) override;
     void ShowContextHelp(QWidget* control) override;
 
+    // The file viewer of the run, and showing a file in it (or handing it to
+    // the desktop). A file that cannot be read raises its error.
+    TFormViewer* Viewer() const { return m_viewer.get(); }
+    void ViewFile(const QString& path);
+
     // The text with each of 38 punctuation, symbol and accented characters
     // turned into "_", for component names.
     static QString MakeComponentName(const QString& text);
@@ -222,6 +229,7 @@ private:
 
     std::unique_ptr<TNorvexProject> m_project;
     std::unique_ptr<TPatternFormPaint> m_formPainter;
+    std::unique_ptr<TFormViewer> m_viewer;
     TMainWindowOptions m_options;
 
     TMdiClientArea* m_mdi = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/mainwin/ApplicationEvents.h"
 #include "core/mainwin/DefaultDatabase.h"
+#include "core/viewer/FViewer.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/Session.h"
 #include "platform/os/HelpViewer.h"
@@ -254,4 +255,17 @@ TEST_F(MainWindowTest, WindowsMenuTilesAndBringsWindowsBack)
     processEvents();
     EXPECT_EQ(a->WindowState(), wsNormal);
     EXPECT_EQ(main->ActiveMDIChild(), a);
+}
+
+TEST_F(MainWindowTest, ViewFileShowsTheFileInTheOneViewerOfTheRun)
+{
+    start();
+    ASSERT_NE(main->Viewer(), nullptr);
+    int shown = 0;
+    main->Viewer()->SetModalShow([&](TFormViewer&) { ++shown; });
+    const QString text = path("notes.TXT");
+    writeFile(text, "first line\r\nsecond line\r\n");
+    main->ViewFile(text);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(main->Viewer()->ActivePage(), TViewerPage::Text);
 }
