@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class TCollection;
@@ -144,7 +145,117 @@ public:
     static const TClassInfo& get(const QString& name);
 };
 
-// Typed declaration of published properties for class T.
+namespace qv_detail {
+
+// The class that declares a member (function or data).
+template <class M>
+struct MemberClass;
+template <class R, class C>
+struct MemberClass<R C::*> {
+    using type = C;
+};
+template <class R, class C>
+struct MemberClass<R (C::*)() const> {
+    using type = C;
+};
+template <class R, class C>
+struct MemberClass<R (C::*)()> {
+    using type = C;
+};
+template <class R, class A, class C>
+struct MemberClass<R (C::*)(A)> {
+    using type = C;
+};
+
+// The class accessors cast a TPersistent to: the class that declares the
+// member when it is persistent, so that every class publishing a base
+// class's member shares one accessor (one instantiation instead of one per
+// class); otherwise the class being described.
+template <class T, class M>
+using AccessClass = std::conditional_t<std::is_base_of_v<TPersistent, typename MemberClass<M>::type>
+                                           && std::is_base_of_v<typename MemberClass<M>::type, T>,
+                                       typename MemberClass<M>::type, T>;
+
+template <class C>
+C& as(TPersistent& o)
+{
+    return static_cast<C&>(o);
+}
+template <class C>
+const C& as(const TPersistent& o)
+{
+    return static_cast<const C&>(o);
+}
+
+template <class C, class V, class G>
+std::function<QVariant(const TPersistent&)> valueGetter(G get)
+{
+    return [get](const TPersistent& o) { return QVariant::fromValue(V((as<C>(o).*get)())); };
+}
+template <class C, class V, class S>
+std::function<void(TPersistent&, const QVariant&)> valueSetter(S set)
+{
+    return [set](TPersistent& o, const QVariant& v) { (as<C>(o).*set)(v.value<V>()); };
+}
+template <class C, class E, class G>
+std::function<QVariant(const TPersistent&)> ordinalGetter(G get)
+{
+    return [get](const TPersistent& o) { return QVariant(int((as<C>(o).*get)())); };
+}
+template <class C, class E, class S>
+std::function<void(TPersistent&, const QVariant&)> ordinalSetter(S set)
+{
+    return [set](TPersistent& o, const QVariant& v) { (as<C>(o).*set)(E(v.toInt())); };
+}
+template <class C, class G>
+std::function<TPersistent*(TPersistent&)> objectGetter(G get)
+{
+    return [get](TPersistent& o) -> TPersistent* { return (as<C>(o).*get)(); };
+}
+template <class C, class G>
+std::function<TComponent*(const TPersistent&)> componentGetter(G get)
+{
+    return [get](const TPersistent& o) -> TComponent* { return (as<C>(o).*get)(); };
+}
+template <class C, class Target, class S>
+std::function<void(TPersistent&, TComponent*)> componentSetter(S set)
+{
+    return [set](TPersistent& o, TComponent* c) {
+        if (c == nullptr) {
+            (as<C>(o).*set)(nullptr);
+            return;
+        }
+        Target* typed = dynamic_cast<Target*>(c);
+        if (typed == nullptr)
+            throw EConvertError(QStringLiteral("Invalid property value")); // the reader reports it
+        (as<C>(o).*set)(typed);
+    };
+}
+template <class C, class M, class... Args>
+void eventAccessors(TPropInfo& p, M member)
+{
+    p.getHandler = [member](const TPersistent& o) { return (as<C>(o).*member).handlerName(); };
+    p.bindHandler = [member](TPersistent& o, const QString& handler, const TComponent* root) {
+        auto& ev = as<C>(o).*member;
+        if (handler.isEmpty()) {
+            ev.clear();
+            return true;
+        }
+        const std::any* any = root ? root->findHandler(handler) : nullptr;
+        if (any == nullptr)
+            return false;
+        const auto* fn = std::any_cast<std::function<void(Args...)>>(any);
+        if (fn == nullptr)
+            return false;
+        ev.bind(handler, *fn);
+        return true;
+    };
+}
+
+} // namespace qv_detail
+
+// Typed declaration of published properties for class T. Getters and
+// setters are member functions of T or of a base class of T.
 template <class T>
 class TClassBuilder {
 public:
@@ -197,26 +308,26 @@ public:
         return scalar<bool>(name, TPropKind::Boolean, get, set, def);
     }
     // Enumerations are read and written by ordinal; E may be an enum type or int.
-    template <class E>
-    TClassBuilder& enumeration(const QString& name, const TEnumInfo& names, E (T::*get)() const,
-                               void (T::*set)(E), std::optional<E> def)
+    template <class E, class G, class S>
+    TClassBuilder& enumeration(const QString& name, const TEnumInfo& names, G get, S set, std::optional<E> def)
     {
         TPropInfo p = base(name, TPropKind::Enum);
         p.enumInfo = &names;
-        p.get = [get](const TPersistent& o) { return QVariant(int(invoke(get, o))); };
-        p.set = [set](TPersistent& o, const QVariant& v) { (cast(o).*set)(E(v.toInt())); };
+        p.get = qv_detail::ordinalGetter<qv_detail::AccessClass<T, G>, E>(get);
+        p.set = qv_detail::ordinalSetter<qv_detail::AccessClass<T, S>, E>(set);
         if (def)
             p.defaultValue = QVariant(int(*def));
         return add(std::move(p));
     }
     // Sets as bit masks (bit i = ordinal i of `names`).
-    TClassBuilder& set(const QString& name, const TEnumInfo& names, quint32 (T::*get)() const,
-                       void (T::*setter)(quint32), std::optional<quint32> def = 0u)
+    template <class G, class S>
+    TClassBuilder& set(const QString& name, const TEnumInfo& names, G get, S setter,
+                       std::optional<quint32> def = 0u)
     {
         TPropInfo p = base(name, TPropKind::Set);
         p.enumInfo = &names;
-        p.get = [get](const TPersistent& o) { return QVariant(invoke(get, o)); };
-        p.set = [setter](TPersistent& o, const QVariant& v) { (cast(o).*setter)(v.toUInt()); };
+        p.get = qv_detail::valueGetter<qv_detail::AccessClass<T, G>, quint32>(get);
+        p.set = qv_detail::valueSetter<qv_detail::AccessClass<T, S>, quint32>(setter);
         if (def)
             p.defaultValue = QVariant(*def);
         return add(std::move(p));
@@ -237,81 +348,56 @@ public:
         return scalar<Variant>(name, TPropKind::Variant, get, set, std::nullopt);
     }
     // An owned nested persistent, such as Font.
-    template <class O>
-    TClassBuilder& object(const QString& name, O* (T::*get)())
+    template <class O, class GC>
+    TClassBuilder& object(const QString& name, O* (GC::*get)())
     {
+        using G = O* (GC::*)();
         TPropInfo p = base(name, TPropKind::Object);
-        p.object = [get](TPersistent& o) -> TPersistent* { return (cast(o).*get)(); };
+        p.object = qv_detail::objectGetter<qv_detail::AccessClass<T, G>>(get);
         return add(std::move(p));
     }
     // An owned string list, stored as "<name>.Strings".
-    TClassBuilder& strings(const QString& name, TStringList* (T::*get)())
+    template <class GC>
+    TClassBuilder& strings(const QString& name, TStringList* (GC::*get)())
     {
         return object<TStringList>(name, get);
     }
-    template <class C>
-    TClassBuilder& collection(const QString& name, C* (T::*get)())
+    template <class C, class GC>
+    TClassBuilder& collection(const QString& name, C* (GC::*get)())
     {
+        using G = C* (GC::*)();
         TPropInfo p = base(name, TPropKind::Collection);
-        p.object = [get](TPersistent& o) -> TPersistent* { return (cast(o).*get)(); };
+        p.object = qv_detail::objectGetter<qv_detail::AccessClass<T, G>>(get);
         return add(std::move(p));
     }
-    template <class C>
-    TClassBuilder& component(const QString& name, C* (T::*get)() const, void (T::*set)(C*))
+    // A reference to another component of class C (or derived).
+    template <class C, class GC, class SC>
+    TClassBuilder& component(const QString& name, C* (GC::*get)() const, void (SC::*set)(C*))
     {
+        using G = C* (GC::*)() const;
+        using S = void (SC::*)(C*);
         TPropInfo p = base(name, TPropKind::Component);
-        p.getComponent = [get](const TPersistent& o) -> TComponent* { return (cast(o).*get)(); };
-        p.setComponent = [set](TPersistent& o, TComponent* c) {
-            if (c == nullptr) {
-                (cast(o).*set)(nullptr);
-                return;
-            }
-            C* typed = dynamic_cast<C*>(c);
-            if (typed == nullptr)
-                throw EReadErrorForward(QStringLiteral("Invalid property value"));
-            (cast(o).*set)(typed);
-        };
+        p.getComponent = qv_detail::componentGetter<qv_detail::AccessClass<T, G>>(get);
+        p.setComponent = qv_detail::componentSetter<qv_detail::AccessClass<T, S>, C>(set);
         return add(std::move(p));
     }
-    template <class... Args>
-    TClassBuilder& event(const QString& name, TEvent<Args...> T::*member)
+    template <class... Args, class C>
+    TClassBuilder& event(const QString& name, TEvent<Args...> C::*member)
     {
+        using M = TEvent<Args...> C::*;
         TPropInfo p = base(name, TPropKind::Event);
-        p.getHandler = [member](const TPersistent& o) { return (cast(o).*member).handlerName(); };
-        p.bindHandler = [member](TPersistent& o, const QString& handler, const TComponent* root) {
-            auto& ev = cast(o).*member;
-            if (handler.isEmpty()) {
-                ev.clear();
-                return true;
-            }
-            const std::any* any = root ? root->findHandler(handler) : nullptr;
-            if (any == nullptr)
-                return false;
-            const auto* fn = std::any_cast<std::function<void(Args...)>>(any);
-            if (fn == nullptr)
-                return false;
-            ev.bind(handler, *fn);
-            return true;
-        };
+        qv_detail::eventAccessors<qv_detail::AccessClass<T, M>, M, Args...>(p, member);
         return add(std::move(p));
     }
 
     // Marks the last declared property as written only when `pred` holds.
     TClassBuilder& storedWhen(std::function<bool(const T&)> pred)
     {
-        m_info_last().stored = [pred](const TPersistent& o) { return pred(cast(o)); };
+        m_info_last().stored = [pred](const TPersistent& o) { return pred(static_cast<const T&>(o)); };
         return *this;
     }
 
 private:
-    // Thrown from setters; the reader turns it into EReadError.
-    using EReadErrorForward = ::EConvertError;
-
-    static T& cast(TPersistent& o) { return static_cast<T&>(o); }
-    static const T& cast(const TPersistent& o) { return static_cast<const T&>(o); }
-    template <class G>
-    static auto invoke(G get, const TPersistent& o) { return (cast(o).*get)(); }
-
     TPropInfo base(const QString& name, TPropKind kind)
     {
         TPropInfo p;
@@ -330,8 +416,8 @@ private:
     TClassBuilder& scalar(const QString& name, TPropKind kind, G get, S set, std::optional<V> def)
     {
         TPropInfo p = base(name, kind);
-        p.get = [get](const TPersistent& o) { return QVariant::fromValue(V(invoke(get, o))); };
-        p.set = [set](TPersistent& o, const QVariant& v) { (cast(o).*set)(v.value<V>()); };
+        p.get = qv_detail::valueGetter<qv_detail::AccessClass<T, G>, V>(get);
+        p.set = qv_detail::valueSetter<qv_detail::AccessClass<T, S>, V>(set);
         if (def)
             p.defaultValue = QVariant::fromValue(*def);
         return add(std::move(p));
