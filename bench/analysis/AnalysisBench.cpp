@@ -12,7 +12,7 @@
 
 #include "analysis/DBStatis.h"
 #include "analysis/DatasetMixer.h"
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "analysis/CalcSupport.h"
 
 #include "analysis/FunctionCalc.h"
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 #include "platform/classlib/StringList.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "analysis/CalcSupport.h"
 #include "analysis/DBStatis.h"
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 
 QV_DEFINE_CLASS(TDBFieldsCalc, TCustomFunctionCalc, [](TClassBuilder<TDBFieldsCalc>& b) {
     b.component(QStringLiteral("DataSet"), &TDBFieldsCalc::DataSet, &TDBFieldsCalc::SetDataSet);

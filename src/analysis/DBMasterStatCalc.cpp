@@ -1,6 +1,6 @@
 #include "analysis/CalcSupport.h"
 #include "analysis/DBStatis.h"
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 
 #include <QHash>
 #include <cmath>

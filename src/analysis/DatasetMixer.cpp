@@ -1,7 +1,7 @@
 #include "analysis/DatasetMixer.h"
 
 #include "analysis/CalcSupport.h"
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 
 QV_DEFINE_CLASS(TDBDatasetMixer, TComponent, [](TClassBuilder<TDBDatasetMixer>& b) {
     b.component(QStringLiteral("ResultTable"), &TDBDatasetMixer::ResultTable, &TDBDatasetMixer::SetResultTable);

@@ -4,7 +4,7 @@
 #include "datasets/EDGRecEd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/GridWindowModel.h"
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/UiService.h"
 #include "platform/controls/Menus.h"

@@ -2,7 +2,7 @@
 // Fixtures of the calculator and mixer tests: memory tables filled from
 // rows, a temporary SQLite database, and reading a column back as texts.
 
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 

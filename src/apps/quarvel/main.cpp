@@ -9,7 +9,7 @@
 #include "core/mainwin/DefaultDatabase.h"
 #include "core/mainwin/Program.h"
 #include "core/sysinfo/RegisterSysinfo.h"
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 #include "datasets/RegisterDatasets.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/UiService.h"

@@ -4,7 +4,7 @@
 
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 #include "platform/classlib/FormatSettings.h"
 #include "platform/dbengine/DataSource.h"
 #include "platform/controls/Form.h"

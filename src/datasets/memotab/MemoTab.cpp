@@ -1,4 +1,4 @@
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 
 #include "platform/classlib/ClassInfo.h"
 

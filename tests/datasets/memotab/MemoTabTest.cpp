@@ -1,4 +1,4 @@
-#include "datasets/MemoTab.h"
+#include "datasets/memotab/MemoTab.h"
 
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/DateTime.h"
