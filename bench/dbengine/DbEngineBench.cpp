@@ -5,10 +5,23 @@
 // - read all 1,000,000 rows through the dataset (Next and every field's
 //   value), beside a raw sqlite3 step loop (target: at most 1.5x);
 // - the same full read on PostgreSQL beside raw libpq (target: 1.5x);
+// The raw SQLite peer opens its connection as the driver does (no
+// per-connection mutex) and reads every column in its own C type: the two
+// integers, the double, and each text's bytes and length. The dataset side
+// hands out a Variant per field: texts as QStrings, the DATE column parsed
+// into a date-time. For reference only (no target), a second raw loop also
+// makes a QString of each text, as this program's callers of a raw loop
+// would need.
+
 // - peak memory of opening and reading the first 100 rows, measured in a
 //   child process, for 1,000,000 rows and, with --dbengine_10m, for
 //   10,000,000 rows (generating that table takes a while).
 // The PostgreSQL part starts a private server; --dbengine_no_pg skips it.
+// --dbengine_rows=N makes smaller tables, for profiling runs (valgrind
+// --tool=callgrind --collect-atstart=no --toggle-collect='*BM_Dataset_FullRead*'
+// counts the instructions of one benchmark).
+// The machine may be shared: --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true gives ratios of medians.
 
 #include "BenchPgServer.h"
 
@@ -20,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <libpq-fe.h>
@@ -34,6 +48,7 @@ QString g_sqlite1m;
 QString g_sqlite10m;
 bool g_with10m = false;
 bool g_withPg = true;
+qint64 g_rows = 1000000; // --dbengine_rows=N: a smaller table for profiling runs
 BenchPgServer g_pg;
 const QString Sql = QStringLiteral("SELECT * FROM T ORDER BY ID");
 
@@ -82,11 +97,21 @@ std::unique_ptr<TDatabase> openPg()
     return db;
 }
 
-// Reads every field of the current record, as a caller of the dataset does.
-void readRecord(TQuery& q, benchmark::State&)
+// The fields of an open query, taken once, as a caller that reads many
+// rows does (FieldByName or Fields once, then Value for every row).
+std::vector<TField*> fieldsOf(const TQuery& q)
 {
-    for (int i = 0; i < q.FieldCount(); ++i) {
-        Variant v = q.Fields(i)->Value();
+    std::vector<TField*> fields;
+    for (int i = 0; i < q.FieldCount(); ++i)
+        fields.push_back(q.Fields(i));
+    return fields;
+}
+
+// Reads every field's value of the current record.
+void readRecord(const std::vector<TField*>& fields)
+{
+    for (TField* f : fields) {
+        Variant v = f->Value();
         benchmark::DoNotOptimize(v);
     }
 }
@@ -107,80 +132,96 @@ void rawReadRow(sqlite3_stmt* st)
     benchmark::DoNotOptimize(sqlite3_column_bytes(st, 5));
 }
 
-void BM_Dataset_Open_First100(benchmark::State& state)
+// rawReadRow, with a QString made of each text.
+void rawReadRowWithQStrings(sqlite3_stmt* st)
+{
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    for (int column : {1, 2, 5}) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        QString s = QString::fromUtf8(text, sqlite3_column_bytes(st, column));
+        benchmark::DoNotOptimize(s);
+    }
+    benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 4));
+}
+
+// The raw peer's connection, opened the way the SQLITE driver opens its
+// own: without the per-connection mutex (the default serialized mode would
+// lock and unlock a mutex in every sqlite3_column_* call, a cost the
+// dataset side does not pay).
+sqlite3* openRawSqlite()
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(g_sqlite1m.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    return db;
+}
+
+// One pass of each measured read: open, read up to `maxRows` rows (-1:
+// all), close; the number of rows read. Kept out of line so that a
+// profile (callgrind_annotate --inclusive=yes) shows the cost of one pass.
+[[gnu::noinline]] qint64 datasetPass(qint64 maxRows)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("BENCH1M"));
+    q.SQL()->SetText(Sql);
+    q.Open();
+    const auto fields = fieldsOf(q);
+    qint64 rows = 0;
+    for (; (maxRows < 0 || rows < maxRows) && !q.Eof(); ++rows) {
+        readRecord(fields);
+        q.Next();
+    }
+    q.Close();
+    return rows;
+}
+
+template <void (*ReadRow)(sqlite3_stmt*)>
+[[gnu::noinline]] qint64 rawPass(sqlite3* db, const QByteArray& sql, qint64 maxRows)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    qint64 rows = 0;
+    for (; (maxRows < 0 || rows < maxRows) && sqlite3_step(st) == SQLITE_ROW; ++rows)
+        ReadRow(st);
+    sqlite3_finalize(st);
+    return rows;
+}
+
+void datasetBenchmark(benchmark::State& state, qint64 maxRows)
 {
     auto db = openSqlite(QStringLiteral("BENCH1M"), g_sqlite1m);
-    for (auto _ : state) {
-        TQuery q;
-        q.SetDatabaseName(QStringLiteral("BENCH1M"));
-        q.SQL()->SetText(Sql);
-        q.Open();
-        for (int r = 0; r < 100 && !q.Eof(); ++r) {
-            readRecord(q, state);
-            q.Next();
-        }
-        q.Close();
-    }
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = datasetPass(maxRows);
+    state.counters["rows"] = double(rows);
 }
+
+template <void (*ReadRow)(sqlite3_stmt*)>
+void rawBenchmark(benchmark::State& state, qint64 maxRows)
+{
+    sqlite3* db = openRawSqlite();
+    const QByteArray sql = Sql.toUtf8();
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = rawPass<ReadRow>(db, sql, maxRows);
+    sqlite3_close(db);
+    state.counters["rows"] = double(rows);
+}
+
+void BM_Dataset_Open_First100(benchmark::State& state) { datasetBenchmark(state, 100); }
 BENCHMARK(BM_Dataset_Open_First100)->Unit(benchmark::kMicrosecond);
 
-void BM_RawSqlite_Open_First100(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(g_sqlite1m.toUtf8().constData(), &db);
-    const QByteArray sql = Sql.toUtf8();
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        for (int r = 0; r < 100 && sqlite3_step(st) == SQLITE_ROW; ++r)
-            rawReadRow(st);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-}
+void BM_RawSqlite_Open_First100(benchmark::State& state) { rawBenchmark<rawReadRow>(state, 100); }
 BENCHMARK(BM_RawSqlite_Open_First100)->Unit(benchmark::kMicrosecond);
 
-void BM_Dataset_FullRead(benchmark::State& state)
-{
-    auto db = openSqlite(QStringLiteral("BENCH1M"), g_sqlite1m);
-    qint64 rows = 0;
-    for (auto _ : state) {
-        TQuery q;
-        q.SetDatabaseName(QStringLiteral("BENCH1M"));
-        q.SQL()->SetText(Sql);
-        q.Open();
-        rows = 0;
-        while (!q.Eof()) {
-            readRecord(q, state);
-            q.Next();
-            ++rows;
-        }
-        q.Close();
-    }
-    state.counters["rows"] = double(rows);
-}
+void BM_Dataset_FullRead(benchmark::State& state) { datasetBenchmark(state, -1); }
 BENCHMARK(BM_Dataset_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_RawSqlite_FullRead(benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(g_sqlite1m.toUtf8().constData(), &db);
-    const QByteArray sql = Sql.toUtf8();
-    qint64 rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-        rows = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            rawReadRow(st);
-            ++rows;
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    state.counters["rows"] = double(rows);
-}
+void BM_RawSqlite_FullRead(benchmark::State& state) { rawBenchmark<rawReadRow>(state, -1); }
 BENCHMARK(BM_RawSqlite_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RawSqliteQString_FullRead(benchmark::State& state) { rawBenchmark<rawReadRowWithQStrings>(state, -1); }
+BENCHMARK(BM_RawSqliteQString_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Dataset_Pg_FullRead(benchmark::State& state)
 {
@@ -195,9 +236,10 @@ void BM_Dataset_Pg_FullRead(benchmark::State& state)
         q.SetDatabaseName(QStringLiteral("BENCHPG"));
         q.SQL()->SetText(QStringLiteral("SELECT * FROM t ORDER BY id"));
         q.Open();
+        const auto fields = fieldsOf(q);
         rows = 0;
         while (!q.Eof()) {
-            readRecord(q, state);
+            readRecord(fields);
             q.Next();
             ++rows;
         }
@@ -277,11 +319,9 @@ int memoryChild(const QString& file, qint64 rowsToRead)
     q.SetDatabaseName(QStringLiteral("MEMDB"));
     q.SQL()->SetText(Sql);
     q.Open();
+    const auto fields = fieldsOf(q);
     for (qint64 r = 0; (rowsToRead < 0 || r < rowsToRead) && !q.Eof(); ++r) {
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            Variant v = q.Fields(i)->Value();
-            benchmark::DoNotOptimize(v);
-        }
+        readRecord(fields);
         q.Next();
     }
     printf("%lld\n", statusKb("VmHWM:") - before);
@@ -312,42 +352,60 @@ void BM_Memory_FullRead(benchmark::State& state)
 }
 BENCHMARK(BM_Memory_FullRead)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Console output plus the ratios of each pair at the end.
+// Console output plus the ratios of each pair at the end. With
+// --benchmark_repetitions the ratios are of the medians (the machine may be
+// shared: add --benchmark_enable_random_interleaving=true so that both
+// sides of a pair meet the same load).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred) {
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
-                m_cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
-            }
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median)
+                continue;
+            Result& result = m_results[r.run_name.function_name];
+            if (median || !result.median)
+                result = Result{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime(), median};
+        }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         printf("\nRatios (dataset time / raw API time, same run):\n");
         ratio("open + first 100 rows, SQLite", "BM_Dataset_Open_First100", "BM_RawSqlite_Open_First100", 2.0);
-        ratio("read all 1,000,000 rows, SQLite", "BM_Dataset_FullRead/iterations:3", "BM_RawSqlite_FullRead/iterations:3", 1.5);
-        ratio("read all 1,000,000 rows, PostgreSQL", "BM_Dataset_Pg_FullRead/iterations:3", "BM_RawLibpq_FullRead/iterations:3", 1.5);
+        ratio("read all rows, SQLite", "BM_Dataset_FullRead", "BM_RawSqlite_FullRead", 1.5);
+        ratio("read all rows, PostgreSQL", "BM_Dataset_Pg_FullRead", "BM_RawLibpq_FullRead", 1.5);
+        ratio("read all rows, SQLite, raw with QStrings", "BM_Dataset_FullRead", "BM_RawSqliteQString_FullRead", 0);
     }
 
 private:
+    struct Result {
+        double time = 0;
+        double cpu = 0;
+        bool median = false;
+    };
     void ratio(const char* what, const std::string& ours, const std::string& peer, double target)
     {
-        auto a = m_times.find(ours), b = m_times.find(peer);
-        if (a == m_times.end() || b == m_times.end() || b->second <= 0) {
+        auto a = m_results.find(ours), b = m_results.find(peer);
+        if (a == m_results.end() || b == m_results.end() || b->second.time <= 0) {
             printf("  %-40s not measured\n", what);
             return;
         }
-        double r = a->second / b->second;
-        double c = m_cpu[peer] > 0 ? m_cpu[ours] / m_cpu[peer] : 0;
-        printf("  %-40s %.2fx wall, %.2fx CPU of this process (target at most %.1fx: %s)\n", what, r, c, target,
-               r <= target ? "met" : "NOT met");
+        double r = a->second.time / b->second.time;
+        double c = b->second.cpu > 0 ? a->second.cpu / b->second.cpu : 0;
+        const char* medians = a->second.median && b->second.median ? ", medians" : "";
+        if (target <= 0) {
+            printf("  %-40s %.2fx wall, %.2fx CPU of this process%s (for reference)\n", what, r, c, medians);
+            return;
+        }
+        printf("  %-40s %.2fx wall, %.2fx CPU of this process%s (target at most %.1fx: %s)\n", what, r, c, medians,
+               target, r <= target ? "met" : "NOT met");
     }
-    std::map<std::string, double> m_times;
-    std::map<std::string, double> m_cpu;
+    std::map<std::string, Result> m_results;
 };
 
 } // namespace
@@ -362,6 +420,8 @@ int main(int argc, char** argv)
             g_with10m = true;
         else if (strcmp(argv[i], "--dbengine_no_pg") == 0)
             g_withPg = false;
+        else if (strncmp(argv[i], "--dbengine_rows=", 16) == 0)
+            g_rows = std::max<qint64>(1, QByteArray(argv[i] + 16).toLongLong());
         else
             args.push_back(argv[i]);
     }
@@ -370,8 +430,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarvel-bench-XXXXXX"));
     g_dir = dir.path();
     g_sqlite1m = dir.filePath(QStringLiteral("rows1m.sqlite"));
-    fprintf(stderr, "making the 1,000,000-row SQLite table...\n");
-    makeSqliteTable(g_sqlite1m, 1000000);
+    fprintf(stderr, "making the %lld-row SQLite table...\n", g_rows);
+    makeSqliteTable(g_sqlite1m, g_rows);
     if (g_with10m) {
         g_sqlite10m = dir.filePath(QStringLiteral("rows10m.sqlite"));
         fprintf(stderr, "making the 10,000,000-row SQLite table...\n");
@@ -385,7 +445,7 @@ int main(int argc, char** argv)
                 db->Execute(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, name varchar(30), city varchar(20), "
                                            "amount double precision, qty integer, created date)"));
                 db->Execute(QStringLiteral("INSERT INTO t SELECT g, 'Customer ' || g, 'City ' || (g % 97), g * 0.37, g % 1000, "
-                                           "date '2020-01-01' + (g % 1500) FROM generate_series(1, 1000000) g"));
+                                           "date '2020-01-01' + (g % 1500) FROM generate_series(1, %1) g").arg(g_rows));
                 db->Execute(QStringLiteral("VACUUM ANALYZE t"));
             } catch (const Exception& e) {
                 g_pg.failure = e.message();

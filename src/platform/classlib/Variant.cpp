@@ -4,7 +4,12 @@
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/NumberFormat.h"
 
+#include <QStringDecoder>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <optional>
 
@@ -321,57 +326,72 @@ QString singleText(double value)
 
 // --- Construction ---
 
-Variant::Variant(bool value) : m_type(TVarType::Boolean)
+namespace {
+// Widens the ASCII run at the start of `in` into `out` (room for `length`
+// units); answers its length. Short texts are the common case: their
+// ends are read as overlapping 8- or 4-byte pieces.
+qsizetype widenAsciiPrefix(const unsigned char* in, qsizetype length, char16_t* out)
 {
-    m_v.b = value;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    if (length >= 8) {
+        for (; i + 8 <= length; i += 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+            if (_mm_movemask_epi8(bytes) & 0xFF)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        }
+        if (i + 8 > length && i < length) {
+            const qsizetype last = length - 8;
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + last));
+            if (!(_mm_movemask_epi8(bytes) & 0xFF)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + last), _mm_unpacklo_epi8(bytes, zero));
+                return length;
+            }
+        }
+    } else if (length >= 4) {
+        quint32 head, tail;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + length - 4, 4);
+        if (!((head | tail) & 0x80808080u)) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(head)), zero));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + length - 4),
+                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(tail)), zero));
+            return length;
+        }
+    }
+#endif
+    for (; i < length && in[i] < 0x80; ++i)
+        out[i] = in[i];
+    return i;
 }
+} // namespace
 
-Variant::Variant(int value) : m_type(TVarType::Integer)
+void Variant::assignUtf8(const char* utf8, qsizetype length)
 {
-    m_v.i = value;
-}
-
-Variant::Variant(qint64 value) : m_type(TVarType::Int64)
-{
-    m_v.i = value;
-}
-
-Variant::Variant(double value) : m_type(TVarType::Double)
-{
-    m_v.d = value;
-}
-
-Variant::Variant(const QString& value) : m_type(TVarType::String), m_s(value) {}
-
-Variant Variant::Null()
-{
-    Variant v;
-    v.m_type = TVarType::Null;
-    return v;
-}
-
-Variant Variant::fromSmallInt(qint16 value)
-{
-    Variant v;
-    v.m_type = TVarType::SmallInt;
-    v.m_v.i = value;
-    return v;
-}
-
-Variant Variant::fromSingle(float value)
-{
-    Variant v;
-    v.m_type = TVarType::Single;
-    v.m_v.d = double(value);
-    return v;
-}
-
-Variant Variant::fromCurrencyUnits(qint64 units)
-{
-    Variant v;
-    v.m_type = TVarType::Currency;
-    v.m_v.i = units;
-    return v;
+    m_type = TVarType::String;
+    if (m_array)
+        m_array.reset();
+    if (!m_s.isDetached() || m_s.capacity() < length) {
+        m_s = QString::fromUtf8(utf8, length);
+        return;
+    }
+    // A UTF-8 text never has more UTF-16 units than bytes. (Texts of a
+    // column often keep their length from row to row.)
+    if (m_s.size() != length)
+        m_s.resize(length);
+    auto* out = reinterpret_cast<char16_t*>(m_s.data());
+    const qsizetype ascii = widenAsciiPrefix(reinterpret_cast<const unsigned char*>(utf8), length, out);
+    if (ascii == length)
+        return;
+    // The rest from the first non-ASCII byte (a character boundary) on,
+    // decoded as QString::fromUtf8 does: invalid bytes replaced, a byte
+    // order mark dropped at the start of the text only.
+    const auto bom = ascii == 0 ? QStringDecoder::Flag::Default : QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | bom);
+    QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out + ascii), QByteArrayView(utf8 + ascii, length - ascii));
+    m_s.truncate(end - m_s.constData());
 }
 
 Variant Variant::fromCurrency(double value)
@@ -380,14 +400,6 @@ Variant Variant::fromCurrency(double value)
     if (!units)
         overflowConverting(TVarType::Double, TVarType::Currency);
     return fromCurrencyUnits(*units);
-}
-
-Variant Variant::fromDateTime(double dateTime)
-{
-    Variant v;
-    v.m_type = TVarType::Date;
-    v.m_v.d = dateTime;
-    return v;
 }
 
 Variant Variant::fromArray(std::vector<Variant> items)

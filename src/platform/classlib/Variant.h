@@ -76,6 +76,7 @@ public:
     Variant(qint64 value);
     Variant(double value);
     Variant(const QString& value);
+    Variant(QString&& value) noexcept;
     Variant(const char* value) = delete; // say QStringLiteral
 
     static Variant Null();
@@ -101,6 +102,28 @@ public:
     bool isNumber() const;
     // Any numeric kind, Int64 included, or a date-time.
     bool isNumeric() const;
+
+    // Makes this a String holding the UTF-8 text (read as QString::fromUtf8
+    // reads it). When this variant holds the only copy of a string with room
+    // enough, its storage is reused: reading row after row into the same
+    // record then allocates nothing.
+    void assignUtf8(const char* utf8, qsizetype length);
+    // In-place forms of Null() and of the number constructors, for filling
+    // records in bulk: no temporary is made, and a text or array held
+    // before is let go.
+    void setNull() { replaceBy(TVarType::Null, 0); }
+    void setInteger(int value) { replaceBy(TVarType::Integer, value); }
+    void setInt64(qint64 value) { replaceBy(TVarType::Int64, value); }
+    void setDouble(double value)
+    {
+        replaceBy(TVarType::Double, 0);
+        m_v.d = value;
+    }
+    void setDateTime(double dateTime)
+    {
+        replaceBy(TVarType::Date, 0);
+        m_v.d = dateTime;
+    }
 
     // --- Conversions (raise EVariantError where the value has none) ---
     double toDouble() const;
@@ -147,6 +170,15 @@ public:
     static QString typeName(TVarType type);
 
 private:
+    void replaceBy(TVarType type, qint64 bits)
+    {
+        m_s.clear();
+        if (m_array)
+            m_array.reset();
+        m_type = type;
+        m_v.i = bits;
+    }
+
     TVarType m_type = TVarType::Empty;
     union {
         qint64 i;
@@ -156,6 +188,54 @@ private:
     QString m_s;
     std::shared_ptr<std::vector<Variant>> m_array;
 };
+
+// The plain constructors are inline: rows of values are built from them in
+// bulk.
+inline Variant::Variant(bool value) : m_type(TVarType::Boolean) { m_v.b = value; }
+inline Variant::Variant(int value) : m_type(TVarType::Integer) { m_v.i = value; }
+inline Variant::Variant(qint64 value) : m_type(TVarType::Int64) { m_v.i = value; }
+inline Variant::Variant(double value) : m_type(TVarType::Double) { m_v.d = value; }
+inline Variant::Variant(const QString& value) : m_type(TVarType::String), m_s(value) {}
+inline Variant::Variant(QString&& value) noexcept : m_type(TVarType::String), m_s(std::move(value)) {}
+
+inline Variant Variant::Null()
+{
+    Variant v;
+    v.m_type = TVarType::Null;
+    return v;
+}
+
+inline Variant Variant::fromSmallInt(qint16 value)
+{
+    Variant v;
+    v.m_type = TVarType::SmallInt;
+    v.m_v.i = value;
+    return v;
+}
+
+inline Variant Variant::fromSingle(float value)
+{
+    Variant v;
+    v.m_type = TVarType::Single;
+    v.m_v.d = double(value);
+    return v;
+}
+
+inline Variant Variant::fromCurrencyUnits(qint64 units)
+{
+    Variant v;
+    v.m_type = TVarType::Currency;
+    v.m_v.i = units;
+    return v;
+}
+
+inline Variant Variant::fromDateTime(double dateTime)
+{
+    Variant v;
+    v.m_type = TVarType::Date;
+    v.m_v.d = dateTime;
+    return v;
+}
 
 // Rounds to the nearest integer, halves to the even neighbour
 // (also declared in NumberFormat.h).

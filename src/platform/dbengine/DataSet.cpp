@@ -202,18 +202,20 @@ int TDataSet::columnOfFieldDef(int fieldDefIndex) const
     return m_fieldDefColumn[size_t(fieldDefIndex)];
 }
 
-Variant TDataSet::fieldValue(const TField* field) const
+namespace {
+[[noreturn, gnu::noinline]] void throwNoDataSet(const QString& fieldName)
 {
-    if (m_state == dsInactive)
-        return Variant::Null();
-    int idx = field->valueIndex();
-    if (field->Calculated()) {
-        return idx >= 0 && idx < int(m_calcBuffer.size()) ? m_calcBuffer[size_t(idx)] : Variant::Null();
-    }
-    const std::vector<Variant>* rec = m_testRecord ? m_testRecord : &m_buffer;
-    if (idx < 0 || idx >= int(rec->size()))
-        return Variant::Null();
-    return (*rec)[size_t(idx)];
+    throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(fieldName));
+}
+} // namespace
+
+// Defined here, where TDataSet::fieldValue (inline) is one with it: callers
+// read a field of every row.
+Variant TField::Value() const
+{
+    if (!m_dataSet)
+        throwNoDataSet(m_fieldName);
+    return m_dataSet->fieldValue(this);
 }
 
 Variant TDataSet::fieldOldValue(const TField* field) const
@@ -737,13 +739,19 @@ void TDataSet::loadCurrent()
     else
         m_buffer = emptyRecord();
     m_oldBuffer.clear();
+    if (m_calcCount == 0 && m_calcBuffer.empty())
+        return; // no calculated fields: nothing to do on every scroll
     calculateFields();
 }
 
 void TDataSet::calculateFields()
 {
+    if (m_calcCount == 0) {
+        m_calcBuffer.clear();
+        return;
+    }
     m_calcBuffer.assign(size_t(m_calcCount), Variant::Null());
-    if (m_calcCount == 0 || !OnCalcFields.assigned() || (m_cur < 0 && m_state == dsBrowse))
+    if (!OnCalcFields.assigned() || (m_cur < 0 && m_state == dsBrowse))
         return;
     TDataSetState saved = m_state;
     m_state = dsCalcFields;

@@ -352,3 +352,18 @@ private:
     bool m_autoCalcFields = true;
     std::vector<TDataSource*> m_dataSources;
 };
+
+// Inline: it is the whole of TField::Value, which callers run for every
+// field of every row they read.
+inline Variant TDataSet::fieldValue(const TField* field) const
+{
+    if (m_state == dsInactive)
+        return Variant::Null();
+    const int idx = field->valueIndex();
+    if (field->Calculated())
+        return idx >= 0 && idx < int(m_calcBuffer.size()) ? m_calcBuffer[size_t(idx)] : Variant::Null();
+    const std::vector<Variant>& rec = m_testRecord ? *m_testRecord : m_buffer;
+    if (idx < 0 || idx >= int(rec.size()))
+        return Variant::Null();
+    return rec[size_t(idx)];
+}

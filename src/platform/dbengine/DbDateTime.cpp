@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 
 namespace dbdt {
 namespace {
@@ -122,28 +123,52 @@ bool validDate(int y, int m, int d)
 }
 } // namespace
 
+namespace {
+// The forms the fast path below does not read, through the general parser
+// (kept out of line so that the fast path stays small).
+[[gnu::noinline]] std::optional<double> parseIsoBytes(const char* text, qsizetype length)
+{
+    return parseIso(QString::fromLatin1(text, length));
+}
+} // namespace
+
 std::optional<double> parseIsoAscii(const char* text, qsizetype length)
 {
-    // The common forms first, straight from the bytes.
-    auto dig = [&](qsizetype i) { return i < length && text[i] >= '0' && text[i] <= '9'; };
-    if (length >= 10 && text[4] == '-' && text[7] == '-' && dig(0) && dig(1) && dig(2) && dig(3) && dig(5) && dig(6)
-        && dig(8) && dig(9) && (length == 10 || (length == 19 && (text[10] == ' ' || text[10] == 'T') && text[13] == ':'
-                                                 && text[16] == ':' && dig(11) && dig(12) && dig(14) && dig(15) && dig(17) && dig(18)))) {
-        auto n2 = [&](qsizetype i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
-        int y = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + n2(2);
-        if (!validDate(y, n2(5), n2(8)))
-            return std::nullopt;
-        double value = double(daysFromCivil(y, unsigned(n2(5)), unsigned(n2(8))) - EpochOffset);
-        if (length == 19) {
-            int h = n2(11), mi = n2(14), se = n2(17);
-            if (h > 23 || mi > 59 || se > 60)
+    // The common forms first, straight from the bytes (every row of a date
+    // column comes through here): "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS".
+    const bool withTime = length == 19 && (text[10] == ' ' || text[10] == 'T') && text[13] == ':' && text[16] == ':';
+    if ((length == 10 || withTime) && text[4] == '-' && text[7] == '-') {
+        // "YYYY-MM-" and "DD" as one word with '0' in place of the dashes;
+        // every byte a digit when the high nibbles are 3 and adding 6 to
+        // each byte carries none of them past 9.
+        quint64 word;
+        std::memcpy(&word, text, 8);
+        word = (word & ~0xFF0000FF00000000ULL) | 0x3000003000000000ULL;
+        const quint64 day = quint64(quint8(text[8])) | quint64(quint8(text[9])) << 8 | 0x3030303030300000ULL;
+        constexpr quint64 High = 0xF0F0F0F0F0F0F0F0ULL, Threes = 0x3030303030303030ULL, Sixes = 0x0606060606060606ULL;
+        const bool digits = (word & High) == Threes && ((word + Sixes) & High) == Threes && (day & High) == Threes
+                            && ((day + Sixes) & High) == Threes;
+        auto digit = [text](int i) { return text[i] >= '0' && text[i] <= '9'; };
+        const bool timeDigits = !withTime || (digit(11) && digit(12) && digit(14) && digit(15) && digit(17) && digit(18));
+        if (digits && timeDigits) {
+            auto at = [](quint64 w, int i) { return int((w >> (8 * i)) & 0xFF) - '0'; };
+            const int y = at(word, 0) * 1000 + at(word, 1) * 100 + at(word, 2) * 10 + at(word, 3);
+            const int m = at(word, 5) * 10 + at(word, 6), d = at(day, 0) * 10 + at(day, 1);
+            if (!validDate(y, m, d))
                 return std::nullopt;
-            double frac = (h * 3600.0 + mi * 60.0 + se) / 86400.0;
-            value += value < 0 ? -frac : frac;
+            double value = double(daysFromCivil(y, unsigned(m), unsigned(d)) - EpochOffset);
+            if (withTime) {
+                auto two = [text](int i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
+                const int h = two(11), mi = two(14), se = two(17);
+                if (h > 23 || mi > 59 || se > 60)
+                    return std::nullopt;
+                const double frac = (h * 3600.0 + mi * 60.0 + se) / 86400.0;
+                value += value < 0 ? -frac : frac;
+            }
+            return value;
         }
-        return value;
     }
-    return parseIso(QString::fromLatin1(text, length));
+    return parseIsoBytes(text, length);
 }
 
 std::optional<double> parseIso(QStringView text)

@@ -132,12 +132,7 @@ int TField::DisplayWidth() const
     }
 }
 
-Variant TField::Value() const
-{
-    if (!m_dataSet)
-        throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(m_fieldName));
-    return m_dataSet->fieldValue(this);
-}
+// TField::Value is defined in DataSet.cpp, beside the dataset's fieldValue.
 
 void TField::SetValue(const Variant& value)
 {

@@ -4,7 +4,10 @@
 #include <mutex>
 
 namespace {
-enum Tag : uint8_t { TagNull, TagInt32, TagInt64, TagDouble, TagFalse, TagTrue, TagDate, TagText, TagBytes };
+using Tag = RowStore::Tag;
+constexpr Tag TagNull = RowStore::TagNull, TagInt32 = RowStore::TagInt32, TagInt64 = RowStore::TagInt64,
+              TagDouble = RowStore::TagDouble, TagFalse = RowStore::TagFalse, TagTrue = RowStore::TagTrue,
+              TagDate = RowStore::TagDate, TagText = RowStore::TagText, TagBytes = RowStore::TagBytes;
 
 uint64_t readLength(const char*& p)
 {
@@ -34,7 +37,7 @@ Variant bytesVariant(const char* data, qsizetype length)
     return Variant(QString::fromLatin1(data, length));
 }
 
-Variant numberFor(qint64 v, TFieldType type)
+inline Variant numberFor(qint64 v, TFieldType type)
 {
     switch (type) {
     case ftSmallint:
@@ -58,7 +61,7 @@ Variant numberFor(qint64 v, TFieldType type)
     }
 }
 
-Variant doubleFor(double v, TFieldType type)
+inline Variant doubleFor(double v, TFieldType type)
 {
     switch (type) {
     case ftDate: case ftTime: case ftDateTime:
@@ -103,6 +106,68 @@ Variant decodeOne(const char*& p, TFieldType type)
     }
     }
     return Variant::Null();
+}
+
+// decodeOne written over `out` (a row decoded into the current record).
+// A text goes into the string `out` holds: no allocation when no one
+// shares it and it has room. The common number kinds are written in place.
+void decodeInto(const char*& p, TFieldType type, Variant& out)
+{
+    switch (Tag(*p)) {
+    case TagText: {
+        ++p;
+        auto n = qsizetype(readLength(p));
+        out.assignUtf8(p, n);
+        p += n;
+        return;
+    }
+    case TagBytes:
+        if (IsTextBlobType(type) || IsStringType(type)) {
+            ++p;
+            auto n = qsizetype(readLength(p));
+            out.assignUtf8(p, n);
+            p += n;
+            return;
+        }
+        break;
+    case TagNull:
+        ++p;
+        out.setNull();
+        return;
+    case TagInt32:
+        if (type == ftInteger || type == ftAutoInc || type == ftWord) {
+            ++p;
+            out.setInteger(readRaw<int32_t>(p));
+            return;
+        }
+        if (type == ftLargeint) {
+            ++p;
+            out.setInt64(readRaw<int32_t>(p));
+            return;
+        }
+        break;
+    case TagInt64:
+        if (type == ftLargeint) {
+            ++p;
+            out.setInt64(readRaw<int64_t>(p));
+            return;
+        }
+        break;
+    case TagDouble:
+        if (type == ftFloat || type == ftCurrency || type == ftBCD) {
+            ++p;
+            out.setDouble(readRaw<double>(p));
+            return;
+        }
+        break;
+    case TagDate:
+        ++p;
+        out.setDateTime(readRaw<double>(p));
+        return;
+    default:
+        break;
+    }
+    out = decodeOne(p, type);
 }
 
 void skipOne(const char*& p)
@@ -177,11 +242,10 @@ RowStore::Block RowStore::takeBlock(size_t capacity)
     return b;
 }
 
-void RowStore::beginRow()
+void RowStore::startFirstBlock()
 {
-    if (m_blocks.empty())
-        m_blocks.push_back(takeBlock(0));
-    m_rowStart = m_blocks.back().size;
+    m_blocks.push_back(takeBlock(0));
+    m_last = &m_blocks.back();
 }
 
 void RowStore::makeRoom(size_t bytes)
@@ -196,22 +260,20 @@ void RowStore::makeRoom(size_t bytes)
     b.size = partial;
     last.size = m_rowStart;
     m_blocks.push_back(std::move(b));
+    m_last = &m_blocks.back();
     m_rowStart = 0;
 }
 
 void RowStore::put(const void* data, size_t size)
 {
-    makeRoom(size);
-    Block& b = m_blocks.back();
-    std::memcpy(b.data.get() + b.size, data, size);
-    b.size += size;
+    std::memcpy(reserve(size), data, size);
+    m_last->size += size;
 }
 
 void RowStore::putByte(uint8_t b)
 {
-    makeRoom(1);
-    Block& blk = m_blocks.back();
-    blk.data[blk.size++] = char(b);
+    *reserve(1) = char(b);
+    m_last->size += 1;
 }
 
 void RowStore::putLength(uint64_t length)
@@ -221,65 +283,6 @@ void RowStore::putLength(uint64_t length)
         length >>= 7;
     }
     putByte(uint8_t(length));
-}
-
-namespace {
-template <class T>
-inline void writeTagged(char* p, uint8_t tag, T value)
-{
-    p[0] = char(tag);
-    std::memcpy(p + 1, &value, sizeof(T));
-}
-} // namespace
-
-void RowStore::addNull() { putByte(TagNull); }
-
-void RowStore::addInt(qint64 value)
-{
-    makeRoom(9);
-    Block& b = m_blocks.back();
-    if (value >= INT32_MIN && value <= INT32_MAX) {
-        writeTagged(b.data.get() + b.size, TagInt32, int32_t(value));
-        b.size += 5;
-    } else {
-        writeTagged(b.data.get() + b.size, TagInt64, value);
-        b.size += 9;
-    }
-}
-
-void RowStore::addDouble(double value)
-{
-    makeRoom(9);
-    Block& b = m_blocks.back();
-    writeTagged(b.data.get() + b.size, TagDouble, value);
-    b.size += 9;
-}
-
-void RowStore::addBool(bool value) { putByte(value ? TagTrue : TagFalse); }
-
-void RowStore::addDateTime(double value)
-{
-    makeRoom(9);
-    Block& b = m_blocks.back();
-    writeTagged(b.data.get() + b.size, TagDate, value);
-    b.size += 9;
-}
-
-void RowStore::addText(const char* utf8, qsizetype length)
-{
-    makeRoom(size_t(length) + 11);
-    Block& b = m_blocks.back();
-    char* p = b.data.get() + b.size;
-    *p++ = char(TagText);
-    uint64_t n = uint64_t(length);
-    while (n >= 0x80) {
-        *p++ = char(uint8_t(n) | 0x80);
-        n >>= 7;
-    }
-    *p++ = char(uint8_t(n));
-    if (length > 0)
-        std::memcpy(p, utf8, size_t(length));
-    b.size = size_t(p - b.data.get()) + size_t(length);
 }
 
 void RowStore::addText(const QString& text)
@@ -325,15 +328,6 @@ void RowStore::addVariant(const Variant& value, TFieldType type)
     }
 }
 
-void RowStore::endRow()
-{
-    Block& b = m_blocks.back();
-    if (b.offsets.empty())
-        b.firstRow = m_rowCount;
-    b.offsets.push_back(uint32_t(m_rowStart));
-    ++m_rowCount;
-}
-
 void RowStore::appendEncoded(const RowStore& other, qint64 row)
 {
     const Block& block = other.blockOf(row);
@@ -368,6 +362,9 @@ const RowStore::Block& RowStore::blockOf(qint64 row) const
 
 const char* RowStore::rowStart(qint64 row) const
 {
+    // Reading forward asks for the row just fetched: the last of the last block.
+    if (row == m_rowCount - 1 && m_last && !m_last->offsets.empty())
+        return m_last->data.get() + m_last->offsets.back();
     const Block& b = blockOf(row);
     return b.data.get() + b.offsets[size_t(row - b.firstRow)];
 }
@@ -393,14 +390,19 @@ void RowStore::resetAt(qint64 firstRow)
     }
     m_rowCount = m_firstRow = firstRow;
     m_lastBlock = 0;
+    m_last = nullptr;
 }
 
 void RowStore::decodeRow(qint64 row, const std::vector<TFieldType>& types, std::vector<Variant>& out) const
 {
-    out.resize(types.size());
+    const size_t n = types.size();
+    if (out.size() != n)
+        out.resize(n);
     const char* p = rowStart(row);
-    for (size_t i = 0; i < types.size(); ++i)
-        out[i] = decodeOne(p, types[i]);
+    const TFieldType* type = types.data();
+    Variant* value = out.data();
+    for (size_t i = 0; i < n; ++i)
+        decodeInto(p, type[i], value[i]);
 }
 
 Variant RowStore::value(qint64 row, int column, TFieldType type) const
@@ -435,6 +437,7 @@ void RowStore::clear()
     m_rowCount = m_firstRow = 0;
     m_rowStart = 0;
     m_lastBlock = 0;
+    m_last = nullptr;
 }
 
 Variant VariantForType(const Variant& value, TFieldType type)

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -21,19 +22,36 @@ public:
     RowStore(const RowStore&) = delete;
     RowStore& operator=(const RowStore&) = delete;
 
-    // Building one row: beginRow, one add per column, endRow.
-    void beginRow();
-    void addNull();
-    void addInt(qint64 value);
-    void addDouble(double value);
-    void addBool(bool value);
-    void addDateTime(double value);
-    void addText(const char* utf8, qsizetype length);
+    // Building one row: beginRow, one add per column, endRow. The adds of
+    // fixed-size values and texts are inline: drivers call them for every
+    // value they fetch.
+    void beginRow()
+    {
+        if (!m_last)
+            startFirstBlock();
+        m_rowStart = m_last->size;
+    }
+    void addNull() { advance(encodeTag(reserve(1), TagNull)); }
+    void addInt(qint64 value) { advance(encodeInt(reserve(9), value)); }
+    void addDouble(double value) { advance(encodeTagged(reserve(9), TagDouble, value)); }
+    void addBool(bool value) { advance(encodeTag(reserve(1), value ? TagTrue : TagFalse)); }
+    void addDateTime(double value) { advance(encodeTagged(reserve(9), TagDate, value)); }
+    void addText(const char* utf8, qsizetype length)
+    {
+        advance(encodeText(reserve(size_t(length) + MaxLengthBytes + 1), utf8, size_t(length)));
+    }
     void addText(const QString& text);
     void addBytes(const char* data, qsizetype length);
     // Adds a value of the given field type (the dataset's own rows).
     void addVariant(const Variant& value, TFieldType type);
-    void endRow();
+    void endRow()
+    {
+        Block& b = *m_last;
+        if (b.offsets.empty())
+            b.firstRow = m_rowCount;
+        b.offsets.push_back(uint32_t(m_rowStart));
+        ++m_rowCount;
+    }
     // Copies row `row` of another store as it is encoded.
     void appendEncoded(const RowStore& other, qint64 row);
 
@@ -42,7 +60,9 @@ public:
     qint64 rowCount() const { return m_rowCount; }
     qint64 firstRow() const { return m_firstRow; }
     bool hasRow(qint64 row) const { return row >= m_firstRow && row < m_rowCount; }
-    // All columns of a row, each converted for its field type.
+    // All columns of a row, each converted for its field type. The values
+    // are written over those `out` holds, reusing the storage of texts no
+    // one else shares.
     void decodeRow(qint64 row, const std::vector<TFieldType>& types, std::vector<Variant>& out) const;
     Variant value(qint64 row, int column, TFieldType type) const;
     // Drops whole blocks of rows before `row` (their memory is reused).
@@ -53,6 +73,8 @@ public:
     size_t memoryBytes() const;
     void clear();
 
+    enum Tag : uint8_t { TagNull, TagInt32, TagInt64, TagDouble, TagFalse, TagTrue, TagDate, TagText, TagBytes };
+
 private:
     struct Block {
         std::unique_ptr<char[]> data;
@@ -61,7 +83,72 @@ private:
         qint64 firstRow = 0;
         std::vector<uint32_t> offsets; // start of each row in the block
     };
+    // Room for `bytes` more bytes of the row being built: where they go.
+    char* reserve(size_t bytes)
+    {
+        if (m_last->capacity - m_last->size < bytes)
+            makeRoom(bytes);
+        return m_last->data.get() + m_last->size;
+    }
+    // The bytes up to `end` (from reserve) now belong to the row.
+    void advance(char* end) { m_last->size = size_t(end - m_last->data.get()); }
+
+    // Encoders: each writes one tagged value at `p` and answers its end.
+    static constexpr size_t MaxLengthBytes = 10; // a 64-bit length, 7 bits a byte
+    static char* encodeTag(char* p, Tag tag)
+    {
+        *p = char(tag);
+        return p + 1;
+    }
+    template <class T>
+    static char* encodeTagged(char* p, Tag tag, T value)
+    {
+        p[0] = char(tag);
+        std::memcpy(p + 1, &value, sizeof(T));
+        return p + 1 + sizeof(T);
+    }
+    static char* encodeInt(char* p, qint64 value)
+    {
+        if (value >= INT32_MIN && value <= INT32_MAX)
+            return encodeTagged(p, TagInt32, int32_t(value));
+        return encodeTagged(p, TagInt64, value);
+    }
+    static char* encodeText(char* p, const char* utf8, size_t length)
+    {
+        *p++ = char(TagText);
+        auto n = uint64_t(length);
+        while (n >= 0x80) {
+            *p++ = char(uint8_t(n) | 0x80);
+            n >>= 7;
+        }
+        *p++ = char(uint8_t(n));
+        copyBytes(p, utf8, length);
+        return p + length;
+    }
+    // Short texts (most values) are copied without a call.
+    static void copyBytes(char* to, const char* from, size_t n)
+    {
+        if (n >= 8 && n <= 16) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4 && n < 8) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n < 4) {
+            for (size_t i = 0; i < n; ++i)
+                to[i] = from[i];
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
     void makeRoom(size_t bytes);
+    void startFirstBlock();
     void put(const void* data, size_t size);
     void putByte(uint8_t b);
     void putLength(uint64_t length);
@@ -73,6 +160,7 @@ private:
     static constexpr size_t FirstBlockSize = 8 * 1024;
     size_t m_nextBlockSize = FirstBlockSize;
     std::deque<Block> m_blocks;
+    Block* m_last = nullptr; // m_blocks.back() while a row is built
     std::vector<Block> m_spare;
     qint64 m_rowCount = 0;
     qint64 m_firstRow = 0;

@@ -28,40 +28,56 @@ std::optional<bool> parseBool(QStringView t)
     return std::nullopt;
 }
 
-// Appends column i of the statement's current row, read for `type`.
-void storeColumn(sqlite3_stmt* st, int i, TFieldType type, RowStore& out)
+// How a column's values are stored, decided once per cursor from its type.
+enum class StoreAs : uint8_t { Plain, DateTime, Boolean };
+
+StoreAs storeAsFor(TFieldType type)
 {
-    switch (sqlite3_column_type(st, i)) {
+    if (IsDateTimeType(type))
+        return StoreAs::DateTime;
+    return type == ftBoolean ? StoreAs::Boolean : StoreAs::Plain;
+}
+
+// Appends column i of the statement's current row. The value is read
+// through sqlite3_column_value once instead of a sqlite3_column_* call per
+// property (each of those enters the API again). Connections are opened
+// with SQLITE_OPEN_NOMUTEX, where the value sqlite3_column_value answers
+// needs no mutex held and the sqlite3_value_* readers may use it; it stays
+// valid until the next step, and the bytes are copied into the store now.
+void storeColumn(sqlite3_stmt* st, int i, StoreAs as, RowStore& out)
+{
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         out.addNull();
         return;
     case SQLITE_INTEGER: {
-        qint64 v = sqlite3_column_int64(st, i);
-        if (type == ftBoolean)
-            out.addBool(v != 0);
-        else if (IsDateTimeType(type))
-            out.addDateTime(double(v));
+        qint64 n = sqlite3_value_int64(v);
+        if (as == StoreAs::Plain)
+            out.addInt(n);
+        else if (as == StoreAs::Boolean)
+            out.addBool(n != 0);
         else
-            out.addInt(v);
+            out.addDateTime(double(n));
         return;
     }
     case SQLITE_FLOAT: {
-        double v = sqlite3_column_double(st, i);
-        if (IsDateTimeType(type))
-            out.addDateTime(v);
+        double d = sqlite3_value_double(v);
+        if (as == StoreAs::DateTime)
+            out.addDateTime(d);
         else
-            out.addDouble(v);
+            out.addDouble(d);
         return;
     }
     case SQLITE_TEXT: {
-        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        int n = sqlite3_column_bytes(st, i);
-        if (IsDateTimeType(type)) {
+        const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        int n = sqlite3_value_bytes(v);
+        if (as == StoreAs::DateTime) {
             if (auto dt = dbdt::parseIsoAscii(s, n)) {
                 out.addDateTime(*dt);
                 return;
             }
-        } else if (type == ftBoolean) {
+        } else if (as == StoreAs::Boolean) {
             if (auto b = parseBool(QString::fromUtf8(s, n))) {
                 out.addBool(*b);
                 return;
@@ -71,8 +87,8 @@ void storeColumn(sqlite3_stmt* st, int i, TFieldType type, RowStore& out)
         return;
     }
     default: {
-        const char* b = static_cast<const char*>(sqlite3_column_blob(st, i));
-        out.addBytes(b, sqlite3_column_bytes(st, i));
+        const char* b = static_cast<const char*>(sqlite3_value_blob(v));
+        out.addBytes(b, sqlite3_value_bytes(v));
         return;
     }
     }
@@ -144,9 +160,13 @@ public:
             release();
             return false;
         }
+        if (m_storeAs.size() != m_types.size())
+            for (TFieldType t : m_types)
+                m_storeAs.push_back(storeAsFor(t));
         store.beginRow();
-        for (int i = 0; i < int(m_types.size()); ++i)
-            storeColumn(m_stmt, i, m_types[size_t(i)], store);
+        const int n = int(m_storeAs.size());
+        for (int i = 0; i < n; ++i)
+            storeColumn(m_stmt, i, m_storeAs[size_t(i)], store);
         store.endRow();
         return true;
     }
@@ -205,6 +225,7 @@ private:
     sqlite3_stmt* m_stmt;
     std::vector<DbColumn> m_columns;
     std::vector<TFieldType> m_types;
+    std::vector<StoreAs> m_storeAs;
     bool m_done = false;
     bool m_peeked = false;
     bool m_released = false;
