@@ -34,6 +34,7 @@ function(quarvel_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a

@@ -6,6 +6,7 @@
 //
 //   bench_grid [--grid_no_10m] [benchmark options]
 
+#include "ProcessMemory.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/GridWindowModel.h"
@@ -26,7 +27,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,17 +38,6 @@ QString g_file10m;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 const char* const kSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID";
-
-qint64 statusKb(const char* key)
-{
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(f, line))
-        if (line.compare(0, n, key) == 0)
-            return std::stoll(line.substr(n));
-    return 0;
-}
 
 double makeTable(const QString& path, qint64 rows)
 {
@@ -308,20 +297,20 @@ int memoryChild(const QString& file, const QString& who, const QString& what)
 {
     g_file1m = file;
     const int page = pageRows(); // before the baseline: the layout work is the same for all
-    const qint64 before = statusKb("VmRSS:");
+    const qint64 before = benchmem::StatusKiB("VmRSS:");
     if (who == QLatin1String("grid")) {
         GridSetup g(file);
-        const qint64 afterWidgets = statusKb("VmRSS:");
+        const qint64 afterWidgets = benchmem::StatusKiB("VmRSS:");
         g.firstScreen();
         if (what == QLatin1String("last"))
             g.lastRow();
-        printf("%lld\n", statusKb("VmHWM:") - afterWidgets);
+        printf("%lld\n", benchmem::StatusKiB("VmHWM:") - afterWidgets);
     } else {
         RawCursor c(file);
         c.firstScreen(page);
         if (what == QLatin1String("last"))
             c.lastRow(page);
-        printf("%lld\n", statusKb("VmHWM:") - before);
+        printf("%lld\n", benchmem::StatusKiB("VmHWM:") - before);
     }
     return 0;
 }

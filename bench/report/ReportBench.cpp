@@ -8,6 +8,7 @@
 // resident memory of the process (VmHWM) and the memory the dataset holds,
 // so that the report's own memory can be told from the dataset's.
 #include "GeneratedDataSet.h"
+#include "ProcessMemory.h"
 
 #include "platform/report/EmfPlayer.h"
 #include "platform/report/Metafile.h"
@@ -29,19 +30,6 @@
 using reporttest::TGeneratedDataSet;
 
 namespace {
-
-// Resident memory figures of this process, in KiB.
-qint64 statusKiB(const char* key)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
 
 constexpr int kColumns = 8;
 const int kWidths[kColumns] = {60, 140, 90, 90, 70, 80, 90, 90};
@@ -255,7 +243,7 @@ void BM_DefaultReportToFile(benchmark::State& state)
     state.counters["pages/s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["records/s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["file_MiB"] = double(fileBytes) / (1 << 20);
-    state.counters["peak_rss_MiB"] = double(statusKiB("VmHWM:")) / 1024;
+    state.counters["peak_rss_MiB"] = double(benchmem::StatusKiB("VmHWM:")) / 1024;
     state.counters["dataset_rows_MiB"] = double(datasetBytes) / (1 << 20);
 }
 BENCHMARK(BM_DefaultReportToFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);

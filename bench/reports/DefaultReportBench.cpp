@@ -13,6 +13,7 @@
 // allows) and the resident memory before it, and the memory that the
 // query's fetched rows held at the end (the engine keeps at most 8 MiB of
 // them), and the peak without them.
+#include "ProcessMemory.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 #include "platform/report/QRPrinter.h"
@@ -31,25 +32,6 @@
 namespace {
 
 QString g_savePath;
-
-qint64 statusKiB(const char* key)
-{
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Makes VmHWM start again from the current resident size (Linux 4.0+).
-bool resetPeakMemory()
-{
-    QFile f("/proc/self/clear_refs");
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
 
 void fillCustomers(TDatabase& db, qint64 rows)
 {
@@ -85,8 +67,8 @@ void BM_DefaultReportFromSqlite(benchmark::State& state)
     const QString path = dir.filePath("Customers.QVR");
     for (auto _ : state) {
         state.PauseTiming();
-        peakReset = resetPeakMemory();
-        rssBefore = statusKiB("VmRSS:");
+        peakReset = benchmem::ResetPeakMemory();
+        rssBefore = benchmem::StatusKiB("VmRSS:");
         state.ResumeTiming();
 
         TComponent owner;
@@ -101,7 +83,7 @@ void BM_DefaultReportFromSqlite(benchmark::State& state)
         report->QuickReport->QRPrinter()->SaveReportFile(path);
 
         state.PauseTiming();
-        peak = statusKiB("VmHWM:");
+        peak = benchmem::StatusKiB("VmHWM:");
         pages = report->QuickReport->QRPrinter()->PageCount();
         fileBytes = QFileInfo(path).size();
         rowBytes = query->RowMemoryBytes();

@@ -24,27 +24,9 @@ TDBFieldsCalc::TDBFieldsCalc(TComponent* owner) : TCustomFunctionCalc(owner) {}
 
 TDBFieldsCalc::~TDBFieldsCalc() = default;
 
-void TDBFieldsCalc::SetDataSet(TDataSet* dataSet)
-{
-    if (m_dataSet == dataSet)
-        return;
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->FreeNotification(this);
-}
+void TDBFieldsCalc::SetDataSet(TDataSet* dataSet) { setReference(m_dataSet, dataSet); }
 
-void TDBFieldsCalc::SetResultTable(TMemoTable* table)
-{
-    if (m_resultTable == table)
-        return;
-    if (m_resultTable)
-        m_resultTable->RemoveFreeNotification(this);
-    m_resultTable = table;
-    if (m_resultTable)
-        m_resultTable->FreeNotification(this);
-}
+void TDBFieldsCalc::SetResultTable(TMemoTable* table) { setReference(m_resultTable, table); }
 
 void TDBFieldsCalc::Notification(TComponent* component, TOperation operation)
 {

@@ -74,27 +74,9 @@ TDBMasterStatCalc::TDBMasterStatCalc(TComponent* owner) : TDBStatistiCalc(owner)
 
 TDBMasterStatCalc::~TDBMasterStatCalc() = default;
 
-void TDBMasterStatCalc::SetMasterDataSet(TDataSet* dataSet)
-{
-    if (m_masterDataSet == dataSet)
-        return;
-    if (m_masterDataSet)
-        m_masterDataSet->RemoveFreeNotification(this);
-    m_masterDataSet = dataSet;
-    if (m_masterDataSet)
-        m_masterDataSet->FreeNotification(this);
-}
+void TDBMasterStatCalc::SetMasterDataSet(TDataSet* dataSet) { setReference(m_masterDataSet, dataSet); }
 
-void TDBMasterStatCalc::SetResultTable(TMemoTable* table)
-{
-    if (m_resultTable == table)
-        return;
-    if (m_resultTable)
-        m_resultTable->RemoveFreeNotification(this);
-    m_resultTable = table;
-    if (m_resultTable)
-        m_resultTable->FreeNotification(this);
-}
+void TDBMasterStatCalc::SetResultTable(TMemoTable* table) { setReference(m_resultTable, table); }
 
 void TDBMasterStatCalc::Notification(TComponent* component, TOperation operation)
 {

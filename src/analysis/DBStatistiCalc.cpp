@@ -11,16 +11,7 @@ TDBStatistiCalc::TDBStatistiCalc(TComponent* owner) : TCustomStatistiCalc(owner)
 
 TDBStatistiCalc::~TDBStatistiCalc() = default;
 
-void TDBStatistiCalc::SetDataSet(TDataSet* dataSet)
-{
-    if (m_dataSet == dataSet)
-        return;
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->FreeNotification(this);
-}
+void TDBStatistiCalc::SetDataSet(TDataSet* dataSet) { setReference(m_dataSet, dataSet); }
 
 void TDBStatistiCalc::Notification(TComponent* component, TOperation operation)
 {

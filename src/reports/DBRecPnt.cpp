@@ -89,16 +89,7 @@ TDBRecordPainter::TDBRecordPainter(TComponent* owner)
 
 TDBRecordPainter::~TDBRecordPainter() = default;
 
-void TDBRecordPainter::SetDataSet(TDataSet* dataSet)
-{
-    if (dataSet == m_dataSet)
-        return;
-    if (m_dataSet)
-        m_dataSet->RemoveFreeNotification(this);
-    m_dataSet = dataSet;
-    if (m_dataSet)
-        m_dataSet->FreeNotification(this);
-}
+void TDBRecordPainter::SetDataSet(TDataSet* dataSet) { setReference(m_dataSet, dataSet); }
 
 void TDBRecordPainter::Notification(TComponent* component, TOperation operation)
 {

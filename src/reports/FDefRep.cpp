@@ -71,16 +71,7 @@ TFormDefaultReport::TFormDefaultReport(TComponent* owner) : TComponent(owner)
 
 TFormDefaultReport::~TFormDefaultReport() = default;
 
-void TFormDefaultReport::SetReportDataSet(TDataSet* dataSet)
-{
-    if (dataSet == m_reportDataSet)
-        return;
-    if (m_reportDataSet)
-        m_reportDataSet->RemoveFreeNotification(this);
-    m_reportDataSet = dataSet;
-    if (m_reportDataSet)
-        m_reportDataSet->FreeNotification(this);
-}
+void TFormDefaultReport::SetReportDataSet(TDataSet* dataSet) { setReference(m_reportDataSet, dataSet); }
 
 void TFormDefaultReport::Notification(TComponent* component, TOperation operation)
 {

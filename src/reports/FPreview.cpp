@@ -2,6 +2,7 @@
 
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
+#include "platform/report/PreviewControls.h"
 #include "platform/report/QRPreview.h"
 #include "platform/report/QRPrinter.h"
 #include "platform/report/QuickRep.h"
@@ -25,19 +26,6 @@ namespace {
 
 constexpr int kMaxCopies = 32;
 
-QToolButton* glyphButton(QWidget* parent, const QString& name, QStyle::StandardPixmap icon, const QString& text,
-                         const QString& hint)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    if (icon != QStyle::SP_CustomBase)
-        button->setIcon(parent->style()->standardIcon(icon));
-    else
-        button->setText(text);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    return button;
-}
 
 QPushButton* commandButton(QWidget* parent, const QString& name, const QString& caption, QStyle::StandardPixmap icon)
 {
@@ -86,27 +74,21 @@ TFormReportPreview::TFormReportPreview(TComponent* owner) : TQtComponent<QWidget
     UpDownNCopies->setValue(1);
     UpDownNCopies->setWrapping(false);
     Label1->setBuddy(UpDownNCopies);
-    BtnFirst = glyphButton(PanelButt, QStringLiteral("BtnFirst"), QStyle::SP_MediaSkipBackward, {}, QStringLiteral("First page"));
-    BtnPrior = glyphButton(PanelButt, QStringLiteral("BtnPrior"), QStyle::SP_MediaSeekBackward, {}, QStringLiteral("Previous page"));
-    BtnNext = glyphButton(PanelButt, QStringLiteral("BtnNext"), QStyle::SP_MediaSeekForward, {}, QStringLiteral("Next page"));
-    BtnLast = glyphButton(PanelButt, QStringLiteral("BtnLast"), QStyle::SP_MediaSkipForward, {}, QStringLiteral("Last page"));
-    BtnZToFit = glyphButton(PanelButt, QStringLiteral("BtnZToFit"), QStyle::SP_CustomBase, QStringLiteral("Page"),
-                            QStringLiteral("Whole page"));
-    BtnZ100x100 = glyphButton(PanelButt, QStringLiteral("BtnZ100x100"), QStyle::SP_CustomBase, QStringLiteral("100%"),
-                              QStringLiteral("100 %"));
-    BtnZPageW = glyphButton(PanelButt, QStringLiteral("BtnZPageW"), QStyle::SP_CustomBase, QStringLiteral("Width"),
-                            QStringLiteral("Page width"));
+    const TPreviewPageButtons pageButtons(PanelButt);
+    BtnFirst = pageButtons.BtnFirst;
+    BtnPrior = pageButtons.BtnPrior;
+    BtnNext = pageButtons.BtnNext;
+    BtnLast = pageButtons.BtnLast;
+    BtnZToFit = pageButtons.BtnZToFit;
+    BtnZ100x100 = pageButtons.BtnZ100x100;
+    BtnZPageW = pageButtons.BtnZPageW;
     for (QWidget* w : std::initializer_list<QWidget*>{BtnSetPrinter, BitPrint, BtnSave, BtnSend, BtnClose})
         buttons->addWidget(w);
     buttons->addSpacing(12);
     buttons->addWidget(Label1);
     buttons->addWidget(UpDownNCopies);
     buttons->addSpacing(12);
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnFirst, BtnPrior, BtnNext, BtnLast})
-        buttons->addWidget(w);
-    buttons->addSpacing(12);
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnZToFit, BtnZ100x100, BtnZPageW})
-        buttons->addWidget(w);
+    pageButtons.addTo(buttons);
     buttons->addStretch(1);
     layout->addWidget(PanelButt);
 
@@ -114,16 +96,9 @@ TFormReportPreview::TFormReportPreview(TComponent* owner) : TQtComponent<QWidget
     QRPreview->SetName(QStringLiteral("QRPreview"));
     layout->addWidget(QRPreview, 1);
 
-    PanelProgress = new QWidget(this);
-    PanelProgress->setObjectName(QStringLiteral("PanelProgress"));
-    PanelProgress->setFixedHeight(18);
-    auto* progress = new QHBoxLayout(PanelProgress);
-    progress->setContentsMargins(4, 4, 4, 4);
-    ProgressBar = new QProgressBar(PanelProgress);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setTextVisible(false);
-    progress->addWidget(ProgressBar);
+    const TPreviewProgressPanel progress(this);
+    PanelProgress = progress.PanelProgress;
+    ProgressBar = progress.ProgressBar;
     layout->addWidget(PanelProgress);
 
     MAPISender = new TMAPISender(this);

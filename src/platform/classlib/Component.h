@@ -133,6 +133,21 @@ protected:
     // Lets subclasses react when the name changes (after validation).
     virtual void nameChanged() {}
 
+    // Points one of this component's references at `value`: from now on
+    // this component is told when `value` is freed, and no longer about
+    // the component referenced before.
+    template <class T>
+    void setReference(T*& reference, T* value)
+    {
+        if (reference == value)
+            return;
+        if (reference)
+            reference->RemoveFreeNotification(this);
+        reference = value;
+        if (reference)
+            reference->FreeNotification(this);
+    }
+
 private:
     void notifyRemoved();
     static QString nameKey(const QString& name) { return name.toCaseFolded(); }
