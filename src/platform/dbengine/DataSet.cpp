@@ -210,8 +210,9 @@ namespace {
 } // namespace
 
 // Defined here, where TDataSet::fieldValue (inline) is one with it: callers
-// read a field of every row.
-Variant TField::Value() const
+// read a field of every row. Flattened, so that the copy of the value is
+// made in place (the compiler would otherwise call it).
+[[gnu::flatten]] Variant TField::Value() const
 {
     if (!m_dataSet)
         throwNoDataSet(m_fieldName);
@@ -734,10 +735,16 @@ std::vector<Variant> TDataSet::emptyRecord() const { return std::vector<Variant>
 
 void TDataSet::loadCurrent()
 {
-    if (m_cur >= 0 && m_state != dsInactive)
-        readRow(viewPosition(m_cur), m_buffer);
-    else
+    if (m_cur >= 0 && m_state != dsInactive) {
+        const qint64 position = viewPosition(m_cur);
+        // Rows neither inserted nor deleted: position i is store row i.
+        if (m_identity && m_store.hasRow(position))
+            m_store.decodeRow(position, m_columnTypes, m_buffer);
+        else
+            readRow(position, m_buffer);
+    } else {
         m_buffer = emptyRecord();
+    }
     m_oldBuffer.clear();
     if (m_calcCount == 0 && m_calcBuffer.empty())
         return; // no calculated fields: nothing to do on every scroll
@@ -835,8 +842,11 @@ void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::MoveBy(int distance)
 {
-    checkActive();
-    CheckBrowseMode();
+    // Browsing (reading row after row) needs no more than this test:
+    // CheckBrowseMode raises on a closed dataset and ends an edit or a key
+    // entry, none of which browsing has.
+    if (m_state != dsBrowse)
+        CheckBrowseMode();
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
     doBeforeScroll();
@@ -844,7 +854,12 @@ int TDataSet::MoveBy(int distance)
     m_bof = m_eof = false;
     if (distance > 0) {
         while (moved < distance) {
-            if (m_cur < 0 || !ensureVisible(m_cur + 1)) {
+            // Without a filter the next visible row is the next row: when
+            // reading forward, the one the cursor gives next.
+            const qint64 next = m_cur + 1;
+            const bool exists =
+                m_cur >= 0 && (filterActive() ? ensureVisible(next) : next < allRowCount() || ensureRow(next));
+            if (!exists) {
                 m_eof = true;
                 break;
             }

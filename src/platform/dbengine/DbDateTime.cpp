@@ -101,30 +101,28 @@ QString toIso(double dateTime, TFieldType type)
 }
 
 namespace {
-// Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
-constexpr qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const qint64 era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + qint64(doe) - 719468;
-}
-constexpr qint64 EpochOffset = daysFromCivil(1899, 12, 30);
+// The fast path of parseIsoAscii: every row of a date column comes through
+// it, so it reads the bytes straight and counts the days itself.
+constexpr int DaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+constexpr int DaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-bool validDate(int y, int m, int d)
+// Days from 0001-01-01 to the first of January of year y (1 to 9999).
+constexpr int daysBeforeYear(int y)
 {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
-        return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+    const int p = y - 1;
+    return p * 365 + p / 4 - p / 100 + p / 400;
 }
-} // namespace
+// The day count of 1899-12-30, day 0 of a date-time.
+constexpr int EpochDays = daysBeforeYear(1899) + DaysBeforeMonth[11] + 29;
 
-namespace {
-// The forms the fast path below does not read, through the general parser
+// The number that two ASCII digits at p give, -1 when either is not one.
+inline int twoDigits(const char* p)
+{
+    const unsigned a = unsigned(quint8(p[0])) - '0', b = unsigned(quint8(p[1])) - '0';
+    return a <= 9 && b <= 9 ? int(a * 10 + b) : -1;
+}
+
+// The forms the fast path does not read, through the general parser
 // (kept out of line so that the fast path stays small).
 [[gnu::noinline]] std::optional<double> parseIsoBytes(const char* text, qsizetype length)
 {
@@ -134,41 +132,32 @@ namespace {
 
 std::optional<double> parseIsoAscii(const char* text, qsizetype length)
 {
-    // The common forms first, straight from the bytes (every row of a date
-    // column comes through here): "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS".
+    // The common forms first: "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS".
     const bool withTime = length == 19 && (text[10] == ' ' || text[10] == 'T') && text[13] == ':' && text[16] == ':';
-    if ((length == 10 || withTime) && text[4] == '-' && text[7] == '-') {
-        // "YYYY-MM-" and "DD" as one word with '0' in place of the dashes;
-        // every byte a digit when the high nibbles are 3 and adding 6 to
-        // each byte carries none of them past 9.
-        quint64 word;
-        std::memcpy(&word, text, 8);
-        word = (word & ~0xFF0000FF00000000ULL) | 0x3000003000000000ULL;
-        const quint64 day = quint64(quint8(text[8])) | quint64(quint8(text[9])) << 8 | 0x3030303030300000ULL;
-        constexpr quint64 High = 0xF0F0F0F0F0F0F0F0ULL, Threes = 0x3030303030303030ULL, Sixes = 0x0606060606060606ULL;
-        const bool digits = (word & High) == Threes && ((word + Sixes) & High) == Threes && (day & High) == Threes
-                            && ((day + Sixes) & High) == Threes;
-        auto digit = [text](int i) { return text[i] >= '0' && text[i] <= '9'; };
-        const bool timeDigits = !withTime || (digit(11) && digit(12) && digit(14) && digit(15) && digit(17) && digit(18));
-        if (digits && timeDigits) {
-            auto at = [](quint64 w, int i) { return int((w >> (8 * i)) & 0xFF) - '0'; };
-            const int y = at(word, 0) * 1000 + at(word, 1) * 100 + at(word, 2) * 10 + at(word, 3);
-            const int m = at(word, 5) * 10 + at(word, 6), d = at(day, 0) * 10 + at(day, 1);
-            if (!validDate(y, m, d))
-                return std::nullopt;
-            double value = double(daysFromCivil(y, unsigned(m), unsigned(d)) - EpochOffset);
-            if (withTime) {
-                auto two = [text](int i) { return (text[i] - '0') * 10 + (text[i + 1] - '0'); };
-                const int h = two(11), mi = two(14), se = two(17);
-                if (h > 23 || mi > 59 || se > 60)
-                    return std::nullopt;
-                const double frac = (h * 3600.0 + mi * 60.0 + se) / 86400.0;
-                value += value < 0 ? -frac : frac;
-            }
-            return value;
-        }
+    if ((length != 10 && !withTime) || text[4] != '-' || text[7] != '-')
+        return parseIsoBytes(text, length);
+    const int century = twoDigits(text), yy = twoDigits(text + 2);
+    const int m = twoDigits(text + 5), d = twoDigits(text + 8);
+    if ((century | yy | m | d) < 0)
+        return parseIsoBytes(text, length); // not all digits: maybe another form
+    const int y = century * 100 + yy;
+    // A year ending in 00 is a leap year when it divides by 400, that is
+    // (as it divides by 100) by 16.
+    const bool leap = (y & 3) == 0 && (yy != 0 || (y & 15) == 0);
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > DaysInMonth[m - 1] + (m == 2 && leap))
+        return std::nullopt;
+    const int days = daysBeforeYear(y) + DaysBeforeMonth[m - 1] + (m > 2 && leap) + d - 1;
+    double value = double(days - EpochDays);
+    if (withTime) {
+        const int h = twoDigits(text + 11), mi = twoDigits(text + 14), se = twoDigits(text + 17);
+        if ((h | mi | se) < 0)
+            return parseIsoBytes(text, length);
+        if (h > 23 || mi > 59 || se > 60)
+            return std::nullopt;
+        const double frac = (h * 3600.0 + mi * 60.0 + se) / 86400.0;
+        value += value < 0 ? -frac : frac;
     }
-    return parseIsoBytes(text, length);
+    return value;
 }
 
 std::optional<double> parseIso(QStringView text)

@@ -242,38 +242,46 @@ RowStore::Block RowStore::takeBlock(size_t capacity)
     return b;
 }
 
+void RowStore::writeInto(Block& block, size_t used)
+{
+    m_last = &block;
+    m_put = block.data.get() + used;
+    m_end = block.data.get() + block.capacity;
+}
+
 void RowStore::startFirstBlock()
 {
     m_blocks.push_back(takeBlock(0));
-    m_last = &m_blocks.back();
+    writeInto(m_blocks.back(), 0);
 }
 
 void RowStore::makeRoom(size_t bytes)
 {
     Block& last = m_blocks.back();
-    if (last.capacity - last.size >= bytes)
+    const size_t used = size_t(m_put - last.data.get());
+    if (last.capacity - used >= bytes)
         return;
     // The row moves whole into a new block.
-    const size_t partial = last.size - m_rowStart;
+    const size_t partial = used - m_rowStart;
     Block b = takeBlock((partial + bytes) * 2);
     std::memcpy(b.data.get(), last.data.get() + m_rowStart, partial);
     b.size = partial;
     last.size = m_rowStart;
     m_blocks.push_back(std::move(b));
-    m_last = &m_blocks.back();
+    writeInto(m_blocks.back(), partial);
     m_rowStart = 0;
 }
 
 void RowStore::put(const void* data, size_t size)
 {
     std::memcpy(reserve(size), data, size);
-    m_last->size += size;
+    m_put += size;
 }
 
 void RowStore::putByte(uint8_t b)
 {
     *reserve(1) = char(b);
-    m_last->size += 1;
+    m_put += 1;
 }
 
 void RowStore::putLength(uint64_t length)
@@ -360,7 +368,8 @@ const RowStore::Block& RowStore::blockOf(qint64 row) const
     return m_blocks[lo];
 }
 
-const char* RowStore::rowStart(qint64 row) const
+// Inline in decodeRow, which every scroll runs.
+inline const char* RowStore::rowStart(qint64 row) const
 {
     // Reading forward asks for the row just fetched: the last of the last block.
     if (row == m_rowCount - 1 && m_last && !m_last->offsets.empty())
@@ -391,6 +400,7 @@ void RowStore::resetAt(qint64 firstRow)
     m_rowCount = m_firstRow = firstRow;
     m_lastBlock = 0;
     m_last = nullptr;
+    m_put = m_end = nullptr;
 }
 
 void RowStore::decodeRow(qint64 row, const std::vector<TFieldType>& types, std::vector<Variant>& out) const
@@ -409,12 +419,6 @@ Variant RowStore::value(qint64 row, int column, TFieldType type) const
 {
     const char* p = skipRow(rowStart(row), column);
     return decodeOne(p, type);
-}
-
-size_t RowStore::memoryBytes() const
-{
-    // Blocks (in use or kept for reuse) and about 4 bytes a row of index.
-    return m_bytes + size_t(m_rowCount - m_firstRow) * sizeof(uint32_t);
 }
 
 void RowStore::clear()
@@ -438,6 +442,7 @@ void RowStore::clear()
     m_rowStart = 0;
     m_lastBlock = 0;
     m_last = nullptr;
+    m_put = m_end = nullptr;
 }
 
 Variant VariantForType(const Variant& value, TFieldType type)

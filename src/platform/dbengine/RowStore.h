@@ -29,7 +29,7 @@ public:
     {
         if (!m_last)
             startFirstBlock();
-        m_rowStart = m_last->size;
+        m_rowStart = size_t(m_put - m_last->data.get());
     }
     void addNull() { advance(encodeTag(reserve(1), TagNull)); }
     void addInt(qint64 value) { advance(encodeInt(reserve(9), value)); }
@@ -47,6 +47,7 @@ public:
     void endRow()
     {
         Block& b = *m_last;
+        b.size = size_t(m_put - b.data.get());
         if (b.offsets.empty())
             b.firstRow = m_rowCount;
         b.offsets.push_back(uint32_t(m_rowStart));
@@ -70,7 +71,11 @@ public:
     // Drops every row; the next row added is number `firstRow`.
     void resetAt(qint64 firstRow);
     // Bytes held (blocks and row index), for the memory checks.
-    size_t memoryBytes() const;
+    size_t memoryBytes() const
+    {
+        // Blocks (in use or kept for reuse) and about 4 bytes a row of index.
+        return m_bytes + size_t(m_rowCount - m_firstRow) * sizeof(uint32_t);
+    }
     void clear();
 
     enum Tag : uint8_t { TagNull, TagInt32, TagInt64, TagDouble, TagFalse, TagTrue, TagDate, TagText, TagBytes };
@@ -86,12 +91,12 @@ private:
     // Room for `bytes` more bytes of the row being built: where they go.
     char* reserve(size_t bytes)
     {
-        if (m_last->capacity - m_last->size < bytes)
+        if (size_t(m_end - m_put) < bytes)
             makeRoom(bytes);
-        return m_last->data.get() + m_last->size;
+        return m_put;
     }
     // The bytes up to `end` (from reserve) now belong to the row.
-    void advance(char* end) { m_last->size = size_t(end - m_last->data.get()); }
+    void advance(char* end) { m_put = end; }
 
     // Encoders: each writes one tagged value at `p` and answers its end.
     static constexpr size_t MaxLengthBytes = 10; // a 64-bit length, 7 bits a byte
@@ -149,6 +154,7 @@ private:
     }
     void makeRoom(size_t bytes);
     void startFirstBlock();
+    void writeInto(Block& block, size_t used);
     void put(const void* data, size_t size);
     void putByte(uint8_t b);
     void putLength(uint64_t length);
@@ -161,6 +167,10 @@ private:
     size_t m_nextBlockSize = FirstBlockSize;
     std::deque<Block> m_blocks;
     Block* m_last = nullptr; // m_blocks.back() while a row is built
+    // Where the row being built goes on in m_last, and the end of its room
+    // (m_last->size catches up at endRow).
+    char* m_put = nullptr;
+    char* m_end = nullptr;
     std::vector<Block> m_spare;
     qint64 m_rowCount = 0;
     qint64 m_firstRow = 0;

@@ -178,3 +178,61 @@ TEST(IsoDates, TheCommonFormsAreReadExactlyAndTheRestAsTheGeneralParserReadsThem
         }
     }
 }
+
+TEST(IsoDates, TheFastFormsGiveWhatTheGeneralParserGivesForEveryDayOfTheCriticalYears)
+{
+    // Years around the leap-year rules (every 4th, not every 100th, every
+    // 400th) and the ends of the range; days 0 and 29 to 32 of each month.
+    const int years[] = {1, 2, 4, 99, 100, 104, 399, 400, 1600, 1700, 1899, 1900, 1999, 2000, 2023, 2024, 2100, 9999};
+    int compared = 0;
+    for (int y : years) {
+        for (int m = 1; m <= 12; ++m) {
+            for (int d = 0; d <= 32; ++d) {
+                const QByteArray date = QByteArray::number(y).rightJustified(4, '0') + '-'
+                                        + QByteArray::number(m).rightJustified(2, '0') + '-'
+                                        + QByteArray::number(d).rightJustified(2, '0');
+                for (const QByteArray& text : {date, date + " 07:30:15", date + "T23:59:59"}) {
+                    const auto fast = dbdt::parseIsoAscii(text.constData(), text.size());
+                    const auto general = dbdt::parseIso(QString::fromLatin1(text));
+                    ASSERT_EQ(fast.has_value(), general.has_value()) << text.constData();
+                    if (fast) {
+                        EXPECT_NEAR(*fast, *general, 1e-9) << text.constData();
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    int days = 0;
+    for (int y : years)
+        days += QDate::isLeapYear(y) ? 366 : 365;
+    EXPECT_EQ(compared, 3 * days); // every real day was read, in each of the three forms
+}
+
+TEST(RowStoreBuilding, ARowLeftUnfinishedIsNotSeenAndTheNextRowStartsClean)
+{
+    // A driver may fail in the middle of a row (a read error): the values
+    // it added stay out of the rows, whatever the next row holds.
+    RowStore store;
+    store.beginRow();
+    store.addInt(1);
+    store.addText("kept", 4);
+    store.endRow();
+    store.beginRow();
+    store.addInt(99);
+    store.addText("half a row", 10);
+    store.beginRow();
+    store.addInt(2);
+    const QByteArray big(20000, 'y'); // moves the row into a new block
+    store.addText(big.constData(), big.size());
+    store.endRow();
+    ASSERT_EQ(store.rowCount(), 2);
+    const std::vector<TFieldType> types{ftInteger, ftString};
+    std::vector<Variant> record;
+    store.decodeRow(0, types, record);
+    EXPECT_EQ(record[0].toInt(), 1);
+    EXPECT_EQ(record[1].toString(), QStringLiteral("kept"));
+    store.decodeRow(1, types, record);
+    EXPECT_EQ(record[0].toInt(), 2);
+    EXPECT_EQ(record[1].toString(), QString::fromLatin1(big));
+}

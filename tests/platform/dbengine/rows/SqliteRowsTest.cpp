@@ -63,3 +63,50 @@ TEST_F(SqliteRows, EachValueComesBackWithItsKindRowAfterRow)
     EXPECT_EQ(s->AsString(), QStringLiteral("M\u00fcller"));
     EXPECT_EQ(i->Value().type(), TVarType::Integer);
 }
+
+TEST_F(SqliteRows, AForwardReadGivesTheRowsAFilteredReadGivesAndRowsLetGoAreReadAgain)
+{
+    // More rows than the memory budget keeps: reading forward lets the
+    // oldest go. The plain forward step and the filtered one (which tests
+    // each row) must show the same records; going back reads them again.
+    constexpr int Rows = 40000;
+    exec(QStringLiteral("CREATE TABLE BIG (N INTEGER, S VARCHAR(300), D DATE)"));
+    exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ") + QString::number(Rows)
+         + QStringLiteral(") INSERT INTO BIG SELECT x, printf('%250d', x), date('2020-01-01', '+' || (x % 1000) || ' days') "
+                          "FROM c"));
+    const double jan1 = EncodeDate(2020, 1, 1);
+    auto expectRow = [&](TDataSet& ds, int n) {
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("N"))->Value().toInt(), n);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), QString::number(n).rightJustified(250));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("D"))->Value().toDateTime(), jan1 + n % 1000);
+    };
+    for (bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "plain");
+        auto q = query(QStringLiteral("SELECT * FROM BIG ORDER BY N"));
+        if (filtered) {
+            q->SetFilter(QStringLiteral("N > 0"));
+            q->SetFiltered(true);
+        }
+        q->Next();
+        const TBookmark second = q->GetBookmark();
+        q->First();
+        int n = 0;
+        for (; !q->Eof(); q->Next()) {
+            ++n;
+            if (n % 997 == 1 || n == Rows)
+                expectRow(*q, n);
+            else
+                ASSERT_EQ(q->FieldByName(QStringLiteral("N"))->Value().toInt(), n);
+        }
+        EXPECT_EQ(n, Rows);
+        expectRow(*q, Rows); // Next at the end leaves the last record
+        EXPECT_LT(q->RowMemoryBytes(), size_t(Rows) * 250) << "the oldest rows were let go";
+        q->First();
+        expectRow(*q, 1);
+        q->GotoBookmark(second);
+        expectRow(*q, 2);
+        EXPECT_EQ(q->RecNo(), 2);
+        q->MoveBy(3);
+        expectRow(*q, 5);
+    }
+}
