@@ -23,7 +23,7 @@
 // The machine may be shared: --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true gives ratios of medians.
 
-#include "BenchPgServer.h"
+#include "PrivatePgServer.h"
 
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
@@ -49,7 +49,9 @@ QString g_sqlite10m;
 bool g_with10m = false;
 bool g_withPg = true;
 qint64 g_rows = 1000000; // --dbengine_rows=N: a smaller table for profiling runs
-BenchPgServer g_pg;
+PrivatePgServer g_pg{{QStringLiteral("b3nch-Pa55"), QStringLiteral("quarvel-pgbench"), QStringLiteral("-c shared_buffers=128MB")}};
+// Why PostgreSQL is not measured (empty when it is).
+QString g_pgFailure;
 const QString Sql = QStringLiteral("SELECT * FROM T ORDER BY ID");
 
 void makeSqliteTable(const QString& path, qint64 rows)
@@ -89,10 +91,10 @@ std::unique_ptr<TDatabase> openPg()
     db->SetDriverName(QStringLiteral("POSTGRESQL"));
     db->SetLoginPrompt(false);
     db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
-    db->Params()->Add(QStringLiteral("PORT=%1").arg(g_pg.port));
+    db->Params()->Add(QStringLiteral("PORT=%1").arg(g_pg.port()));
     db->Params()->Add(QStringLiteral("DATABASE NAME=postgres"));
-    db->Params()->Add(QStringLiteral("USER NAME=") + BenchPgServer::user());
-    db->Params()->Add(QStringLiteral("PASSWORD=") + BenchPgServer::password());
+    db->Params()->Add(QStringLiteral("USER NAME=") + PrivatePgServer::user());
+    db->Params()->Add(QStringLiteral("PASSWORD=") + g_pg.password());
     db->Open();
     return db;
 }
@@ -225,8 +227,8 @@ BENCHMARK(BM_RawSqliteQString_FullRead)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_Dataset_Pg_FullRead(benchmark::State& state)
 {
-    if (!g_pg.running) {
-        state.SkipWithError(("no PostgreSQL server: " + g_pg.failure).toUtf8().constData());
+    if (!g_pg.running()) {
+        state.SkipWithError(("no PostgreSQL server: " + g_pgFailure).toUtf8().constData());
         return;
     }
     auto db = openPg();
@@ -251,13 +253,13 @@ BENCHMARK(BM_Dataset_Pg_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RawLibpq_FullRead(benchmark::State& state)
 {
-    if (!g_pg.running) {
-        state.SkipWithError(("no PostgreSQL server: " + g_pg.failure).toUtf8().constData());
+    if (!g_pg.running()) {
+        state.SkipWithError(("no PostgreSQL server: " + g_pgFailure).toUtf8().constData());
         return;
     }
     QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=%2 password=%3")
-                              .arg(g_pg.port)
-                              .arg(BenchPgServer::user(), BenchPgServer::password())
+                              .arg(g_pg.port())
+                              .arg(PrivatePgServer::user(), g_pg.password())
                               .toUtf8();
     PGconn* conn = PQconnectdb(conninfo.constData());
     qint64 rows = 0;
@@ -448,11 +450,12 @@ int main(int argc, char** argv)
                                            "date '2020-01-01' + (g % 1500) FROM generate_series(1, %1) g").arg(g_rows));
                 db->Execute(QStringLiteral("VACUUM ANALYZE t"));
             } catch (const Exception& e) {
-                g_pg.failure = e.message();
+                g_pgFailure = e.message();
                 g_pg.stop();
             }
         } else {
-            fprintf(stderr, "PostgreSQL did not start: %s\n", g_pg.failure.toUtf8().constData());
+            g_pgFailure = g_pg.failure();
+            fprintf(stderr, "PostgreSQL did not start: %s\n", g_pgFailure.toUtf8().constData());
         }
     }
     RatioReporter reporter;

@@ -1,5 +1,7 @@
 #include "QueryTestSupport.h"
 
+#include "DbTestSupport.h"
+
 #include "platform/classlib/DateTime.h"
 
 TFormatSettings TestFormat()
@@ -87,20 +89,7 @@ std::unique_ptr<TEnhQuery> SqliteQueryTest::makeQuery(const QString& from)
     return q;
 }
 
-QStringList SqliteQueryTest::column(TDataSet& ds, const QString& field)
-{
-    QStringList out;
-    TBookmark mark = ds.GetBookmark();
-    ds.DisableControls();
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        TField* f = ds.FieldByName(field);
-        out << (f->IsNull() ? QStringLiteral("<null>") : f->AsString());
-    }
-    if (!mark.isEmpty() && ds.BookmarkValid(mark))
-        ds.GotoBookmark(mark);
-    ds.EnableControls();
-    return out;
-}
+QStringList SqliteQueryTest::column(TDataSet& ds, const QString& field) { return ColumnTexts(ds, field); }
 
 QStringList SqlLines(TEnhQuery& q) { return q.SQL()->toQStringList(); }
 

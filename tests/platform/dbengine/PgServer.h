@@ -1,11 +1,9 @@
 #pragma once
-// A private PostgreSQL server for the tests: initdb into a temporary
-// folder, run as an unprivileged user, listening on 127.0.0.1 on a free
-// port, with a password for the test user so that password login is
-// exercised. One server per test program, started only when a test that
-// needs it runs, stopped at the end.
+// The private PostgreSQL server of this test program: started only when a
+// test that needs it runs (a suite named "Pg..."), stopped at the end.
 
-#include <QString>
+#include "PrivatePgServer.h"
+
 #include <gtest/gtest.h>
 
 class PgServer : public ::testing::Environment {
@@ -13,23 +11,19 @@ public:
     static PgServer& instance();
 
     void SetUp() override;
-    void TearDown() override;
+    void TearDown() override { m_server.stop(); }
 
-    bool running() const { return m_running; }
+    bool running() const { return m_server.running(); }
     // Why the server could not start (empty when it runs).
-    const QString& failure() const { return m_failure; }
-    int port() const { return m_port; }
-    static QString user() { return QStringLiteral("quarvel"); }
+    const QString& failure() const { return m_server.failure(); }
+    int port() const { return m_server.port(); }
+    static QString user() { return PrivatePgServer::user(); }
     static QString password() { return QStringLiteral("t3st-Pa55"); }
-    static QString database() { return QStringLiteral("postgres"); }
+    static QString database() { return PrivatePgServer::database(); }
 
 private:
-    bool start();
-    QString m_dir;
-    QString m_runAs;
-    int m_port = 0;
-    bool m_running = false;
-    QString m_failure;
+    PrivatePgServer m_server{{password(), QStringLiteral("quarvel-pg"),
+                              QStringLiteral("-c shared_buffers=16MB -c max_connections=20")}};
 };
 
 // Fails the test (never skips) when the server is not running.
