@@ -2,13 +2,20 @@
 
 set(QUARVEL_WARNINGS -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 
+# Qt makes every target position-independent. Our libraries are static, so
+# none of their functions is ever replaced at load time: the compiler may
+# then inline the small ones into each other as it would in a program.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set(QUARVEL_CODEGEN -fno-semantic-interposition)
+endif()
+
 # quarvel_library(<name> SOURCES ... LINKS ...)
 # One static library per folder; the folder above src/ is the include root.
 function(quarvel_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS})
+    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS} ${QUARVEL_CODEGEN})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
