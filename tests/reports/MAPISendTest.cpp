@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -116,9 +118,16 @@ TEST(ProcessRunner, ReportsTheExitCodeOrThatTheProgramCouldNotStart)
     EXPECT_EQ(runner.run("true", {}), 0);
     EXPECT_EQ(runner.run("sh", {"-c", "exit 3"}), 3);
     EXPECT_EQ(runner.run("/nonexistent/quarvel-no-such-program", {}), -1);
-    // A program still running when the wait ends is left to run on.
-    TQtProcessRunner brief(50);
-    EXPECT_EQ(brief.run("sleep", {"1"}), 0);
+    // A program still running when the wait ends is left to run on, and
+    // its process is freed once it ends (a leak check sees it otherwise).
+    TQtProcessRunner brief(20);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(brief.run("sleep", {"0.1"}), 0);
+    while (clock.elapsed() < 600) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

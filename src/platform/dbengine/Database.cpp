@@ -2,6 +2,7 @@
 
 #include "platform/classlib/Filer.h"
 #include "platform/dbengine/DataSet.h"
+#include "platform/dbengine/DbDataSet.h"
 #include "platform/dbengine/Session.h"
 
 #include <algorithm>
@@ -100,6 +101,11 @@ TDatabase::~TDatabase()
         disconnect();
     } catch (...) {
     }
+    // Datasets still registered are closed ones that once looked this
+    // database up: they must not reach it once it is gone.
+    for (TDataSet* ds : m_dataSets)
+        if (auto* dbds = dynamic_cast<TDBDataSet*>(ds))
+            dbds->forgetDatabase(this);
     m_dataSets.clear();
     Session().unregisterDatabase(this);
 }

@@ -26,6 +26,13 @@ public:
 
     bool CanModify() const override;
 
+    // Called by a database being destroyed that this dataset registered with.
+    void forgetDatabase(const TDatabase* database)
+    {
+        if (m_database == database)
+            m_database = nullptr;
+    }
+
 protected:
     // Where edits go: the table, the key columns and each column's name in
     // the table (empty for a column that cannot be written).

@@ -274,6 +274,8 @@ void RowStore::makeRoom(size_t bytes)
 
 void RowStore::put(const void* data, size_t size)
 {
+    if (size == 0)
+        return; // `data` may be null (an empty blob): nothing to copy
     std::memcpy(reserve(size), data, size);
     m_put += size;
 }

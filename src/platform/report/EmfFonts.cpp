@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutex>
 #include <cmath>
+#include <memory>
 
 namespace emf {
 
@@ -68,44 +69,45 @@ QFont build(const LogFont& f)
     return font;
 }
 
-const Entry& lookup(const LogFont& f)
+// Entries are shared so that one handed out stays whole when another
+// thread empties the cache, and the cache frees them when it goes.
+std::shared_ptr<const Entry> lookup(const LogFont& f)
 {
     // Report painting runs on the GUI thread; the lock only guards tools
     // that measure from elsewhere.
     static QMutex mutex;
-    static QHash<QString, Entry*> cache;
+    static QHash<QString, std::shared_ptr<const Entry>> cache;
     // Text comes in runs of one font: the last one is found without a key.
     static LogFont lastFont;
-    static const Entry* last = nullptr;
+    static std::shared_ptr<const Entry> last;
     QMutexLocker lock(&mutex);
     if (last && f == lastFont)
-        return *last;
+        return last;
     const QString key = keyOf(f);
     auto it = cache.constFind(key);
     if (it != cache.constEnd()) {
         lastFont = f;
         last = *it;
-        return **it;
+        return last;
     }
     if (cache.size() > 512) {
-        qDeleteAll(cache);
         cache.clear();
-        last = nullptr;
+        last.reset();
     }
     QFont font = build(f);
     QFontMetrics whole(font);
-    auto* e = new Entry{font, QFontMetricsF(font), whole.ascent(), whole.descent()};
+    auto e = std::make_shared<const Entry>(Entry{font, QFontMetricsF(font), whole.ascent(), whole.descent()});
     cache.insert(key, e);
     lastFont = f;
     last = e;
-    return *e;
+    return e;
 }
 
 } // namespace
 
-QFont qtFont(const LogFont& font) { return lookup(font).font; }
-QFontMetricsF qtFontMetrics(const LogFont& font) { return lookup(font).metrics; }
-int textAscent(const LogFont& font) { return lookup(font).ascent; }
-int textDescent(const LogFont& font) { return lookup(font).descent; }
+QFont qtFont(const LogFont& font) { return lookup(font)->font; }
+QFontMetricsF qtFontMetrics(const LogFont& font) { return lookup(font)->metrics; }
+int textAscent(const LogFont& font) { return lookup(font)->ascent; }
+int textDescent(const LogFont& font) { return lookup(font)->descent; }
 
 } // namespace emf

@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTextBrowser>
 
 namespace {
@@ -81,13 +82,17 @@ TEST_F(MainWindowTest, ClosingWindowsNotifiesAndStoresLayoutsOnlyForObjects)
     EXPECT_EQ(object->Window, nullptr);
     EXPECT_EQ(watcher->actions, (QStringList{"CLOSE", "CLOSE"}));
 
-    // Closing all: no "CLOSE" broadcasts.
+    // Closing all: no "CLOSE" broadcasts. The watcher closes too, so what
+    // it heard is read before its deletion runs.
     auto* last = new TFormNVXChildVoid;
     main->AttachChild(last);
+    const QPointer<TRecordingChild> watching(watcher);
     main->CloseAllChildren();
-    processEvents();
-    EXPECT_TRUE(main->MDIChildren().isEmpty());
+    ASSERT_FALSE(watching.isNull());
     EXPECT_EQ(watcher->actions, (QStringList{"CLOSE", "CLOSE"}));
+    processEvents();
+    EXPECT_TRUE(watching.isNull());
+    EXPECT_TRUE(main->MDIChildren().isEmpty());
     EXPECT_EQ(windowMenuCaptions(*main), "");
 }
 

@@ -255,9 +255,11 @@ TEST(FileDialogFilter, PlatformFiltersBecomeQtFilters)
 // Runs `action` on the first modal window that opens. Should none open
 // within a few seconds, or the window stay open after the action, the
 // timer rejects every modal window and the test fails: it never waits.
+// The application owns the timer, which frees it should no event loop
+// run after the dialog closes.
 void whenModalOpens(std::function<void(QWidget*)> action)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     auto acted = std::make_shared<bool>(false);
     clock->start();

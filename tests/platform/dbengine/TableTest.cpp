@@ -39,6 +39,16 @@ TEST_F(TableFixture, CreatedTableReadsBackItsDefinitions)
     EXPECT_TRUE(table.IndexDefs()[1]->Options() & ixCaseInsensitive);
 }
 
+TEST_F(TableFixture, AClosedTableForgetsADatabaseThatIsDestroyed)
+{
+    // Reading the definitions looks the database up without opening the
+    // table; the database may then go before the table does.
+    table.FieldDefs().Update();
+    ASSERT_EQ(table.Database(), db.get());
+    db.reset();
+    EXPECT_EQ(table.Database(), nullptr);
+}
+
 TEST_F(TableFixture, RowsFollowTheIndexAndKeysAreFound)
 {
     table.Open();
