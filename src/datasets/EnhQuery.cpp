@@ -195,25 +195,11 @@ void TEnhQuery::setClause(TStringList& list, const QStringList& lines)
 
 // --- References ---------------------------------------------------------
 
-namespace {
-template <class T>
-void replaceReference(TComponent* self, T*& field, T* value)
-{
-    if (field == value)
-        return;
-    if (field)
-        self->RemoveFreeNotification(field);
-    field = value;
-    if (value)
-        self->FreeNotification(value);
-}
-} // namespace
-
 void TEnhQuery::SetDetailQuery(TEnhQuery* query)
 {
     if (query == this)
         throw EDatabaseError(QStringLiteral("A query cannot be its own detail"));
-    replaceReference(this, m_detailQuery, query);
+    setReference(m_detailQuery, query);
     RefreshDetails();
 }
 
@@ -221,7 +207,7 @@ void TEnhQuery::SetDetailQuery2(TEnhQuery* query)
 {
     if (query == this)
         throw EDatabaseError(QStringLiteral("A query cannot be its own detail"));
-    replaceReference(this, m_detailQuery2, query);
+    setReference(m_detailQuery2, query);
     RefreshDetails();
 }
 
@@ -247,7 +233,7 @@ void TEnhQuery::SetLinkedDataSet(TDataSet* dataSet)
 {
     if (dataSet == this)
         throw EDatabaseError(QStringLiteral("A query cannot be linked to itself"));
-    replaceReference(this, m_linkedDataSet, dataSet);
+    setReference(m_linkedDataSet, dataSet);
     SyncLinkedDataSet();
 }
 
