@@ -7,6 +7,7 @@
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/RowStore.h"
+#include "platform/dbengine/OrderByClause.h"
 #include "platform/dbengine/SqlText.h"
 
 #include <QApplication>
@@ -519,7 +520,7 @@ bool TEnhQuery::BuildSQL()
 
     if (m_freeSQL || m_sorting) {
         const QString text = SQL()->Text();
-        SQL()->SetText(enhsql::ReplaceOuterOrderBy(text, JoinLines(m_zOrderBy)));
+        SQL()->SetText(sqltext::ReplaceOuterOrderBy(text, JoinLines(m_zOrderBy)));
         return true;
     }
 
@@ -1032,7 +1033,7 @@ qint64 TEnhQuery::SourceRecordCount()
         return -1;
     try {
         DbConnection& c = conn();
-        auto replaced = sqltext::ReplaceParams(enhsql::CountStatement(text), [&c](int n) { return c.placeholder(n); });
+        auto replaced = sqltext::ReplaceParams(sqltext::CountStatement(text), [&c](int n) { return c.placeholder(n); });
         std::vector<DbParam> params;
         TDataSet* master = DataSource() ? DataSource()->DataSet() : nullptr;
         for (const QString& name : replaced.names) {

@@ -1,10 +1,9 @@
 #pragma once
-// Pieces of SQL text the enhanced query writes and rewrites: the outer
-// ORDER BY of a statement (never one inside brackets: subqueries, window
-// clauses), the counting statement, field references and operators of
-// condition lines, and the values of conditions, which always reach the
-// statement as bound parameters or fixed keywords, never as text of their
-// own.
+// Pieces of SQL text the enhanced query writes: field references and
+// operators of condition lines, and the values of conditions, which always
+// reach the statement as bound parameters or fixed keywords, never as text
+// of their own. (The outer ORDER BY and the counting statement are the
+// engine's: platform/dbengine/OrderByClause.h.)
 
 #include "platform/classlib/Variant.h"
 #include "platform/dbengine/FieldTypes.h"
@@ -14,26 +13,6 @@
 #include <optional>
 
 namespace enhsql {
-
-// Where the outer ORDER BY clause of a statement lies: [start, end) in the
-// text, end being where a LIMIT, OFFSET, FETCH or FOR clause starts (or the
-// end of the statement). start is -1 without an outer ORDER BY; then
-// `insertAt` is where one would go.
-struct OrderByPlace {
-    qsizetype start = -1;
-    qsizetype end = -1;
-    qsizetype insertAt = 0;
-};
-OrderByPlace FindOuterOrderBy(const QString& sql);
-
-// The statement with its outer ORDER BY replaced by "ORDER BY " + keys on a
-// line of its own (removed when keys is empty); what follows the clause
-// (LIMIT ...) is kept on the next line.
-QString ReplaceOuterOrderBy(const QString& sql, const QString& keys);
-// The statement without its outer ORDER BY (and without a trailing ";").
-QString StripOuterOrderBy(const QString& sql);
-// SELECT COUNT(*) FROM (statement without its outer ORDER BY) qv_count.
-QString CountStatement(const QString& sql);
 
 // A field reference of a condition: a name (letters, digits, "_", "$",
 // "#"), a double-quoted or bracketed name, or such parts joined by ".".

@@ -3,6 +3,7 @@
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/DbDateTime.h"
 #include "platform/dbengine/MasterLink.h"
+#include "platform/dbengine/OrderByClause.h"
 #include "platform/dbengine/SqlText.h"
 
 namespace {
@@ -330,7 +331,7 @@ qint64 TQuery::SourceRecordCount()
         return -1;
     try {
         DbConnection& c = conn();
-        auto cursor = c.openCursor(QStringLiteral("SELECT COUNT(*) FROM (%1) qv_count").arg(m_openSql), m_openParams, true);
+        auto cursor = c.openCursor(sqltext::CountStatement(m_openSql), m_openParams, true);
         RowStore rows;
         if (!cursor->fetch(rows))
             return -1;

@@ -3,7 +3,7 @@
 
 #include "QueryTestSupport.h"
 
-#include "datasets/SqlClauses.h"
+#include "platform/dbengine/OrderByClause.h"
 
 namespace {
 
@@ -29,10 +29,10 @@ TEST(OuterOrderBy, OnlyTheStatementsOwnClauseIsReplaced)
          "SELECT A FROM T UNION SELECT A FROM U\r\nORDER BY A DESC"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(enhsql::ReplaceOuterOrderBy(QString::fromUtf8(c.sql), QString::fromUtf8(c.keys)),
+        EXPECT_EQ(sqltext::ReplaceOuterOrderBy(QString::fromUtf8(c.sql), QString::fromUtf8(c.keys)),
                   QString::fromUtf8(c.expected))
             << c.sql;
-    EXPECT_EQ(enhsql::CountStatement(QStringLiteral("SELECT DISTINCT A FROM T ORDER BY A;")),
+    EXPECT_EQ(sqltext::CountStatement(QStringLiteral("SELECT DISTINCT A FROM T ORDER BY A;")),
               QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT A FROM T) qv_count"));
 }
 

@@ -32,6 +32,12 @@ TEST_F(QueryFixture, ABigResultIsFetchedOnlyAsFarAsItIsRead)
     EXPECT_FALSE(complete);
     EXPECT_EQ(q->RecordCount(), 50000); // counted by the database
     EXPECT_LT(q->VisibleRowCount(0, &complete), 1000);
+    // Counted without the ordering, which changes which rows a LIMIT keeps
+    // but never how many.
+    auto page = query(QStringLiteral("SELECT * FROM BIG ORDER BY S DESC LIMIT 20000 OFFSET 40000"));
+    EXPECT_EQ(page->RecordCount(), 10000);
+    EXPECT_LT(page->VisibleRowCount(0, &complete), 1000);
+    EXPECT_FALSE(complete);
     EXPECT_LT(q->RowMemoryBytes(), size_t(1) << 20);
     // A write on the connection takes the statement back; reading goes on
     // where it was, without the rest of the rows piling up in memory.

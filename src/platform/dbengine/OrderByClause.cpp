@@ -1,0 +1,101 @@
+#include "platform/dbengine/OrderByClause.h"
+
+#include "platform/dbengine/SqlText.h"
+
+#include <algorithm>
+
+namespace sqltext {
+namespace {
+
+bool isWord(const Token& t, const char* word)
+{
+    return t.kind == TokenKind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isSymbol(const Token& t, const char* symbol) { return t.kind == TokenKind::Symbol && t.text == QLatin1String(symbol); }
+
+// Words that end an ORDER BY clause at the outer level.
+bool endsOrderBy(const Token& t)
+{
+    return isWord(t, "LIMIT") || isWord(t, "OFFSET") || isWord(t, "FETCH") || isWord(t, "FOR");
+}
+
+} // namespace
+
+OrderByPlace FindOuterOrderBy(const QString& sql)
+{
+    OrderByPlace place;
+    const std::vector<Token> tokens = Tokenize(sql);
+    // The end of the statement: before trailing ";" tokens.
+    size_t count = tokens.size();
+    while (count > 0 && isSymbol(tokens[count - 1], ";"))
+        --count;
+    const qsizetype statementEnd = count == 0 ? 0 : tokens[count - 1].start + tokens[count - 1].length;
+    place.insertAt = statementEnd;
+
+    int depth = 0;
+    qsizetype tailStart = -1; // a LIMIT ... clause at the outer level after the last FROM
+    for (size_t i = 0; i < count; ++i) {
+        const Token& t = tokens[i];
+        if (isSymbol(t, "(")) {
+            ++depth;
+            continue;
+        }
+        if (isSymbol(t, ")")) {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (depth != 0)
+            continue;
+        if (isWord(t, "ORDER") && i + 1 < count && isWord(tokens[i + 1], "BY")) {
+            // The last outer ORDER BY is the statement's (compound selects
+            // allow it only at their end).
+            place.start = t.start;
+            place.end = statementEnd;
+            tailStart = -1;
+            continue;
+        }
+        if (endsOrderBy(t) && tailStart < 0) {
+            tailStart = t.start;
+            if (place.start >= 0)
+                place.end = t.start;
+        }
+        if (isWord(t, "SELECT") || isWord(t, "UNION") || isWord(t, "EXCEPT") || isWord(t, "INTERSECT"))
+            tailStart = -1; // a LIMIT before another part was not the statement's tail
+    }
+    if (place.start < 0)
+        place.insertAt = tailStart >= 0 ? tailStart : statementEnd;
+    return place;
+}
+
+QString ReplaceOuterOrderBy(const QString& sql, const QString& keys)
+{
+    const OrderByPlace place = FindOuterOrderBy(sql);
+    const qsizetype cut = place.start >= 0 ? place.start : place.insertAt;
+    const qsizetype tailFrom = place.start >= 0 ? place.end : place.insertAt;
+    const QString head = sql.left(cut);
+    QString tail = TrimStatement(sql.mid(tailFrom));
+    // Keep the head as written (its lines stay as they were), without the
+    // blanks that stood before the clause.
+    qsizetype headEnd = head.size();
+    while (headEnd > 0 && head[headEnd - 1].isSpace())
+        --headEnd;
+    QString out = head.left(headEnd);
+    if (!keys.trimmed().isEmpty())
+        out += QStringLiteral("\r\nORDER BY ") + keys.trimmed();
+    if (!tail.isEmpty())
+        out += QStringLiteral("\r\n") + tail;
+    return out;
+}
+
+QString StripOuterOrderBy(const QString& sql)
+{
+    return TrimStatement(ReplaceOuterOrderBy(TrimStatement(sql), QString()));
+}
+
+QString CountStatement(const QString& sql)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (%1) qv_count").arg(StripOuterOrderBy(sql));
+}
+
+} // namespace sqltext
