@@ -283,13 +283,9 @@ TPatternPanel::TPatternPanel(TComponent* owner) : TCustomPanel(owner) {}
 
 void TPatternPanel::SetPatternHolder(TPatternHolder* holder)
 {
-    if (m_holder)
-        RemoveFreeNotification(m_holder);
-    m_holder = holder;
-    if (holder) {
-        FreeNotification(holder);
+    setReference(m_holder, holder);
+    if (holder)
         holder->BuildScreenTile();
-    }
     update();
 }
 
@@ -526,13 +522,9 @@ void TPatternFormPaint::detach()
 
 void TPatternFormPaint::SetPatternHolder(TPatternHolder* holder)
 {
-    if (m_holder)
-        RemoveFreeNotification(m_holder);
-    m_holder = holder;
-    if (holder) {
-        FreeNotification(holder);
+    setReference(m_holder, holder);
+    if (holder)
         holder->BuildScreenTile();
-    }
 }
 
 void TPatternFormPaint::Notification(TComponent* component, TOperation operation)

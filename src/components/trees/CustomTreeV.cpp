@@ -223,15 +223,7 @@ void TCustomTreeView::Notification(TComponent* component, TOperation operation)
 
 // --- look
 
-void TCustomTreeView::applyBackground()
-{
-    const QColor color = paintColor();
-    if (!color.isValid())
-        return;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, color);
-    setPalette(pal);
-}
+void TCustomTreeView::applyBackground() { applyBaseColor(); }
 
 void TCustomTreeView::SetBorderStyle(TBorderStyle style)
 {

@@ -357,12 +357,4 @@ void TColSortListView::Notification(TComponent* component, TOperation operation)
         m_largeImages = nullptr;
 }
 
-void TColSortListView::applyBackground()
-{
-    const QColor color = paintColor();
-    if (!color.isValid())
-        return;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, color);
-    setPalette(pal);
-}
+void TColSortListView::applyBackground() { applyBaseColor(); }

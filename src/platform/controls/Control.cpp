@@ -404,6 +404,16 @@ void TControl::applyBackground()
     m_widget->setAutoFillBackground(fillsBackground());
 }
 
+void TControl::applyBaseColor()
+{
+    const QColor color = paintColor();
+    if (!m_widget || !color.isValid())
+        return;
+    QPalette pal = m_widget->palette();
+    pal.setColor(QPalette::Base, color);
+    m_widget->setPalette(pal);
+}
+
 void TControl::colorChanged()
 {
     applyBackground();
@@ -568,13 +578,7 @@ void TControl::applyCursor()
 
 void TControl::SetPopupMenu(TPopupMenu* menu)
 {
-    if (menu == m_popupMenu)
-        return;
-    if (m_popupMenu)
-        RemoveFreeNotification(m_popupMenu);
-    m_popupMenu = menu;
-    if (menu)
-        FreeNotification(menu);
+    setReference(m_popupMenu, menu);
 }
 
 void TControl::Notification(TComponent* component, TOperation operation)

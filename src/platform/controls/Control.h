@@ -229,6 +229,9 @@ protected:
     // the widget fills it unless fillsBackground() says otherwise.
     virtual bool fillsBackground() const { return true; }
     virtual void applyBackground();
+    // For controls whose content is an edit or a view: the control's colour
+    // becomes the palette's base colour instead.
+    void applyBaseColor();
     // The font's colour becomes the palette's text colours.
     void applyFontColor();
     void requestAlign();

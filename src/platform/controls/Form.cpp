@@ -335,23 +335,14 @@ TWinControl* TCustomForm::ActiveControl() const
 
 void TCustomForm::SetActiveControl(TWinControl* control)
 {
-    if (m_activeControl)
-        RemoveFreeNotification(m_activeControl);
-    m_activeControl = control;
-    if (control) {
-        FreeNotification(control);
-        if (isVisible() && control->CanFocus())
-            control->SetFocus();
-    }
+    setReference(m_activeControl, control);
+    if (control && isVisible() && control->CanFocus())
+        control->SetFocus();
 }
 
 void TCustomForm::SetMenu(TMainMenu* menu)
 {
-    if (m_menu)
-        RemoveFreeNotification(m_menu);
-    m_menu = menu;
-    if (menu)
-        FreeNotification(menu);
+    setReference(m_menu, menu);
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation)

@@ -360,13 +360,7 @@ void TPopupMenu::Popup(int x, int y)
 
 void TPopupMenu::SetPopupComponent(TComponent* c)
 {
-    if (c == m_popupComponent)
-        return;
-    if (m_popupComponent)
-        RemoveFreeNotification(m_popupComponent);
-    m_popupComponent = c;
-    if (c)
-        FreeNotification(c);
+    setReference(m_popupComponent, c);
 }
 
 void TPopupMenu::Notification(TComponent* component, TOperation operation)

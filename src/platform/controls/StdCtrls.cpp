@@ -359,19 +359,6 @@ QV_DEFINE_CLASS(TListBox, TCustomListBox, [](TClassBuilder<TListBox>& b) {
     props::MouseEvents(b);
 })
 
-// ---------------------------------------------------------------- helpers
-
-namespace {
-void setBaseColor(QWidget* w, const QColor& color)
-{
-    if (!color.isValid())
-        return;
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, color);
-    w->setPalette(pal);
-}
-} // namespace
-
 // ---------------------------------------------------------------- TCustomLabel
 
 TCustomLabel::TCustomLabel(TComponent* owner) : TQtControl<QWidget, TGraphicControl>(owner)
@@ -429,11 +416,7 @@ void TCustomLabel::SetShowAccelChar(bool on) { m_showAccelChar = on; adjustBound
 
 void TCustomLabel::SetFocusControl(TWinControl* control)
 {
-    if (m_focusControl)
-        RemoveFreeNotification(m_focusControl);
-    m_focusControl = control;
-    if (control)
-        FreeNotification(control);
+    setReference(m_focusControl, control);
 }
 
 void TCustomLabel::Notification(TComponent* component, TOperation operation)
@@ -523,7 +506,7 @@ int TCustomEdit::SelStart() const
 
 void TCustomEdit::applyBackground()
 {
-    setBaseColor(this, paintColor());
+    applyBaseColor();
 }
 
 void TCustomEdit::focusInEvent(QFocusEvent* e)
@@ -580,7 +563,7 @@ void TCustomMemo::SetScrollBars(TScrollStyle s)
 
 void TCustomMemo::applyBackground()
 {
-    setBaseColor(this, paintColor());
+    applyBaseColor();
 }
 
 void TCustomMemo::keyPressEvent(QKeyEvent* e)
@@ -868,7 +851,7 @@ void TCustomComboBox::Loaded()
 
 void TCustomComboBox::applyBackground()
 {
-    setBaseColor(this, paintColor());
+    applyBaseColor();
 }
 
 void TCustomComboBox::showPopup()
@@ -952,5 +935,5 @@ void TCustomListBox::Loaded()
 
 void TCustomListBox::applyBackground()
 {
-    setBaseColor(this, paintColor());
+    applyBaseColor();
 }

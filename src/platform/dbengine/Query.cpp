@@ -228,11 +228,7 @@ void TQuery::SetDataSource(TDataSource* source)
         return;
     if (source && source->DataSet() == this)
         throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
-    if (m_dataSource)
-        RemoveFreeNotification(m_dataSource);
-    m_dataSource = source;
-    if (source)
-        FreeNotification(source);
+    setReference(m_dataSource, source);
     if (!source) {
         m_masterLink.reset();
         return;

@@ -155,11 +155,7 @@ void TTable::SetMasterSource(TDataSource* source)
         return;
     if (source && source->DataSet() == this)
         throw EDatabaseError(QStringLiteral("Circular datalinks are not allowed"));
-    if (m_masterSource)
-        RemoveFreeNotification(m_masterSource);
-    m_masterSource = source;
-    if (source)
-        FreeNotification(source);
+    setReference(m_masterSource, source);
     if (!m_masterLink)
         m_masterLink = std::make_unique<TMasterLink>([this] { reopenKeepingPlace(); });
     m_masterLink->SetDataSource(source);
