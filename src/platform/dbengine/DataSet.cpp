@@ -540,6 +540,12 @@ TDataSet::Slot TDataSet::slotAt(qint64 position) const
 
 void TDataSet::readRow(qint64 position, std::vector<Variant>& out)
 {
+    // Rows neither inserted nor deleted: position i is store row i (the
+    // path of every scroll while reading).
+    if (m_identity && m_store.hasRow(position)) {
+        m_store.decodeRow(position, m_columnTypes, out);
+        return;
+    }
     Slot s = slotAt(position);
     if (s.memRow >= 0) {
         out = *m_memRows[size_t(s.memRow)];
@@ -735,16 +741,10 @@ std::vector<Variant> TDataSet::emptyRecord() const { return std::vector<Variant>
 
 void TDataSet::loadCurrent()
 {
-    if (m_cur >= 0 && m_state != dsInactive) {
-        const qint64 position = viewPosition(m_cur);
-        // Rows neither inserted nor deleted: position i is store row i.
-        if (m_identity && m_store.hasRow(position))
-            m_store.decodeRow(position, m_columnTypes, m_buffer);
-        else
-            readRow(position, m_buffer);
-    } else {
+    if (m_cur >= 0 && m_state != dsInactive)
+        readRow(viewPosition(m_cur), m_buffer);
+    else
         m_buffer = emptyRecord();
-    }
     m_oldBuffer.clear();
     if (m_calcCount == 0 && m_calcBuffer.empty())
         return; // no calculated fields: nothing to do on every scroll
