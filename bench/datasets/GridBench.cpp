@@ -77,6 +77,7 @@ struct GridSetup {
         db->SetDriverName(QStringLiteral("SQLITE"));
         db->SetLoginPrompt(false);
         db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+        db->SetCreateIfMissing(true);
         db->Open();
         query = std::make_unique<TEnhQuery>();
         query->SetDatabaseName(QStringLiteral("GRIDBENCH"));

@@ -80,6 +80,7 @@ std::unique_ptr<TDatabase> openSqlite(const QString& name, const QString& path)
     db->SetDriverName(QStringLiteral("SQLITE"));
     db->SetLoginPrompt(false);
     db->Params()->Add(QStringLiteral("DATABASE NAME=") + path);
+    db->SetCreateIfMissing(true);
     db->Open();
     return db;
 }

@@ -56,6 +56,7 @@ void BM_DefaultReportFromSqlite(benchmark::State& state)
     db.SetDriverName("SQLITE");
     db.Params()->Add("DATABASE NAME=" + dir.filePath("bench.sqlite"));
     db.SetLoginPrompt(false);
+    db.SetCreateIfMissing(true);
     db.Open();
     fillCustomers(db, rows);
 

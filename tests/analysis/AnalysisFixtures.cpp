@@ -35,6 +35,7 @@ SqliteDb::SqliteDb()
     m_db->SetDriverName(QStringLiteral("SQLITE"));
     m_db->Params()->Add(QStringLiteral("DATABASE NAME=") + m_dir.filePath(QStringLiteral("analysis.sqlite")));
     m_db->SetLoginPrompt(false);
+    m_db->SetCreateIfMissing(true);
     m_db->Open();
 }
 

@@ -28,6 +28,7 @@ QString EnsureDefaultDatabase(const QString& dataFolder, QString* error)
             database.SetDatabaseName(QStringLiteral("KQ_QVB10_Default"));
             database.SetAliasName(kDefaultDatabaseAlias);
             database.SetLoginPrompt(false);
+            database.SetCreateIfMissing(true);
             database.Open();
             database.Close();
         }

@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFormLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +121,55 @@ private:
     QLineEdit* m_edit = nullptr;
 };
 
+// The database login: the database named, user name and masked password.
+class LoginDialog : public QDialog {
+public:
+    LoginDialog(QWidget* parent, const QString& databaseName, const QString& userName) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("LoginDialog"));
+        setWindowTitle(QStringLiteral("Database Login"));
+        // A fixed dialog border: no minimize, maximize or resizing.
+        setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowCloseButtonHint);
+        auto* layout = new QVBoxLayout(this);
+        auto* database = new QLabel(QStringLiteral("Database: %1").arg(databaseName), this);
+        database->setObjectName(QStringLiteral("LabelDatabase"));
+        database->setTextFormat(Qt::PlainText);
+        auto* form = new QFormLayout;
+        m_user = new QLineEdit(userName, this);
+        m_user->setObjectName(QStringLiteral("EditUserName"));
+        m_password = new QLineEdit(this);
+        m_password->setObjectName(QStringLiteral("EditPassword"));
+        m_password->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("&User Name:"), m_user);
+        form->addRow(QStringLiteral("&Password:"), m_password);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(database);
+        layout->addLayout(form);
+        layout->addWidget(buttons);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        (userName.isEmpty() ? m_user : m_password)->setFocus();
+    }
+    ~LoginDialog() override { m_password->clear(); }
+
+    TDatabaseLogin login() const { return TDatabaseLogin{m_user->text(), m_password->text()}; }
+
+private:
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+};
+
 } // namespace
+
+std::optional<TDatabaseLogin> QtUiService::loginDialog(const QString& databaseName, const QString& userName)
+{
+    LoginDialog dialog(dialogParent(), databaseName, userName);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.login();
+}
 
 void QtUiService::showMessage(TMessageKind kind, const QString& text, const QString& caption)
 {
@@ -248,6 +297,7 @@ TPrintDialogResult QtUiService::printDialog(const TPrintDialogOptions& options)
         dialog.setWindowTitle(options.caption);
     dialog.setMinMax(options.minPage, options.maxPage);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, options.allowPageRange);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, options.allowPrintToFile);
     if (options.allowPageRange && options.fromPage > 0) {
         dialog.setFromTo(options.fromPage, qMax(options.fromPage, options.toPage));
         dialog.setPrintRange(QAbstractPrintDialog::PageRange);
@@ -262,6 +312,8 @@ TPrintDialogResult QtUiService::printDialog(const TPrintDialogOptions& options)
         result.fromPage = dialog.fromPage();
         result.toPage = dialog.toPage();
     }
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        result.outputFileName = printer->outputFileName();
     return result;
 }
 

@@ -12,6 +12,7 @@ public:
     void showMessage(TMessageKind kind, const QString& text, const QString& caption = QString()) override;
     TConfirmResult confirm(const QString& text, TConfirmButtons buttons, const QString& caption = QString()) override;
     std::optional<QString> passwordBox(const QString& caption, const QString& prompt) override;
+    std::optional<TDatabaseLogin> loginDialog(const QString& databaseName, const QString& userName) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value,
                                     const QString& editMask = QString()) override;
     TFileDialogResult openFileDialog(const TFileDialogOptions& options) override;

@@ -3,6 +3,8 @@
 #include "platform/classlib/FileDialogFilter.h"
 #include "platform/classlib/Font.h"
 
+#include <QPrinter>
+
 ScriptedUiService::ScriptedUiService(bool acknowledgeMessages) : m_acknowledgeMessages(acknowledgeMessages) {}
 
 QString ScriptedUiService::kindName(Kind kind)
@@ -16,6 +18,7 @@ QString ScriptedUiService::kindName(Kind kind)
     case Kind::Folder: return QStringLiteral("folder dialog");
     case Kind::Font: return QStringLiteral("font dialog");
     case Kind::Print: return QStringLiteral("print dialog");
+    case Kind::Login: return QStringLiteral("login dialog");
     }
     return QString();
 }
@@ -139,11 +142,38 @@ ScriptedUiService& ScriptedUiService::answerPrint(int copies, int fromPage, int 
     return push(a);
 }
 
+ScriptedUiService& ScriptedUiService::answerPrintToFile(const QString& file, int copies, int fromPage, int toPage)
+{
+    answerPrint(copies, fromPage, toPage);
+    m_answers.back().print.outputFileName = file;
+    return *this;
+}
+
 ScriptedUiService& ScriptedUiService::cancelPrint()
 {
     Answer a;
     a.kind = Kind::Print;
     a.accepted = false;
+    return push(a);
+}
+
+ScriptedUiService& ScriptedUiService::answerLogin(const QString& userName, const QString& password,
+                                                  const QString& expectedDatabase)
+{
+    Answer a;
+    a.kind = Kind::Login;
+    a.text = userName;
+    a.password = password;
+    a.expectedText = expectedDatabase;
+    return push(a);
+}
+
+ScriptedUiService& ScriptedUiService::cancelLogin(const QString& expectedDatabase)
+{
+    Answer a;
+    a.kind = Kind::Login;
+    a.accepted = false;
+    a.expectedText = expectedDatabase;
     return push(a);
 }
 
@@ -207,6 +237,20 @@ std::optional<QString> ScriptedUiService::passwordBox(const QString& caption, co
     if (!a.accepted)
         return std::nullopt;
     return a.text;
+}
+
+std::optional<TDatabaseLogin> ScriptedUiService::loginDialog(const QString& databaseName, const QString& userName)
+{
+    Question q;
+    q.kind = Kind::Login;
+    q.caption = QStringLiteral("Database Login");
+    q.text = databaseName;
+    q.userName = userName;
+    q.masked = true;
+    const Answer a = take(q);
+    if (!a.accepted)
+        return std::nullopt;
+    return TDatabaseLogin{a.text, a.password};
 }
 
 std::optional<QString> ScriptedUiService::inputBox(const QString& caption, const QString& prompt,
@@ -304,6 +348,15 @@ TPrintDialogResult ScriptedUiService::printDialog(const TPrintDialogOptions& opt
     const Answer a = take(q);
     if (!a.accepted)
         return TPrintDialogResult{};
+    if (!a.print.outputFileName.isEmpty()) {
+        if (!options.allowPrintToFile)
+            fail(QStringLiteral("Print: printing to a file was not offered"));
+        // As the real dialog does: the printer now writes that file.
+        if (options.printer) {
+            options.printer->setOutputFormat(QPrinter::PdfFormat);
+            options.printer->setOutputFileName(a.print.outputFileName);
+        }
+    }
     return a.print;
 }
 

@@ -33,7 +33,7 @@ public:
 
 class ScriptedUiService : public IUiService {
 public:
-    enum class Kind { Message, Confirm, Input, OpenFile, SaveFile, Folder, Font, Print };
+    enum class Kind { Message, Confirm, Input, OpenFile, SaveFile, Folder, Font, Print, Login };
 
     struct Question {
         Kind kind = Kind::Message;
@@ -44,6 +44,7 @@ public:
         QString value;    // input box: initial value
         QString editMask; // input box: mask
         bool masked = false; // input box: characters hidden (passwords)
+        QString userName;    // login dialog: the user name offered
         TFileDialogOptions fileOptions;
         TPrintDialogOptions printOptions;
     };
@@ -67,7 +68,13 @@ public:
     ScriptedUiService& answerFont(std::function<void(TFont&)> change);
     ScriptedUiService& cancelFont();
     ScriptedUiService& answerPrint(int copies = 1, int fromPage = 0, int toPage = 0);
+    // The user chooses printing to `file` (the dialog must offer it).
+    ScriptedUiService& answerPrintToFile(const QString& file, int copies = 1, int fromPage = 0, int toPage = 0);
     ScriptedUiService& cancelPrint();
+    // `expectedDatabase`, when given, must occur in the database name shown.
+    ScriptedUiService& answerLogin(const QString& userName, const QString& password,
+                                   const QString& expectedDatabase = QString());
+    ScriptedUiService& cancelLogin(const QString& expectedDatabase = QString());
 
     // --- What happened ---
     const std::vector<Question>& questions() const { return m_questions; }
@@ -82,6 +89,7 @@ public:
     void showMessage(TMessageKind kind, const QString& text, const QString& caption = QString()) override;
     TConfirmResult confirm(const QString& text, TConfirmButtons buttons, const QString& caption = QString()) override;
     std::optional<QString> passwordBox(const QString& caption, const QString& prompt) override;
+    std::optional<TDatabaseLogin> loginDialog(const QString& databaseName, const QString& userName) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value,
                                     const QString& editMask = QString()) override;
     TFileDialogResult openFileDialog(const TFileDialogOptions& options) override;
@@ -99,6 +107,7 @@ private:
         bool accepted = true;
         TConfirmResult confirm = TConfirmResult::Yes;
         QString text;
+        QString password; // login dialog
         QStringList files;
         int filterIndex = 1;
         std::function<void(TFont&)> fontChange;

@@ -52,6 +52,8 @@ struct TPrintDialogOptions {
     // The printer the dialog sets up (printer, copies, range); nullptr lets
     // the dialog use a temporary one and report only the choices.
     QPrinter* printer = nullptr;
+    // Whether the dialog offers printing to a (PDF) file.
+    bool allowPrintToFile = true;
 };
 
 struct TPrintDialogResult {
@@ -60,7 +62,15 @@ struct TPrintDialogResult {
     bool pageRange = false; // false: all pages
     int fromPage = 0;
     int toPage = 0;
+    // The file chosen when the user printed to a file; empty for a printer.
+    QString outputFileName;
     explicit operator bool() const { return accepted; }
+};
+
+// What the database login dialog returns on OK.
+struct TDatabaseLogin {
+    QString userName;
+    QString password;
 };
 
 class IUiService {
@@ -81,6 +91,10 @@ public:
     // A one-line input box whose characters are masked (passwords); nothing
     // on Cancel.
     virtual std::optional<QString> passwordBox(const QString& caption, const QString& prompt) = 0;
+    // The database login: the database's name shown, the user name offered,
+    // the password masked; nothing on Cancel. The password is the caller's
+    // to keep in memory only.
+    virtual std::optional<TDatabaseLogin> loginDialog(const QString& databaseName, const QString& userName) = 0;
     virtual TFileDialogResult openFileDialog(const TFileDialogOptions& options) = 0;
     virtual TFileDialogResult saveFileDialog(const TFileDialogOptions& options) = 0;
     virtual std::optional<QString> folderDialog(const QString& caption, const QString& initialDir) = 0;

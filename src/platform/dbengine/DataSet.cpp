@@ -14,6 +14,12 @@ std::atomic<int> g_serial{0};
 // let go (all but the last KeepRows) and read again when asked.
 constexpr size_t RowMemoryBudget = 8u << 20;
 constexpr qint64 KeepRows = 16384;
+// Every so many rows the values of one are kept, to find the place again
+// when the result is read anew after changes.
+constexpr qint64 CheckpointEvery = 4096;
+// Keyed positions number their rows provisionally from here on.
+constexpr qint64 ProvisionalRows = qint64(1) << 50;
+constexpr qint64 ProvisionalRange = qint64(1) << 40;
 
 const TEnumInfo& filterOptionNames()
 {
@@ -304,9 +310,11 @@ void TDataSet::openCore()
     QString filterError;
     BeforeOpen(this);
     m_opening = true;
-    m_mayDropRows = !m_cachedUpdates;
+    m_mayDropRows = true;
+    dropOverlay();
     try {
         InternalOpen();
+        m_keyColumns = RowKeyColumns();
         // Field definitions map onto the visible columns in order.
         m_fieldDefColumn.clear();
         for (int c = 0; c < int(m_columns.size()); ++c)
@@ -342,6 +350,7 @@ void TDataSet::openCore()
                 m_filtered = false;
                 filterError = e.message();
             }
+            applySourceFilter();
         }
         resetView();
         m_cur = ensureVisible(0) ? 0 : -1;
@@ -381,6 +390,8 @@ void TDataSet::closeCore()
     m_identity = true;
     m_mayDropRows = true;
     m_sourceCount = -2;
+    m_sourceFiltered = false;
+    dropOverlay();
     resetView();
     m_cur = -1;
     m_bof = m_eof = true;
@@ -406,6 +417,7 @@ void TDataSet::Refresh()
     checkActive();
     CheckBrowseMode();
     BeforeRefresh(this);
+    resolveAnchor();
     TBookmark mark = GetBookmark();
     qint64 row = m_cur;
     DisableControls();
@@ -415,14 +427,9 @@ void TDataSet::Refresh()
         if (UpdatesPending())
             throw EDatabaseError(QStringLiteral("%1: Cannot refresh while cached updates are pending").arg(dataSetLabel()));
         InternalClose();
-        m_cursor.reset();
-        m_store.clear();
-        m_slots.clear();
-        m_memRows.clear();
-        m_identity = true;
-        m_mayDropRows = !m_cachedUpdates;
-        m_sourceCount = -2;
+        forgetRows();
         InternalOpen();
+        m_keyColumns = RowKeyColumns();
     }
     resetView();
     // The same record when it is still there, else the same row number.
@@ -445,38 +452,256 @@ void TDataSet::Refresh()
 }
 
 // --- Row sequence -------------------------------------------------------
+//
+// A dataset over a cursor (m_identity) numbers the rows of its result as
+// read from 0 ("base rows"); the store holds a window of them. What the
+// dataset itself changed lives in m_overlay, which maps visible positions
+// to base rows and inserted rows. A memory dataset keeps slots instead.
 
-qint64 TDataSet::allRowCount() const { return m_identity ? m_store.rowCount() : qint64(m_slots.size()); }
+qint64 TDataSet::allRowCount() const
+{
+    if (!m_identity)
+        return qint64(m_slots.size());
+    if (m_overlay.empty())
+        return m_store.rowCount();
+    const bool complete = m_baseCount >= 0;
+    return m_overlay.visibleCount(complete ? m_baseCount : m_store.rowCount(), complete);
+}
+
+void TDataSet::afterFetch()
+{
+    if (!m_identity) {
+        qint64 row = m_store.rowCount() - 1;
+        m_slots.push_back(Slot{row + 1, row, -1});
+        return;
+    }
+    const qint64 row = m_store.rowCount() - 1;
+    if (!m_keyColumns.empty() && row % CheckpointEvery == 0 && !m_overlay.isTouched(row)) {
+        std::vector<Variant> values;
+        m_store.decodeRow(row, m_columnTypes, values);
+        m_checkpoints[row] = std::move(values);
+    }
+    // Rows are let go to bound the memory, except while a keyed position
+    // waits to be counted (the rows before it cannot be read by number).
+    if (m_mayDropRows && m_anchorRow < 0 && m_store.memoryBytes() > RowMemoryBudget)
+        m_store.dropBefore(m_store.rowCount() - KeepRows);
+}
 
 bool TDataSet::fetchOne()
 {
     if (!m_cursor)
         return false;
+    if (m_identity && m_baseCount >= 0 && m_store.rowCount() >= m_baseCount) {
+        m_cursor.reset();
+        return false;
+    }
+    if (m_reconcile)
+        return fetchReconciled();
     if (!m_cursor->fetch(m_store)) {
         std::unique_ptr<DbCursor> again;
         if (m_cursor->released()) {
+            m_cursor.reset();
+            if (m_identity && (m_changed || m_anchorRow >= 0) && !m_keyColumns.empty()) {
+                // This dataset wrote to the result: it is read again with
+                // its own changes told apart.
+                reopenReconciling(m_store.rowCount());
+                return fetchReconciled();
+            }
             // The connection took the statement back for a write: open it
             // again and go on after the rows already read.
-            m_cursor.reset();
             again = ReopenCursor();
             if (again && !(again->skip(m_store.rowCount()) && again->fetch(m_store)))
                 again.reset();
         }
         m_cursor = std::move(again);
-        if (!m_cursor)
+        if (!m_cursor) {
+            if (m_identity && m_baseCount < 0)
+                m_baseCount = m_store.rowCount();
             return false;
+        }
     }
-    if (!m_identity) {
-        qint64 row = m_store.rowCount() - 1;
-        m_slots.push_back(Slot{row + 1, row, -1});
-    } else if (m_mayDropRows && m_store.memoryBytes() > RowMemoryBudget) {
-        m_store.dropBefore(m_store.rowCount() - KeepRows);
-    }
+    afterFetch();
     return true;
+}
+
+// Reads the next base row while the result holds this dataset's changes:
+// rows it inserted or edited are passed over (the overlay shows them), and
+// each base row it edited or deleted gets an empty stand-in, so base rows
+// keep their numbers.
+bool TDataSet::fetchReconciled()
+{
+    for (;;) {
+        const qint64 next = m_store.rowCount();
+        if (m_baseCount >= 0 && next >= m_baseCount) {
+            m_cursor.reset();
+            return false;
+        }
+        if (m_overlay.isTouched(next)) {
+            m_store.beginRow();
+            for (size_t c = 0; c < m_columns.size(); ++c)
+                m_store.addNull();
+            m_store.endRow();
+            afterFetch();
+            return true;
+        }
+        m_scratch.resetAt(0);
+        if (!m_cursor->fetch(m_scratch)) {
+            if (m_cursor->released()) {
+                m_cursor.reset();
+                reopenReconciling(next);
+                continue;
+            }
+            m_cursor.reset();
+            if (m_baseCount < 0)
+                m_baseCount = next;
+            return false;
+        }
+        if (m_skipKeys.count(storeRowKey(m_scratch, 0)))
+            continue;
+        m_store.appendEncoded(m_scratch, 0);
+        afterFetch();
+        return true;
+    }
+}
+
+// Opens the result again to read base rows from `from` on, after this
+// dataset changed rows of it: from a row it still knows (the one before,
+// or a checkpoint), found by its key, either on the server (a keyed
+// cursor) or by skipping rows and matching the key.
+void TDataSet::reopenReconciling(qint64 from)
+{
+    buildSkipKeys();
+    std::vector<Variant> known;
+    qint64 at = -1;
+    std::unique_ptr<DbCursor> cursor;
+    if (from > 0 && !m_overlay.isTouched(from - 1) && m_store.hasRow(from - 1)) {
+        at = from - 1;
+        m_store.decodeRow(at, m_columnTypes, known);
+        cursor = ReopenCursorAfter(known);
+    } else if (from > 0 && m_originals.count(from - 1)) {
+        // A changed row still tells, by its values as read, where the rows
+        // after it stand in the order.
+        cursor = ReopenCursorAfter(m_originals[from - 1]);
+        if (cursor) {
+            at = from - 1;
+            known = m_originals[from - 1];
+        }
+    }
+    if (at < 0) {
+        for (auto it = m_checkpoints.upper_bound(from); it != m_checkpoints.begin();) {
+            --it;
+            if (!m_overlay.isTouched(it->first)) {
+                at = it->first;
+                known = it->second;
+                cursor = ReopenCursorAfter(known);
+                break;
+            }
+        }
+    }
+    m_reconcile = true;
+    if (at < 0 && m_anchorRow >= 0)
+        throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+    if (at < 0) {
+        m_cursor = ReopenCursor();
+        if (!m_cursor)
+            throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+        m_store.resetAt(0);
+        return;
+    }
+    if (!cursor) {
+        cursor = ReopenCursor();
+        if (!cursor || m_anchorRow >= 0)
+            throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+        // The row stands at or after its number less the changed rows
+        // before it: rows this dataset inserted or moved may come first.
+        const QString key = rowKey(known);
+        cursor->skip(at - m_overlay.touchedBefore(at));
+        qint64 tries = qint64(m_skipKeys.size()) + 1;
+        for (;;) {
+            m_scratch.resetAt(0);
+            if (tries-- <= 0 || !cursor->fetch(m_scratch))
+                throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+            if (storeRowKey(m_scratch, 0) == key)
+                break;
+        }
+    }
+    if (m_store.hasRow(at)) {
+        m_store.truncate(at + 1);
+    } else if (m_overlay.isTouched(at)) {
+        m_store.resetAt(at);
+        m_store.beginRow();
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            m_store.addNull();
+        m_store.endRow();
+    } else {
+        m_store.resetAt(at);
+        m_store.beginRow();
+        for (size_t c = 0; c < known.size(); ++c)
+            m_store.addVariant(known[c], m_columnTypes[c]);
+        m_store.endRow();
+    }
+    m_cursor = std::move(cursor);
+}
+
+QString TDataSet::rowKey(const std::vector<Variant>& values) const
+{
+    QString key;
+    for (int c : m_keyColumns) {
+        const Variant& v = c < int(values.size()) ? values[size_t(c)] : Variant::Null();
+        QString text;
+        if (v.isEmptyOrNull())
+            text = QStringLiteral("\x01");
+        else
+            try {
+                text = VariantForType(v, m_columnTypes[size_t(c)]).toString();
+            } catch (const Exception&) {
+                text = v.toString();
+            }
+        key += text;
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+QString TDataSet::storeRowKey(const RowStore& store, qint64 row) const
+{
+    std::vector<Variant> values(m_columns.size(), Variant::Null());
+    for (int c : m_keyColumns)
+        values[size_t(c)] = store.value(row, c, m_columnTypes[size_t(c)]);
+    return rowKey(values);
+}
+
+void TDataSet::buildSkipKeys()
+{
+    m_skipKeys = m_touchedKeys;
+    std::vector<Variant> values;
+    for (qint64 id : m_overlay.insertedIds()) {
+        m_overlay.insertedValues(id, values);
+        m_skipKeys.insert(rowKey(values));
+    }
+    for (const auto& e : m_overlay.edited())
+        m_skipKeys.insert(rowKey(e.second));
+}
+
+void TDataSet::noteTouched(qint64 position, const std::vector<Variant>& before)
+{
+    if (m_keyColumns.empty())
+        return;
+    m_touchedKeys.insert(rowKey(before));
+    const RowOverlay::Element e = elementAt(position);
+    if (e.kind == RowOverlay::Element::Base && !m_overlay.isTouched(e.base))
+        m_originals.emplace(e.base, before);
 }
 
 void TDataSet::refetchFrom(qint64 storeRow)
 {
+    if (m_identity && (m_changed || m_anchorRow >= 0) && !m_keyColumns.empty()) {
+        reopenReconciling(std::max<qint64>(0, storeRow - KeepRows / 2));
+        while (m_store.rowCount() <= storeRow)
+            if (!fetchOne())
+                break;
+        return;
+    }
     std::unique_ptr<DbCursor> cursor = ReopenCursor();
     if (!cursor)
         throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
@@ -489,20 +714,126 @@ void TDataSet::refetchFrom(qint64 storeRow)
             break;
 }
 
-void TDataSet::keepAllRows()
+void TDataSet::dropOverlay()
 {
-    // Before this dataset changes anything, every row of its result is
-    // read (as it stands before the change) and kept from now on, so the
-    // change can never be met again further down the result.
-    m_mayDropRows = false;
-    if (m_identity && m_store.firstRow() > 0) {
-        std::unique_ptr<DbCursor> cursor = ReopenCursor();
-        if (!cursor)
-            throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
-        m_store.resetAt(0);
-        m_cursor = std::move(cursor);
+    m_overlay.clear();
+    m_baseCount = -1;
+    m_reconcile = false;
+    m_changed = false;
+    m_checkpoints.clear();
+    m_originals.clear();
+    m_touchedKeys.clear();
+    m_skipKeys.clear();
+    m_anchorRow = -1;
+}
+
+void TDataSet::ensureBaseCount()
+{
+    if (m_baseCount >= 0 || !m_identity)
+        return;
+    resolveAnchor();
+    if (!m_changed && m_cursor) {
+        if (m_sourceCount == -2)
+            m_sourceCount = SourceRecordCount();
+        if (m_sourceCount >= m_store.rowCount()) {
+            m_baseCount = m_sourceCount;
+            return;
+        }
     }
     fetchAll();
+}
+
+// --- Keyed positioning ---------------------------------------------------
+
+bool TDataSet::canAnchor() const
+{
+    return Active() && m_identity && !filterActive() && !m_sourceFiltered && m_updateLog.empty() && m_state == dsBrowse;
+}
+
+bool TDataSet::anchorAt(std::unique_ptr<DbCursor> cursor, const std::function<bool(const std::vector<Variant>&)>& accept)
+{
+    // Rows before the anchor are numbered from far off until counted, each
+    // keyed position in its own range (bookmarks taken there stay good once
+    // it is counted).
+    const qint64 Provisional = ProvisionalRows + (++m_anchorEpoch) * ProvisionalRange;
+    m_scratch.resetAt(0);
+    if (!cursor || !cursor->fetch(m_scratch))
+        return false;
+    m_scratch.decodeRow(0, m_columnTypes, m_filterRecord);
+    if (!accept(m_filterRecord))
+        return false;
+    doBeforeScroll();
+    dropOverlay();
+    resetView();
+    m_sourceCount = -2;
+    m_store.resetAt(Provisional);
+    m_store.appendEncoded(m_scratch, 0);
+    m_cursor = std::move(cursor);
+    m_anchorRow = Provisional;
+    afterFetch();
+    m_cur = Provisional;
+    m_bof = m_eof = false;
+    loadCurrent();
+    notifyScrolled();
+    doAfterScroll();
+    return true;
+}
+
+// Counts the rows before the anchor and numbers every row from the first.
+void TDataSet::resolveAnchor()
+{
+    if (m_anchorRow < 0)
+        return;
+    const qint64 before = RowsBeforeAnchor();
+    if (before < 0)
+        throw EDatabaseError(QStringLiteral("%1: The position of the record cannot be told").arg(dataSetLabel()));
+    const qint64 delta = before - m_anchorRow;
+    m_anchorShifts[m_anchorRow - ProvisionalRange / 2] = delta;
+    m_anchorRow = -1;
+    m_store.renumber(delta);
+    m_overlay.shiftBase(delta);
+    std::map<qint64, std::vector<Variant>> checkpoints;
+    for (auto& c : m_checkpoints)
+        checkpoints.emplace(c.first + delta, std::move(c.second));
+    m_checkpoints = std::move(checkpoints);
+    std::map<qint64, std::vector<Variant>> originals;
+    for (auto& o : m_originals)
+        originals.emplace(o.first + delta, std::move(o.second));
+    m_originals = std::move(originals);
+    if (m_baseCount >= 0)
+        m_baseCount += delta;
+    if (m_cur >= 0)
+        m_cur += delta;
+    if (m_insertRow >= 0)
+        m_insertRow += delta;
+    for (UpdateEntry& e : m_updateLog)
+        if (!RowOverlay::isInsertedId(e.id))
+            e.id += delta;
+    resetView();
+    // The anchor cursor reads on from where it is; rows before the anchor
+    // come from the result read again from its start.
+}
+
+// --- Rows by position ------------------------------------------------------
+
+RowOverlay::Element TDataSet::elementAt(qint64 position)
+{
+    RowOverlay::Element e = m_overlay.at(position, m_baseCount);
+    if (e.kind == RowOverlay::Element::Base && m_baseCount < 0 && !ensureBase(e.base) && m_baseCount >= 0)
+        e = m_overlay.at(position, m_baseCount);
+    return e;
+}
+
+bool TDataSet::ensureBase(qint64 base)
+{
+    if (base < 0)
+        return false;
+    while (m_store.rowCount() <= base)
+        if (!fetchOne())
+            return false;
+    if (!m_store.hasRow(base))
+        refetchFrom(base);
+    return m_store.hasRow(base);
 }
 
 bool TDataSet::ensureRow(qint64 position)
@@ -517,6 +848,21 @@ void TDataSet::fetchAll()
 {
     while (fetchOne()) {
     }
+}
+
+void TDataSet::keepAllRows()
+{
+    // A memory dataset turning its rows into slots: every row is read and
+    // kept from now on.
+    m_mayDropRows = false;
+    if (m_identity && m_store.firstRow() > 0) {
+        std::unique_ptr<DbCursor> cursor = ReopenCursor();
+        if (!cursor)
+            throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+        m_store.resetAt(0);
+        m_cursor = std::move(cursor);
+    }
+    fetchAll();
 }
 
 void TDataSet::materializeSlots()
@@ -538,12 +884,42 @@ TDataSet::Slot TDataSet::slotAt(qint64 position) const
     return m_slots[size_t(position)];
 }
 
+qint64 TDataSet::idAt(qint64 position)
+{
+    if (!m_identity)
+        return m_slots[size_t(position)].id;
+    if (m_overlay.empty())
+        return position + 1;
+    return elementAt(position).id;
+}
+
 void TDataSet::readRow(qint64 position, std::vector<Variant>& out)
 {
     // Rows neither inserted nor deleted: position i is store row i (the
     // path of every scroll while reading).
-    if (m_identity && m_store.hasRow(position)) {
+    if (m_identity && m_overlay.empty() && m_store.hasRow(position)) {
         m_store.decodeRow(position, m_columnTypes, out);
+        return;
+    }
+    if (m_identity) {
+        const RowOverlay::Element e = m_overlay.empty()
+                                          ? RowOverlay::Element{RowOverlay::Element::Base, position, position + 1}
+                                          : elementAt(position);
+        if (e.kind == RowOverlay::Element::Inserted) {
+            m_overlay.insertedValues(e.id, out);
+            return;
+        }
+        if (e.kind == RowOverlay::Element::Base) {
+            if (const std::vector<Variant>* edited = m_overlay.editedValues(e.base)) {
+                out = *edited;
+                return;
+            }
+            if (ensureBase(e.base)) {
+                m_store.decodeRow(e.base, m_columnTypes, out);
+                return;
+            }
+        }
+        out = emptyRecord(); // the row went away meanwhile
         return;
     }
     Slot s = slotAt(position);
@@ -554,7 +930,7 @@ void TDataSet::readRow(qint64 position, std::vector<Variant>& out)
     if (!m_store.hasRow(s.storeRow))
         refetchFrom(s.storeRow);
     if (!m_store.hasRow(s.storeRow)) {
-        out = emptyRecord(); // the row went away meanwhile
+        out = emptyRecord();
         return;
     }
     m_store.decodeRow(s.storeRow, m_columnTypes, out);
@@ -562,6 +938,20 @@ void TDataSet::readRow(qint64 position, std::vector<Variant>& out)
 
 Variant TDataSet::rowValue(qint64 position, int column)
 {
+    if (m_identity) {
+        const RowOverlay::Element e = m_overlay.empty()
+                                          ? RowOverlay::Element{RowOverlay::Element::Base, position, position + 1}
+                                          : elementAt(position);
+        if (e.kind == RowOverlay::Element::Inserted)
+            return m_overlay.insertedValue(e.id, column);
+        if (e.kind != RowOverlay::Element::Base)
+            return Variant::Null();
+        if (const std::vector<Variant>* edited = m_overlay.editedValues(e.base))
+            return (*edited)[size_t(column)];
+        if (!ensureBase(e.base))
+            return Variant::Null();
+        return m_store.value(e.base, column, m_columnTypes[size_t(column)]);
+    }
     Slot s = slotAt(position);
     if (s.memRow >= 0)
         return (*m_memRows[size_t(s.memRow)])[size_t(column)];
@@ -580,7 +970,15 @@ qint64 TDataSet::newMemRow(std::vector<Variant> values)
 
 void TDataSet::setRowValues(qint64 position, std::vector<Variant> values)
 {
-    materializeSlots();
+    if (m_identity) {
+        const RowOverlay::Element e = elementAt(position);
+        m_changed = true;
+        if (e.kind == RowOverlay::Element::Inserted)
+            m_overlay.setInserted(e.id, values);
+        else if (e.kind == RowOverlay::Element::Base)
+            m_overlay.setEdited(e.base, std::move(values));
+        return;
+    }
     Slot& s = m_slots[size_t(position)];
     if (s.memRow >= 0)
         *m_memRows[size_t(s.memRow)] = std::move(values);
@@ -597,7 +995,16 @@ void TDataSet::insertSlot(qint64 position, Slot slot)
 
 void TDataSet::eraseSlot(qint64 position)
 {
-    materializeSlots();
+    if (m_identity) {
+        const RowOverlay::Element e = elementAt(position);
+        m_changed = true;
+        if (e.kind == RowOverlay::Element::Inserted)
+            m_overlay.removeInserted(e.id);
+        else if (e.kind == RowOverlay::Element::Base)
+            m_overlay.deleteBase(e.base);
+        resetView();
+        return;
+    }
     Slot s = m_slots[size_t(position)];
     if (s.memRow >= 0)
         m_memRows[size_t(s.memRow)].reset(new std::vector<Variant>());
@@ -608,9 +1015,32 @@ void TDataSet::eraseSlot(qint64 position)
 qint64 TDataSet::positionOfId(qint64 id)
 {
     if (m_identity) {
-        if (id >= 1 && ensureRow(id - 1))
-            return id - 1;
-        return -1;
+        if (RowOverlay::isInsertedId(id))
+            return m_overlay.positionOfInserted(id, m_baseCount);
+        qint64 base = id - 1;
+        if (base >= ProvisionalRows && !(m_anchorRow >= 0 && std::abs(base - m_anchorRow) < ProvisionalRange / 2)) {
+            // A bookmark taken at an earlier keyed position: good once that
+            // position was counted.
+            auto it = m_anchorShifts.upper_bound(base);
+            if (it == m_anchorShifts.begin())
+                return -1;
+            --it;
+            if (base - it->first >= ProvisionalRange)
+                return -1;
+            resolveAnchor();
+            base += it->second;
+        } else if (m_anchorRow >= 0 && base < m_anchorRow && base < m_store.firstRow()) {
+            resolveAnchor(); // a record numbered before the keyed position
+            base = id - 1;
+        }
+        if (base < 0)
+            return -1;
+        while (m_store.rowCount() <= base)
+            if (!fetchOne())
+                return -1;
+        if (m_overlay.empty())
+            return base;
+        return m_overlay.positionOfBase(base);
     }
     // Rows keep their order; a row that was fetched sits at or before its
     // fetch number unless rows were inserted ahead of it.
@@ -626,6 +1056,7 @@ void TDataSet::removeAllRows()
     m_store.clear();
     m_slots.clear();
     m_memRows.clear();
+    dropOverlay();
     m_identity = false;
     resetView();
     m_cur = -1;
@@ -667,7 +1098,10 @@ void TDataSet::sortRows(const std::function<bool(const std::vector<Variant>&, co
 
 // --- Filter view --------------------------------------------------------
 
-bool TDataSet::filterActive() const { return m_filtered && (m_filter || OnFilterRecord.assigned()); }
+bool TDataSet::filterActive() const
+{
+    return m_filtered && ((m_filter && !m_sourceFiltered) || OnFilterRecord.assigned());
+}
 
 void TDataSet::resetView()
 {
@@ -686,7 +1120,7 @@ bool TDataSet::passesFilter(qint64 position)
         m_testRecord = nullptr;
     }};
     bool accept = true;
-    if (m_filter) {
+    if (m_filter && !m_sourceFiltered) {
         FilterExpression::Record rec{
             [this](int i) { return m_filterRecord[size_t(columnOfFieldDef(i))]; },
             [this](int i) { return m_fieldDefs[i]->DataType(); },
@@ -813,6 +1247,7 @@ void TDataSet::First()
 {
     checkActive();
     CheckBrowseMode();
+    resolveAnchor();
     doBeforeScroll();
     m_cur = ensureVisible(0) ? 0 : -1;
     loadCurrent();
@@ -826,6 +1261,7 @@ void TDataSet::Last()
 {
     checkActive();
     CheckBrowseMode();
+    resolveAnchor();
     doBeforeScroll();
     fetchAll();
     qint64 count = VisibleRowCount(-1);
@@ -868,6 +1304,8 @@ int TDataSet::MoveBy(int distance)
         }
     } else {
         while (moved > distance) {
+            if (m_anchorRow >= 0 && m_cur <= m_anchorRow)
+                resolveAnchor(); // the rows before a keyed position
             if (m_cur <= 0) {
                 m_bof = true;
                 break;
@@ -893,6 +1331,8 @@ int TDataSet::RecNo() const
 {
     if (m_state == dsInactive || m_cur < 0)
         return -1;
+    // A keyed position is counted only when its number is asked.
+    const_cast<TDataSet*>(this)->resolveAnchor();
     return int(viewPosition(m_cur) + 1);
 }
 
@@ -900,6 +1340,7 @@ void TDataSet::SetRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
+    resolveAnchor();
     qint64 row = visibleRowOfPosition(qint64(recNo) - 1);
     if (row < 0 || row == m_cur)
         return;
@@ -911,6 +1352,7 @@ int TDataSet::RecordCount()
 {
     if (!Active())
         return 0;
+    resolveAnchor();
     if (filterActive()) {
         fetchAll();
         return int(VisibleRowCount(-1));
@@ -919,6 +1361,12 @@ int TDataSet::RecordCount()
         return int(allRowCount());
     if (!m_identity) {
         fetchAll();
+        return int(allRowCount());
+    }
+    if (!m_overlay.empty()) {
+        // The rows as first read (counted before any change was written,
+        // or read to the end), then the changes.
+        ensureBaseCount();
         return int(allRowCount());
     }
     if (m_sourceCount == -2)
@@ -937,6 +1385,7 @@ qint64 TDataSet::VisibleRowCount(qint64 atLeast, bool* complete)
             *complete = true;
         return 0;
     }
+    resolveAnchor();
     if (atLeast < 0) {
         fetchAll();
         if (filterActive())
@@ -954,6 +1403,7 @@ Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
 {
     if (!Active() || !field || row < 0)
         return Variant::Null();
+    resolveAnchor();
     if (row == m_cur && (m_state == dsEdit || m_state == dsInsert || field->Calculated()))
         return fieldValue(field);
     if (field->Calculated() || !ensureVisible(row))
@@ -964,10 +1414,18 @@ Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
     return rowValue(viewPosition(row), column);
 }
 
+qint64 TDataSet::CurrentVisibleRow()
+{
+    if (Active())
+        resolveAnchor();
+    return m_cur;
+}
+
 void TDataSet::GotoVisibleRow(qint64 row)
 {
     checkActive();
     CheckBrowseMode();
+    resolveAnchor();
     if (row == m_cur || !ensureVisible(row))
         return;
     moveTo(row, true);
@@ -980,7 +1438,7 @@ TBookmark TDataSet::GetBookmark() const
 {
     if (m_state == dsInactive || m_cur < 0)
         return TBookmark();
-    qint64 id = slotAt(viewPosition(m_cur)).id;
+    qint64 id = const_cast<TDataSet*>(this)->idAt(viewPosition(m_cur));
     TBookmark b(8, Qt::Uninitialized);
     qToBigEndian<qint64>(id, b.data());
     return b;
@@ -1066,7 +1524,7 @@ void TDataSet::Insert()
     doBeforeScroll();
     m_appending = false;
     m_insertRow = m_cur < 0 ? 0 : m_cur;
-    m_buffer = emptyRecord();
+    m_buffer.assign(m_columns.size(), Variant::Null());
     m_oldBuffer.clear();
     m_modified = false;
     setState(dsInsert);
@@ -1122,8 +1580,18 @@ void TDataSet::Post()
     BeforePost(this);
     checkRequiredFields();
     const bool inserting = m_state == dsInsert;
-    std::vector<Variant> values = m_buffer;
-    keepAllRows();
+    // The record is written from the buffer itself (keys the database
+    // gives go straight into it); it stays the current record.
+    std::vector<Variant>& values = m_buffer;
+    // Where an inserted record goes is taken before the database changes
+    // (rows appended after the last need the count of the rows as read).
+    RowOverlay::Element before;
+    if (m_identity && inserting) {
+        if (m_appending || m_cur < 0 || !ensureVisible(m_insertRow))
+            ensureBaseCount();
+        else
+            before = elementAt(viewPosition(m_insertRow));
+    }
     for (;;) {
         try {
             if (!m_cachedUpdates && !IsMemoryOnly()) {
@@ -1143,7 +1611,14 @@ void TDataSet::Post()
     }
     qint64 position;
     qint64 id;
-    if (inserting) {
+    if (inserting && m_identity) {
+        id = m_overlay.insert(before, values);
+        m_changed = true;
+        resetView();
+        position = m_overlay.positionOfInserted(id, m_baseCount);
+        if (m_cachedUpdates)
+            logUpdate(id, usInserted, {}, values, position);
+    } else if (inserting) {
         if (m_appending || m_cur < 0) {
             fetchAll();
             position = allRowCount();
@@ -1158,9 +1633,11 @@ void TDataSet::Post()
             logUpdate(id, usInserted, {}, values, position);
     } else {
         position = viewPosition(m_cur);
-        id = slotAt(position).id;
+        id = idAt(position);
         if (m_cachedUpdates)
             logUpdate(id, usModified, m_oldBuffer, values, position);
+        if (m_identity)
+            noteTouched(position, m_oldBuffer);
         setRowValues(position, values);
         resetView();
     }
@@ -1174,7 +1651,14 @@ void TDataSet::Post()
     }
     m_cur = row;
     m_bof = m_eof = false;
-    loadCurrent();
+    if (m_identity && row == position && !filterActive()) {
+        // The record as posted is the current one: it need not be read back.
+        m_oldBuffer.clear();
+        if (m_calcCount > 0 || !m_calcBuffer.empty())
+            calculateFields();
+    } else {
+        loadCurrent();
+    }
     notifyStateChanged();
     notifyDataSetChanged();
     AfterPost(this);
@@ -1216,7 +1700,6 @@ void TDataSet::Delete()
         Cancel();
     BeforeDelete(this);
     doBeforeScroll();
-    keepAllRows();
     const qint64 position = viewPosition(m_cur);
     std::vector<Variant> values;
     readRow(position, values);
@@ -1235,9 +1718,11 @@ void TDataSet::Delete()
                 throw;
         }
     }
-    const qint64 id = slotAt(position).id;
+    const qint64 id = idAt(position);
     if (m_cachedUpdates)
         logUpdate(id, usDeleted, values, values, position);
+    if (m_identity)
+        noteTouched(position, values);
     eraseSlot(position);
     if (!ensureVisible(m_cur))
         m_cur = VisibleRowCount(m_cur) - 1;
@@ -1273,8 +1758,6 @@ void TDataSet::SetCachedUpdates(bool on)
 {
     if (on == m_cachedUpdates)
         return;
-    if (on && Active())
-        keepAllRows();
     if (Active() && !on && UpdatesPending())
         CancelUpdates();
     m_cachedUpdates = on;
@@ -1286,7 +1769,7 @@ TUpdateStatus TDataSet::UpdateStatus() const
         return usUnmodified;
     if (m_state == dsInsert)
         return usInserted;
-    qint64 id = slotAt(viewPosition(m_cur)).id;
+    qint64 id = const_cast<TDataSet*>(this)->idAt(viewPosition(m_cur));
     for (const UpdateEntry& e : m_updateLog)
         if (e.id == id)
             return e.status;
@@ -1301,19 +1784,20 @@ void TDataSet::ApplyUpdates()
         return;
     if (m_cursor)
         m_cursor->detach();
+    // Keys the database gives inserted records are taken only once all
+    // the changes went in: on a failure the pending records stay as they were.
+    std::vector<std::vector<Variant>> written(m_updateLog.size());
     BeginApplyUpdates();
     try {
-        for (UpdateEntry& e : m_updateLog) {
+        for (size_t i = 0; i < m_updateLog.size(); ++i) {
+            UpdateEntry& e = m_updateLog[i];
+            written[i] = e.current;
             switch (e.status) {
-            case usInserted: {
-                InternalPostRecord(true, nullptr, e.current);
-                qint64 pos = positionOfId(e.id);
-                if (pos >= 0)
-                    setRowValues(pos, e.current);
+            case usInserted:
+                InternalPostRecord(true, nullptr, written[i]);
                 break;
-            }
             case usModified:
-                InternalPostRecord(false, &e.original, e.current);
+                InternalPostRecord(false, &e.original, written[i]);
                 break;
             case usDeleted:
                 InternalDeleteRecord(e.original);
@@ -1327,6 +1811,16 @@ void TDataSet::ApplyUpdates()
         throw;
     }
     EndApplyUpdates(true);
+    m_changed = true;
+    for (size_t i = 0; i < m_updateLog.size(); ++i) {
+        UpdateEntry& e = m_updateLog[i];
+        if (e.status != usInserted)
+            continue;
+        e.current = written[i];
+        qint64 pos = positionOfId(e.id);
+        if (pos >= 0)
+            setRowValues(pos, e.current);
+    }
     loadCurrent();
 }
 
@@ -1344,6 +1838,22 @@ void TDataSet::CancelUpdates()
     if (m_state == dsEdit || m_state == dsInsert)
         Cancel();
     for (auto it = m_updateLog.rbegin(); it != m_updateLog.rend(); ++it) {
+        if (m_identity) {
+            const bool insertedRow = RowOverlay::isInsertedId(it->id);
+            if (it->status == usModified) {
+                qint64 pos = positionOfId(it->id);
+                if (pos >= 0)
+                    setRowValues(pos, it->original);
+            } else if (it->status == usInserted) {
+                m_overlay.removeInserted(it->id);
+            } else if (it->status == usDeleted && insertedRow) {
+                m_overlay.insert(elementAt(std::min(it->position, allRowCount())), it->original);
+            } else if (it->status == usDeleted) {
+                m_overlay.undeleteBase(it->id - 1);
+                m_overlay.setEdited(it->id - 1, it->original);
+            }
+            continue;
+        }
         qint64 pos = positionOfId(it->id);
         switch (it->status) {
         case usModified:
@@ -1379,6 +1889,7 @@ bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, unsign
 {
     checkActive();
     CheckBrowseMode();
+    resolveAnchor();
     std::vector<TField*> fields;
     std::vector<Variant> keys;
     try {
@@ -1482,10 +1993,12 @@ void TDataSet::SetFilter(const QString& text)
     if (text == m_filterText && (m_filter || !m_filtered))
         return;
     if (m_filtered && Active()) {
+        checkSourceFilterChange();
         // A text that does not parse leaves the filter as it was.
         parseFilter(text);
         m_filterText = text;
         CheckBrowseMode();
+        applySourceFilter();
         resetView();
         First();
         notifyDataSetChanged();
@@ -1503,6 +2016,8 @@ void TDataSet::SetFiltered(bool on)
     }
     if (on == m_filtered && (!on || m_filter || m_filterText.trimmed().isEmpty() || !Active()))
         return;
+    if (Active())
+        checkSourceFilterChange();
     if (on && Active())
         parseFilter(m_filterText); // raises: Filtered stays off
     if (Active())
@@ -1511,6 +2026,7 @@ void TDataSet::SetFiltered(bool on)
     if (!on)
         m_filter.reset();
     if (Active()) {
+        applySourceFilter();
         resetView();
         First();
         notifyDataSetChanged();
@@ -1521,12 +2037,59 @@ void TDataSet::SetFilterOptions(unsigned options)
 {
     if (options == m_filterOptions)
         return;
+    if (Active())
+        checkSourceFilterChange();
     m_filterOptions = options;
-    if (Active() && filterActive()) {
+    const bool refilter = Active() && (filterActive() || m_sourceFiltered);
+    if (Active() && m_filtered && m_filter)
+        applySourceFilter();
+    if (refilter) {
         resetView();
         First();
         notifyDataSetChanged();
     }
+}
+
+void TDataSet::checkSourceFilterChange() const
+{
+    // The rows are read anew, which would lose the cached changes.
+    if (m_sourceFiltered && UpdatesPending())
+        throw EDatabaseError(QStringLiteral("%1: Apply or cancel the cached updates before changing the filter").arg(dataSetLabel()));
+}
+
+void TDataSet::applySourceFilter()
+{
+    if (IsMemoryOnly() || UpdatesPending())
+        return;
+    const bool wanted = m_filtered && m_filter;
+    if (!wanted && !m_sourceFiltered)
+        return;
+    std::unique_ptr<DbCursor> cursor = wanted ? OpenFilteredCursor(m_filter.get(), m_filterOptions) : nullptr;
+    const bool onSource = cursor != nullptr;
+    if (!onSource) {
+        if (!m_sourceFiltered)
+            return; // the client tests the rows it has
+        cursor = OpenFilteredCursor(nullptr, 0);
+        if (!cursor)
+            throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+    }
+    // Another set of rows: what was read goes, as on Refresh.
+    forgetRows();
+    m_cursor = std::move(cursor);
+    resetView();
+    m_sourceFiltered = onSource;
+}
+
+void TDataSet::forgetRows()
+{
+    m_cursor.reset();
+    m_store.clear();
+    m_slots.clear();
+    m_memRows.clear();
+    m_identity = true;
+    m_mayDropRows = true;
+    m_sourceCount = -2;
+    dropOverlay();
 }
 
 // --- Controls and links -------------------------------------------------

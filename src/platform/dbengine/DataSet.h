@@ -12,12 +12,14 @@
 #include "platform/classlib/Variant.h"
 #include "platform/dbengine/Driver.h"
 #include "platform/dbengine/Fields.h"
+#include "platform/dbengine/RowOverlay.h"
 #include "platform/dbengine/RowStore.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <unordered_set>
 #include <memory>
 #include <vector>
 
@@ -156,7 +158,7 @@ public:
     // out of range. The record being edited shows its edited values.
     Variant VisibleRowValue(qint64 row, const TField* field);
     // The visible row the cursor stands on, -1 without one.
-    qint64 CurrentVisibleRow() const { return m_cur; }
+    qint64 CurrentVisibleRow();
     // Moves to visible row `row` (fires the scroll events).
     void GotoVisibleRow(qint64 row);
 
@@ -175,8 +177,8 @@ public:
     void attachDataSource(TDataSource* source);
     void detachDataSource(TDataSource* source);
 
-    // Memory held by fetched rows (for the memory checks).
-    size_t RowMemoryBytes() const { return m_store.memoryBytes(); }
+    // Memory held by fetched and changed rows (for the memory checks).
+    size_t RowMemoryBytes() const { return m_store.memoryBytes() + m_overlay.memoryBytes(); }
 
     void Notification(TComponent* component, TOperation operation) override;
     void Loaded() override;
@@ -208,6 +210,33 @@ protected:
     virtual std::unique_ptr<DbCursor> ReopenCursor() { return nullptr; }
     // Whether the dataset keeps its rows only in memory (the memory table).
     virtual bool IsMemoryOnly() const { return false; }
+    // A cursor over the source's rows with the filter expression applied by
+    // the database (a WHERE on the server), or over all of them when
+    // `filter` is nullptr; nullptr when the source cannot apply it, and the
+    // client then tests each row. Once it did, the source applies it again
+    // whenever it opens (see sourceFilter).
+    virtual std::unique_ptr<DbCursor> OpenFilteredCursor(const FilterExpression* filter, unsigned options)
+    {
+        (void)filter, (void)options;
+        return nullptr;
+    }
+    // The filter expression the source applies, nullptr when none.
+    const FilterExpression* sourceFilter() const { return m_sourceFiltered ? m_filter.get() : nullptr; }
+    // The columns that identify a row (a key or the row identity); empty
+    // when rows cannot be told apart. Rows are matched by them when the
+    // result is read again after this dataset changed the database.
+    virtual std::vector<int> RowKeyColumns() const { return {}; }
+    // A cursor over the rows that follow `row` in the result's order, found
+    // by its key on the server; nullptr when the order does not allow it
+    // (the core then opens the result again and skips rows).
+    virtual std::unique_ptr<DbCursor> ReopenCursorAfter(const std::vector<Variant>& row)
+    {
+        (void)row;
+        return nullptr;
+    }
+    // Keyed positioning: the number of rows of the result before the row
+    // the anchor cursor started on (see anchorAt), -1 when unknown.
+    virtual qint64 RowsBeforeAnchor() { return -1; }
 
     // --- Helpers for dataset kinds ---
     // The columns of each row: value types and the hidden (non-field) ones.
@@ -242,6 +271,13 @@ protected:
     void beginSetKey();
     std::vector<Variant> endSetKey();
     bool allFetched() const { return !m_cursor; }
+    // Keyed positioning: the rows now come from `cursor`, which starts at
+    // the record to make current (its first row); the rows before it are
+    // counted only when a position or a move back needs them. False (and
+    // nothing changed) when the cursor has no row or `accept` refuses it.
+    bool anchorAt(std::unique_ptr<DbCursor> cursor, const std::function<bool(const std::vector<Variant>&)>& accept);
+    // Whether the core may re-anchor now (no pending change, no client filter).
+    bool canAnchor() const;
     bool m_locating = false;
 
 private:
@@ -268,6 +304,20 @@ private:
     Variant rowValue(qint64 position, int column);
     void refetchFrom(qint64 storeRow);
     void keepAllRows();
+    // Overlay (rows changed in a result read from a database).
+    RowOverlay::Element elementAt(qint64 position);
+    bool ensureBase(qint64 base);
+    qint64 idAt(qint64 position);
+    void afterFetch();
+    bool fetchReconciled();
+    void reopenReconciling(qint64 from);
+    QString rowKey(const std::vector<Variant>& values) const;
+    QString storeRowKey(const RowStore& store, qint64 row) const;
+    void buildSkipKeys();
+    void noteTouched(qint64 position, const std::vector<Variant>& before);
+    void ensureBaseCount();
+    void dropOverlay();
+    void resolveAnchor();
     qint64 newMemRow(std::vector<Variant> values);
     void setRowValues(qint64 position, std::vector<Variant> values);
     void insertSlot(qint64 position, Slot slot);
@@ -297,6 +347,13 @@ private:
     void logUpdate(qint64 id, TUpdateStatus status, const std::vector<Variant>& before,
                    const std::vector<Variant>& after, qint64 position);
     void parseFilter(const QString& text);
+    // Moves the filter expression to the source when it can apply it (and
+    // back when it no longer can or the filter is off), reading the rows anew.
+    void applySourceFilter();
+    void checkSourceFilterChange() const;
+    // Drops the rows read and changed so far and the cursor, before the
+    // rows are read anew (Refresh, a filter moving to or from the source).
+    void forgetRows();
     void dropCalcFieldsLayout();
     QString dataSetLabel() const;
 
@@ -322,6 +379,22 @@ private:
     std::vector<std::unique_ptr<std::vector<Variant>>> m_memRows;
     qint64 m_nextId = qint64(1) << 40;
     qint64 m_sourceCount = -2; // cached count of the source, -2 unknown
+    // Rows this dataset changed, beside the store (datasets over a cursor).
+    RowOverlay m_overlay{&m_columnTypes};
+    qint64 m_baseCount = -1;   // rows of the result as read (-1 unknown)
+    bool m_reconcile = false;  // the cursor is read again after changes
+    bool m_changed = false;    // the overlay was written since the open
+    std::vector<int> m_keyColumns;
+    std::map<qint64, std::vector<Variant>> m_checkpoints; // some base rows, as read
+    std::map<qint64, std::vector<Variant>> m_originals;   // changed base rows, as read
+    std::unordered_set<QString> m_touchedKeys; // keys of rows as first read, then changed
+    std::unordered_set<QString> m_skipKeys;
+    RowStore m_scratch;
+    // Keyed positioning: the store row the anchor cursor started at, and
+    // the rows before it once counted (-1: not anchored or not counted).
+    qint64 m_anchorRow = -1;
+    qint64 m_anchorEpoch = 0;
+    std::map<qint64, qint64> m_anchorShifts; // start of a counted range -> its shift
 
     // Visible rows: identity without a filter, else positions passing it.
     std::vector<qint64> m_view;
@@ -343,6 +416,7 @@ private:
     bool m_filtered = false;
     unsigned m_filterOptions = 0;
     std::unique_ptr<FilterExpression> m_filter;
+    bool m_sourceFiltered = false; // the source applies m_filter
 
     bool m_cachedUpdates = false;
     std::vector<UpdateEntry> m_updateLog;

@@ -1,6 +1,7 @@
 #include "platform/dbengine/Database.h"
 
 #include "platform/classlib/Filer.h"
+#include "platform/classlib/UiService.h"
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/DbDataSet.h"
 #include "platform/dbengine/Session.h"
@@ -211,34 +212,65 @@ void TDatabase::connect()
     DbConnectParams params = ConnectParamsFromLines(lines);
     if (m_readOnly)
         params.readOnly = true;
+    params.create = m_createIfMissing;
     const bool needsLogin = driver == QLatin1String("POSTGRESQL");
-    if (needsLogin && m_loginPrompt && params.password.isEmpty()) {
-        QString key = m_aliasName.isEmpty() ? m_databaseName : m_aliasName;
-        QString user = params.user, password;
-        if (Session().rememberedLogin(key, user, password)) {
-            params.user = user;
-            params.password = password;
-        } else if (OnLogin.assigned()) {
-            TStringList login;
-            login.SetValues(QStringLiteral("USER NAME"), params.user);
-            OnLogin(this, &login);
-            params.user = login.Values(QStringLiteral("USER NAME"));
-            params.password = login.Values(QStringLiteral("PASSWORD"));
-        } else if (Session().OnLogin) {
-            if (!Session().OnLogin(key, user, password))
-                throw EDatabaseError(QStringLiteral("Login to %1 was cancelled").arg(key));
-            params.user = user;
-            params.password = password;
-            conn->open(params);
-            Session().rememberLogin(key, user, password);
-            m_connection = std::move(conn);
-            AfterConnect(this);
-            return;
-        }
-    }
-    conn->open(params);
+    if (needsLogin && m_loginPrompt && params.password.isEmpty())
+        login(*conn, params);
+    else
+        conn->open(params);
     m_connection = std::move(conn);
     AfterConnect(this);
+}
+
+void TDatabase::login(DbConnection& conn, DbConnectParams& params)
+{
+    // Asked in turn: the login given earlier in this run, the OnLogin
+    // handlers, then the user. Logins stay in memory for the run only.
+    const QString key = m_aliasName.isEmpty() ? m_databaseName : m_aliasName;
+    QString user = params.user, password;
+    if (Session().rememberedLogin(key, user, password)) {
+        params.user = user;
+        params.password = password;
+        try {
+            conn.open(params);
+        } catch (const EDatabaseError&) {
+            Session().forgetLogin(key); // asked again next time
+            throw;
+        }
+        return;
+    }
+    if (OnLogin.assigned()) {
+        TStringList login;
+        login.SetValues(QStringLiteral("USER NAME"), params.user);
+        OnLogin(this, &login);
+        params.user = login.Values(QStringLiteral("USER NAME"));
+        params.password = login.Values(QStringLiteral("PASSWORD"));
+        conn.open(params);
+        return;
+    }
+    if (Session().OnLogin) {
+        if (!Session().OnLogin(key, user, password))
+            throw EDatabaseError(QStringLiteral("Login cancelled: the database %1 was not connected").arg(key));
+    } else {
+        // The server may let the user in without a password (trust,
+        // password file): ask only when it wants one.
+        try {
+            conn.open(params);
+            return;
+        } catch (const EDatabaseError&) {
+            if (!conn.passwordRequired())
+                throw;
+        }
+        std::optional<TDatabaseLogin> typed = UiService().loginDialog(key, params.user);
+        if (!typed)
+            throw EDatabaseError(QStringLiteral("Login cancelled: the database %1 was not connected").arg(key));
+        user = typed->userName;
+        password = typed->password;
+    }
+    params.user = user;
+    params.password = password;
+    conn.open(params);
+    Session().rememberLogin(key, user, password);
 }
 
 void TDatabase::disconnect()

@@ -54,6 +54,11 @@ public:
     void SetReadOnly(bool on) { m_readOnly = on; }
     bool Exclusive() const { return m_exclusive; }
     void SetExclusive(bool on) { m_exclusive = on; }
+    // Makes a missing database file when connecting (New Database, the
+    // program's own default database). Not a stored property: a database
+    // read from a project never makes the file it names.
+    bool CreateIfMissing() const { return m_createIfMissing; }
+    void SetCreateIfMissing(bool on) { m_createIfMissing = on; }
     // Made by the session for a dataset that named an alias or a folder.
     bool Temporary() const { return m_temporary; }
     void SetTemporary(bool on) { m_temporary = on; }
@@ -82,7 +87,9 @@ public:
 
     TEvent<TDatabase*> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
     // Asked for the user name and password when LoginPrompt is on; the
-    // handler fills "USER NAME" and "PASSWORD" of the list.
+    // handler fills "USER NAME" and "PASSWORD" of the list. Without a
+    // handler the user is asked (the UI service's login dialog) when the
+    // server wants a password; Cancel fails the connect.
     TEvent<TDatabase*, TStringList*> OnLogin;
 
     void registerDataSet(TDataSet* dataSet);
@@ -97,6 +104,8 @@ public:
 
 private:
     void connect();
+    // Opens `conn` with a login asked for when LoginPrompt is on.
+    void login(DbConnection& conn, DbConnectParams& params);
     void disconnect();
     QStringList resolvedParams() const;
 
@@ -111,6 +120,7 @@ private:
     bool m_readOnly = false;
     bool m_exclusive = false;
     bool m_temporary = false;
+    bool m_createIfMissing = false;
     bool m_connectAfterLoad = false;
     std::unique_ptr<DbConnection> m_connection;
     std::vector<TDataSet*> m_dataSets;

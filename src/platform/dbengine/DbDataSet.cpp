@@ -1,7 +1,11 @@
 #include "platform/dbengine/DbDataSet.h"
 
 #include "platform/dbengine/Database.h"
+#include "platform/dbengine/FilterSql.h"
+#include "platform/dbengine/OrderByClause.h"
 #include "platform/dbengine/Session.h"
+
+#include <algorithm>
 
 QV_DEFINE_CLASS(TDBDataSet, TDataSet, [](TClassBuilder<TDBDataSet>& b) {
     b.string(QStringLiteral("DatabaseName"), &TDBDataSet::DatabaseName, &TDBDataSet::SetDatabaseName);
@@ -87,18 +91,28 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
     OpenDatabase();
     DbConnection& c = conn();
     m_live = LiveTarget{};
+    m_writeSql.clear();
+    m_selectListStart = selectListStart;
+    m_alias = alias;
     auto cursor = c.openCursor(sql, params, true);
     std::vector<DbColumn> cols = cursor->columns();
     int hidden = -1;
     if (live && !table.isEmpty()) {
+        // The table as the catalog names it (a folder table with its extension).
+        QString resolved;
+        try {
+            resolved = c.resolveTableName(table, QString());
+        } catch (const EDatabaseError&) {
+        }
         auto sameTable = [&](const DbColumn& col) {
             return !col.baseColumn.isEmpty()
                    && (col.baseTable.compare(table, Qt::CaseInsensitive) == 0
-                       || col.baseTable.compare(table.section(QLatin1Char('.'), -1), Qt::CaseInsensitive) == 0);
+                       || col.baseTable.compare(table.section(QLatin1Char('.'), -1), Qt::CaseInsensitive) == 0
+                       || (!resolved.isEmpty() && col.baseTable.compare(resolved, Qt::CaseInsensitive) == 0));
         };
         QStringList keyFields;
         try {
-            for (const DbIndex& ix : c.tableIndexes(table))
+            for (const DbIndex& ix : c.tableIndexes(resolved.isEmpty() ? table : resolved))
                 if (ix.options & ixPrimary)
                     keyFields = SplitFieldNames(ix.fields.isEmpty() ? QString(ix.expression).replace(QLatin1Char('+'), QLatin1Char(';')) : ix.fields);
         } catch (const EDatabaseError&) {
@@ -132,7 +146,7 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
         }
         if (!keyColumns.empty()) {
             m_live.valid = true;
-            m_live.table = table;
+            m_live.table = resolved.isEmpty() ? table : resolved;
             m_live.keyColumns = keyColumns;
             m_live.rowIdColumn = hidden;
             for (int i = 0; i < int(cols.size()); ++i) {
@@ -149,6 +163,79 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
                                     + sql.mid(selectListStart)
                               : sql;
     m_cursorParams = params;
+    m_plainSql = m_cursorSql;
+    m_plainParams = params;
+    // Opened again (Refresh) while the server applies the filter: it does again.
+    if (const FilterExpression* filter = sourceFilter()) {
+        auto filtered = OpenFilteredCursor(filter, FilterOptions());
+        if (!filtered)
+            throw EDatabaseError(QStringLiteral("The filter can no longer be applied to the rows"));
+        setCursor(std::move(filtered));
+    }
+}
+
+std::unique_ptr<DbCursor> TDBDataSet::OpenFilteredCursor(const FilterExpression* filter, unsigned options)
+{
+    if (m_plainSql.isEmpty() || !m_database || !m_database->Connected())
+        return nullptr;
+    DbConnection& c = conn();
+    if (!filter) {
+        auto cursor = c.openCursor(m_plainSql, m_plainParams, true);
+        m_cursorSql = m_plainSql;
+        m_cursorParams = m_plainParams;
+        return cursor;
+    }
+    // Each field as the result column the outer WHERE names; a name the
+    // result holds twice cannot be named there.
+    QStringList names;
+    for (const Column& col : columns())
+        names << col.name;
+    std::vector<filtersql::FieldColumn> fields;
+    int def = 0;
+    for (const Column& col : columns()) {
+        if (col.hidden)
+            continue;
+        const bool unique = !col.name.isEmpty()
+                            && std::count_if(names.begin(), names.end(), [&](const QString& n) {
+                                   return n.compare(col.name, Qt::CaseInsensitive) == 0;
+                               }) == 1;
+        fields.push_back(filtersql::FieldColumn{unique ? col.name : QString(), FieldDefs()[def]->DataType()});
+        ++def;
+    }
+    auto condition = filtersql::Translate(*filter, options & foCaseInsensitive, !(options & foNoPartialCompare), fields, c,
+                                          int(m_plainParams.size()) + 1);
+    if (!condition)
+        return nullptr;
+    const QString rowId = m_live.rowIdColumn >= 0 ? columns()[size_t(m_live.rowIdColumn)].name : QString();
+    auto sql = filtersql::FilteredStatement(m_plainSql, condition->sql, names, c, rowId);
+    if (!sql)
+        return nullptr;
+    std::vector<DbParam> params = m_plainParams;
+    params.insert(params.end(), condition->params.begin(), condition->params.end());
+    std::unique_ptr<DbCursor> cursor;
+    try {
+        cursor = c.openCursor(*sql, params, true);
+    } catch (const EDatabaseError&) {
+        return nullptr; // a type the server will not compare so: the client filters
+    }
+    m_cursorSql = *sql;
+    m_cursorParams = std::move(params);
+    return cursor;
+}
+
+qint64 TDBDataSet::SourceRecordCount()
+{
+    if (!sourceFilter() || m_cursorSql.isEmpty())
+        return -1;
+    try {
+        auto cursor = conn().openCursor(sqltext::CountStatement(m_cursorSql), m_cursorParams, true);
+        RowStore rows;
+        if (!cursor->fetch(rows))
+            return -1;
+        return rows.value(0, 0, ftLargeint).toInt64();
+    } catch (const Exception&) {
+        return -1;
+    }
 }
 
 std::unique_ptr<DbCursor> TDBDataSet::ReopenCursor()
@@ -159,6 +246,116 @@ std::unique_ptr<DbCursor> TDBDataSet::ReopenCursor()
 }
 
 void TDBDataSet::closeCursor() { setCursor(nullptr); }
+
+std::vector<int> TDBDataSet::RowKeyColumns() const
+{
+    return m_live.valid ? m_live.keyColumns : std::vector<int>();
+}
+
+QString TDBDataSet::withRowIdColumn(const QString& sql)
+{
+    if (m_live.rowIdColumn < 0 || m_selectListStart < 0)
+        return sql;
+    DbConnection& c = conn();
+    return sql.left(m_selectListStart) + c.quoteIdentifier(m_alias) + QLatin1Char('.') + c.rowIdColumn()
+           + QStringLiteral(" AS ") + c.quoteIdentifier(QStringLiteral("qv$rowid")) + QStringLiteral(", ")
+           + sql.mid(m_selectListStart);
+}
+
+int TDBDataSet::columnForName(const QString& name) const
+{
+    if (m_live.rowIdColumn >= 0 && m_database
+        && name.compare(m_database->connection().rowIdColumn(), Qt::CaseInsensitive) == 0)
+        return m_live.rowIdColumn;
+    for (int i = 0; i < int(columns().size()); ++i)
+        if (!columns()[size_t(i)].hidden && columns()[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::unique_ptr<DbCursor> TDBDataSet::openReadCursor(const QString& sql, const std::vector<DbParam>& params)
+{
+    auto cursor = conn().openCursor(sql, params, true);
+    if (cursor->columns().size() != columns().size())
+        throw EDatabaseError(QStringLiteral("The rows read again do not have the dataset's columns"));
+    return cursor;
+}
+
+namespace {
+// The names of an ORDER BY list of plain ascending columns ("a, t.b,
+// "C" ASC"); empty when it holds anything else.
+QStringList plainOrderNames(const QString& list)
+{
+    QStringList names;
+    for (QString item : list.split(QLatin1Char(','))) {
+        item = item.trimmed();
+        if (item.endsWith(QStringLiteral(" ASC"), Qt::CaseInsensitive))
+            item.chop(4);
+        item = item.trimmed();
+        if (item.isEmpty() || item.contains(QLatin1Char('(')) || item.contains(QLatin1Char(' ')))
+            return {};
+        QString last = item.section(QLatin1Char('.'), -1);
+        if (last.size() >= 2 && (last.startsWith(QLatin1Char('"')) || last.startsWith(QLatin1Char('`'))
+                                 || last.startsWith(QLatin1Char('['))))
+            last = last.mid(1, last.size() - 2);
+        names << last;
+    }
+    return names;
+}
+} // namespace
+
+// Rows after a known one, when the statement is ordered by plain columns
+// that include the key: the statement (without its ORDER BY) as a subquery
+// with the row's values as a bound lower limit, so the server seeks there.
+std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAfter(const std::vector<Variant>& row)
+{
+    if (!m_live.valid || m_cursorSql.isEmpty() || !m_database || !m_database->Connected())
+        return nullptr;
+    const sqltext::OrderByPlace place = sqltext::FindOuterOrderBy(m_cursorSql);
+    if (place.start < 0)
+        return nullptr;
+    QString rest = m_cursorSql.mid(place.end).trimmed();
+    if (rest.endsWith(QLatin1Char(';')))
+        rest.chop(1);
+    if (!rest.trimmed().isEmpty())
+        return nullptr; // LIMIT, OFFSET and the like
+    QString list = m_cursorSql.mid(place.start, place.end - place.start).trimmed();
+    list = list.mid(5).trimmed(); // "ORDER"
+    if (!list.startsWith(QStringLiteral("BY"), Qt::CaseInsensitive))
+        return nullptr;
+    const QStringList names = plainOrderNames(list.mid(2));
+    if (names.isEmpty())
+        return nullptr;
+    std::vector<int> cols;
+    for (const QString& n : names) {
+        int col = -1;
+        for (int i = 0; i < int(m_live.baseColumns.size()) && col < 0; ++i)
+            if (m_live.baseColumns[size_t(i)].compare(n, Qt::CaseInsensitive) == 0)
+                col = i;
+        if (col < 0)
+            col = columnForName(n);
+        if (col < 0 || col >= int(row.size()) || row[size_t(col)].isEmptyOrNull())
+            return nullptr;
+        cols.push_back(col);
+    }
+    for (int k : m_live.keyColumns)
+        if (std::find(cols.begin(), cols.end(), k) == cols.end())
+            return nullptr; // the order does not tell rows apart
+    DbConnection& c = conn();
+    std::vector<DbParam> params = m_cursorParams;
+    QStringList outer, marks;
+    for (int col : cols) {
+        outer << c.quoteIdentifier(columns()[size_t(col)].name);
+        params.push_back(DbParam{row[size_t(col)], columns()[size_t(col)].type});
+        marks << c.placeholder(int(params.size()));
+    }
+    const QString lhs = outer.size() == 1 ? outer[0] : QLatin1Char('(') + outer.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString rhs = marks.size() == 1 ? marks[0] : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString sql = QStringLiteral("SELECT * FROM (%1) qv_after WHERE %2 > %3 ORDER BY %4")
+                            .arg(sqltext::StripOuterOrderBy(m_cursorSql), lhs, rhs, outer.join(QStringLiteral(", ")));
+    return openReadCursor(sql, params);
+}
+
 
 void TDBDataSet::FieldsBound()
 {
@@ -183,44 +380,40 @@ void TDBDataSet::InternalClose()
     }
 }
 
-void TDBDataSet::whereKey(const std::vector<Variant>& values, QString& sql, std::vector<DbParam>& params)
-{
-    DbConnection& c = conn();
-    QStringList parts;
-    for (int col : m_live.keyColumns) {
-        const Variant& v = values[size_t(col)];
-        QString name = m_live.rowIdColumn == col ? c.rowIdColumn() : c.quoteIdentifier(m_live.baseColumns[size_t(col)]);
-        if (v.isEmptyOrNull()) {
-            parts << name + QStringLiteral(" IS NULL");
-        } else {
-            params.push_back(DbParam{v, columns()[size_t(col)].type});
-            parts << name + QStringLiteral(" = ") + c.placeholder(int(params.size()));
-        }
-    }
-    sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
-}
-
 void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues, std::vector<Variant>& values)
 {
     if (!m_live.valid)
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     DbConnection& c = conn();
-    const QString table = c.quoteTableName(m_live.table);
     std::vector<DbParam> params;
+    params.reserve(values.size() + m_live.keyColumns.size());
+    // The statement's text depends only on which columns it names (and
+    // which keys are null), so it is built once for each such set.
+    std::string shape(values.size() + m_live.keyColumns.size() + 1, '0');
     if (inserting) {
-        QStringList names, marks;
+        shape[0] = 'I';
         for (int i = 0; i < int(values.size()); ++i) {
             const QString& base = m_live.baseColumns[size_t(i)];
             if (base.isEmpty() || i == m_live.rowIdColumn || values[size_t(i)].isEmptyOrNull())
                 continue;
             params.push_back(DbParam{values[size_t(i)], columns()[size_t(i)].type});
-            names << c.quoteIdentifier(base);
-            marks << c.placeholder(int(params.size()));
+            shape[size_t(i) + 1] = '1';
         }
-        QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        c.execute(sql, params);
+        auto it = m_writeSql.find(shape);
+        if (it == m_writeSql.end()) {
+            QStringList names, marks;
+            for (int i = 0; i < int(values.size()); ++i)
+                if (shape[size_t(i) + 1] == '1') {
+                    names << c.quoteIdentifier(m_live.baseColumns[size_t(i)]);
+                    marks << c.placeholder(int(marks.size()) + 1);
+                }
+            const QString table = c.quoteTableName(m_live.table);
+            QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            it = m_writeSql.emplace(shape, sql).first;
+        }
+        c.execute(it->second, params);
         // Keys the database gave the new row.
         for (int i = 0; i < int(values.size()); ++i) {
             if (!values[size_t(i)].isEmptyOrNull())
@@ -232,7 +425,7 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
         }
         return;
     }
-    QStringList sets;
+    shape[0] = 'U';
     for (int i = 0; i < int(values.size()); ++i) {
         const QString& base = m_live.baseColumns[size_t(i)];
         if (base.isEmpty() || i == m_live.rowIdColumn)
@@ -242,13 +435,23 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
         if (before.isEmptyOrNull() == after.isEmptyOrNull() && (after.isEmptyOrNull() || Variant::equals(before, after)))
             continue;
         params.push_back(DbParam{after, columns()[size_t(i)].type});
-        sets << c.quoteIdentifier(base) + QStringLiteral(" = ") + c.placeholder(int(params.size()));
+        shape[size_t(i) + 1] = '1';
     }
-    if (sets.isEmpty())
+    if (params.empty())
         return;
-    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", ")));
-    whereKey(*oldValues, sql, params);
-    if (c.execute(sql, params) == 0)
+    addKeyParams(*oldValues, params, shape, int(values.size()) + 1);
+    auto it = m_writeSql.find(shape);
+    if (it == m_writeSql.end()) {
+        QStringList sets;
+        for (int i = 0; i < int(values.size()); ++i)
+            if (shape[size_t(i) + 1] == '1')
+                sets << c.quoteIdentifier(m_live.baseColumns[size_t(i)]) + QStringLiteral(" = ")
+                            + c.placeholder(int(sets.size()) + 1);
+        QString sql = QStringLiteral("UPDATE %1 SET %2").arg(c.quoteTableName(m_live.table), sets.join(QStringLiteral(", ")));
+        sql += keyCondition(shape, int(values.size()) + 1, int(sets.size()) + 1);
+        it = m_writeSql.emplace(shape, sql).first;
+    }
+    if (c.execute(it->second, params) == 0)
         throw EDatabaseError(QStringLiteral("The record was changed or deleted by another user"));
 }
 
@@ -258,10 +461,43 @@ void TDBDataSet::InternalDeleteRecord(const std::vector<Variant>& values)
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     DbConnection& c = conn();
     std::vector<DbParam> params;
-    QString sql = QStringLiteral("DELETE FROM ") + c.quoteTableName(m_live.table);
-    whereKey(values, sql, params);
-    if (c.execute(sql, params) == 0)
+    std::string shape(m_live.keyColumns.size() + 1, '0');
+    shape[0] = 'D';
+    addKeyParams(values, params, shape, 1);
+    auto it = m_writeSql.find(shape);
+    if (it == m_writeSql.end())
+        it = m_writeSql.emplace(shape, QStringLiteral("DELETE FROM ") + c.quoteTableName(m_live.table) + keyCondition(shape, 1, 1))
+                 .first;
+    if (c.execute(it->second, params) == 0)
         throw EDatabaseError(QStringLiteral("The record was changed or deleted by another user"));
+}
+
+void TDBDataSet::addKeyParams(const std::vector<Variant>& values, std::vector<DbParam>& params, std::string& shape, int at)
+{
+    for (size_t k = 0; k < m_live.keyColumns.size(); ++k) {
+        const int col = m_live.keyColumns[k];
+        const Variant& v = values[size_t(col)];
+        if (v.isEmptyOrNull())
+            continue;
+        params.push_back(DbParam{v, columns()[size_t(col)].type});
+        shape[size_t(at) + k] = '1';
+    }
+}
+
+QString TDBDataSet::keyCondition(const std::string& shape, int at, int firstParam)
+{
+    DbConnection& c = conn();
+    QStringList parts;
+    int next = firstParam;
+    for (size_t k = 0; k < m_live.keyColumns.size(); ++k) {
+        const int col = m_live.keyColumns[k];
+        QString name = m_live.rowIdColumn == col ? c.rowIdColumn() : c.quoteIdentifier(m_live.baseColumns[size_t(col)]);
+        if (shape[size_t(at) + k] == '1')
+            parts << name + QStringLiteral(" = ") + c.placeholder(next++);
+        else
+            parts << name + QStringLiteral(" IS NULL");
+    }
+    return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
 void TDBDataSet::BeginApplyUpdates()

@@ -6,6 +6,8 @@
 
 #include "platform/dbengine/DataSet.h"
 
+#include <string>
+
 class TDatabase;
 class TDataSource;
 
@@ -51,18 +53,35 @@ protected:
                     int selectListStart, const QString& alias);
     void closeCursor();
     const LiveTarget& liveTarget() const { return m_live; }
+    // `sql` (a select of the edited table) with the hidden row identity
+    // column first, as the dataset's own cursor reads it.
+    QString withRowIdColumn(const QString& sql);
+    // The column of the rows for a name in an ORDER BY list or a field
+    // name (the row identity too); -1 when none.
+    int columnForName(const QString& name) const;
+    // A cursor over `sql` whose columns are those of the dataset's cursor.
+    std::unique_ptr<DbCursor> openReadCursor(const QString& sql, const std::vector<DbParam>& params);
     DbConnection& conn();
 
     void InternalClose() override;
     void FieldsBound() override;
     std::unique_ptr<DbCursor> ReopenCursor() override;
+    std::unique_ptr<DbCursor> ReopenCursorAfter(const std::vector<Variant>& row) override;
+    std::vector<int> RowKeyColumns() const override;
+    // The filter as a WHERE over the statement as a subquery (FilterSql).
+    std::unique_ptr<DbCursor> OpenFilteredCursor(const FilterExpression* filter, unsigned options) override;
+    // The rows of the statement with the filter the source applies.
+    qint64 SourceRecordCount() override;
     void InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues, std::vector<Variant>& values) override;
     void InternalDeleteRecord(const std::vector<Variant>& values) override;
     void BeginApplyUpdates() override;
     void EndApplyUpdates(bool success) override;
 
 private:
-    void whereKey(const std::vector<Variant>& values, QString& sql, std::vector<DbParam>& params);
+    // The key values of a record as parameters (null keys are written as
+    // IS NULL); `shape` records which, from index `at`.
+    void addKeyParams(const std::vector<Variant>& values, std::vector<DbParam>& params, std::string& shape, int at);
+    QString keyCondition(const std::string& shape, int at, int firstParam);
     void setColumnsFromCursor(const std::vector<DbColumn>& cols, int hiddenColumn);
 
     QString m_databaseName;
@@ -71,6 +90,14 @@ private:
     LiveTarget m_live;
     QString m_cursorSql;
     std::vector<DbParam> m_cursorParams;
+    int m_selectListStart = -1;
+    QString m_alias;
+    // Statements of the write path by the set of columns they name: the
+    // text stays the same from row to row (the driver keeps it prepared).
+    std::map<std::string, QString> m_writeSql;
+    // The statement as opened, before a filter is applied to it.
+    QString m_plainSql;
+    std::vector<DbParam> m_plainParams;
     bool m_ownTransaction = false;
     bool m_savepoint = false;
 };

@@ -86,6 +86,12 @@ struct DbConnectParams {
     QString user;
     QString password;
     bool readOnly = false;
+    // File databases (SQLite): make the file when it does not exist. Off,
+    // a missing file is an error that names it, so that a path read from a
+    // project or an alias never brings an empty database into being; only
+    // the program's own "new database" paths set it. Never read from alias
+    // or database parameter lines.
+    bool create = false;
     QStringList extra;  // further NAME=VALUE lines of the alias
 };
 
@@ -98,6 +104,12 @@ public:
     virtual void open(const DbConnectParams& params) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // True when the connection cannot write: opened read-only, or a file
+    // database whose file or folder cannot be written.
+    virtual bool isReadOnly() const { return false; }
+    // After a failed open: the server asked for a password none was given
+    // for (the caller may ask the user and try again).
+    virtual bool passwordRequired() const { return false; }
 
     // Positional parameter marker number `index` (from 1) in this dialect.
     virtual QString placeholder(int index) const = 0;
@@ -108,6 +120,9 @@ public:
 
     // Runs one statement that is not expected to return rows; the number of
     // rows it changed. A text holding several statements is refused.
+    // Drivers keep the last statements prepared (keyed by their text), so
+    // running the same text again with other values costs only the binding
+    // and the run; statements that change the schema drop what they must.
     virtual qint64 execute(const QString& sql, const std::vector<DbParam>& params) = 0;
     // Opens a cursor over one statement that returns rows. With `readOnly`
     // the statement must not change data and is refused when it would.

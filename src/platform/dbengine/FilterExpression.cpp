@@ -55,10 +55,12 @@ bool likeMatch(const QString& value, const QString& pattern, bool caseInsensitiv
 struct FilterExpression::Node {
     virtual ~Node() = default;
     virtual bool test(const EvalContext& ctx) const = 0;
+    virtual FilterExpression::Term describe() const = 0;
 };
 
 namespace {
 using Node = FilterExpression::Node;
+using Term = FilterExpression::Term;
 
 // An operand: a field or a literal.
 struct Operand {
@@ -66,24 +68,45 @@ struct Operand {
     Variant literal;
     Variant value(const EvalContext& ctx) const { return field >= 0 ? ctx.record->value(field) : literal; }
     TFieldType type(const EvalContext& ctx) const { return field >= 0 ? ctx.record->type(field) : ftUnknown; }
+    Term::Operand describe() const { return Term::Operand{field, literal}; }
 };
+
+Term termOf(Term::Kind kind, std::initializer_list<const Node*> nodes)
+{
+    Term t;
+    t.kind = kind;
+    for (const Node* n : nodes)
+        t.terms.push_back(n->describe());
+    return t;
+}
 
 struct AndNode : Node {
     std::unique_ptr<Node> a, b;
     bool test(const EvalContext& c) const override { return a->test(c) && b->test(c); }
+    Term describe() const override { return termOf(Term::Kind::And, {a.get(), b.get()}); }
 };
 struct OrNode : Node {
     std::unique_ptr<Node> a, b;
     bool test(const EvalContext& c) const override { return a->test(c) || b->test(c); }
+    Term describe() const override { return termOf(Term::Kind::Or, {a.get(), b.get()}); }
 };
 struct NotNode : Node {
     std::unique_ptr<Node> a;
     bool test(const EvalContext& c) const override { return !a->test(c); }
+    Term describe() const override { return termOf(Term::Kind::Not, {a.get()}); }
 };
 struct IsNullNode : Node {
     Operand x;
     bool negate = false;
     bool test(const EvalContext& c) const override { return x.value(c).isEmptyOrNull() != negate; }
+    Term describe() const override
+    {
+        Term t;
+        t.kind = Term::Kind::IsNull;
+        t.negate = negate;
+        t.operands = {x.describe()};
+        return t;
+    }
 };
 
 struct CompareNode : Node {
@@ -117,6 +140,14 @@ struct CompareNode : Node {
             return false;
         }
     }
+    Term describe() const override
+    {
+        Term t;
+        t.kind = Term::Kind::Compare;
+        t.op = Term::Op(int(op));
+        t.operands = {left.describe(), right.describe()};
+        return t;
+    }
     bool holds(TVarRelationship r) const
     {
         switch (op) {
@@ -145,6 +176,14 @@ struct LikeNode : Node {
             return false;
         }
     }
+    Term describe() const override
+    {
+        Term t;
+        t.kind = Term::Kind::Like;
+        t.negate = negate;
+        t.operands = {x.describe(), pattern.describe()};
+        return t;
+    }
 };
 
 struct InNode : Node {
@@ -161,6 +200,16 @@ struct InNode : Node {
                 return !negate;
         }
         return negate;
+    }
+    Term describe() const override
+    {
+        Term t;
+        t.kind = Term::Kind::In;
+        t.negate = negate;
+        t.operands.push_back(x.describe());
+        for (const Operand& item : items)
+            t.operands.push_back(item.describe());
+        return t;
     }
 };
 
@@ -393,6 +442,8 @@ std::unique_ptr<FilterExpression> FilterExpression::parse(const QString& text, c
     e->m_root = p.parseAll();
     return e;
 }
+
+FilterExpression::Term FilterExpression::term() const { return m_root->describe(); }
 
 bool FilterExpression::matches(const Record& record, bool caseInsensitive, bool partialCompare) const
 {

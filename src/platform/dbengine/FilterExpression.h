@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class FilterExpression {
 public:
@@ -31,6 +32,23 @@ public:
 
     // True when the record passes; a value that cannot be compared fails.
     bool matches(const Record& record, bool caseInsensitive, bool partialCompare) const;
+
+    // The parsed tree as plain data, for callers that translate it (to a
+    // WHERE condition); matches() stays the meaning it must keep.
+    struct Term {
+        enum class Kind { And, Or, Not, IsNull, Compare, Like, In };
+        enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
+        struct Operand {
+            int field = -1; // a field index, or -1 for the literal
+            Variant literal;
+        };
+        Kind kind = Kind::And;
+        Op op = Op::Eq;
+        bool negate = false;           // IS NOT NULL, NOT LIKE, NOT IN
+        std::vector<Term> terms;       // And, Or: two; Not: one
+        std::vector<Operand> operands; // IsNull: one; Compare: two; Like: value, pattern; In: value, items
+    };
+    Term term() const;
 
 private:
     FilterExpression() = default;

@@ -3,8 +3,11 @@
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/SqlText.h"
+#include "platform/dbengine/legacy/DbfTable.h"
+#include "platform/dbengine/legacy/ParadoxTable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <map>
 #include <set>
@@ -39,7 +42,90 @@ QString indexFieldText(const DbIndex& ix)
 {
     return ix.fields.isEmpty() ? QString(ix.expression).replace(QLatin1Char('+'), QLatin1Char(';')) : ix.fields;
 }
+
+bool isDbfName(const QString& name) { return name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive); }
+bool isParadoxName(const QString& name) { return name.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive); }
+
+legacy::DbfFlavor flavorOf(const legacy::LegacyTable* table)
+{
+    auto* dbf = dynamic_cast<const legacy::DbfTable*>(table);
+    return dbf ? dbf->flavor() : legacy::DbfFlavor::DBase3;
+}
+
+// The field of a dBASE or FoxPro file that holds a column of a definition.
+legacy::DbfFieldSpec fileFieldFor(const DbColumn& c, bool foxPro)
+{
+    legacy::DbfFieldSpec f;
+    f.name = c.name;
+    f.nullable = foxPro;
+    auto set = [&](char type, int length, int decimals = 0) {
+        f.type = type;
+        f.length = length;
+        f.decimals = decimals;
+    };
+    const int memoLength = foxPro ? 4 : 10;
+    switch (c.type) {
+    case ftString: set('C', c.size); break;
+    case ftSmallint: set('N', 6); break;
+    case ftInteger: foxPro ? set('I', 4) : set('N', 11); break;
+    case ftFloat: foxPro ? set('B', 8) : set('F', 20, 6); break;
+    case ftBCD: set('N', 20, qBound(0, c.size, 15)); break;
+    case ftCurrency: set('Y', 8); break;
+    case ftDate: set('D', 8); break;
+    case ftDateTime:
+        if (!foxPro)
+            throw EDatabaseError(QStringLiteral("Field '%1': a dBASE table file cannot hold a timestamp").arg(c.name));
+        set('T', 8);
+        break;
+    case ftBoolean: set('L', 1); break;
+    case ftMemo: set('M', memoLength); break;
+    case ftBlob: set(foxPro ? 'P' : 'B', memoLength); break;
+    case ftGraphic:
+    case ftTypedBinary: set('B', 10); break;
+    case ftDBaseOle:
+    case ftParadoxOle: set('G', memoLength); break;
+    default:
+        throw EDatabaseError(QStringLiteral("Field '%1': a %2 table file cannot hold the type %3")
+                                 .arg(c.name, foxPro ? QStringLiteral("FoxPro") : QStringLiteral("dBASE"), FieldTypeDisplayName(c.type)));
+    }
+    return f;
+}
+
+// Whether the table name in tokens [first, last] follows FROM or JOIN and
+// has no alias of its own.
+bool selectsFrom(const std::vector<sqltext::Token>& tokens, size_t first, size_t last)
+{
+    if (first == 0)
+        return false;
+    const size_t i = last;
+    static const char* const follow[] = {"WHERE", "ORDER", "GROUP", "HAVING", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER",
+                                         "CROSS", "NATURAL", "ON", "UNION", "LIMIT", "EXCEPT", "INTERSECT", "USING", "WINDOW"};
+    const QString& before = tokens[first - 1].text;
+    if (before.compare(QLatin1String("FROM"), Qt::CaseInsensitive) != 0 && before.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (i + 1 >= tokens.size() || tokens[i + 1].kind == sqltext::TokenKind::End || tokens[i + 1].kind == sqltext::TokenKind::Symbol)
+        return true;
+    if (tokens[i + 1].kind != sqltext::TokenKind::Word)
+        return false;
+    for (const char* w : follow)
+        if (tokens[i + 1].text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Runs `work`, turning the file layer's errors into the engine's.
+template <typename F>
+auto fileGuard(F&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const legacy::FileError& e) {
+        throw EDatabaseError(e.message());
+    }
+}
 } // namespace
+
+FolderConnection::~FolderConnection() { FolderConnection::close(); }
 
 void FolderConnection::open(const DbConnectParams& params)
 {
@@ -52,36 +138,177 @@ void FolderConnection::open(const DbConnectParams& params)
     QString kind = ParamValue(params.extra, QStringLiteral("DEFAULT DRIVER")).toUpper();
     if (kind == QLatin1String("DBASE") || kind == QLatin1String("FOXPRO") || kind == QLatin1String("PARADOX"))
         m_defaultKind = kind;
-    DbConnectParams p = params;
-    p.database = QDir(info.absoluteFilePath()).filePath(QString::fromLatin1(StoreFileName));
-    if (!params.readOnly && !QFileInfo(info.absoluteFilePath()).isWritable() && !QFileInfo::exists(p.database))
-        throw EDatabaseError(QStringLiteral("The folder %1 cannot be written").arg(folder));
-    SqliteConnection::open(p);
+    close();
+    m_params = params;
     m_folder = info.absoluteFilePath();
+    m_storePath = QDir(m_folder).filePath(QString::fromLatin1(StoreFileName));
+    m_folderReadOnly = params.readOnly || !QFileInfo(m_folder).isWritable();
+    m_files.clear();
+    m_registry.clear();
+    openStore(false);
+}
+
+void FolderConnection::openStore(bool create)
+{
+    DbConnectParams p = m_params;
+    p.readOnly = m_folderReadOnly;
+    p.create = create;
+    m_storeReal = create || QFileInfo::exists(m_storePath);
+    // Until the store is needed the connection works in memory: the
+    // folder's files are reached through virtual tables all the same.
+    p.database = m_storeReal ? m_storePath : QStringLiteral(":memory:");
+    SqliteConnection::open(p);
+    if (m_folderReadOnly)
+        m_readOnly = true;
     m_tablesKnown = false;
-    if (!params.readOnly) {
+    if (m_storeReal && !m_readOnly) {
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS qv_meta_tables (name TEXT PRIMARY KEY COLLATE NOCASE, kind TEXT NOT NULL)"));
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS qv_meta_indexes (table_name TEXT NOT NULL COLLATE NOCASE, "
                             "index_name TEXT, sqlite_name TEXT, fields TEXT, expression TEXT, options INTEGER, position INTEGER)"));
     }
+    fileGuard([&] { legacy::RegisterLegacyModule(handle(), &m_registry); });
+    for (auto& [key, entry] : m_files)
+        if (entry.table)
+            attachFile(entry);
+    scanFiles();
 }
+
+void FolderConnection::close()
+{
+    SqliteConnection::close();
+    m_tablesKnown = false;
+}
+
+void FolderConnection::ensureStore()
+{
+    if (m_storeReal)
+        return;
+    checkWritable();
+    SqliteConnection::close();
+    openStore(true);
+}
+
+void FolderConnection::checkWritable() const
+{
+    if (m_folderReadOnly)
+        throw EDatabaseError(QStringLiteral("The folder %1 is open read-only: nothing can be changed in it").arg(QDir::toNativeSeparators(m_folder)));
+}
+
+void FolderConnection::attachFile(FileTable& entry)
+{
+    exec(QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING %2(%3)")
+             .arg(quoteIdentifier(entry.name), QLatin1String(legacy::LegacyModuleName))
+             .arg(entry.id));
+}
+
+void FolderConnection::scanFiles()
+{
+    if (!isOpen())
+        return;
+    const QStringList entries = QDir(m_folder).entryList(QDir::Files, QDir::Name);
+    std::map<QString, QString> present; // upper-cased -> actual
+    for (const QString& e : entries)
+        if (isDbfName(e) || isParadoxName(e))
+            present.emplace(e.toUpper(), e);
+    bool changed = false;
+    for (auto it = m_files.begin(); it != m_files.end();) {
+        auto p = present.find(it->first);
+        if (p != present.end() && p->second == it->second.name) {
+            ++it;
+            continue;
+        }
+        if (it->second.table) {
+            detachCursors();
+            exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdentifier(it->second.name)));
+            m_registry.remove(it->second.id);
+        }
+        it = m_files.erase(it);
+        changed = true;
+    }
+    for (const auto& [key, name] : present) {
+        if (m_files.count(key))
+            continue;
+        FileTable entry;
+        entry.name = name;
+        entry.path = QDir(m_folder).filePath(name);
+        try {
+            entry.paradox = isParadoxName(name);
+            if (entry.paradox)
+                entry.table = std::shared_ptr<legacy::LegacyTable>(legacy::ParadoxTable::open(entry.path));
+            else
+                entry.table = std::shared_ptr<legacy::LegacyTable>(legacy::DbfTable::open(entry.path, !m_folderReadOnly));
+            entry.id = m_registry.add(entry.table);
+            attachFile(entry);
+        } catch (const legacy::FileError& e) {
+            entry.error = e.message();
+        } catch (const EDatabaseError& e) {
+            entry.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(entry.path), e.message());
+        }
+        if (!entry.error.isEmpty()) {
+            if (entry.id)
+                m_registry.remove(entry.id);
+            entry.table.reset();
+            entry.id = 0;
+        }
+        m_files.emplace(key, std::move(entry));
+        changed = true;
+    }
+    if (changed) {
+        clearStatementCache();
+        m_tablesKnown = false;
+    }
+}
+
+FolderConnection::FileTable* FolderConnection::fileTable(const QString& name)
+{
+    auto it = m_files.find(name.toUpper());
+    return it == m_files.end() ? nullptr : &it->second;
+}
+
+bool FolderConnection::isFileTable(const QString& table) { return fileTable(resolveTableName(table, QString())) != nullptr; }
 
 const QHash<QString, QString>& FolderConnection::tableSet()
 {
     if (!m_tablesKnown) {
         m_tablesKnown = true;
         m_tables.clear();
-        for (const QString& t : SqliteConnection::tableNames(false))
-            m_tables.insert(t.toUpper(), t);
+        if (m_storeReal)
+            for (const QString& t : SqliteConnection::tableNames(false))
+                m_tables.insert(t.toUpper(), t);
+        for (const auto& [key, entry] : m_files)
+            m_tables.insert(key, entry.name); // a file wins over a store table of its name
     }
     return m_tables;
 }
 
 QStringList FolderConnection::tableNames(bool systemTables)
 {
-    QStringList names = SqliteConnection::tableNames(false);
     (void)systemTables; // a folder has no system tables of its own
+    scanFiles();
+    QStringList names = tableSet().values();
+    names.sort(Qt::CaseInsensitive);
     return names;
+}
+
+std::vector<DbColumn> FolderConnection::tableColumns(const QString& tableIn)
+{
+    const QString table = resolveTableName(tableIn, QString());
+    FileTable* file = fileTable(table);
+    if (!file)
+        return SqliteConnection::tableColumns(table);
+    if (!file->table)
+        throw EDatabaseError(file->error);
+    std::vector<DbColumn> out;
+    for (size_t i = 0; i < file->table->fieldCount(); ++i) {
+        DbColumn c;
+        c.name = file->table->fieldName(i);
+        c.declaredType = file->table->declaredType(i);
+        c.type = mapDeclaredType(c.declaredType, c.size);
+        c.baseTable = table;
+        c.baseColumn = c.name;
+        out.push_back(c);
+    }
+    return out;
 }
 
 QString FolderConnection::extensionFor(const QString& kind) const
@@ -98,12 +325,22 @@ QString FolderConnection::kindOfName(const QString& name) const
     return m_defaultKind;
 }
 
-QString FolderConnection::tableKind(const QString& table)
+QString FolderConnection::tableKind(const QString& tableIn)
 {
-    auto cursor = openCursor(QStringLiteral("SELECT kind FROM qv_meta_tables WHERE name = ?1"), {DbParam{Variant(table), ftString}}, true);
-    RowStore rows;
-    if (cursor->fetch(rows))
-        return rows.value(0, 0, ftString).toString();
+    const QString table = resolveTableName(tableIn, QString());
+    if (FileTable* file = fileTable(table); file && (file->table || file->paradox)) {
+        if (file->paradox || isParadoxName(file->name))
+            return QStringLiteral("PARADOX");
+        const auto flavor = flavorOf(file->table.get());
+        return flavor == legacy::DbfFlavor::FoxPro || flavor == legacy::DbfFlavor::VisualFoxPro ? QStringLiteral("FOXPRO")
+                                                                                                : QStringLiteral("DBASE");
+    }
+    if (m_storeReal) {
+        auto cursor = openCursor(QStringLiteral("SELECT kind FROM qv_meta_tables WHERE name = ?1"), {DbParam{Variant(table), ftString}}, true);
+        RowStore rows;
+        if (cursor->fetch(rows))
+            return rows.value(0, 0, ftString).toString();
+    }
     return kindOfName(table);
 }
 
@@ -149,30 +386,49 @@ QString FolderConnection::prepareSql(const QString& sql)
                 return true;
         return false;
     };
+    // A table file that could not be read is named with its reason.
+    auto checkReadable = [&](const QString& name) {
+        if (FileTable* file = fileTable(name); file && !file->table)
+            throw EDatabaseError(file->error);
+    };
     for (size_t i = 0; i < tokens.size(); ++i) {
         const auto& t = tokens[i];
-        if (t.kind != sqltext::TokenKind::Word)
+        if (t.kind != sqltext::TokenKind::Word && t.kind != sqltext::TokenKind::QuotedIdent)
             continue;
+        if (t.kind == sqltext::TokenKind::QuotedIdent) {
+            if (i > 0 && isTableKeyword(tokens[i - 1]))
+                checkReadable(t.text);
+            continue;
+        }
         // NAME . EXT naming a table.
         if (i + 2 < tokens.size() && tokens[i + 1].kind == sqltext::TokenKind::Symbol && tokens[i + 1].text == QLatin1String(".")
             && tokens[i + 2].kind == sqltext::TokenKind::Word && tokens[i + 1].start == t.start + t.length
             && tokens[i + 2].start == tokens[i + 1].start + 1) {
             QString joined = t.text + QLatin1Char('.') + tokens[i + 2].text;
             if (tables.contains(joined.toUpper())) {
+                const QString resolved = resolveTableName(joined, QString());
+                checkReadable(resolved);
                 out += QStringView(sql).mid(last, t.start - last);
-                out += quoteIdentifier(resolveTableName(joined, QString()));
+                out += quoteIdentifier(resolved);
+                // The engine reads NAME.EXT as it reads OWNER.TABLE: the
+                // last part qualifies the columns.
+                if (selectsFrom(tokens, i, i + 2))
+                    out += QStringLiteral(" AS ") + quoteIdentifier(tokens[i + 2].text);
                 last = tokens[i + 2].start + tokens[i + 2].length;
                 i += 2;
                 continue;
             }
         }
         // A bare name after FROM, JOIN, INTO, UPDATE or TABLE.
-        if (i > 0 && isTableKeyword(tokens[i - 1]) && !tables.contains(t.text.toUpper())
-            && !(i + 1 < tokens.size() && tokens[i + 1].text == QLatin1String("."))) {
+        if (i > 0 && isTableKeyword(tokens[i - 1]) && !(i + 1 < tokens.size() && tokens[i + 1].text == QLatin1String("."))) {
             QString resolved = resolveTableName(t.text, QString());
-            if (resolved.compare(t.text, Qt::CaseInsensitive) != 0) {
+            checkReadable(resolved);
+            if (!tables.contains(t.text.toUpper()) && resolved.compare(t.text, Qt::CaseInsensitive) != 0) {
                 out += QStringView(sql).mid(last, t.start - last);
                 out += quoteIdentifier(resolved);
+                // In a select the name as written still qualifies columns.
+                if (selectsFrom(tokens, i, i))
+                    out += QStringLiteral(" AS ") + quoteIdentifier(t.text);
                 last = t.start + t.length;
             }
         }
@@ -183,9 +439,30 @@ QString FolderConnection::prepareSql(const QString& sql)
 
 qint64 FolderConnection::execute(const QString& sql, const std::vector<DbParam>& params)
 {
-    qint64 n = SqliteConnection::execute(sql, params);
-    if (sqltext::StartsWithWord(sql, QStringLiteral("CREATE")) || sqltext::StartsWithWord(sql, QStringLiteral("DROP"))
-        || sqltext::StartsWithWord(sql, QStringLiteral("ALTER")))
+    const bool ddl = sqltext::StartsWithWord(sql, QStringLiteral("CREATE")) || sqltext::StartsWithWord(sql, QStringLiteral("DROP"))
+                     || sqltext::StartsWithWord(sql, QStringLiteral("ALTER"));
+    if (ddl) {
+        // DROP TABLE of a table file removes the file, as it would a table.
+        auto tokens = sqltext::Tokenize(sql);
+        if (tokens.size() >= 3 && sqltext::StartsWithWord(sql, QStringLiteral("DROP"))
+            && tokens[1].text.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0) {
+            size_t at = 2;
+            if (tokens.size() >= 5 && tokens[2].text.compare(QLatin1String("IF"), Qt::CaseInsensitive) == 0
+                && tokens[3].text.compare(QLatin1String("EXISTS"), Qt::CaseInsensitive) == 0)
+                at = 4;
+            QString name = tokens[at].text;
+            if (tokens.size() >= at + 3 && tokens[at + 1].text == QLatin1String("."))
+                name += QLatin1Char('.') + tokens[at + 2].text;
+            if (isFileTable(name)) {
+                dropTable(name);
+                return 0;
+            }
+        }
+        if (!m_storeReal && sqltext::StartsWithWord(sql, QStringLiteral("CREATE")))
+            ensureStore();
+    }
+    qint64 n = fileGuard([&] { return SqliteConnection::execute(sql, params); });
+    if (ddl)
         m_tablesKnown = false;
     return n;
 }
@@ -242,8 +519,15 @@ void FolderConnection::createTable(const DbTableDefinition& definition)
     if (kind.isEmpty())
         kind = kindOfName(def.name);
     checkKindRules(def, kind);
+    checkWritable();
+    scanFiles();
     if (tableSet().contains(def.name.toUpper()))
         throw EDatabaseError(QStringLiteral("The table %1 already exists").arg(def.name));
+    if (isDbfName(def.name) && kind != QLatin1String("PARADOX")) {
+        createFileTable(def, kind);
+        return;
+    }
+    ensureStore();
     for (DbColumn& c : def.columns)
         if (kind == QLatin1String("FOXPRO"))
             c.required = false; // FoxPro fields are never required
@@ -269,6 +553,40 @@ void FolderConnection::createTable(const DbTableDefinition& definition)
         }
     } catch (...) {
         dropTable(def.name);
+        throw;
+    }
+}
+
+void FolderConnection::createFileTable(const DbTableDefinition& def, const QString& kind)
+{
+    const bool foxPro = kind == QLatin1String("FOXPRO");
+    std::vector<legacy::DbfFieldSpec> fields;
+    bool binaryMemo = false;
+    for (const DbColumn& c : def.columns) {
+        fields.push_back(fileFieldFor(c, foxPro));
+        binaryMemo = binaryMemo || fields.back().type == 'B' || fields.back().type == 'G';
+    }
+    // dBASE III+ where it can hold the fields (every reader knows it),
+    // dBASE IV for binary memos; FoxPro tables are Visual FoxPro files,
+    // which hold nulls, timestamps and money.
+    const auto flavor = foxPro ? legacy::DbfFlavor::VisualFoxPro : binaryMemo ? legacy::DbfFlavor::DBase4 : legacy::DbfFlavor::DBase3;
+    const QString path = QDir(m_folder).filePath(def.name);
+    fileGuard([&] { legacy::DbfTable::create(path, flavor, fields, 1252); });
+    scanFiles();
+    FileTable* file = fileTable(def.name);
+    if (!file || !file->table)
+        throw EDatabaseError(file ? file->error : QStringLiteral("The table %1 was not created").arg(def.name));
+    if (def.indexes.empty())
+        return;
+    try {
+        // The files have no place for index definitions of ours: the store
+        // keeps them. dBASE and FoxPro primary indexes carry their name.
+        ensureStore();
+        int position = 0;
+        for (const DbIndex& ix : def.indexes)
+            writeIndexMeta(file->name, ix, QString(), position++);
+    } catch (...) {
+        dropTable(file->name);
         throw;
     }
 }
@@ -302,6 +620,22 @@ void FolderConnection::writeIndexMeta(const QString& table, const DbIndex& ix, c
 std::vector<DbIndex> FolderConnection::tableIndexes(const QString& tableIn)
 {
     const QString table = resolveTableName(tableIn, QString());
+    FileTable* file = fileTable(table);
+    if (file && !file->table)
+        throw EDatabaseError(file->error);
+    // A key the file itself keeps (Paradox) comes first, unnamed.
+    std::vector<DbIndex> fromFile;
+    if (file && !file->table->primaryKey().isEmpty()) {
+        DbIndex key;
+        key.fields = file->table->primaryKey().join(QLatin1Char(';'));
+        key.options = ixPrimary | ixUnique;
+        fromFile.push_back(key);
+    }
+    if (!m_storeReal) {
+        if (file)
+            return fromFile;
+        return SqliteConnection::tableIndexes(table); // raises: no such table
+    }
     auto cursor = openCursor(QStringLiteral("SELECT index_name, fields, expression, options FROM qv_meta_indexes "
                                             "WHERE table_name = ?1 ORDER BY position"),
                              {DbParam{Variant(table), ftString}}, true);
@@ -309,8 +643,8 @@ std::vector<DbIndex> FolderConnection::tableIndexes(const QString& tableIn)
     while (cursor->fetch(rows)) {
     }
     if (rows.rowCount() == 0)
-        return SqliteConnection::tableIndexes(table); // made by SQL of its own
-    std::vector<DbIndex> primary, others;
+        return file ? fromFile : SqliteConnection::tableIndexes(table); // made by SQL of its own
+    std::vector<DbIndex> primary = fromFile, others;
     for (qint64 r = 0; r < rows.rowCount(); ++r) {
         DbIndex ix;
         ix.name = rows.value(r, 0, ftString).toString();
@@ -328,6 +662,9 @@ std::vector<DbIndex> FolderConnection::tableIndexes(const QString& tableIn)
 void FolderConnection::addIndex(const QString& tableIn, const DbIndex& index)
 {
     const QString table = resolveTableName(tableIn, QString());
+    checkWritable();
+    if (FileTable* file = fileTable(table); file && isParadoxName(file->name))
+        throw EDatabaseError(QStringLiteral("The Paradox table %1 is read-only here: no index can be added").arg(file->name));
     DbTableDefinition probe;
     probe.name = table;
     for (const DbColumn& c : tableColumns(table))
@@ -335,6 +672,11 @@ void FolderConnection::addIndex(const QString& tableIn, const DbIndex& index)
     probe.indexes.push_back(index);
     checkKindRules(probe, tableKind(table));
     int position = int(tableIndexes(table).size());
+    ensureStore();
+    if (isFileTable(table)) {
+        writeIndexMeta(table, index, QString(), position);
+        return;
+    }
     createIndexes(table, {index});
     SqliteConnection::execute(QStringLiteral("UPDATE qv_meta_indexes SET position = ?1 WHERE table_name = ?2 AND index_name = ?3"),
                               {DbParam{Variant(position), ftInteger}, DbParam{Variant(table), ftString},
@@ -344,16 +686,21 @@ void FolderConnection::addIndex(const QString& tableIn, const DbIndex& index)
 void FolderConnection::deleteIndex(const QString& tableIn, const QString& indexName)
 {
     const QString table = resolveTableName(tableIn, QString());
-    auto cursor = openCursor(QStringLiteral("SELECT sqlite_name FROM qv_meta_indexes WHERE table_name = ?1 AND index_name = ?2 COLLATE NOCASE"),
+    checkWritable();
+    if (!m_storeReal)
+        throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(indexName));
+    auto cursor = openCursor(QStringLiteral("SELECT sqlite_name, options FROM qv_meta_indexes WHERE table_name = ?1 AND index_name = ?2 COLLATE NOCASE"),
                              {DbParam{Variant(table), ftString}, DbParam{Variant(indexName), ftString}}, true);
     RowStore rows;
     if (!cursor->fetch(rows))
         throw EDatabaseError(QStringLiteral("Index '%1' not found").arg(indexName));
     cursor.reset();
     QString sqliteName = rows.value(0, 0, ftString).toString();
-    if (sqliteName.isEmpty())
+    const bool primary = rows.value(0, 1, ftInteger).toInt() & ixPrimary;
+    if (primary)
         throw EDatabaseError(QStringLiteral("The primary index cannot be deleted"));
-    SqliteConnection::execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(sqliteName), {});
+    if (!sqliteName.isEmpty())
+        SqliteConnection::execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(sqliteName), {});
     SqliteConnection::execute(QStringLiteral("DELETE FROM qv_meta_indexes WHERE table_name = ?1 AND index_name = ?2 COLLATE NOCASE"),
                               {DbParam{Variant(table), ftString}, DbParam{Variant(indexName), ftString}});
 }
@@ -361,8 +708,47 @@ void FolderConnection::deleteIndex(const QString& tableIn, const QString& indexN
 void FolderConnection::dropTable(const QString& tableIn)
 {
     const QString table = resolveTableName(tableIn, QString());
-    SqliteConnection::execute(QStringLiteral("DROP TABLE ") + quoteIdentifier(table), {});
-    SqliteConnection::execute(QStringLiteral("DELETE FROM qv_meta_tables WHERE name = ?1"), {DbParam{Variant(table), ftString}});
-    SqliteConnection::execute(QStringLiteral("DELETE FROM qv_meta_indexes WHERE table_name = ?1"), {DbParam{Variant(table), ftString}});
+    checkWritable();
+    if (FileTable* file = fileTable(table)) {
+        if (isParadoxName(file->name))
+            throw EDatabaseError(QStringLiteral("The Paradox table %1 is read-only here: it cannot be deleted").arg(file->name));
+        detachCursors();
+        if (file->table) {
+            exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdentifier(file->name)));
+            m_registry.remove(file->id);
+        }
+        const auto flavor = flavorOf(file->table.get());
+        const QString memo = legacy::DbfTable::memoPathOf(file->path, flavor);
+        file->table.reset();
+        if (!QFile::remove(file->path))
+            throw EDatabaseError(QStringLiteral("Cannot delete the file %1").arg(QDir::toNativeSeparators(file->path)));
+        if (!memo.isEmpty())
+            QFile::remove(memo);
+        m_files.erase(table.toUpper());
+        clearStatementCache();
+    } else {
+        SqliteConnection::execute(QStringLiteral("DROP TABLE ") + quoteIdentifier(table), {});
+    }
+    if (m_storeReal) {
+        SqliteConnection::execute(QStringLiteral("DELETE FROM qv_meta_tables WHERE name = ?1"), {DbParam{Variant(table), ftString}});
+        SqliteConnection::execute(QStringLiteral("DELETE FROM qv_meta_indexes WHERE table_name = ?1"), {DbParam{Variant(table), ftString}});
+    }
     m_tablesKnown = false;
+}
+
+void FolderConnection::emptyTable(const QString& tableIn)
+{
+    const QString table = resolveTableName(tableIn, QString());
+    FileTable* file = fileTable(table);
+    if (!file) {
+        SqliteConnection::emptyTable(table);
+        return;
+    }
+    checkWritable();
+    if (!file->table)
+        throw EDatabaseError(file->error);
+    if (inTransaction())
+        throw EDatabaseError(QStringLiteral("The table %1 cannot be emptied inside a transaction").arg(table));
+    detachCursors();
+    fileGuard([&] { file->table->empty(); });
 }

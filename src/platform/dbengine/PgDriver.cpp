@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -345,9 +346,11 @@ void PgConnection::open(const DbConnectParams& p)
     const char* values[] = {host.constData(), port.constData(), db.isEmpty() ? nullptr : db.constData(),
                             user.isEmpty() ? nullptr : user.constData(), password.isEmpty() ? nullptr : password.constData(),
                             "10", "Quarvel", "UTF8", nullptr};
+    m_passwordRequired = false;
     PGconn* conn = PQconnectdbParams(keys, values, 0);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         QString msg = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QStringLiteral("out of memory");
+        m_passwordRequired = conn && password.isEmpty() && PQconnectionNeedsPassword(conn);
         PQfinish(conn);
         throw EDatabaseError(QStringLiteral("Cannot connect to the database server: %1").arg(msg));
     }
@@ -358,6 +361,7 @@ void PgConnection::open(const DbConnectParams& p)
         execOwn(QStringLiteral("SET client_min_messages = warning"));
         if (p.readOnly)
             execOwn(QStringLiteral("SET default_transaction_read_only = on"));
+        m_readOnly = p.readOnly;
     } catch (...) {
         close();
         throw;
@@ -370,8 +374,13 @@ void PgConnection::close()
         return;
     settle();
     detachCursors();
+    // Prepared statements end with the session.
+    m_prepared.clear();
+    m_toDeallocate.clear();
+    m_origins.clear();
     PQfinish(m_conn);
     m_conn = nullptr;
+    m_readOnly = false;
     m_userTransaction = m_implicitTransaction = false;
 }
 
@@ -392,56 +401,80 @@ PGresult* PgConnection::runRaw(const QByteArray& sql, bool binaryResult)
     return PQexecParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, binaryResult ? 1 : 0);
 }
 
+namespace {
+
+// The values of a statement's parameters as libpq takes them.
+struct PgParamBuffers {
+    std::vector<QByteArray> storage;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+
+    explicit PgParamBuffers(const std::vector<DbParam>& params)
+        : storage(params.size()), values(params.size()), lengths(params.size()), formats(params.size()),
+          types(params.size(), 0)
+    {
+        for (size_t i = 0; i < params.size(); ++i) {
+            const Variant& v = params[i].value;
+            const TFieldType t = params[i].type;
+            if (v.isEmptyOrNull()) {
+                values[i] = nullptr;
+                continue;
+            }
+            switch (v.type()) {
+            case TVarType::Boolean:
+                storage[i] = v.toBool() ? "true" : "false";
+                types[i] = BOOLOID;
+                break;
+            case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64:
+                storage[i] = QByteArray::number(v.toInt64());
+                break;
+            case TVarType::Single: case TVarType::Double: case TVarType::Currency:
+                storage[i] = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+                break;
+            case TVarType::Date: {
+                double dt = v.toDateTime();
+                TFieldType dtType = IsDateTimeType(t) ? t : (dt == std::trunc(dt) ? ftDate : ftDateTime);
+                storage[i] = dbdt::toIso(dt, dtType).toUtf8();
+                types[i] = dtType == ftDate ? DATEOID : dtType == ftTime ? TIMEOID : TIMESTAMPOID;
+                break;
+            }
+            default:
+                if (IsBinaryType(t)) {
+                    storage[i] = v.toString().toLatin1();
+                    formats[i] = 1;
+                    types[i] = BYTEAOID;
+                } else {
+                    storage[i] = v.toString().toUtf8();
+                }
+                break;
+            }
+            values[i] = storage[i].constData();
+            lengths[i] = int(storage[i].size());
+        }
+    }
+    int count() const { return int(values.size()); }
+    // The parameter types, as part of a prepared statement's key.
+    QString typeKey() const
+    {
+        QString key;
+        for (Oid t : types)
+            key += QLatin1Char(',') + QString::number(t);
+        return key;
+    }
+};
+
+} // namespace
+
 PGresult* PgConnection::run(const QString& sql, const std::vector<DbParam>& params, bool binaryResult)
 {
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
     settle();
-    std::vector<QByteArray> storage(params.size());
-    std::vector<const char*> values(params.size());
-    std::vector<int> lengths(params.size()), formats(params.size());
-    std::vector<Oid> types(params.size(), 0);
-    for (size_t i = 0; i < params.size(); ++i) {
-        const Variant& v = params[i].value;
-        const TFieldType t = params[i].type;
-        if (v.isEmptyOrNull()) {
-            values[i] = nullptr;
-            continue;
-        }
-        switch (v.type()) {
-        case TVarType::Boolean:
-            storage[i] = v.toBool() ? "true" : "false";
-            types[i] = BOOLOID;
-            break;
-        case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64:
-            storage[i] = QByteArray::number(v.toInt64());
-            break;
-        case TVarType::Single: case TVarType::Double: case TVarType::Currency:
-            storage[i] = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-            break;
-        case TVarType::Date: {
-            double dt = v.toDateTime();
-            TFieldType dtType = IsDateTimeType(t) ? t : (dt == std::trunc(dt) ? ftDate : ftDateTime);
-            storage[i] = dbdt::toIso(dt, dtType).toUtf8();
-            types[i] = dtType == ftDate ? DATEOID : dtType == ftTime ? TIMEOID : TIMESTAMPOID;
-            break;
-        }
-        default:
-            if (IsBinaryType(t)) {
-                storage[i] = v.toString().toLatin1();
-                formats[i] = 1;
-                types[i] = BYTEAOID;
-            } else {
-                storage[i] = v.toString().toUtf8();
-            }
-            break;
-        }
-        values[i] = storage[i].constData();
-        lengths[i] = int(storage[i].size());
-    }
+    PgParamBuffers p(params);
     QByteArray text = sql.toUtf8();
-    return PQexecParams(m_conn, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
-                        formats.data(), binaryResult ? 1 : 0);
+    return PQexecParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(), p.lengths.data(),
+                        p.formats.data(), binaryResult ? 1 : 0);
 }
 
 void PgConnection::check(PGresult* result, const QString& context)
@@ -482,12 +515,89 @@ void PgConnection::cursorFinished()
     }
 }
 
+namespace {
+
+bool isPreparable(const QString& sql)
+{
+    static const char* const words[] = {"INSERT", "UPDATE", "DELETE", "SELECT", "WITH", "VALUES"};
+    for (const char* w : words)
+        if (sqltext::StartsWithWord(sql, QLatin1String(w)))
+            return true;
+    return false;
+}
+
+bool changesSchema(const QString& sql)
+{
+    static const char* const words[] = {"CREATE", "DROP", "ALTER", "COMMENT", "TRUNCATE", "GRANT", "REVOKE"};
+    for (const char* w : words)
+        if (sqltext::StartsWithWord(sql, QLatin1String(w)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void PgConnection::disposePrepared(QByteArray& name)
+{
+    // Given back to the server at the next statement that can run it.
+    m_toDeallocate.push_back(name);
+}
+
+void PgConnection::deallocateDropped()
+{
+    if (m_toDeallocate.empty() || !m_conn || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        return;
+    std::vector<QByteArray> names;
+    names.swap(m_toDeallocate);
+    for (const QByteArray& name : names)
+        PQclear(runRaw("DEALLOCATE " + name, false));
+}
+
+void PgConnection::schemaChanged()
+{
+    m_prepared.clear();
+    m_origins.clear();
+}
+
 qint64 PgConnection::execute(const QString& sql, const std::vector<DbParam>& params)
 {
-    if (sqltext::HasSeveralStatements(sql))
-        throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
+    if (!m_conn)
+        throw EDatabaseError(QStringLiteral("The database is not connected"));
     endImplicitTransaction();
-    PGresult* r = run(sqltext::TrimStatement(sql), params, false);
+    PgParamBuffers p(params);
+    const QString key = sql + QLatin1Char('\x1f') + p.typeKey();
+    QByteArray* name = m_prepared.find(key);
+    if (!name) {
+        // The text is checked once, when it is first prepared.
+        if (sqltext::HasSeveralStatements(sql))
+            throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
+        const QString text = sqltext::TrimStatement(sql);
+        if (!isPreparable(text)) {
+            PGresult* r = run(text, params, false);
+            check(r);
+            ResultGuard guard{r};
+            if (changesSchema(text))
+                schemaChanged();
+            return QByteArray(PQcmdTuples(r)).toLongLong();
+        }
+        deallocateDropped();
+        QByteArray newName = "qv_s" + QByteArray::number(++m_statementSerial);
+        settle();
+        PGresult* prepared = PQprepare(m_conn, newName.constData(), text.toUtf8().constData(), p.count(), p.types.data());
+        check(prepared);
+        PQclear(prepared);
+        name = &m_prepared.insert(key, newName);
+    }
+    settle();
+    PGresult* r = PQexecPrepared(m_conn, name->constData(), p.count(), p.values.data(), p.lengths.data(), p.formats.data(), 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+        // A statement the server no longer has, or whose result no longer
+        // fits its plan, is made again next time; one whose values were
+        // refused (a key taken, a bad number) stays.
+        const QByteArray state(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        if (state.isEmpty() || state == "26000" || state == "0A000" || PQstatus(m_conn) != CONNECTION_OK)
+            m_prepared.erase(key);
+    }
     check(r);
     ResultGuard guard{r};
     return QByteArray(PQcmdTuples(r)).toLongLong();
@@ -551,32 +661,17 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
     }
     PQclear(desc);
     // The tables and columns the result columns come from.
-    std::map<unsigned, QString> tables;
-    for (auto& [tableOid, col] : tableCols)
-        if (tableOid != 0)
-            tables[tableOid];
-    for (auto& [tableOid, tableName] : tables) {
-        PGresult* t = run(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = $1"),
-                          {DbParam{Variant(qint64(tableOid)), ftLargeint}}, false);
-        if (PQresultStatus(t) == PGRES_TUPLES_OK && PQntuples(t) == 1)
-            tableName = QString::fromUtf8(PQgetvalue(t, 0, 1));
-        PQclear(t);
-    }
     for (int i = 0; i < n; ++i) {
         auto [tableOid, col] = tableCols[size_t(i)];
         if (tableOid == 0 || col <= 0)
             continue;
-        PGresult* a = run(QStringLiteral("SELECT a.attname, a.attnotnull, a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%' "
-                                         "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                                         "WHERE a.attrelid = $1 AND a.attnum = $2"),
-                          {DbParam{Variant(qint64(tableOid)), ftLargeint}, DbParam{Variant(col), ftInteger}}, false);
-        if (PQresultStatus(a) == PGRES_TUPLES_OK && PQntuples(a) == 1) {
-            columns[size_t(i)].baseTable = tables[tableOid];
-            columns[size_t(i)].baseColumn = QString::fromUtf8(PQgetvalue(a, 0, 0));
-            columns[size_t(i)].required = PQgetvalue(a, 0, 1)[0] == 't';
-            columns[size_t(i)].autoIncrement = PQgetvalue(a, 0, 2)[0] == 't';
-        }
-        PQclear(a);
+        const ColumnOrigin origin = columnOrigin(tableOid, col);
+        if (!origin.known)
+            continue;
+        columns[size_t(i)].baseTable = origin.table;
+        columns[size_t(i)].baseColumn = origin.column;
+        columns[size_t(i)].required = origin.required;
+        columns[size_t(i)].autoIncrement = origin.autoIncrement;
     }
     if (guarded)
         PQclear(runRaw("RELEASE SAVEPOINT qv_cursor", false));
@@ -585,6 +680,33 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
     check(first);
     cursor->setBatch(first);
     return cursor;
+}
+
+PgConnection::ColumnOrigin PgConnection::columnOrigin(unsigned tableOid, int column)
+{
+    const quint64 key = (quint64(tableOid) << 16) ^ quint64(column);
+    auto it = m_origins.constFind(key);
+    if (it != m_origins.constEnd())
+        return *it;
+    ColumnOrigin origin;
+    PGresult* a = run(QStringLiteral("SELECT c.relname, a.attname, a.attnotnull, a.attidentity <> '' OR COALESCE(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%', "
+                                     "pg_table_is_visible(c.oid), n.nspname "
+                                     "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                     "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                                     "WHERE a.attrelid = $1 AND a.attnum = $2"),
+                      {DbParam{Variant(qint64(tableOid)), ftLargeint}, DbParam{Variant(column), ftInteger}}, false);
+    if (PQresultStatus(a) == PGRES_TUPLES_OK && PQntuples(a) == 1) {
+        origin.known = true;
+        const QString table = QString::fromUtf8(PQgetvalue(a, 0, 0));
+        // Named as the catalog lists it.
+        origin.table = PQgetvalue(a, 0, 4)[0] == 't' ? table : QString::fromUtf8(PQgetvalue(a, 0, 5)) + QLatin1Char('.') + table;
+        origin.column = QString::fromUtf8(PQgetvalue(a, 0, 1));
+        origin.required = PQgetvalue(a, 0, 2)[0] == 't';
+        origin.autoIncrement = PQgetvalue(a, 0, 3)[0] == 't';
+        m_origins.insert(key, origin);
+    }
+    PQclear(a);
+    return origin;
 }
 
 void PgConnection::startTransaction(TTransIsolation isolation)
@@ -635,7 +757,10 @@ QStringList PgConnection::queryStrings(const QString& sql, const std::vector<DbP
 
 QStringList PgConnection::tableNames(bool systemTables)
 {
-    QString sql = QStringLiteral("SELECT n.nspname || '.' || c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    // Tables the search path reaches by name alone are listed so; others
+    // carry their schema.
+    QString sql = QStringLiteral("SELECT CASE WHEN pg_table_is_visible(c.oid) THEN c.relname ELSE n.nspname || '.' || c.relname END "
+                                 "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                  "WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f')");
     if (!systemTables)
         sql += QStringLiteral(" AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_toast%'");
@@ -643,31 +768,160 @@ QStringList PgConnection::tableNames(bool systemTables)
     return queryStrings(sql, {});
 }
 
+namespace {
+
+// A dotted name split into its parts; a part in double quotes is taken as
+// written (its letter case exact), reported through `exact`.
+QStringList splitQualifiedName(const QString& name, QList<bool>& exact)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false, wasQuoted = false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == QLatin1Char('"')) {
+            if (quoted && i + 1 < name.size() && name[i + 1] == QLatin1Char('"')) {
+                part += c;
+                ++i;
+            } else {
+                quoted = !quoted;
+                wasQuoted = true;
+            }
+        } else if (c == QLatin1Char('.') && !quoted) {
+            parts << (wasQuoted ? part : part.trimmed());
+            exact << wasQuoted;
+            part.clear();
+            wasQuoted = false;
+        } else {
+            part += c;
+        }
+    }
+    parts << (wasQuoted ? part : part.trimmed());
+    exact << wasQuoted;
+    return parts;
+}
+
+} // namespace
+
 QString PgConnection::resolveTableName(const QString& name, const QString& kind)
 {
     (void)kind;
-    QString schema, table = name;
-    int dot = name.indexOf(QLatin1Char('.'));
-    if (dot > 0) {
-        schema = name.left(dot);
-        table = name.mid(dot + 1);
+    QList<bool> exact;
+    QStringList parts = splitQualifiedName(name, exact);
+    if (parts.size() > 2) {
+        // More dots than schema.table: the whole text may be one name.
+        parts = QStringList{name};
+        exact = {false};
     }
-    QString sql = QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                 "WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') AND lower(c.relname) = lower($1) ");
+    const QString table = parts.last();
+    const QString schema = parts.size() == 2 ? parts.first() : QString();
+    // The exact name first, then the name as the server folds an unquoted
+    // one, then any letter case.
+    QString sql = QStringLiteral("SELECT n.nspname, c.relname, pg_table_is_visible(c.oid) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE c.relkind IN ('r', 'v', 'p', 'm', 'f') AND ");
+    sql += exact.last() ? QStringLiteral("c.relname = $1 ") : QStringLiteral("lower(c.relname) = lower($1) ");
     std::vector<DbParam> params{DbParam{Variant(table), ftString}};
     if (schema.isEmpty())
         sql += QStringLiteral("AND pg_table_is_visible(c.oid) ");
     else {
-        sql += QStringLiteral("AND lower(n.nspname) = lower($2) ");
+        sql += exact.first() ? QStringLiteral("AND n.nspname = $2 ") : QStringLiteral("AND lower(n.nspname) = lower($2) ");
         params.push_back(DbParam{Variant(schema), ftString});
     }
-    sql += QStringLiteral("ORDER BY (c.relname = $1) DESC LIMIT 1");
+    sql += QStringLiteral("ORDER BY (c.relname = $1) DESC, (c.relname = lower($1)) DESC LIMIT 1");
     auto cursor = openCursor(sql, params, true);
     RowStore rows;
     if (!cursor->fetch(rows))
-        return name;
-    QString found = rows.value(0, 1, ftString).toString();
-    return schema.isEmpty() ? found : rows.value(0, 0, ftString).toString() + QLatin1Char('.') + found;
+        return schema.isEmpty() ? table : name;
+    const QString found = rows.value(0, 1, ftString).toString();
+    // Named as the catalog lists it.
+    if (rows.value(0, 2, ftBoolean).toBool())
+        return found;
+    return rows.value(0, 0, ftString).toString() + QLatin1Char('.') + found;
+}
+
+QString PgConnection::createdName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    return plain.match(name).hasMatch() ? name.toLower() : name;
+}
+
+QString PgConnection::freeRelationName(const QString& schema, const QString& wanted, const QStringList& taken)
+{
+    QString name = createdName(wanted);
+    const QString base = name;
+    for (int n = 2;; ++n) {
+        const bool inCatalog = !queryStrings(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                            "WHERE c.relname = $1 AND n.nspname = COALESCE($2, current_schema())"),
+                                             {DbParam{Variant(name), ftString},
+                                              DbParam{schema.isEmpty() ? Variant::Null() : Variant(schema), ftString}})
+                                    .isEmpty();
+        if (!inCatalog && !taken.contains(name))
+            return name;
+        name = base + QLatin1Char('_') + QString::number(n);
+    }
+}
+
+QStringList PgConnection::catalogColumns(const QString& table, const QStringList& names)
+{
+    const std::vector<DbColumn> columns = tableColumns(table);
+    QStringList out;
+    for (const QString& wanted : names) {
+        QString found;
+        for (const DbColumn& c : columns)
+            if (c.name == wanted) {
+                found = c.name;
+                break;
+            }
+        if (found.isEmpty())
+            for (const DbColumn& c : columns)
+                if (c.name.compare(wanted, Qt::CaseInsensitive) == 0) {
+                    found = c.name;
+                    break;
+                }
+        if (found.isEmpty())
+            throw EDatabaseError(QStringLiteral("The table %1 has no field %2").arg(table, wanted));
+        out << found;
+    }
+    return out;
+}
+
+void PgConnection::addIndex(const QString& tableIn, const DbIndex& index)
+{
+    if (index.options & ixPrimary)
+        throw EDatabaseError(QStringLiteral("A primary index can only be given when the table is created"));
+    const QString table = resolveTableName(tableIn, QString());
+    const QStringList fields = catalogColumns(
+        table, SplitFieldNames(index.fields.isEmpty() ? QString(index.expression).replace(QLatin1Char('+'), QLatin1Char(';')) : index.fields));
+    if (fields.isEmpty())
+        throw EDatabaseError(QStringLiteral("The index %1 has no fields").arg(index.name));
+    QStringList cols;
+    for (const QString& f : fields)
+        cols << quoteIdentifier(f) + ((index.options & ixDescending) ? QStringLiteral(" DESC") : QString());
+    QList<bool> exact;
+    const QStringList parts = splitQualifiedName(table, exact);
+    const QString schema = parts.size() == 2 ? parts.first() : QString();
+    const QString wanted = index.name.isEmpty() ? parts.last() + QStringLiteral("_IDX") : index.name;
+    execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                .arg((index.options & ixUnique) ? QStringLiteral("UNIQUE ") : QString(),
+                     quoteIdentifier(freeRelationName(schema, wanted, {})), quoteTableName(table), cols.join(QStringLiteral(", "))),
+            {});
+}
+
+void PgConnection::deleteIndex(const QString& tableIn, const QString& indexName)
+{
+    // The index of that table whose name matches, the exact name first.
+    const QString table = resolveTableName(tableIn, QString());
+    QString found;
+    for (const DbIndex& ix : tableIndexes(table))
+        if (ix.name == indexName || (found.isEmpty() && ix.name.compare(indexName, Qt::CaseInsensitive) == 0))
+            found = ix.name;
+    if (found.isEmpty())
+        throw EDatabaseError(QStringLiteral("The table %1 has no index %2").arg(table, indexName));
+    QList<bool> exact;
+    const QStringList parts = splitQualifiedName(table, exact);
+    const QString qualified = parts.size() == 2 ? quoteIdentifier(parts.first()) + QLatin1Char('.') + quoteIdentifier(found)
+                                                : quoteIdentifier(found);
+    execute(QStringLiteral("DROP INDEX ") + qualified, {});
 }
 
 TFieldType PgConnection::mapType(unsigned oid, int typmod, int& size)
@@ -794,30 +1048,52 @@ void PgConnection::createTable(const DbTableDefinition& def)
         throw EDatabaseError(QStringLiteral("The table has no name"));
     if (def.columns.empty())
         throw EDatabaseError(QStringLiteral("The table %1 has no fields").arg(def.name));
+    // Plain names are made in lower case, as the server folds them when
+    // typed unquoted.
+    QList<bool> exact;
+    QStringList nameParts = splitQualifiedName(def.name, exact);
+    if (nameParts.size() > 2)
+        nameParts = QStringList{def.name};
+    for (qsizetype i = 0; i < nameParts.size(); ++i)
+        if (!exact.value(i))
+            nameParts[i] = createdName(nameParts[i]);
+    const QString schema = nameParts.size() == 2 ? nameParts.first() : QString();
+    const QString tableName = nameParts.last();
+    const QString quotedTable = nameParts.size() == 2 ? quoteIdentifier(schema) + QLatin1Char('.') + quoteIdentifier(tableName)
+                                                      : quoteIdentifier(tableName);
     QStringList parts;
+    QHash<QString, QString> columnNames; // upper-cased as given -> as made
     for (const DbColumn& c : def.columns) {
         if (c.name.trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("A field of the table %1 has no name").arg(def.name));
-        parts << quoteIdentifier(c.name) + QLatin1Char(' ') + sqlType(c) + (c.required ? QStringLiteral(" NOT NULL") : QString());
+        const QString made = createdName(c.name);
+        columnNames.insert(c.name.toUpper(), made);
+        parts << quoteIdentifier(made) + QLatin1Char(' ') + sqlType(c) + (c.required ? QStringLiteral(" NOT NULL") : QString());
     }
     QStringList statements;
+    QStringList indexNames; // given in this statement
     int position = 0;
     for (const DbIndex& ix : def.indexes) {
         QStringList cols;
         for (const QString& f : SplitFieldNames(ix.fields.isEmpty() ? QString(ix.expression).replace(QLatin1Char('+'), QLatin1Char(';')) : ix.fields))
-            cols << quoteIdentifier(f) + ((ix.options & ixDescending) && !(ix.options & ixPrimary) ? QStringLiteral(" DESC") : QString());
+            cols << quoteIdentifier(columnNames.value(f.toUpper(), f))
+                        + ((ix.options & ixDescending) && !(ix.options & ixPrimary) ? QStringLiteral(" DESC") : QString());
         if (cols.isEmpty())
             throw EDatabaseError(QStringLiteral("The index %1 has no fields").arg(ix.name));
-        QString name = ix.name.isEmpty() ? def.name.section(QLatin1Char('.'), -1) + ((ix.options & ixPrimary) ? QStringLiteral("_PK") : QStringLiteral("_IDX%1").arg(position)) : ix.name;
+        // Index names are one name space per schema, with the tables:
+        // another table's index of that name makes this one take a number.
+        const QString wanted = ix.name.isEmpty() ? tableName + ((ix.options & ixPrimary) ? QStringLiteral("_PK") : QStringLiteral("_IDX%1").arg(position)) : ix.name;
+        const QString name = freeRelationName(schema, wanted, QStringList(indexNames) << tableName);
+        indexNames << name;
         if (ix.options & ixPrimary)
             parts << QStringLiteral("CONSTRAINT %1 PRIMARY KEY (%2)").arg(quoteIdentifier(name), cols.join(QStringLiteral(", ")));
         else
             statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                               .arg((ix.options & ixUnique) ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name),
-                                   quoteTableName(def.name), cols.join(QStringLiteral(", ")));
+                                   quotedTable, cols.join(QStringLiteral(", ")));
         ++position;
     }
-    statements.prepend(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteTableName(def.name), parts.join(QStringLiteral(", "))));
+    statements.prepend(QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedTable, parts.join(QStringLiteral(", "))));
     endImplicitTransaction();
     const bool own = !m_userTransaction;
     execOwn(own ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT qv_create_table"));
@@ -829,6 +1105,12 @@ void PgConnection::createTable(const DbTableDefinition& def)
         throw;
     }
     execOwn(own ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT qv_create_table"));
+    schemaChanged();
+}
+
+void PgConnection::dropTable(const QString& table)
+{
+    execute(QStringLiteral("DROP TABLE ") + quoteTableName(resolveTableName(table, QString())), {});
 }
 
 void PgConnection::emptyTable(const QString& table)

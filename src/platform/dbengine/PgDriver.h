@@ -5,10 +5,22 @@
 // transaction of their own, which ends when they end; any statement that
 // writes first reads the open cursors to their end, so it never waits on
 // them.
+//
+// Names follow the server's rule for unquoted identifiers: tables, columns
+// and indexes made by createTable take plain names (letters, digits, "_")
+// in lower case, so that the name typed unquoted in SQL finds them; other
+// names keep their letters and are always quoted. The catalog lists tables
+// of the search path by name and the others as schema.table.
+//
+// Statements run through execute() are prepared once per text (named
+// server-side statements, a small cache); a change of the schema or a
+// failed run drops what it may have made stale.
 
 #include "platform/dbengine/Driver.h"
+#include "platform/dbengine/StatementCache.h"
 
 #include <QByteArray>
+#include <QHash>
 
 struct pg_conn;
 struct pg_result;
@@ -30,6 +42,10 @@ public:
     void open(const DbConnectParams& params) override;
     void close() override;
     bool isOpen() const override { return m_conn != nullptr; }
+    bool isReadOnly() const override { return m_readOnly; }
+    bool passwordRequired() const override { return m_passwordRequired; }
+    // Statements held prepared on the server (tests).
+    int preparedStatementCount() const { return m_prepared.size(); }
 
     QString placeholder(int index) const override { return QStringLiteral("$%1").arg(index); }
     qint64 execute(const QString& sql, const std::vector<DbParam>& params) override;
@@ -45,8 +61,14 @@ public:
     std::vector<DbColumn> tableColumns(const QString& table) override;
     std::vector<DbIndex> tableIndexes(const QString& table) override;
     void createTable(const DbTableDefinition& definition) override;
+    void dropTable(const QString& table) override;
     void emptyTable(const QString& table) override;
     QString resolveTableName(const QString& name, const QString& kind) override;
+    void addIndex(const QString& table, const DbIndex& index) override;
+    void deleteIndex(const QString& table, const QString& indexName) override;
+    // The name createTable gives a table, column or index named `name`:
+    // lower case when it is a plain identifier, else as written.
+    static QString createdName(const QString& name);
     Variant lastInsertId(const QString& table, const QString& column) override;
     QString sqlType(const DbColumn& column) const override;
 
@@ -64,11 +86,33 @@ public:
     void settle();
 
 private:
+    struct ColumnOrigin {
+        QString table, column;
+        bool required = false, autoIncrement = false;
+        bool known = false;
+    };
+    // The table and column a result column comes from (cached per run of
+    // the schema).
+    ColumnOrigin columnOrigin(unsigned tableOid, int column);
+    // `wanted` (as createTable names it), or with a number added when a
+    // table, index or sequence of the schema has that name or `taken` holds it.
+    QString freeRelationName(const QString& schema, const QString& wanted, const QStringList& taken);
+    // The catalog's column names for names a user gave (letter case).
+    QStringList catalogColumns(const QString& table, const QStringList& names);
+    void schemaChanged();
+    void disposePrepared(QByteArray& name);
+    void deallocateDropped();
     void endImplicitTransaction();
     void execOwn(const QString& sql);
     QStringList queryStrings(const QString& sql, const std::vector<DbParam>& params, int column = 0);
 
     pg_conn* m_conn = nullptr;
+    bool m_readOnly = false;
+    bool m_passwordRequired = false;
+    std::vector<QByteArray> m_toDeallocate; // before the cache that fills it
+    StatementCache<QByteArray> m_prepared{48, [this](QByteArray& name) { disposePrepared(name); }};
+    int m_statementSerial = 0;
+    QHash<quint64, ColumnOrigin> m_origins;
     bool m_userTransaction = false;
     bool m_implicitTransaction = false;
     int m_cursorSerial = 0;

@@ -323,6 +323,8 @@ void TQuery::InternalOpen()
 
 qint64 TQuery::SourceRecordCount()
 {
+    if (sourceFilter())
+        return TDBDataSet::SourceRecordCount();
     if (m_openSql.isEmpty())
         return -1;
     try {

@@ -405,6 +405,37 @@ void RowStore::resetAt(qint64 firstRow)
     m_put = m_end = nullptr;
 }
 
+void RowStore::truncate(qint64 row)
+{
+    if (row >= m_rowCount)
+        return;
+    if (row <= m_firstRow) {
+        resetAt(row);
+        return;
+    }
+    while (m_blocks.size() > 1 && m_blocks.back().firstRow >= row) {
+        m_spare.push_back(std::move(m_blocks.back()));
+        m_blocks.pop_back();
+    }
+    Block& b = m_blocks.back();
+    const size_t keep = size_t(row - b.firstRow);
+    if (keep < b.offsets.size()) {
+        b.size = b.offsets[keep];
+        b.offsets.resize(keep);
+    }
+    m_rowCount = row;
+    m_lastBlock = 0;
+    writeInto(b, b.size);
+}
+
+void RowStore::renumber(qint64 delta)
+{
+    m_firstRow += delta;
+    m_rowCount += delta;
+    for (Block& b : m_blocks)
+        b.firstRow += delta;
+}
+
 void RowStore::decodeRow(qint64 row, const std::vector<TFieldType>& types, std::vector<Variant>& out) const
 {
     const size_t n = types.size();

@@ -70,6 +70,10 @@ public:
     void dropBefore(qint64 row);
     // Drops every row; the next row added is number `firstRow`.
     void resetAt(qint64 firstRow);
+    // Drops the rows from `row` on (rows held before it stay).
+    void truncate(qint64 row);
+    // Numbers the rows held `delta` further on (a position found later).
+    void renumber(qint64 delta);
     // Bytes held (blocks and row index), for the memory checks.
     size_t memoryBytes() const
     {

@@ -342,6 +342,8 @@ void TSession::rememberLogin(const QString& databaseName, const QString& user, c
     m_logins[databaseName.toUpper()] = {user, password};
 }
 
+void TSession::forgetLogin(const QString& databaseName) { m_logins.erase(databaseName.toUpper()); }
+
 void TSession::registerDatabase(TDatabase* database)
 {
     if (std::find(m_databases.begin(), m_databases.end(), database) == m_databases.end())

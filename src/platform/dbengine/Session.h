@@ -75,6 +75,7 @@ public:
     std::function<bool(const QString& databaseName, QString& user, QString& password)> OnLogin;
     bool rememberedLogin(const QString& databaseName, QString& user, QString& password) const;
     void rememberLogin(const QString& databaseName, const QString& user, const QString& password);
+    void forgetLogin(const QString& databaseName);
 
     void registerDatabase(TDatabase* database);
     void unregisterDatabase(TDatabase* database);

@@ -4,7 +4,9 @@
 #include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/SqlText.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
@@ -106,8 +108,10 @@ TFieldType typeOfValue(sqlite3_stmt* st, int i)
 
 class SqliteCursor : public DbCursor {
 public:
-    SqliteCursor(SqliteConnection* conn, sqlite3_stmt* stmt) : m_conn(conn), m_stmt(stmt)
+    SqliteCursor(SqliteConnection* conn, SqliteStatementRef statement)
+        : m_conn(conn), m_ref(std::move(statement)), m_stmt(m_ref->stmt)
     {
+        sqlite3_stmt* stmt = m_stmt;
         const int n = sqlite3_column_count(stmt);
         bool untyped = false;
         for (int i = 0; i < n; ++i) {
@@ -215,13 +219,15 @@ private:
     void release()
     {
         if (m_stmt) {
-            sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
+            SqliteConnection::giveBack(m_ref);
+            m_ref.reset();
             m_conn->unregisterCursor(this);
         }
     }
 
     SqliteConnection* m_conn;
+    SqliteStatementRef m_ref;
     sqlite3_stmt* m_stmt;
     std::vector<DbColumn> m_columns;
     std::vector<TFieldType> m_types;
@@ -236,6 +242,42 @@ struct StmtGuard {
     ~StmtGuard() { sqlite3_finalize(stmt); }
 };
 
+// A statement lent by the connection, given back when the scope ends.
+struct StatementLease {
+    SqliteStatementRef ref;
+    ~StatementLease()
+    {
+        if (ref)
+            SqliteConnection::giveBack(ref);
+    }
+    sqlite3_stmt* get() const { return ref->stmt; }
+};
+
+// Statements worth keeping prepared: those that read or change rows. Schema
+// changes, pragmas and transaction control run once.
+bool isCacheable(const QString& sql)
+{
+    static const char* const words[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "VALUES"};
+    for (const char* w : words)
+        if (sqltext::StartsWithWord(sql, QLatin1String(w)))
+            return true;
+    return false;
+}
+
+bool changesSchema(const QString& sql)
+{
+    return sqltext::StartsWithWord(sql, QStringLiteral("CREATE")) || sqltext::StartsWithWord(sql, QStringLiteral("DROP"))
+           || sqltext::StartsWithWord(sql, QStringLiteral("ALTER"));
+}
+
+// The URI that opens a file as unchangeable: a read-only copy of a WAL
+// database in a folder that cannot be written (its shared-memory file
+// cannot be made) is still readable this way.
+QByteArray immutableUri(const QString& path)
+{
+    return "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+}
+
 } // namespace
 
 SqliteConnection::~SqliteConnection() { SqliteConnection::close(); }
@@ -249,27 +291,81 @@ void SqliteConnection::fail(const QString& context) const
 void SqliteConnection::open(const DbConnectParams& params)
 {
     close();
-    if (params.database.trimmed().isEmpty())
+    const QString path = params.database.trimmed();
+    if (path.isEmpty())
         throw EDatabaseError(QStringLiteral("No database file was given (DATABASE NAME)"));
-    int flags = params.readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    QByteArray file = params.database.toUtf8();
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        QString msg = db ? utf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-        sqlite3_close(db);
-        throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(params.database, msg));
+    const bool inMemory = path == QLatin1String(":memory:");
+    const QFileInfo info(path);
+    const QString shown = inMemory ? path : QDir::toNativeSeparators(info.absoluteFilePath());
+    bool create = false;
+    if (!inMemory && !info.exists()) {
+        if (!mayCreateFile(params) || params.readOnly)
+            throw EDatabaseError(QStringLiteral("The database file %1 does not exist").arg(shown));
+        if (!info.absoluteDir().exists())
+            throw EDatabaseError(QStringLiteral("Cannot create the database file %1: its folder does not exist").arg(shown));
+        create = true;
     }
-    m_db = db;
-    sqlite3_busy_timeout(m_db, 5000);
-    sqlite3_extended_result_codes(m_db, 1);
+    if (!inMemory && info.isDir())
+        throw EDatabaseError(QStringLiteral("%1 is a folder, not a database file").arg(shown));
+    // A file or folder that cannot be written gives a read-only connection:
+    // writes would fail on the file or on its journal beside it.
+    bool readOnly = params.readOnly
+                    || (!inMemory && !create && (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable()));
+    auto openWith = [&](const QByteArray& name, int flags) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(name.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            QString msg = db ? utf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+            sqlite3_close(db);
+            throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(shown, msg));
+        }
+        m_db = db;
+        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_extended_result_codes(m_db, 1);
+    };
+    const int writeFlags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    openWith(path.toUtf8(), readOnly ? SQLITE_OPEN_READONLY : writeFlags);
+    if (!readOnly && sqlite3_db_readonly(m_db, "main") == 1)
+        readOnly = true;
+    m_readOnly = readOnly;
     // A file that is not a database is found out here, not at the first query.
     try {
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const EDatabaseError& e) {
         close();
-        throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(params.database, e.message()));
+        if (!readOnly || inMemory)
+            throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(shown, e.message()));
+        openWith(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        m_readOnly = true;
+        try {
+            exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const EDatabaseError&) {
+            close();
+            throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(shown, e.message()));
+        }
     }
+    if (!m_readOnly && !inMemory)
+        switchToWal();
+}
+
+void SqliteConnection::switchToWal()
+{
+    // Readers then never block a writer of another connection. A file that
+    // cannot switch (another program holds it in its own mode) keeps its
+    // journal: the busy timeout still lets short locks pass.
+    try {
+        sqlite3_stmt* stmt = prepareOne(QStringLiteral("PRAGMA journal_mode = WAL"));
+        StmtGuard guard{stmt};
+        sqlite3_step(stmt);
+    } catch (const EDatabaseError&) {
+    }
+}
+
+QString SqliteConnection::journalMode()
+{
+    sqlite3_stmt* stmt = prepareOne(QStringLiteral("PRAGMA journal_mode"));
+    StmtGuard guard{stmt};
+    return sqlite3_step(stmt) == SQLITE_ROW ? utf8(sqlite3_column_text(stmt, 0)).toLower() : QString();
 }
 
 void SqliteConnection::close()
@@ -277,21 +373,75 @@ void SqliteConnection::close()
     if (!m_db)
         return;
     detachCursors();
+    m_cache.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_readOnly = false;
+}
+
+void SqliteConnection::disposeCached(SqliteStatementRef& statement)
+{
+    statement->cached = false;
+    if (!statement->busy) {
+        sqlite3_finalize(statement->stmt);
+        statement->stmt = nullptr;
+    }
+}
+
+void SqliteConnection::giveBack(const SqliteStatementRef& statement)
+{
+    if (!statement->busy)
+        return;
+    statement->busy = false;
+    if (statement->cached) {
+        sqlite3_reset(statement->stmt);
+        sqlite3_clear_bindings(statement->stmt);
+    } else {
+        sqlite3_finalize(statement->stmt);
+        statement->stmt = nullptr;
+    }
+}
+
+SqliteStatementRef SqliteConnection::lendStatement(const QString& sqlIn)
+{
+    if (!m_db)
+        throw EDatabaseError(QStringLiteral("The database is not open"));
+    const QString sql = prepareSql(sqlIn);
+    auto lend = [](SqliteStatementRef ref) {
+        ref->busy = true;
+        return ref;
+    };
+    if (SqliteStatementRef* hit = m_cache.find(sql)) {
+        if (!(*hit)->busy)
+            return lend(*hit);
+        // Lent to an open cursor: this user gets one of its own.
+        auto own = std::make_shared<SqliteCachedStatement>();
+        own->stmt = prepareText(sql, 0);
+        return lend(own);
+    }
+    auto ref = std::make_shared<SqliteCachedStatement>();
+    if (isCacheable(sql)) {
+        ref->stmt = prepareText(sql, SQLITE_PREPARE_PERSISTENT);
+        ref->cached = true;
+        m_cache.insert(sql, ref);
+    } else {
+        ref->stmt = prepareText(sql, 0);
+    }
+    return lend(ref);
 }
 
 QString SqliteConnection::placeholder(int index) const { return QStringLiteral("?%1").arg(index); }
 
-sqlite3_stmt* SqliteConnection::prepareOne(const QString& sqlIn)
+sqlite3_stmt* SqliteConnection::prepareOne(const QString& sql) { return prepareText(prepareSql(sql), 0); }
+
+sqlite3_stmt* SqliteConnection::prepareText(const QString& sql, unsigned prepareFlags)
 {
     if (!m_db)
         throw EDatabaseError(QStringLiteral("The database is not open"));
-    QString sql = prepareSql(sqlIn);
     QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), prepareFlags, &stmt, &tail) != SQLITE_OK)
         fail();
     if (!stmt)
         throw EDatabaseError(QStringLiteral("The SQL text holds no statement"));
@@ -357,8 +507,8 @@ void SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>
 
 qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>& params)
 {
-    sqlite3_stmt* stmt = prepareOne(sql);
-    StmtGuard guard{stmt};
+    StatementLease lease{lendStatement(sql)};
+    sqlite3_stmt* stmt = lease.get();
     bindParams(stmt, params);
     const bool reads = sqlite3_stmt_readonly(stmt);
     if (!reads)
@@ -368,14 +518,17 @@ qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>&
     }
     if (rc != SQLITE_DONE)
         fail();
+    if (!lease.ref->cached && changesSchema(sql))
+        clearStatementCache();
     return reads ? 0 : sqlite3_changes64(m_db);
 }
 
 std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const std::vector<DbParam>& params,
                                                        bool readOnly)
 {
-    sqlite3_stmt* stmt = prepareOne(sql);
+    SqliteStatementRef ref = lendStatement(sql);
     try {
+        sqlite3_stmt* stmt = ref->stmt;
         if (readOnly && !sqlite3_stmt_readonly(stmt))
             throw EDatabaseError(QStringLiteral("Only a query that reads data is allowed here"));
         if (sqlite3_column_count(stmt) == 0)
@@ -384,10 +537,10 @@ std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const
         if (!sqlite3_stmt_readonly(stmt))
             detachCursors();
     } catch (...) {
-        sqlite3_finalize(stmt);
+        giveBack(ref);
         throw;
     }
-    return std::make_unique<SqliteCursor>(this, stmt);
+    return std::make_unique<SqliteCursor>(this, std::move(ref));
 }
 
 void SqliteConnection::exec(const QString& sql)
@@ -447,8 +600,8 @@ QStringList SqliteConnection::tableNames(bool systemTables)
 
 bool SqliteConnection::tableExists(const QString& table)
 {
-    sqlite3_stmt* stmt = prepareOne(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"));
-    StmtGuard guard{stmt};
+    StatementLease lease{lendStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"))};
+    sqlite3_stmt* stmt = lease.get();
     QByteArray name = table.toUtf8();
     sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     return sqlite3_step(stmt) == SQLITE_ROW;
@@ -674,13 +827,30 @@ QString SqliteConnection::indexName(const QString& table, const DbIndex& index, 
     return QString(table).replace(QLatin1Char('.'), QLatin1Char('_')) + QStringLiteral("_IDX") + QString::number(position);
 }
 
+QString SqliteConnection::freeIndexName(const QString& wanted)
+{
+    // Index names are one name space per database: another table's index
+    // of the same name makes this one take a number.
+    StatementLease lease{lendStatement(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ?1 COLLATE NOCASE"))};
+    QString name = wanted;
+    for (int n = 2;; ++n) {
+        QByteArray text = name.toUtf8();
+        sqlite3_bind_text(lease.get(), 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        const bool taken = sqlite3_step(lease.get()) == SQLITE_ROW;
+        sqlite3_reset(lease.get());
+        if (!taken)
+            return name;
+        name = wanted + QLatin1Char('_') + QString::number(n);
+    }
+}
+
 void SqliteConnection::createIndexes(const QString& table, const std::vector<DbIndex>& indexes)
 {
     int position = 0;
     for (const DbIndex& ix : indexes) {
         if (!(ix.options & ixPrimary)) {
             DbIndex named = ix;
-            named.name = indexName(table, ix, position);
+            named.name = freeIndexName(indexName(table, ix, position));
             addIndex(table, named);
         }
         ++position;
@@ -761,9 +931,9 @@ void SqliteConnection::createTable(const DbTableDefinition& def)
 
 Variant SqliteConnection::lastInsertId(const QString& table, const QString& column)
 {
-    sqlite3_stmt* stmt = prepareOne(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
-                                        .arg(quoteIdentifier(column), quoteIdentifier(table)));
-    StmtGuard guard{stmt};
+    StatementLease lease{lendStatement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
+                                           .arg(quoteIdentifier(column), quoteIdentifier(table)))};
+    sqlite3_stmt* stmt = lease.get();
     if (sqlite3_step(stmt) != SQLITE_ROW || sqlite3_column_type(stmt, 0) == SQLITE_NULL)
         return Variant::Null();
     return Variant(qint64(sqlite3_column_int64(stmt, 0)));

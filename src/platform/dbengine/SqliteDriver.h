@@ -1,11 +1,28 @@
 #pragma once
 // The "SQLITE" driver: a database is one SQLite file, reached through the
 // SQLite C API. The folder driver builds on it.
+//
+// Files open read-write in WAL mode with a busy timeout, so that a reader
+// part-way through a result never makes another connection's write to the
+// same file fail; a file (or its folder) that cannot be written opens
+// read-only. A missing file is an error unless DbConnectParams::create
+// asks for it to be made.
 
 #include "platform/dbengine/Driver.h"
+#include "platform/dbengine/StatementCache.h"
+
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// A statement of the connection's cache, lent to one user at a time.
+struct SqliteCachedStatement {
+    sqlite3_stmt* stmt = nullptr;
+    bool busy = false;   // lent out (a running statement or an open cursor)
+    bool cached = false; // still in the cache; otherwise its user finalizes it
+};
+using SqliteStatementRef = std::shared_ptr<SqliteCachedStatement>;
 
 class SqliteConnection : public DbConnection {
 public:
@@ -16,6 +33,11 @@ public:
     void open(const DbConnectParams& params) override;
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
+    bool isReadOnly() const override { return m_readOnly; }
+    // The journal mode in force ("wal", "delete", ...).
+    QString journalMode();
+    // Statements held prepared (tests).
+    int cachedStatementCount() const { return m_cache.size(); }
 
     QString placeholder(int index) const override;
     // Table names are one identifier: folder tables carry a dot.
@@ -46,16 +68,44 @@ public:
     // Raises EDatabaseError with the database's message.
     [[noreturn]] void fail(const QString& context = QString()) const;
 
+    // A prepared statement of `sql` (after prepareSql), lent until
+    // giveBack: from the cache when the text was run before and is free,
+    // else prepared now (and kept when it reads or writes rows).
+    SqliteStatementRef lendStatement(const QString& sql);
+    // Resets a lent statement for its next use (or finalizes it when it is
+    // no longer cached).
+    static void giveBack(const SqliteStatementRef& statement);
+
 protected:
     // Lets the folder driver rewrite table names of its dialect.
     virtual QString prepareSql(const QString& sql) { return sql; }
+    // Whether open() may make a missing file. The SQLITE driver's file is
+    // the user's database: only DbConnectParams::create makes it. A driver
+    // that keeps a store file of its own inside something the user named
+    // (the folder driver) decides for itself.
+    virtual bool mayCreateFile(const DbConnectParams& params) const
+    {
+        return params.create || driverName() != QLatin1String("SQLITE");
+    }
     sqlite3_stmt* prepareOne(const QString& sql);
+    // Drops the prepared statements (after a change of the schema).
+    void clearStatementCache() { m_cache.clear(); }
     void bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params);
     // Runs a statement of our own (no parameters, no result).
     void exec(const QString& sql);
     bool tableExists(const QString& table);
     QString indexName(const QString& table, const DbIndex& index, int position) const;
+    // `wanted`, or it with a number added when another index has the name.
+    QString freeIndexName(const QString& wanted);
     virtual void createIndexes(const QString& table, const std::vector<DbIndex>& indexes);
 
     sqlite3* m_db = nullptr;
+    bool m_readOnly = false;
+    StatementCache<SqliteStatementRef> m_cache{32, &disposeCached};
+
+private:
+    static void disposeCached(SqliteStatementRef& statement);
+    // Prepares a text already rewritten by prepareSql; one statement only.
+    sqlite3_stmt* prepareText(const QString& sql, unsigned prepareFlags);
+    void switchToWal();
 };

@@ -179,15 +179,27 @@ void TTable::Notification(TComponent* component, TOperation operation)
 
 bool TTable::CanModify() const { return !m_readOnly && TDBDataSet::CanModify(); }
 
+// A fixed alias qualifies the hidden row identity: a name's own last part
+// is not one ("ORDERS.DBF" would give "DBF").
+static const QString kTableAlias = QStringLiteral("qv_t");
+
+QString TTable::selectFrom(const QString& table)
+{
+    DbConnection& c = conn();
+    return QStringLiteral("SELECT * FROM ") + c.quoteTableName(table) + QLatin1Char(' ') + c.quoteIdentifier(kTableAlias);
+}
+
 void TTable::InternalOpen()
 {
     OpenDatabase();
     const QString table = resolvedTableName();
     DbConnection& c = conn();
-    QString sql = QStringLiteral("SELECT * FROM ") + c.quoteTableName(table);
+    QString sql = selectFrom(table);
     // A detail's rows: its index fields equal the master's fields.
     m_whereSql.clear();
     m_whereParams.clear();
+    m_findSql.clear();
+    m_anchorValues.clear();
     QStringList order = SplitFieldNames(IndexFields());
     TDataSet* master = m_masterSource ? m_masterSource->DataSet() : nullptr;
     if (master && !m_masterFields.isEmpty()) {
@@ -207,22 +219,74 @@ void TTable::InternalOpen()
     }
     sql += m_whereSql;
     bool descending = false;
-    if (m_indexFieldNames.isEmpty())
-        for (int i = 0; i < m_indexDefs.Count(); ++i)
-            if (m_indexDefs[i]->Name().compare(m_indexName, Qt::CaseInsensitive) == 0 && !m_indexName.isEmpty())
-                descending = m_indexDefs[i]->Options() & ixDescending;
+    bool noCase = false;
+    for (int i = 0; i < m_indexDefs.Count(); ++i) {
+        const TIndexDef* d = m_indexDefs[i];
+        const bool inForce = m_indexFieldNames.isEmpty()
+                                 && (m_indexName.isEmpty() ? (d->Options() & ixPrimary)
+                                                           : d->Name().compare(m_indexName, Qt::CaseInsensitive) == 0);
+        if (inForce) {
+            descending = !m_indexName.isEmpty() && (d->Options() & ixDescending);
+            noCase = d->Options() & ixCaseInsensitive;
+        }
+    }
+    m_openOrder = order;
+    m_openDescending = descending;
+    m_openNoCase = noCase;
+    m_uniqueOrder = descending ? QStringList() : uniqueOrder(order);
+    m_orderSql.clear();
     if (!order.isEmpty()) {
         QStringList keys;
-        for (const QString& f : order)
-            keys << c.quoteIdentifier(f) + (descending ? QStringLiteral(" DESC") : QString());
-        sql += QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+        if (!m_uniqueOrder.isEmpty()) {
+            for (const QString& f : m_uniqueOrder)
+                keys << (f == c.rowIdColumn() && !c.rowIdColumn().isEmpty() ? f : c.quoteIdentifier(f));
+        } else {
+            for (const QString& f : order)
+                keys << c.quoteIdentifier(f) + (descending ? QStringLiteral(" DESC") : QString());
+        }
+        m_orderSql = QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
     }
+    sql += m_orderSql;
     m_openTable = table;
-    openCursor(sql, m_whereParams, !m_readOnly, table, 7, table.section(QLatin1Char('.'), -1));
+    openCursor(sql, m_whereParams, !m_readOnly, table, 7, kTableAlias);
+}
+
+QStringList TTable::uniqueOrder(const QStringList& order)
+{
+    if (order.isEmpty())
+        return order;
+    QStringList unique = order;
+    auto has = [&](const QString& f) {
+        for (const QString& o : unique)
+            if (o.compare(f, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < m_indexDefs.Count(); ++i) {
+        const TIndexDef* d = m_indexDefs[i];
+        if (!(d->Options() & ixPrimary) || d->Fields().isEmpty())
+            continue;
+        const QStringList key = SplitFieldNames(d->Fields());
+        bool covered = true;
+        for (const QString& f : key)
+            covered = covered && has(f);
+        if (covered)
+            return unique;
+        for (const QString& f : key)
+            if (!has(f))
+                unique << f;
+        return unique;
+    }
+    const QString rowId = conn().rowIdColumn();
+    if (!rowId.isEmpty())
+        unique << rowId;
+    return unique;
 }
 
 qint64 TTable::SourceRecordCount()
 {
+    if (sourceFilter())
+        return TDBDataSet::SourceRecordCount();
     try {
         DbConnection& c = conn();
         auto cursor = c.openCursor(QStringLiteral("SELECT COUNT(*) FROM ") + c.quoteTableName(m_openTable) + m_whereSql,
@@ -309,24 +373,111 @@ bool TTable::GotoKey()
 bool TTable::FindKey(const std::vector<Variant>& values)
 {
     checkActive();
-    QStringList fields = SplitFieldNames(IndexFields());
+    CheckBrowseMode();
+    QStringList fields = m_openOrder;
     if (fields.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: The table has no index to search in").arg(m_tableName));
     while (fields.size() > int(values.size()))
         fields.removeLast();
-    unsigned options = 0;
-    if (m_indexFieldNames.isEmpty()) {
-        for (int i = 0; i < m_indexDefs.Count(); ++i) {
-            const TIndexDef* d = m_indexDefs[i];
-            bool inForce = m_indexName.isEmpty() ? (d->Options() & ixPrimary) : d->Name().compare(m_indexName, Qt::CaseInsensitive) == 0;
-            if (inForce && (d->Options() & ixCaseInsensitive))
-                options |= loCaseInsensitive;
-        }
-    }
+    if (std::optional<bool> found = findKeyed(fields, values))
+        return *found;
+    const unsigned options = m_openNoCase ? unsigned(loCaseInsensitive) : 0u;
     if (fields.size() == 1)
         return Locate(fields[0], values[0], options);
     std::vector<Variant> keys(values.begin(), values.begin() + fields.size());
     return Locate(fields.join(QLatin1Char(';')), Variant::fromArray(keys), options);
+}
+
+// The first row at or after the key in the index order, read by a query
+// the server answers from the index; the dataset then reads on from there
+// and counts the rows before it only when asked for a position.
+std::optional<bool> TTable::findKeyed(const QStringList& fields, const std::vector<Variant>& values)
+{
+    if (fields.isEmpty() || m_uniqueOrder.isEmpty() || m_openNoCase || !canAnchor() || !liveTarget().valid)
+        return std::nullopt;
+    std::vector<int> cols;
+    std::vector<DbParam> params = m_whereParams;
+    std::vector<Variant> keys;
+    for (int i = 0; i < fields.size(); ++i) {
+        TField* f = FindField(fields[i]);
+        if (!f || f->Calculated() || f->valueIndex() < 0 || values[size_t(i)].isEmptyOrNull())
+            return std::nullopt;
+        Variant key;
+        try {
+            key = f->ConvertValue(values[size_t(i)]);
+        } catch (const Exception&) {
+            return false; // no record holds a value of another kind
+        }
+        cols.push_back(f->valueIndex());
+        keys.push_back(key);
+        params.push_back(DbParam{key, f->DataType()});
+    }
+    DbConnection& c = conn();
+    // Two texts of the statement take turns: the one the dataset reads
+    // from now stays busy, the other is ready prepared in the driver.
+    const int variant = m_findVariant ^ 1;
+    auto sqlIt = m_findSql.find(int(fields.size()) * 2 + variant);
+    if (sqlIt == m_findSql.end()) {
+        QStringList names, marks;
+        for (int i = 0; i < fields.size(); ++i) {
+            names << c.quoteIdentifier(fields[i]);
+            marks << c.placeholder(int(m_whereParams.size()) + i + 1);
+        }
+        const QString condition = QStringLiteral("(%1) >= (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        const QString sql = withRowIdColumn(selectFrom(m_openTable))
+                            + (m_whereSql.isEmpty() ? QStringLiteral(" WHERE ") + condition
+                                                    : m_whereSql + QStringLiteral(" AND ") + condition)
+                            + m_orderSql + (variant ? QStringLiteral(" ") : QString());
+        sqlIt = m_findSql.emplace(int(fields.size()) * 2 + variant, sql).first;
+    }
+    std::unique_ptr<DbCursor> cursor;
+    try {
+        cursor = openReadCursor(sqlIt->second, params);
+    } catch (const EDatabaseError&) {
+        return std::nullopt;
+    }
+    const bool found = anchorAt(std::move(cursor), [&](const std::vector<Variant>& row) {
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const Variant& v = row[size_t(cols[i])];
+            if (v.isEmptyOrNull() || !Variant::equals(v, keys[i]))
+                return false;
+        }
+        m_anchorValues = row;
+        return true;
+    });
+    if (found)
+        m_findVariant = variant;
+    return found;
+}
+
+qint64 TTable::RowsBeforeAnchor()
+{
+    if (m_anchorValues.empty() || m_uniqueOrder.isEmpty())
+        return -1;
+    try {
+        DbConnection& c = conn();
+        std::vector<DbParam> params = m_whereParams;
+        QStringList names, marks;
+        for (const QString& f : m_uniqueOrder) {
+            const int col = columnForName(f);
+            if (col < 0 || m_anchorValues[size_t(col)].isEmptyOrNull())
+                return -1;
+            names << (f == c.rowIdColumn() ? f : c.quoteIdentifier(f));
+            params.push_back(DbParam{m_anchorValues[size_t(col)], columns()[size_t(col)].type});
+            marks << c.placeholder(int(params.size()));
+        }
+        const QString condition = QStringLiteral("(%1) < (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        auto cursor = c.openCursor(QStringLiteral("SELECT COUNT(*) FROM ") + c.quoteTableName(m_openTable)
+                                       + (m_whereSql.isEmpty() ? QStringLiteral(" WHERE ") + condition
+                                                               : m_whereSql + QStringLiteral(" AND ") + condition),
+                                   params, true);
+        RowStore rows;
+        if (!cursor->fetch(rows))
+            return -1;
+        return rows.value(0, 0, ftLargeint).toInt64();
+    } catch (const Exception&) {
+        return -1;
+    }
 }
 
 void TTable::FindNearest(const std::vector<Variant>& values)

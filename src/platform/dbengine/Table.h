@@ -6,6 +6,8 @@
 
 #include "platform/dbengine/DbDataSet.h"
 
+#include <optional>
+
 enum TTableType { ttDefault, ttParadox, ttDBase, ttFoxPro, ttASCII };
 
 class TTable : public TDBDataSet {
@@ -61,13 +63,22 @@ public:
 protected:
     void InternalOpen() override;
     qint64 SourceRecordCount() override;
+    qint64 RowsBeforeAnchor() override;
 
 private:
+    // "SELECT * FROM table" with the table's fixed alias.
+    QString selectFrom(const QString& table);
     void readFieldDefs();
     void readIndexDefs();
     QString resolvedTableName();
     QString kindName() const;
     void reopenKeepingPlace();
+    // FindKey through a keyed query on the server; nullopt when it cannot
+    // be used here (the rows are then searched one by one).
+    std::optional<bool> findKeyed(const QStringList& fields, const std::vector<Variant>& values);
+    // The order the rows follow as "a, b" column names made unique by the
+    // key (or the row identity) after the index fields.
+    QStringList uniqueOrder(const QStringList& order);
     std::vector<Variant> m_keyValues;
 
     QString m_tableName;
@@ -83,4 +94,14 @@ private:
     QString m_openTable;
     QString m_whereSql;
     std::vector<DbParam> m_whereParams;
+    // The order in force at open: its fields, whether it runs backwards or
+    // ignores case, the statement's ORDER BY, and the unique order's columns.
+    QStringList m_openOrder;
+    bool m_openDescending = false;
+    bool m_openNoCase = false;
+    QString m_orderSql;
+    QStringList m_uniqueOrder;
+    std::map<int, QString> m_findSql; // keyed search by the number of fields and variant
+    int m_findVariant = 0;
+    std::vector<Variant> m_anchorValues;
 };

@@ -6,6 +6,7 @@
 #include "platform/dbengine/Session.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -14,6 +15,7 @@ TEST(DBUtil, ConnectToAliasKeepsAnExistingConnectionToTheSameAlias)
     QTemporaryDir dir;
     const QString alias = QStringLiteral("QV_ENH_ALIAS");
     Session().AddAlias(alias, QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("a.sqlite"))});
+    QFile(dir.filePath(QStringLiteral("a.sqlite"))).open(QIODevice::WriteOnly); // an empty file is an empty database
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("ALIASDB"));
     ASSERT_TRUE(ConnectToAlias(&db, alias, QString(), QString()));
@@ -78,6 +80,34 @@ TEST(DBUtil, CustomFilterQuotesValuesAndRefusesStructure)
     EXPECT_THROW(f.AddCondition(QStringLiteral("A"), QStringLiteral(") OR ("), QStringLiteral("1"), false), EConvertError);
     EXPECT_THROW(f.BuildFilterText(9, QStringLiteral("OR 1=1 OR")), EConvertError);
     EXPECT_EQ(f.Count(), 3);
+}
+
+TEST(DBUtil, CustomFilterWithoutQuotingTakesOnlyNumbersAndQuotesAnythingElse)
+{
+    TFormatSettings comma = TFormatSettings::invariant();
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    TFormatSettingsOverride useComma(comma);
+    struct Case {
+        const char* value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"10", "QTY>=10"},
+        {" -2.5 ", "QTY>=-2.5"},
+        {"1,5", "QTY>=1.5"}, // the locale's decimal comma
+        {"1e3", "QTY>=1000"},
+        {"+2.5e-1", "QTY>=0.25"},
+        {"True", "QTY>=TRUE"},
+        {"10 OR NAME='x'", "QTY>='10 OR NAME=''x'''"},
+        {"0) OR (1=1", "QTY>='0) OR (1=1'"},
+        {"", "QTY>=''"},
+    };
+    for (const Case& c : cases) {
+        TTableCustomFilter f;
+        f.AddCondition(QStringLiteral("QTY"), QStringLiteral(">="), QString::fromUtf8(c.value), false);
+        EXPECT_EQ(f.BuildFilterText(999, QStringLiteral("AND")), QString::fromUtf8(c.line)) << c.value;
+    }
 }
 
 } // namespace

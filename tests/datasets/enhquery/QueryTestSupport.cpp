@@ -70,6 +70,7 @@ void SqliteQueryTest::SetUp()
     db->SetDriverName(QStringLiteral("SQLITE"));
     db->Params()->Add(QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("enh.sqlite")));
     db->SetLoginPrompt(false);
+    db->SetCreateIfMissing(true);
     db->Open();
 }
 

@@ -62,6 +62,7 @@ void SqliteGridTest::SetUp()
     db->SetDriverName(QStringLiteral("SQLITE"));
     db->Params()->Add(QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("grid.sqlite")));
     db->SetLoginPrompt(false);
+    db->SetCreateIfMissing(true);
     db->Open();
     exec(QStringLiteral("CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), PRICE FLOAT, QTY INTEGER, D DATE)"));
     exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "

@@ -11,6 +11,7 @@ void SqliteFixture::SetUp()
     db->SetDriverName(QStringLiteral("SQLITE"));
     db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
     db->SetLoginPrompt(false);
+    db->SetCreateIfMissing(true);
     db->Open();
 }
 

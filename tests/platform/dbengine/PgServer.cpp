@@ -1,5 +1,7 @@
 #include "PgServer.h"
 
+#include "platform/dbengine/Database.h"
+
 namespace {
 
 // Registered before main runs; gtest owns it.
@@ -31,4 +33,17 @@ void PgServer::SetUp()
 {
     if (pgTestsSelected())
         m_server.start();
+}
+
+void PgServer::configure(TDatabase& d, const QString& name, const QString& password)
+{
+    d.SetDatabaseName(name);
+    d.SetDriverName(QStringLiteral("POSTGRESQL"));
+    d.SetLoginPrompt(false);
+    d.Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
+    d.Params()->Add(QStringLiteral("PORT=%1").arg(instance().port()));
+    d.Params()->Add(QStringLiteral("DATABASE NAME=") + database());
+    d.Params()->Add(QStringLiteral("USER NAME=") + user());
+    if (!password.isEmpty())
+        d.Params()->Add(QStringLiteral("PASSWORD=") + password);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+class TDatabase;
+
 class PgServer : public ::testing::Environment {
 public:
     static PgServer& instance();
@@ -20,6 +22,9 @@ public:
     static QString user() { return PrivatePgServer::user(); }
     static QString password() { return QStringLiteral("t3st-Pa55"); }
     static QString database() { return PrivatePgServer::database(); }
+    // Points `d`, named `name`, at this server as its user, with `password`
+    // unless empty; no login prompt.
+    static void configure(TDatabase& d, const QString& name, const QString& password);
 
 private:
     PrivatePgServer m_server{{password(), QStringLiteral("quarvel-pg"),

@@ -20,15 +20,7 @@ protected:
     }
     static void configure(TDatabase& d, const QString& name, const QString& password)
     {
-        d.SetDatabaseName(name);
-        d.SetDriverName(QStringLiteral("POSTGRESQL"));
-        d.SetLoginPrompt(false);
-        d.Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
-        d.Params()->Add(QStringLiteral("PORT=%1").arg(PgServer::instance().port()));
-        d.Params()->Add(QStringLiteral("DATABASE NAME=") + PgServer::database());
-        d.Params()->Add(QStringLiteral("USER NAME=") + PgServer::user());
-        if (!password.isEmpty())
-            d.Params()->Add(QStringLiteral("PASSWORD=") + password);
+        PgServer::configure(d, name, password);
     }
     void exec(const QString& sql) { db->Execute(sql); }
     std::unique_ptr<TQuery> query(const QString& sql, bool live = false)
@@ -227,13 +219,14 @@ TEST_F(PgDriver, CreatedTablesShowTheirIndexes)
     t.IndexDefs().Clear();
     t.IndexDefs().Update();
     ASSERT_EQ(t.IndexDefs().Count(), 2);
-    EXPECT_EQ(t.IndexDefs()[0]->Name(), QStringLiteral("ORDERS_PK"));
-    EXPECT_EQ(t.IndexDefs()[0]->Fields(), QStringLiteral("ORDER_NO;LINE"));
+    // Plain names are made in lower case, as the server folds unquoted ones.
+    EXPECT_EQ(t.IndexDefs()[0]->Name(), QStringLiteral("orders_pk"));
+    EXPECT_EQ(t.IndexDefs()[0]->Fields(), QStringLiteral("order_no;line"));
     EXPECT_EQ(t.IndexDefs()[0]->Options(), unsigned(ixPrimary | ixUnique));
     EXPECT_EQ(t.IndexDefs()[1]->Options(), unsigned(ixDescending));
     QStringList names;
     Session().GetTableNames(QStringLiteral("PGTEST"), QStringLiteral("*"), true, false, names);
-    EXPECT_EQ(names, QStringList{"public.ORDERS"});
+    EXPECT_EQ(names, QStringList{"orders"});
     t.Open();
     EXPECT_TRUE(t.CanModify());
     t.AppendRecord({Variant(1), Variant(1), Variant(QStringLiteral("x"))});

@@ -58,6 +58,7 @@ TEST_F(SessionFixture, DriversAndTheirDefaults)
 TEST_F(SessionFixture, AliasesOpenDatabasesAndConnectedToolDatabasesAreListed)
 {
     Session().AddAlias(QStringLiteral("Sales"), QStringLiteral("SQLITE"), {QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("s.db"))});
+    QFile(dir.filePath(QStringLiteral("s.db"))).open(QIODevice::WriteOnly); // an empty file is an empty database
     TDatabase tool;
     tool.SetDatabaseName(QStringLiteral("KQ_QVB10_ConsoleSQL"));
     tool.SetAliasName(QStringLiteral("Sales"));

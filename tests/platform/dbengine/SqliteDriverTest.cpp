@@ -121,7 +121,7 @@ TEST_F(SqliteDriver, ConnectFailureCarriesTheReason)
         bad.Open();
         FAIL() << "connected to a file in a missing folder";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("unable to open"), Qt::CaseInsensitive)) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("x.sqlite does not exist"))) << e.what();
     }
     EXPECT_FALSE(bad.Connected());
 }

@@ -16,6 +16,7 @@ protected:
         db.SetDatabaseName(QStringLiteral("GRIDDB"));
         db.SetDriverName(QStringLiteral("SQLITE"));
         db.Params()->Add(QStringLiteral("DATABASE NAME=") + dir.filePath(QStringLiteral("g.sqlite")));
+        db.SetCreateIfMissing(true);
         db.Open();
         db.Execute(QStringLiteral("CREATE TABLE T (N INTEGER PRIMARY KEY, NAME VARCHAR(20), PRICE FLOAT)"));
         db.Execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000) "

@@ -1,0 +1,235 @@
+// Benchmarks of the folder driver over a 1,000,000-row dBASE table file,
+// measured in the same run:
+// - a full SQL scan (SELECT * through the folder driver's connection, every
+//   value into a row store) beside a raw loop of our own file reader that
+//   decodes every field of every record into the same row store (target:
+//   at most 1.5x);
+// - the same scan beside the same rows in an SQLite table through the
+//   SQLite driver (reported);
+// - peak memory growth of the folder scan at 100,000 and 1,000,000 rows
+//   (flat in rows: the scan holds a chunk of records, not the table).
+// Both sides of a pair run the same steps: open a cursor, fetch every row,
+// drop the stored rows every 1,024 (as the engine's skip does).
+// --legacy_rows=N makes smaller tables. The machine may be shared:
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// gives ratios of medians.
+
+#include "MedianRatios.h"
+#include "ProcessMemory.h"
+
+#include "platform/dbengine/DbDateTime.h"
+#include "platform/dbengine/FolderDriver.h"
+#include "platform/dbengine/RowStore.h"
+#include "platform/dbengine/SqliteDriver.h"
+#include "platform/dbengine/legacy/DbfTable.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+
+namespace {
+
+QString g_folder;      // BIG.DBF (rows) and SMALL.DBF (rows / 10)
+QString g_sqliteFile;  // the same rows as BIG
+qint64 g_rows = 1000000;
+
+QString rowsSelect(qint64 rows)
+{
+    return QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                          "SELECT x, 'Customer ' || x, 'City ' || (x % 97), round(x * 0.37, 2), x % 1000, "
+                          "date('2020-01-01', '+' || (x % 1500) || ' days') FROM c")
+        .arg(rows);
+}
+
+void makeDbf(FolderConnection& folder, const QString& name, qint64 rows)
+{
+    DbTableDefinition def;
+    def.name = name;
+    def.kind = QStringLiteral("DBASE");
+    const std::pair<const char*, std::pair<TFieldType, int>> columns[] = {
+        {"ID", {ftInteger, 0}}, {"NAME", {ftString, 30}}, {"CITY", {ftString, 20}},
+        {"AMOUNT", {ftBCD, 2}}, {"QTY", {ftSmallint, 0}},   {"CREATED", {ftDate, 0}}};
+    for (const auto& [name, type] : columns) {
+        DbColumn c;
+        c.name = QString::fromLatin1(name);
+        c.type = type.first;
+        c.size = type.second;
+        def.columns.push_back(c);
+    }
+    folder.createTable(def);
+    folder.startTransaction(TTransIsolation::tiReadCommitted);
+    folder.execute(QStringLiteral("INSERT INTO \"%1\" ").arg(name) + rowsSelect(rows), {});
+    folder.commit();
+}
+
+void setUp()
+{
+    static QTemporaryDir dir;
+    g_folder = dir.path();
+    {
+        FolderConnection folder;
+        DbConnectParams p;
+        p.database = g_folder;
+        folder.open(p);
+        makeDbf(folder, QStringLiteral("BIG.DBF"), g_rows);
+        makeDbf(folder, QStringLiteral("SMALL.DBF"), g_rows / 10);
+    }
+    g_sqliteFile = QDir(g_folder).filePath(QStringLiteral("peer.sqlite"));
+    SqliteConnection peer;
+    DbConnectParams p;
+    p.database = g_sqliteFile;
+    p.create = true;
+    peer.open(p);
+    peer.execute(QStringLiteral("CREATE TABLE T (ID INTEGER, NAME VARCHAR(30), CITY VARCHAR(20), AMOUNT NUMERIC(14,2), "
+                                "QTY SMALLINT, CREATED DATE)"),
+                 {});
+    peer.startTransaction(TTransIsolation::tiReadCommitted);
+    peer.execute(QStringLiteral("INSERT INTO T ") + rowsSelect(g_rows), {});
+    peer.commit();
+}
+
+// Fetches every row of a cursor; the row count.
+qint64 drain(DbCursor& cursor)
+{
+    RowStore store;
+    qint64 rows = 0;
+    while (cursor.fetch(store)) {
+        if (++rows % 1024 == 0)
+            store.resetAt(store.rowCount());
+    }
+    return rows;
+}
+
+void BM_Folder_SqlScan(benchmark::State& state)
+{
+    FolderConnection folder;
+    DbConnectParams p;
+    p.database = g_folder;
+    folder.open(p);
+    const QString table = state.range(0) == 0 ? QStringLiteral("BIG") : QStringLiteral("SMALL");
+    benchmem::ResetPeakMemory();
+    const qint64 base = benchmem::StatusKiB("VmRSS:");
+    qint64 rows = 0;
+    for (auto _ : state) {
+        auto cursor = folder.openCursor(QStringLiteral("SELECT * FROM ") + table, {}, true);
+        rows = drain(*cursor);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["peak_growth_KiB"] = double(benchmem::StatusKiB("VmHWM:") - base);
+}
+BENCHMARK(BM_Folder_SqlScan)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Folder_SqlScan)->Name("BM_Folder_SqlScan_TenthOfTheRows")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Our file reader without SQL: the records in chunks, every field decoded
+// and stored as the driver's cursor stores it (dates parsed to date-times).
+void BM_Raw_DbfReader(benchmark::State& state)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        auto table = legacy::DbfTable::open(QDir(g_folder).filePath(QStringLiteral("BIG.DBF")), false);
+        const int length = table->recordLength();
+        const int64_t chunk = std::max<int64_t>(1, (256 * 1024) / length);
+        std::vector<char> buffer(size_t(chunk * length));
+        const size_t fields = table->fields().size();
+        std::vector<bool> isDate;
+        for (size_t i = 0; i < fields; ++i)
+            isDate.push_back(table->fields()[i].type == 'D');
+        RowStore store;
+        legacy::FieldValue v;
+        rows = 0;
+        for (int64_t first = 1; first <= table->recordCount(); first += chunk) {
+            const int64_t n = table->readRecords(first, chunk, buffer.data());
+            for (int64_t r = 0; r < n; ++r) {
+                const char* record = buffer.data() + r * length;
+                if (legacy::DbfTable::isDeleted(record))
+                    continue;
+                store.beginRow();
+                for (size_t i = 0; i < fields; ++i) {
+                    table->decode(record, i, v);
+                    switch (v.kind) {
+                    case legacy::FieldValue::Null: store.addNull(); break;
+                    case legacy::FieldValue::Integer: store.addInt(v.integer); break;
+                    case legacy::FieldValue::Double: store.addDouble(v.real); break;
+                    case legacy::FieldValue::Text:
+                        if (isDate[i]) {
+                            if (auto d = dbdt::parseIsoAscii(v.bytes.data(), qsizetype(v.bytes.size()))) {
+                                store.addDateTime(*d);
+                                break;
+                            }
+                        }
+                        store.addText(v.bytes.data(), qsizetype(v.bytes.size()));
+                        break;
+                    case legacy::FieldValue::Blob: store.addBytes(v.bytes.data(), qsizetype(v.bytes.size())); break;
+                    }
+                }
+                store.endRow();
+                if (++rows % 1024 == 0)
+                    store.resetAt(store.rowCount());
+            }
+        }
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_Raw_DbfReader)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Sqlite_SqlScan(benchmark::State& state)
+{
+    SqliteConnection peer;
+    DbConnectParams p;
+    p.database = g_sqliteFile;
+    peer.open(p);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        auto cursor = peer.openCursor(QStringLiteral("SELECT * FROM T"), {}, true);
+        rows = drain(*cursor);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_Sqlite_SqlScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class RatioReporter : public benchratio::MedianRatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MedianRatioReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto peak = r.counters.find("peak_growth_KiB");
+            if (!r.error_occurred && peak != r.counters.end())
+                m_peaks[r.run_name.function_name] = peak->second.value;
+        }
+    }
+
+protected:
+    void printRatios() override
+    {
+        ratio("full scan, folder SQL / raw file reader", "BM_Folder_SqlScan", "BM_Raw_DbfReader", 1.5);
+        ratio("full scan, folder SQL / SQLite driver", "BM_Folder_SqlScan", "BM_Sqlite_SqlScan", 0);
+        auto big = m_peaks.find("BM_Folder_SqlScan"), small = m_peaks.find("BM_Folder_SqlScan_TenthOfTheRows");
+        if (big != m_peaks.end() && small != m_peaks.end())
+            printf("  peak memory growth of the folder scan: %.0f KiB at %lld rows, %.0f KiB at %lld rows\n", small->second,
+                   static_cast<long long>(g_rows / 10), big->second, static_cast<long long>(g_rows));
+    }
+
+private:
+    std::map<std::string, double> m_peaks;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (strncmp(argv[i], "--legacy_rows=", 14) == 0)
+            g_rows = std::max<qint64>(10, QByteArray(argv[i] + 14).toLongLong());
+        else
+            args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    setUp();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}

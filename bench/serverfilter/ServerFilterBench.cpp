@@ -1,0 +1,137 @@
+// RecordCount of a filtered query over a 1,000,000-row SQLite table, the
+// filter typed as a client filter expression (the engine runs it on the
+// server as a WHERE over the query and counts with COUNT), beside a raw
+// COUNT(*) with the same WHERE through the sqlite3 C API (target: at most
+// 2x). Both sides start from an open connection and time the whole
+// question: our side opens the query with its filter, asks RecordCount and
+// closes; the raw side prepares the COUNT, binds the values, steps and
+// finalizes. For reference (no target), the same count with the filter
+// evaluated on the client, which reads every row.
+// The machine may be shared: --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true gives ratios of medians.
+
+#include "MedianRatios.h"
+
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Query.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+QString g_file;
+qint64 g_rows = 1000000;
+const QString Filter = QStringLiteral("QTY < 250 AND CITY = 'City 5'");
+const char* const RawCount = "SELECT COUNT(*) FROM T WHERE QTY < ?1 AND CITY = ?2";
+
+void makeTable(const QString& path, qint64 rows)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const QString sql = QStringLiteral(
+                            "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                            "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), CITY VARCHAR(20), AMOUNT FLOAT, QTY INTEGER);"
+                            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                            "INSERT INTO T SELECT x, 'Customer ' || x, 'City ' || (x % 97), x * 0.37, x % 1000 FROM c;")
+                            .arg(rows);
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        fprintf(stderr, "cannot make the table: %s\n", err);
+        sqlite3_free(err);
+    }
+    sqlite3_close(db);
+}
+
+// A query held to the client's evaluation of its filter.
+class ClientFilteredQuery : public TQuery {
+protected:
+    std::unique_ptr<DbCursor> OpenFilteredCursor(const FilterExpression*, unsigned) override { return nullptr; }
+};
+
+struct Database {
+    Database()
+    {
+        db.SetDatabaseName(QStringLiteral("FILTERBENCH"));
+        db.SetDriverName(QStringLiteral("SQLITE"));
+        db.Params()->Add(QStringLiteral("DATABASE NAME=") + g_file);
+        db.SetLoginPrompt(false);
+        db.Open();
+    }
+    TDatabase db;
+};
+
+template <class Query>
+void countThroughDataset(benchmark::State& state)
+{
+    Database d;
+    Query q;
+    q.SetDatabaseName(QStringLiteral("FILTERBENCH"));
+    q.SQL()->SetText(QStringLiteral("SELECT * FROM T ORDER BY ID"));
+    q.SetFilter(Filter);
+    q.SetFiltered(true);
+    int count = 0;
+    for (auto _ : state) {
+        q.Open();
+        count = q.RecordCount();
+        q.Close();
+    }
+    state.counters["rows"] = count;
+}
+
+void BM_Dataset_FilteredRecordCount(benchmark::State& state) { countThroughDataset<TQuery>(state); }
+BENCHMARK(BM_Dataset_FilteredRecordCount)->Unit(benchmark::kMillisecond);
+
+void BM_RawSqlite_CountWhere(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    qint64 count = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, RawCount, -1, &st, nullptr);
+        sqlite3_bind_int(st, 1, 250);
+        sqlite3_bind_text(st, 2, "City 5", -1, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    state.counters["rows"] = double(count);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqlite_CountWhere)->Unit(benchmark::kMillisecond);
+
+void BM_ClientFilter_RecordCount(benchmark::State& state) { countThroughDataset<ClientFilteredQuery>(state); }
+BENCHMARK(BM_ClientFilter_RecordCount)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+class RatioReporter : public benchratio::MedianRatioReporter {
+    void printRatios() override
+    {
+        ratio("filtered RecordCount / raw COUNT with the WHERE", "BM_Dataset_FilteredRecordCount", "BM_RawSqlite_CountWhere", 2.0);
+        ratio("client-evaluated count / raw COUNT", "BM_ClientFilter_RecordCount", "BM_RawSqlite_CountWhere", 0);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (strncmp(argv[i], "--serverfilter_rows=", 20) == 0)
+            g_rows = std::max<qint64>(1, QByteArray(argv[i] + 20).toLongLong());
+        else
+            args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarvel-bench-XXXXXX"));
+    g_file = dir.filePath(QStringLiteral("filter.sqlite"));
+    fprintf(stderr, "making the %lld-row SQLite table...\n", g_rows);
+    makeTable(g_file, g_rows);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return 0;
+}

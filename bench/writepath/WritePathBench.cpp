@@ -1,0 +1,413 @@
+// The dataset write path and keyed positioning against the raw client
+// libraries, in the same run (medians of interleaved runs):
+// - one record edited in the middle of a live query over 1,000,000 and
+//   10,000,000 rows, then the next 100 rows read, beside a raw UPDATE by
+//   key and a raw read of those rows; time ratio and peak memory growth
+//   (over the resident size just before the case);
+// - 1,000,000 rows appended through a dataset in one transaction beside
+//   raw prepared INSERTs in one transaction (SQLite and PostgreSQL);
+// - 10,000 TTable.FindKey beside raw indexed SELECTs on 1,000,000 rows.
+// Options: --quick (smaller sizes, no 10M case), --no-pg, --only=find|edit|append.
+// The generated SQLite files are kept under /tmp, named by their size.
+
+#include "PrivatePgServer.h"
+#include "ProcessMemory.h"
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Query.h"
+#include "platform/dbengine/Registration.h"
+#include "platform/dbengine/Table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <libpq-fe.h>
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double seconds(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        exit(1);
+    }
+}
+
+void rawExec(sqlite3* db, const char* sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db, sql); }
+
+// items(id INTEGER PRIMARY KEY, name TEXT, qty INTEGER), ids 1..rows.
+QString itemsFile(qint64 rows)
+{
+    const QString file = QStringLiteral("/tmp/quarvel-writepath-%1.sqlite").arg(rows);
+    if (QFile::exists(file))
+        return file;
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
+    sqlite3* db = nullptr;
+    check(sqlite3_open(part.toUtf8().constData(), &db), db, "open");
+    rawExec(db, "PRAGMA journal_mode = WAL");
+    rawExec(db, "CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)");
+    const QByteArray fill = QStringLiteral("INSERT INTO items WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s "
+                                           "WHERE n < %1) SELECT n, 'item number ' || n, n % 97 FROM s")
+                                .arg(rows)
+                                .toUtf8();
+    rawExec(db, fill.constData());
+    sqlite3_close(db);
+    QFile::rename(part, file);
+    return file;
+}
+
+std::unique_ptr<TDatabase> openSqlite(const QString& name, const QString& file)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(name);
+    db->SetDriverName(QStringLiteral("SQLITE"));
+    db->SetLoginPrompt(false);
+    db->SetCreateIfMissing(true);
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+    db->Open();
+    return db;
+}
+
+void report(const char* what, double ours, double raw, double target)
+{
+    const double r = ours / raw;
+    printf("  %-58s ours %9.3f ms  raw %9.3f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, ours * 1e3, raw * 1e3, r,
+           target, r <= target ? "met" : "NOT MET");
+    fflush(stdout);
+}
+
+// --- Edit one record in the middle, then read the next 100 ----------------
+
+void editInTheMiddle(qint64 rows, int reps)
+{
+    const QString file = itemsFile(rows);
+    auto db = openSqlite(QStringLiteral("EDITDB"), file);
+    sqlite3* raw = nullptr;
+    check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
+    sqlite3_busy_timeout(raw, 5000);
+    std::vector<double> ours, peer;
+    qint64 peakKiB = 0;
+    for (int rep = 0; rep < reps; ++rep) {
+        const qint64 middle = rows / 2 + rep;
+        const QString value = QStringLiteral("edited %1").arg(rep);
+        {
+            TQuery q;
+            q.SetDatabaseName(QStringLiteral("EDITDB"));
+            q.SetRequestLive(true);
+            q.SQL()->SetText(QStringLiteral("SELECT * FROM items ORDER BY id"));
+            q.Open();
+            q.MoveBy(int(middle - 1)); // not timed: the user scrolled there
+            TField* id = q.FieldByName(QStringLiteral("id"));
+            TField* name = q.FieldByName(QStringLiteral("name"));
+            TField* qty = q.FieldByName(QStringLiteral("qty"));
+            benchmem::ResetPeakMemory();
+            const qint64 before = benchmem::StatusKiB("VmRSS:");
+            qint64 sum = 0;
+            ours.push_back(seconds([&] {
+                q.Edit();
+                name->SetValue(value);
+                q.Post();
+                for (int i = 0; i < 100; ++i) {
+                    q.Next();
+                    sum += id->AsInteger() + qty->AsInteger() + name->AsString().size();
+                }
+            }));
+            peakKiB = std::max(peakKiB, benchmem::StatusKiB("VmHWM:") - before);
+            if (id->AsInteger() != middle + 100) {
+                fprintf(stderr, "edit case read the wrong rows (%d)\n", id->AsInteger());
+                exit(1);
+            }
+        }
+        qint64 sum = 0;
+        peer.push_back(seconds([&] {
+            sqlite3_stmt* up = nullptr;
+            check(sqlite3_prepare_v2(raw, "UPDATE items SET name = ? WHERE id = ?", -1, &up, nullptr), raw, "prepare");
+            const QByteArray text = (value + QStringLiteral(" raw")).toUtf8();
+            sqlite3_bind_text(up, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(up, 2, middle);
+            check(sqlite3_step(up), raw, "update");
+            sqlite3_finalize(up);
+            sqlite3_stmt* sel = nullptr;
+            check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id > ? ORDER BY id LIMIT 100", -1, &sel,
+                                     nullptr),
+                  raw, "prepare");
+            sqlite3_bind_int64(sel, 1, middle);
+            while (sqlite3_step(sel) == SQLITE_ROW)
+                sum += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2)
+                       + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))).size();
+            sqlite3_finalize(sel);
+        }));
+    }
+    sqlite3_close(raw);
+    const QString what = QStringLiteral("edit 1 of %1 rows + read next 100 (SQLite)").arg(rows);
+    report(what.toUtf8().constData(), median(ours), median(peer), 2.0);
+    printf("  %-58s peak memory growth %.1f MB (target at most 16 MB: %s)\n", "", double(peakKiB) / 1024.0,
+           peakKiB <= 16 * 1024 ? "met" : "NOT MET");
+}
+
+// --- Append rows through a dataset in one transaction ---------------------
+
+void appendThroughDataSet(TDatabase& db, const QString& dbName, int rows)
+{
+    TQuery q;
+    q.SetDatabaseName(dbName);
+    q.SetRequestLive(true);
+    q.SQL()->SetText(QStringLiteral("SELECT * FROM bulk"));
+    q.Open();
+    TField* id = q.FieldByName(QStringLiteral("id"));
+    TField* name = q.FieldByName(QStringLiteral("name"));
+    TField* qty = q.FieldByName(QStringLiteral("qty"));
+    db.StartTransaction();
+    for (int i = 1; i <= rows; ++i) {
+        q.Append();
+        id->SetValue(i);
+        name->SetValue(QStringLiteral("bulk row"));
+        qty->SetValue(i % 97);
+        q.Post();
+    }
+    db.Commit();
+}
+
+void appendSqlite(int rows, int reps, const QString& dir)
+{
+    const QString file = dir + QStringLiteral("/append.sqlite");
+    auto db = openSqlite(QStringLiteral("APPENDDB"), file);
+    sqlite3* raw = nullptr;
+    check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
+    sqlite3_busy_timeout(raw, 5000);
+    // Each run starts from an empty table and an emptied write-ahead log,
+    // so that neither side finds the log file already grown by the other.
+    auto fresh = [&] {
+        db->Execute(QStringLiteral("DROP TABLE IF EXISTS bulk"));
+        db->Execute(QStringLiteral("CREATE TABLE bulk (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"));
+        rawExec(raw, "PRAGMA wal_checkpoint(TRUNCATE)");
+    };
+    std::vector<double> ours, peer, driver;
+    auto runOurs = [&] {
+        fresh();
+        ours.push_back(seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDDB"), rows); }));
+    };
+    auto runDriver = [&] {
+        fresh();
+        driver.push_back(seconds([&] {
+            db->StartTransaction();
+            for (int i = 1; i <= rows; ++i)
+                db->Execute(QStringLiteral("INSERT INTO \"bulk\" (\"id\", \"name\", \"qty\") VALUES (?1, ?2, ?3)"),
+                            {DbParam{Variant(i), ftInteger}, DbParam{Variant(QStringLiteral("bulk row")), ftString},
+                             DbParam{Variant(i % 97), ftInteger}});
+            db->Commit();
+        }));
+    };
+    auto runRaw = [&] {
+        fresh();
+        peer.push_back(seconds([&] {
+            sqlite3_stmt* ins = nullptr;
+            check(sqlite3_prepare_v2(raw, "INSERT INTO bulk (id, name, qty) VALUES (?, ?, ?)", -1, &ins, nullptr), raw, "prepare");
+            rawExec(raw, "BEGIN");
+            const QByteArray text = QByteArrayLiteral("bulk row");
+            for (int i = 1; i <= rows; ++i) {
+                sqlite3_bind_int64(ins, 1, i);
+                sqlite3_bind_text(ins, 2, text.constData(), int(text.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(ins, 3, i % 97);
+                check(sqlite3_step(ins), raw, "insert");
+                sqlite3_reset(ins);
+            }
+            rawExec(raw, "COMMIT");
+            sqlite3_finalize(ins);
+        }));
+    };
+    for (int rep = 0; rep < reps; ++rep) {
+        // The order changes from run to run.
+        if (rep % 2 == 0) {
+            runOurs();
+            runRaw();
+            runDriver();
+        } else {
+            runRaw();
+            runDriver();
+            runOurs();
+        }
+    }
+    sqlite3_close(raw);
+    // The same INSERTs through TDatabase.Execute: what the driver alone adds.
+    printf("  %-58s ours %9.3f ms  raw %9.3f ms  ratio %.2fx (for reference)\n", "  of which the driver's Execute of the INSERTs",
+           median(driver) * 1e3, median(peer) * 1e3, median(driver) / median(peer));
+    const QString what = QStringLiteral("append %1 rows in one transaction (SQLite)").arg(rows);
+    report(what.toUtf8().constData(), median(ours), median(peer), 1.5);
+}
+
+void appendPostgres(int rows, int reps, PrivatePgServer& pg)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(QStringLiteral("APPENDPG"));
+    db->SetDriverName(QStringLiteral("POSTGRESQL"));
+    db->SetLoginPrompt(false);
+    db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
+    db->Params()->Add(QStringLiteral("PORT=%1").arg(pg.port()));
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + PrivatePgServer::database());
+    db->Params()->Add(QStringLiteral("USER NAME=") + PrivatePgServer::user());
+    db->Params()->Add(QStringLiteral("PASSWORD=") + pg.password());
+    db->Open();
+    const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+                                    .arg(pg.port())
+                                    .arg(PrivatePgServer::database(), PrivatePgServer::user(), pg.password())
+                                    .toUtf8();
+    PGconn* raw = PQconnectdb(conninfo.constData());
+    if (PQstatus(raw) != CONNECTION_OK) {
+        fprintf(stderr, "libpq: %s\n", PQerrorMessage(raw));
+        exit(1);
+    }
+    auto rawRun = [&](const char* sql) {
+        PGresult* r = PQexec(raw, sql);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            fprintf(stderr, "libpq %s: %s\n", sql, PQerrorMessage(raw));
+            exit(1);
+        }
+        PQclear(r);
+    };
+    auto fresh = [&] {
+        rawRun("DROP TABLE IF EXISTS bulk");
+        rawRun("CREATE TABLE bulk (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)");
+    };
+    std::vector<double> ours, peer;
+    for (int rep = 0; rep < reps; ++rep) {
+        fresh();
+        ours.push_back(seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDPG"), rows); }));
+        fresh();
+        peer.push_back(seconds([&] {
+            PGresult* p = PQprepare(raw, "ins", "INSERT INTO bulk (id, name, qty) VALUES ($1, $2, $3)", 3, nullptr);
+            PQclear(p);
+            rawRun("BEGIN");
+            for (int i = 1; i <= rows; ++i) {
+                const QByteArray a = QByteArray::number(i), c = QByteArray::number(i % 97);
+                const char* values[3] = {a.constData(), "bulk row", c.constData()};
+                PGresult* r = PQexecPrepared(raw, "ins", 3, values, nullptr, nullptr, 0);
+                if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+                    fprintf(stderr, "libpq insert: %s\n", PQerrorMessage(raw));
+                    exit(1);
+                }
+                PQclear(r);
+            }
+            rawRun("COMMIT");
+            rawRun("DEALLOCATE ins");
+        }));
+    }
+    PQfinish(raw);
+    const QString what = QStringLiteral("append %1 rows in one transaction (PostgreSQL)").arg(rows);
+    report(what.toUtf8().constData(), median(ours), median(peer), 1.5);
+}
+
+// --- FindKey ---------------------------------------------------------------
+
+void findKeys(qint64 rows, int lookups, int reps)
+{
+    const QString file = itemsFile(rows);
+    auto db = openSqlite(QStringLiteral("FINDDB"), file);
+    sqlite3* raw = nullptr;
+    check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
+    std::mt19937 random(7);
+    std::vector<double> ours, peer;
+    for (int rep = 0; rep < reps; ++rep) {
+        std::vector<qint64> keys;
+        for (int i = 0; i < lookups; ++i)
+            keys.push_back(1 + qint64(random() % quint64(rows)));
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("FINDDB"));
+        t.SetTableName(QStringLiteral("items"));
+        t.Open();
+        TField* id = t.FieldByName(QStringLiteral("id"));
+        TField* name = t.FieldByName(QStringLiteral("name"));
+        TField* qty = t.FieldByName(QStringLiteral("qty"));
+        qint64 sumOurs = 0, sumRaw = 0;
+        ours.push_back(seconds([&] {
+            for (qint64 k : keys) {
+                if (!t.FindKey({Variant(k)})) {
+                    fprintf(stderr, "FindKey(%lld) found nothing\n", k);
+                    exit(1);
+                }
+                sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
+            }
+        }));
+        peer.push_back(seconds([&] {
+            sqlite3_stmt* sel = nullptr;
+            check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id = ?", -1, &sel, nullptr), raw, "prepare");
+            for (qint64 k : keys) {
+                sqlite3_bind_int64(sel, 1, k);
+                if (sqlite3_step(sel) == SQLITE_ROW)
+                    sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2)
+                              + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))).size();
+                sqlite3_reset(sel);
+            }
+            sqlite3_finalize(sel);
+        }));
+        if (sumOurs != sumRaw) {
+            fprintf(stderr, "FindKey read other rows than the raw SELECTs\n");
+            exit(1);
+        }
+    }
+    sqlite3_close(raw);
+    const QString what = QStringLiteral("%1 FindKey on %2 indexed rows (SQLite)").arg(lookups).arg(rows);
+    report(what.toUtf8().constData(), median(ours), median(peer), 2.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    registerDbEngineClasses();
+    const QStringList args = app.arguments();
+    const bool quick = args.contains(QStringLiteral("--quick"));
+    const bool pgToo = !args.contains(QStringLiteral("--no-pg"));
+    // --only=find|edit|append runs one case.
+    QString only;
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("--only=")))
+            only = a.mid(7);
+    auto runs = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
+    QTemporaryDir dir;
+    printf("Dataset write path and keyed positioning (medians of interleaved runs)\n");
+    fflush(stdout);
+    if (runs("find"))
+        findKeys(quick ? 100000 : 1000000, 10000, 5);
+    if (runs("edit")) {
+        editInTheMiddle(quick ? 100000 : 1000000, 5);
+        if (!quick)
+            editInTheMiddle(10000000, 3);
+    }
+    const int appendRows = quick ? 100000 : 1000000;
+    if (runs("append"))
+        appendSqlite(appendRows, 3, dir.path());
+    if (pgToo && runs("append")) {
+        PrivatePgServer pg{{QStringLiteral("b3nch-Pa55"), QStringLiteral("quarvel-pgwrite"),
+                            QStringLiteral("-c shared_buffers=128MB -c synchronous_commit=off")}};
+        if (!pg.start()) {
+            fprintf(stderr, "PostgreSQL server: %s\n", qPrintable(pg.failure()));
+            return 1;
+        }
+        appendPostgres(appendRows, 3, pg);
+    }
+    return 0;
+}

@@ -1,0 +1,231 @@
+#include "platform/dbengine/RowOverlay.h"
+
+#include <algorithm>
+
+void RowOverlay::clear()
+{
+    m_edited.clear();
+    m_deleted.clear();
+    m_marks.clear();
+    m_tail.clear();
+    m_rows.clear();
+    m_rowOf.clear();
+}
+
+qint64 RowOverlay::deletedBefore(qint64 base) const
+{
+    return qint64(std::lower_bound(m_deleted.begin(), m_deleted.end(), base) - m_deleted.begin());
+}
+
+bool RowOverlay::isDeleted(qint64 base) const { return std::binary_search(m_deleted.begin(), m_deleted.end(), base); }
+
+// Mark positions rise strictly with their index: between two marks there
+// are never more deleted rows than base rows.
+qint64 RowOverlay::markPosition(size_t index) const
+{
+    const Mark& m = m_marks[index];
+    return m.anchor - deletedBefore(m.anchor) + qint64(index);
+}
+
+RowOverlay::Element RowOverlay::at(qint64 position, qint64 baseCount) const
+{
+    Element e;
+    if (position < 0)
+        return e;
+    size_t lo = 0, hi = m_marks.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (markPosition(mid) < position)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < m_marks.size() && markPosition(lo) == position) {
+        e.kind = Element::Inserted;
+        e.id = m_marks[lo].id;
+        return e;
+    }
+    // The q-th base row that is not deleted: q plus the deleted rows at
+    // or before it (deleted[i] - i rises with i).
+    const qint64 q = position - qint64(lo);
+    size_t dlo = 0, dhi = m_deleted.size();
+    while (dlo < dhi) {
+        size_t mid = (dlo + dhi) / 2;
+        if (m_deleted[mid] - qint64(mid) <= q)
+            dlo = mid + 1;
+        else
+            dhi = mid;
+    }
+    const qint64 base = q + qint64(dlo);
+    if (baseCount >= 0 && base >= baseCount) {
+        const qint64 t = base - baseCount;
+        if (t < qint64(m_tail.size())) {
+            e.kind = Element::Inserted;
+            e.id = m_tail[size_t(t)];
+        }
+        return e;
+    }
+    e.kind = Element::Base;
+    e.base = base;
+    e.id = base + 1;
+    return e;
+}
+
+qint64 RowOverlay::visibleCount(qint64 baseRows, bool complete) const
+{
+    auto marksBefore = std::lower_bound(m_marks.begin(), m_marks.end(), baseRows,
+                                        [](const Mark& m, qint64 b) { return m.anchor < b; })
+                       - m_marks.begin();
+    return baseRows - deletedBefore(baseRows) + qint64(marksBefore) + (complete ? qint64(m_tail.size()) : 0);
+}
+
+qint64 RowOverlay::positionOfBase(qint64 base) const
+{
+    if (base < 0 || isDeleted(base))
+        return -1;
+    auto marksUpTo = std::upper_bound(m_marks.begin(), m_marks.end(), base,
+                                      [](qint64 b, const Mark& m) { return b < m.anchor; })
+                     - m_marks.begin();
+    return base - deletedBefore(base) + qint64(marksUpTo);
+}
+
+qint64 RowOverlay::positionOfInserted(qint64 id, qint64 baseCount) const
+{
+    for (size_t j = 0; j < m_marks.size(); ++j)
+        if (m_marks[j].id == id)
+            return markPosition(j);
+    // Appended rows mostly come in id order.
+    auto it = std::lower_bound(m_tail.begin(), m_tail.end(), id);
+    if (it == m_tail.end() || *it != id)
+        it = std::find(m_tail.begin(), m_tail.end(), id);
+    if (it == m_tail.end() || baseCount < 0)
+        return -1;
+    return baseCount - qint64(m_deleted.size()) + qint64(m_marks.size()) + qint64(it - m_tail.begin());
+}
+
+const std::vector<Variant>* RowOverlay::editedValues(qint64 base) const
+{
+    auto it = m_edited.find(base);
+    return it == m_edited.end() ? nullptr : &it->second;
+}
+
+void RowOverlay::deleteBase(qint64 base)
+{
+    m_edited.erase(base);
+    auto it = std::lower_bound(m_deleted.begin(), m_deleted.end(), base);
+    if (it == m_deleted.end() || *it != base)
+        m_deleted.insert(it, base);
+}
+
+void RowOverlay::undeleteBase(qint64 base)
+{
+    auto it = std::lower_bound(m_deleted.begin(), m_deleted.end(), base);
+    if (it != m_deleted.end() && *it == base)
+        m_deleted.erase(it);
+}
+
+qint64 RowOverlay::touchedBefore(qint64 base) const
+{
+    return deletedBefore(base) + qint64(std::distance(m_edited.begin(), m_edited.lower_bound(base)));
+}
+
+qint64 RowOverlay::insert(const Element& before, const std::vector<Variant>& values)
+{
+    const qint64 id = InsertedIdBase + qint64(m_rowOf.size());
+    m_rowOf.push_back(-1);
+    setInserted(id, values);
+    if (before.kind == Element::Base) {
+        // After the rows already inserted before the same base row.
+        auto it = std::upper_bound(m_marks.begin(), m_marks.end(), before.base,
+                                   [](qint64 b, const Mark& m) { return b < m.anchor; });
+        m_marks.insert(it, Mark{before.base, id});
+    } else if (before.kind == Element::Inserted) {
+        auto mark = std::find_if(m_marks.begin(), m_marks.end(), [&](const Mark& m) { return m.id == before.id; });
+        auto tail = std::find(m_tail.begin(), m_tail.end(), before.id);
+        if (mark != m_marks.end())
+            m_marks.insert(mark, Mark{mark->anchor, id});
+        else
+            m_tail.insert(tail, id);
+    } else {
+        m_tail.push_back(id);
+    }
+    return id;
+}
+
+qint64 RowOverlay::storeRowOf(qint64 id) const
+{
+    const qint64 index = id - InsertedIdBase;
+    return index >= 0 && index < qint64(m_rowOf.size()) ? m_rowOf[size_t(index)] : -1;
+}
+
+void RowOverlay::setInserted(qint64 id, const std::vector<Variant>& values)
+{
+    const qint64 index = id - InsertedIdBase;
+    if (index < 0 || index >= qint64(m_rowOf.size()))
+        return;
+    // A new version of the row; the old one stays unused in the store.
+    m_rows.beginRow();
+    for (size_t c = 0; c < values.size(); ++c)
+        m_rows.addVariant(values[c], c < m_types->size() ? (*m_types)[c] : ftUnknown);
+    m_rows.endRow();
+    m_rowOf[size_t(index)] = m_rows.rowCount() - 1;
+}
+
+void RowOverlay::insertedValues(qint64 id, std::vector<Variant>& out) const
+{
+    const qint64 row = storeRowOf(id);
+    if (row < 0) {
+        out.assign(m_types->size(), Variant::Null());
+        return;
+    }
+    m_rows.decodeRow(row, *m_types, out);
+}
+
+Variant RowOverlay::insertedValue(qint64 id, int column) const
+{
+    const qint64 row = storeRowOf(id);
+    if (row < 0 || column < 0 || column >= int(m_types->size()))
+        return Variant::Null();
+    return m_rows.value(row, column, (*m_types)[size_t(column)]);
+}
+
+void RowOverlay::removeInserted(qint64 id)
+{
+    m_marks.erase(std::remove_if(m_marks.begin(), m_marks.end(), [id](const Mark& m) { return m.id == id; }),
+                  m_marks.end());
+    m_tail.erase(std::remove(m_tail.begin(), m_tail.end(), id), m_tail.end());
+    const qint64 index = id - InsertedIdBase;
+    if (index >= 0 && index < qint64(m_rowOf.size()))
+        m_rowOf[size_t(index)] = -1;
+}
+
+std::vector<qint64> RowOverlay::insertedIds() const
+{
+    std::vector<qint64> ids;
+    ids.reserve(m_marks.size() + m_tail.size());
+    for (const Mark& m : m_marks)
+        ids.push_back(m.id);
+    ids.insert(ids.end(), m_tail.begin(), m_tail.end());
+    return ids;
+}
+
+size_t RowOverlay::memoryBytes() const
+{
+    size_t bytes = m_rows.memoryBytes() + m_rowOf.capacity() * sizeof(qint64) + m_deleted.capacity() * sizeof(qint64)
+                   + m_marks.capacity() * sizeof(Mark) + m_tail.capacity() * sizeof(qint64);
+    for (const auto& e : m_edited)
+        bytes += 64 + e.second.capacity() * sizeof(Variant);
+    return bytes;
+}
+
+void RowOverlay::shiftBase(qint64 delta)
+{
+    std::map<qint64, std::vector<Variant>> edited;
+    for (auto& e : m_edited)
+        edited.emplace(e.first + delta, std::move(e.second));
+    m_edited = std::move(edited);
+    for (qint64& d : m_deleted)
+        d += delta;
+    for (Mark& m : m_marks)
+        m.anchor += delta;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// RowOverlay: the rows a dataset changed, kept beside its lazy row store.
+// The base rows (the result as read from the database, numbered from 0)
+// stay in the store and may be dropped and read again; the overlay holds
+// only what differs: edited base rows with their new values, deleted base
+// rows, and inserted rows with where they stand. It maps a position of the
+// visible sequence to a base row or an inserted row and back, in time that
+// grows with the logarithm of the number of changes.
+
+#include "platform/classlib/Variant.h"
+#include "platform/dbengine/FieldTypes.h"
+#include "platform/dbengine/RowStore.h"
+
+#include <map>
+#include <vector>
+
+class RowOverlay {
+public:
+    // Inserted rows have ids from here on; base row b has id b + 1 (base
+    // rows numbered provisionally by a keyed position lie beyond 2^49).
+    static constexpr qint64 InsertedIdBase = qint64(1) << 40;
+    static bool isInsertedId(qint64 id) { return id >= InsertedIdBase && id < (qint64(1) << 49); }
+
+    explicit RowOverlay(const std::vector<TFieldType>* types) : m_types(types) {}
+
+    bool empty() const { return m_edited.empty() && m_deleted.empty() && m_marks.empty() && m_tail.empty(); }
+    void clear();
+
+    // What stands at a visible position.
+    struct Element {
+        enum Kind { Base, Inserted, Beyond } kind = Beyond;
+        qint64 base = -1; // Base: the base row
+        qint64 id = 0;    // the row's id (bookmark)
+    };
+    // `baseCount` is the number of base rows, or -1 while unknown (rows
+    // appended after the end are then not reachable yet).
+    Element at(qint64 position, qint64 baseCount) const;
+    // Visible rows standing for the first `baseRows` base rows, with the
+    // appended rows when `complete`.
+    qint64 visibleCount(qint64 baseRows, bool complete) const;
+    // The position of a base row (-1 when deleted) or of an inserted row
+    // (-1 when unknown; appended rows need `baseCount`).
+    qint64 positionOfBase(qint64 base) const;
+    qint64 positionOfInserted(qint64 id, qint64 baseCount) const;
+
+    // --- Base rows ---
+    bool isDeleted(qint64 base) const;
+    const std::vector<Variant>* editedValues(qint64 base) const;
+    void setEdited(qint64 base, std::vector<Variant> values) { m_edited[base] = std::move(values); }
+    void deleteBase(qint64 base);
+    void undeleteBase(qint64 base);
+    // Base rows edited or deleted: the database no longer gives them as
+    // they were read.
+    bool isTouched(qint64 base) const { return isDeleted(base) || m_edited.count(base) != 0; }
+    qint64 touchedBefore(qint64 base) const;
+    const std::map<qint64, std::vector<Variant>>& edited() const { return m_edited; }
+
+    // --- Inserted rows ---
+    // Inserts a row before the element `before` (Beyond: appends); its id.
+    qint64 insert(const Element& before, const std::vector<Variant>& values);
+    void setInserted(qint64 id, const std::vector<Variant>& values);
+    void insertedValues(qint64 id, std::vector<Variant>& out) const;
+    Variant insertedValue(qint64 id, int column) const;
+    void removeInserted(qint64 id);
+    // Every inserted row's id.
+    std::vector<qint64> insertedIds() const;
+    bool hasAppended() const { return !m_tail.empty(); }
+
+    // Base rows renumbered `delta` further on.
+    void shiftBase(qint64 delta);
+
+    size_t memoryBytes() const;
+
+private:
+    struct Mark {
+        qint64 anchor; // the base row it stands before
+        qint64 id;
+    };
+    qint64 deletedBefore(qint64 base) const;
+    qint64 markPosition(size_t index) const;
+    qint64 storeRowOf(qint64 id) const;
+
+    const std::vector<TFieldType>* m_types;
+    std::map<qint64, std::vector<Variant>> m_edited;
+    std::vector<qint64> m_deleted; // sorted
+    std::vector<Mark> m_marks;     // inserted among the base rows, in order
+    std::vector<qint64> m_tail;    // appended after the last base row
+    RowStore m_rows;               // inserted values, newest version last
+    std::vector<qint64> m_rowOf;   // inserted id - base -> row of m_rows, -1 gone
+};

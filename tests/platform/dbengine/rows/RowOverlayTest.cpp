@@ -1,0 +1,74 @@
+// RowOverlay maps visible positions to base rows and inserted rows: checked
+// against a plain list of ids changed by the same random edits.
+
+#include "platform/dbengine/RowOverlay.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+TEST(RowOverlay, PositionsFollowInsertsAndDeletesLikeAList)
+{
+    const std::vector<TFieldType> types{ftInteger};
+    for (const qint64 baseCount : {qint64(0), qint64(1), qint64(40), qint64(1000)}) {
+        SCOPED_TRACE(baseCount);
+        RowOverlay overlay(&types);
+        std::vector<qint64> model; // ids in visible order
+        for (qint64 b = 0; b < baseCount; ++b)
+            model.push_back(b + 1);
+        std::mt19937 random(unsigned(baseCount) + 3);
+        for (int step = 0; step < 300; ++step) {
+            const int what = int(random() % 3);
+            const qint64 at = model.empty() ? 0 : qint64(random() % (model.size() + 1));
+            if (what < 2) { // insert before `at` (at the end: append)
+                RowOverlay::Element before = overlay.at(at, baseCount);
+                const qint64 id = overlay.insert(before, {Variant(int(step))});
+                model.insert(model.begin() + at, id);
+            } else if (!model.empty()) {
+                const qint64 pos = at == qint64(model.size()) ? at - 1 : at;
+                RowOverlay::Element e = overlay.at(pos, baseCount);
+                ASSERT_EQ(e.id, model[size_t(pos)]);
+                if (e.kind == RowOverlay::Element::Base)
+                    overlay.deleteBase(e.base);
+                else
+                    overlay.removeInserted(e.id);
+                model.erase(model.begin() + pos);
+            }
+            ASSERT_EQ(overlay.visibleCount(baseCount, true), qint64(model.size()));
+        }
+        for (qint64 p = 0; p < qint64(model.size()); ++p) {
+            RowOverlay::Element e = overlay.at(p, baseCount);
+            ASSERT_EQ(e.id, model[size_t(p)]) << "position " << p;
+            const qint64 back = RowOverlay::isInsertedId(e.id) ? overlay.positionOfInserted(e.id, baseCount)
+                                                                 : overlay.positionOfBase(e.base);
+            EXPECT_EQ(back, p);
+        }
+        EXPECT_EQ(overlay.at(qint64(model.size()), baseCount).kind, RowOverlay::Element::Beyond);
+    }
+}
+
+TEST(RowOverlay, EditedValuesAndInsertedValuesComeBack)
+{
+    const std::vector<TFieldType> types{ftInteger, ftString};
+    RowOverlay overlay(&types);
+    overlay.setEdited(5, {Variant(50), Variant(QStringLiteral("five"))});
+    const qint64 id = overlay.insert(overlay.at(3, 10), {Variant(30), Variant(QStringLiteral("new"))});
+    overlay.setInserted(id, {Variant(31), Variant(QStringLiteral("newer"))});
+    std::vector<Variant> values;
+    overlay.insertedValues(id, values);
+    EXPECT_EQ(values[1].toString(), QStringLiteral("newer"));
+    EXPECT_EQ(overlay.insertedValue(id, 0).toInt64(), 31);
+    ASSERT_NE(overlay.editedValues(5), nullptr);
+    EXPECT_EQ((*overlay.editedValues(5))[1].toString(), QStringLiteral("five"));
+    EXPECT_TRUE(overlay.isTouched(5));
+    EXPECT_EQ(overlay.touchedBefore(6), 1);
+    overlay.deleteBase(5); // a deleted row keeps no edit
+    EXPECT_EQ(overlay.editedValues(5), nullptr);
+    EXPECT_EQ(overlay.touchedBefore(6), 1);
+    overlay.shiftBase(100);
+    EXPECT_TRUE(overlay.isDeleted(105));
+    EXPECT_EQ(overlay.positionOfInserted(id, 110), 103);
+}
+
+} // namespace
