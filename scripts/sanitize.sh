@@ -9,6 +9,11 @@
 # JOBS (default 6) limits parallel compiles and tests; extra ctest arguments
 # may be given in CTEST_ARGS, e.g. CTEST_ARGS="-R Grid". Suppressed leaks
 # (system libraries only) are listed in tests/support/lsan.supp.
+#
+# TARGETS names test programs to build (with what they link) and run alone,
+# in place of the whole suite; GTEST_ARGS is passed to each, e.g.
+#   TARGETS="test_report test_reports test_viewer" \
+#   SAN_EXTRA_FLAGS=-fsanitize=float-cast-overflow scripts/sanitize.sh build-ub
 set -eu
 cd "$(dirname "$0")/.."
 REPO=$(pwd)
@@ -38,13 +43,29 @@ cmake -S "$REPO" -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_MODULE_LINKER_FLAGS="$SAN_FLAGS"
 
 build_status=0
-cmake --build "$BUILD_DIR" --parallel "$JOBS" -- -k 0 || build_status=$?
-
-# Run what was built even when some target failed, so one broken program
-# does not hide the findings of the others.
 test_status=0
-# shellcheck disable=SC2086
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" ${CTEST_ARGS:-} || test_status=$?
+if [ -n "${TARGETS:-}" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$BUILD_DIR" --parallel "$JOBS" --target $TARGETS -- -k 0 || build_status=$?
+    for target in $TARGETS; do
+        program=$(find "$BUILD_DIR/tests" -type f -name "$target" -perm -u+x | head -n 1)
+        if [ -z "$program" ]; then
+            echo "sanitize.sh: $target was not built" >&2
+            test_status=1
+            continue
+        fi
+        echo "sanitize.sh: running $program"
+        # shellcheck disable=SC2086
+        QT_QPA_PLATFORM=offscreen "$program" ${GTEST_ARGS:-} || test_status=$?
+    done
+else
+    cmake --build "$BUILD_DIR" --parallel "$JOBS" -- -k 0 || build_status=$?
+
+    # Run what was built even when some target failed, so one broken
+    # program does not hide the findings of the others.
+    # shellcheck disable=SC2086
+    ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" ${CTEST_ARGS:-} || test_status=$?
+fi
 
 if [ "$build_status" -ne 0 ]; then
     echo "sanitize.sh: the build failed (status $build_status)" >&2

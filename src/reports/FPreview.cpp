@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,15 +103,7 @@ TFormReportPreview::TFormReportPreview(TComponent* owner) : TQtComponent<QWidget
     MAPISender = new TMAPISender(this);
     MAPISender->SetName(QStringLiteral("MAPISender"));
 
-    connect(QRPreview, &TQRPreview::pageAvailable, this, &TFormReportPreview::QRPreviewPageAvailable);
-    connect(QRPreview, &TQRPreview::progressUpdate, this, &TFormReportPreview::QRPreviewProgressUpdate);
-    connect(BtnFirst, &QToolButton::clicked, this, &TFormReportPreview::BtnFirstClick);
-    connect(BtnPrior, &QToolButton::clicked, this, &TFormReportPreview::BtnPriorClick);
-    connect(BtnNext, &QToolButton::clicked, this, &TFormReportPreview::BtnNextClick);
-    connect(BtnLast, &QToolButton::clicked, this, &TFormReportPreview::BtnLastClick);
-    connect(BtnZToFit, &QToolButton::clicked, this, &TFormReportPreview::BtnZToFitClick);
-    connect(BtnZ100x100, &QToolButton::clicked, this, &TFormReportPreview::BtnZ100x100Click);
-    connect(BtnZPageW, &QToolButton::clicked, this, &TFormReportPreview::BtnZPageWClick);
+    ConnectPreviewHandlers(this);
     connect(BtnSetPrinter, &QPushButton::clicked, this, &TFormReportPreview::BtnSetPrinterClick);
     connect(BitPrint, &QPushButton::clicked, this, &TFormReportPreview::BtnPrintClick);
     connect(BtnSave, &QPushButton::clicked, this, &TFormReportPreview::BtnSaveClick);
@@ -217,11 +208,10 @@ void TFormReportPreview::FormClose()
 
 void TFormReportPreview::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape)
         BtnCloseClick();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    else if (!QRPreview->ScrollPageByKey(event->key())) // whatever button has the focus
+        QWidget::keyPressEvent(event);
 }
 
 void TFormReportPreview::QRPreviewPageAvailable(int pageCount)
@@ -273,9 +263,7 @@ void TFormReportPreview::BtnPrintClick()
     try {
         const QString pdf = report->Print();
         if (!pdf.isEmpty())
-            UiService().showMessage(TMessageKind::Information,
-                                    QStringLiteral("No printer is set up: the report was written to \"%1\".")
-                                        .arg(QDir::toNativeSeparators(pdf)));
+            UiService().showMessage(TMessageKind::Information, report->QRPrinter()->PdfWrittenMessage(pdf));
     } catch (const Exception& e) {
         showError(e);
     }

@@ -12,8 +12,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -24,14 +24,15 @@ namespace {
 
 const QString kProgramTitle = QStringLiteral("Skellan");
 
-
 void showError(const QString& text) { UiService().showMessage(TMessageKind::Error, text); }
 
 } // namespace
 
-QString TFormMainPreview::OpenDialogFilter() { return QStringLiteral("Quarvel Report|*.QVR"); }
+namespace skellan {
 
-TFormMainPreview::TFormMainPreview(const QStringList& arguments, TComponent* owner)
+QString TFormReportPreview::OpenDialogFilter() { return QStringLiteral("Quarvel Report|*.QVR"); }
+
+TFormReportPreview::TFormReportPreview(const QStringList& arguments, TComponent* owner)
     : TQtComponent<QWidget>(owner), m_reportPrinter(std::make_unique<TQRPrinter>()), m_arguments(arguments)
 {
     SetName(QStringLiteral("FormReportPreview"));
@@ -60,15 +61,22 @@ TFormMainPreview::TFormMainPreview(const QStringList& arguments, TComponent* own
     BtnZToFit = pageButtons.BtnZToFit;
     BtnZ100x100 = pageButtons.BtnZ100x100;
     BtnZPageW = pageButtons.BtnZPageW;
+    LabelPage = new QLabel(PanelButt);
+    LabelPage->setObjectName(QStringLiteral("LabelPage"));
+    LabelPage->setAlignment(Qt::AlignCenter);
+    // The zoom buttons show the mode kept on resizing.
+    for (QToolButton* zoom : {BtnZToFit, BtnZ100x100, BtnZPageW})
+        zoom->setCheckable(true);
     buttons->addWidget(BtnOpen);
     buttons->addWidget(BitPrint);
     buttons->addSpacing(12);
-    pageButtons.addTo(buttons);
+    pageButtons.addTo(buttons, LabelPage);
     buttons->addStretch(1);
     layout->addWidget(PanelButt);
 
     QRPreview = new TQRPreview();
     QRPreview->SetName(QStringLiteral("QRPreview"));
+    QRPreview->SetEmptyText(tr("No report is open.\nChoose Open to show a saved report (.QVR)."));
     layout->addWidget(QRPreview, 1);
 
     const TPreviewProgressPanel progress(this);
@@ -76,27 +84,20 @@ TFormMainPreview::TFormMainPreview(const QStringList& arguments, TComponent* own
     ProgressBar = progress.ProgressBar;
     layout->addWidget(PanelProgress);
 
-    connect(QRPreview, &TQRPreview::pageAvailable, this, &TFormMainPreview::QRPreviewPageAvailable);
-    connect(QRPreview, &TQRPreview::progressUpdate, this, &TFormMainPreview::QRPreviewProgressUpdate);
-    connect(BtnOpen, &QPushButton::clicked, this, &TFormMainPreview::BtnOpenClick);
-    connect(BitPrint, &QPushButton::clicked, this, &TFormMainPreview::BtnPrintClick);
-    connect(BtnFirst, &QToolButton::clicked, this, &TFormMainPreview::BtnFirstClick);
-    connect(BtnPrior, &QToolButton::clicked, this, &TFormMainPreview::BtnPriorClick);
-    connect(BtnNext, &QToolButton::clicked, this, &TFormMainPreview::BtnNextClick);
-    connect(BtnLast, &QToolButton::clicked, this, &TFormMainPreview::BtnLastClick);
-    connect(BtnZToFit, &QToolButton::clicked, this, &TFormMainPreview::BtnZToFitClick);
-    connect(BtnZ100x100, &QToolButton::clicked, this, &TFormMainPreview::BtnZ100x100Click);
-    connect(BtnZPageW, &QToolButton::clicked, this, &TFormMainPreview::BtnZPageWClick);
+    ConnectPreviewHandlers(this);
+    connect(BtnOpen, &QPushButton::clicked, this, &TFormReportPreview::BtnOpenClick);
+    connect(BitPrint, &QPushButton::clicked, this, &TFormReportPreview::BtnPrintClick);
+    connect(QRPreview, &TQRPreview::pageNumberChanged, this, &TFormReportPreview::updateCommands);
 
-    BitPrint->setEnabled(false);
     BtnZToFit->setFocus();
+    updateCommands();
 }
 
-TFormMainPreview::~TFormMainPreview() { QRPreview->SetQRPrinter(nullptr); }
+TFormReportPreview::~TFormReportPreview() { QRPreview->SetQRPrinter(nullptr); }
 
 // --- Window ---
 
-void TFormMainPreview::showEvent(QShowEvent* event)
+void TFormReportPreview::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_shown) {
@@ -105,7 +106,7 @@ void TFormMainPreview::showEvent(QShowEvent* event)
     }
 }
 
-void TFormMainPreview::FormShow()
+void TFormReportPreview::FormShow()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
     // A missing file named on the command line opens nothing, silently.
@@ -114,21 +115,21 @@ void TFormMainPreview::FormShow()
         OpenReportFile(named);
 }
 
-void TFormMainPreview::closeEvent(QCloseEvent* event)
+void TFormReportPreview::closeEvent(QCloseEvent* event)
 {
     FormClose();
     QWidget::closeEvent(event);
 }
 
-void TFormMainPreview::FormClose() { QRPreview->SetQRPrinter(nullptr); }
+void TFormReportPreview::FormClose() { QRPreview->SetQRPrinter(nullptr); }
 
-void TFormMainPreview::resizeEvent(QResizeEvent* event)
+void TFormReportPreview::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
 }
 
-void TFormMainPreview::FormResize()
+void TFormReportPreview::FormResize()
 {
     if (m_zoomMode == zmWholePage)
         QRPreview->ZoomToFit();
@@ -136,30 +137,30 @@ void TFormMainPreview::FormResize()
         QRPreview->ZoomToWidth();
 }
 
-void TFormMainPreview::keyPressEvent(QKeyEvent* event)
+void TFormReportPreview::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape)
         close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    else if (!QRPreview->ScrollPageByKey(event->key())) // whatever button has the focus
+        QWidget::keyPressEvent(event);
 }
 
-void TFormMainPreview::QRPreviewProgressUpdate(int percent)
+void TFormReportPreview::QRPreviewProgressUpdate(int percent)
 {
     ProgressBar->setValue(percent);
     QCoreApplication::processEvents();
 }
 
-void TFormMainPreview::QRPreviewPageAvailable(int pageCount)
+void TFormReportPreview::QRPreviewPageAvailable(int pageCount)
 {
     (void)pageCount;
     unsetCursor();
+    updateCommands();
 }
 
 // --- Opening ---
 
-bool TFormMainPreview::OpenReportFile(const QString& path)
+bool TFormReportPreview::OpenReportFile(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
     try {
@@ -177,13 +178,34 @@ bool TFormMainPreview::OpenReportFile(const QString& path)
     QRPreview->SetQRPrinter(nullptr);
     QRPreview->SetQRPrinter(m_reportPrinter.get());
     m_fileName = path;
+    // Printing to a file offers the report's own name.
+    m_reportPrinter->SetTitle(QFileInfo(path).completeBaseName());
+    m_reportPrinter->SetOutputFileName(QString());
     BtnZToFitClick();
     setWindowTitle(kProgramTitle + QStringLiteral(" - ") + QFileInfo(path).fileName());
-    BitPrint->setEnabled(m_reportPrinter->PageCount() > 0);
+    updateCommands();
     return true;
 }
 
-void TFormMainPreview::BtnOpenClick()
+void TFormReportPreview::updateCommands()
+{
+    const int pages = m_reportPrinter->PageCount();
+    const bool open = QRPreview->QRPrinter() != nullptr && pages > 0;
+    const int page = QRPreview->PageNumber();
+    BtnFirst->setEnabled(open && page > 1);
+    BtnPrior->setEnabled(open && page > 1);
+    BtnNext->setEnabled(open && page < pages);
+    BtnLast->setEnabled(open && page < pages);
+    for (QWidget* w : {static_cast<QWidget*>(BtnZToFit), static_cast<QWidget*>(BtnZ100x100),
+                       static_cast<QWidget*>(BtnZPageW), static_cast<QWidget*>(BitPrint)})
+        w->setEnabled(open);
+    LabelPage->setText(open ? tr("Page %1 of %2").arg(page).arg(pages) : QString());
+    BtnZToFit->setChecked(open && m_zoomMode == zmWholePage);
+    BtnZ100x100->setChecked(open && m_zoomMode == zm100);
+    BtnZPageW->setChecked(open && m_zoomMode == zmPageWidth);
+}
+
+void TFormReportPreview::BtnOpenClick()
 {
     TFileDialogOptions options;
     options.filter = OpenDialogFilter();
@@ -196,61 +218,61 @@ void TFormMainPreview::BtnOpenClick()
 
 // --- Paging and zoom ---
 
-void TFormMainPreview::BtnFirstClick() { QRPreview->SetPageNumber(1); }
-void TFormMainPreview::BtnPriorClick() { QRPreview->SetPageNumber(QRPreview->PageNumber() - 1); }
-void TFormMainPreview::BtnNextClick() { QRPreview->SetPageNumber(QRPreview->PageNumber() + 1); }
-void TFormMainPreview::BtnLastClick() { QRPreview->SetPageNumber(m_reportPrinter->PageCount()); }
+void TFormReportPreview::BtnFirstClick() { QRPreview->SetPageNumber(1); }
+void TFormReportPreview::BtnPriorClick() { QRPreview->SetPageNumber(QRPreview->PageNumber() - 1); }
+void TFormReportPreview::BtnNextClick() { QRPreview->SetPageNumber(QRPreview->PageNumber() + 1); }
+void TFormReportPreview::BtnLastClick() { QRPreview->SetPageNumber(m_reportPrinter->PageCount()); }
 
-void TFormMainPreview::BtnZToFitClick()
+void TFormReportPreview::BtnZToFitClick()
 {
     QRPreview->ZoomToFit();
     m_zoomMode = zmWholePage;
+    updateCommands();
 }
 
-void TFormMainPreview::BtnZ100x100Click()
+void TFormReportPreview::BtnZ100x100Click()
 {
     QRPreview->SetZoom(100);
     m_zoomMode = zm100;
+    updateCommands();
 }
 
-void TFormMainPreview::BtnZPageWClick()
+void TFormReportPreview::BtnZPageWClick()
 {
     QRPreview->ZoomToWidth();
     m_zoomMode = zmPageWidth;
+    updateCommands();
 }
 
 // --- Printing ---
 
-void TFormMainPreview::BtnPrintClick()
+void TFormReportPreview::BtnPrintClick()
 {
     TQRPrinter& printer = *m_reportPrinter;
     const int pages = printer.PageCount();
     if (pages == 0)
         return;
     QPrinter chosen(QPrinter::HighResolution);
-    printer.ConfigurePrinter(chosen);
     TPrintDialogOptions options;
-    options.copies = printer.Copies();
+    printer.SetUpPrintDialog(chosen, options);
     options.minPage = 1;
     options.maxPage = pages;
     options.fromPage = 1;
     options.toPage = pages;
     options.allowPageRange = true;
-    options.printer = &chosen;
     const TPrintDialogResult result = UiService().printDialog(options);
     if (!result)
         return;
-    printer.SetPrinterIndex(int(QPrinterInfo::availablePrinterNames().indexOf(chosen.printerName())));
-    printer.SetCopies(result.copies);
+    printer.TakePrintDialogChoice(chosen, result);
     printer.SetFirstPage(result.pageRange ? qBound(1, result.fromPage, pages) : 1);
     printer.SetLastPage(result.pageRange ? qBound(1, result.toPage, pages) : pages);
     try {
         const QString pdf = printer.Print();
         if (!pdf.isEmpty())
-            UiService().showMessage(TMessageKind::Information,
-                                    tr("No printer is set up: the pages were written to \"%1\".")
-                                        .arg(QDir::toNativeSeparators(pdf)));
+            UiService().showMessage(TMessageKind::Information, printer.PdfWrittenMessage(pdf));
     } catch (const Exception& e) {
         showError(e.message());
     }
 }
+
+} // namespace skellan

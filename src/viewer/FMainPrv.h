@@ -1,10 +1,15 @@
 #pragma once
-// TFormMainPreview: the one window of the viewer program. It opens a saved
-// report file (named on the command line or chosen in the open dialog)
-// into its own printer object, shows its pages in the preview control,
-// pages, zooms (whole page, 100 %, page width; the chosen mode is applied
-// again when the window is resized) and prints the stored pages. It reads
-// no settings and writes nothing.
+// TFormReportPreview: the one window of the viewer program. It opens a
+// saved report file (named on the command line or chosen in the open
+// dialog) into its own printer object, shows its pages in the preview
+// control, pages, zooms (whole page, 100 %, page width; the chosen mode is
+// applied again when the window is resized) and prints the stored pages on
+// the printer or into the file chosen in the print dialog. It reads no
+// settings and writes nothing. Until a report is open it shows no page and
+// its page, zoom and print commands are disabled.
+//
+// The main program's report preview has a class of the same name; the
+// viewer's lives in its own namespace so that the two never meet.
 
 #include "platform/classlib/Component.h"
 
@@ -12,21 +17,24 @@
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
 class TQRPreview;
 class TQRPrinter;
 
-class TFormMainPreview : public TQtComponent<QWidget> {
+namespace skellan {
+
+class TFormReportPreview : public TQtComponent<QWidget> {
     Q_OBJECT
 public:
     enum ZoomModes { zmNone = 0, zmWholePage = 1, zm100 = 2, zmPageWidth = 3 };
 
     // `arguments`: the command line after the program's name; the first
     // one names the file opened when the window is first shown.
-    explicit TFormMainPreview(const QStringList& arguments = {}, TComponent* owner = nullptr);
-    ~TFormMainPreview() override;
+    explicit TFormReportPreview(const QStringList& arguments = {}, TComponent* owner = nullptr);
+    ~TFormReportPreview() override;
 
     TQRPrinter* ReportPrinter() const { return m_reportPrinter.get(); }
     int ZoomMode() const { return m_zoomMode; }
@@ -49,6 +57,8 @@ public:
     QToolButton* BtnZToFit = nullptr;
     QToolButton* BtnZ100x100 = nullptr;
     QToolButton* BtnZPageW = nullptr;
+    // "Page 2 of 5" while a report is open.
+    QLabel* LabelPage = nullptr;
     QWidget* PanelProgress = nullptr;
     QProgressBar* ProgressBar = nullptr;
 
@@ -78,9 +88,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Enables paging, zoom and print as the report and the page shown
+    // allow, and shows the page number.
+    void updateCommands();
+
     std::unique_ptr<TQRPrinter> m_reportPrinter;
     QStringList m_arguments;
     QString m_fileName;
     int m_zoomMode = zmNone;
     bool m_shown = false;
 };
+
+} // namespace skellan

@@ -204,6 +204,26 @@ TEST_F(PreviewTest, PrintRunsTheReportAgainPrintsItAndClosesTheWindow)
     EXPECT_TRUE(ui.questions()[0].text.contains("Printed.pdf"));
 }
 
+TEST_F(PreviewTest, AFileChosenInThePrinterSetupIsWhereThePrintGoes)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up: printing to a file is not offered";
+    QTemporaryDir dir;
+    PagedReport paged(3, "Chosen");
+    paged.prepare();
+    window.ShowReport(paged.report);
+    const QString pdf = dir.filePath("Picked.pdf");
+    ui.answerPrintToFile(pdf, 1, 2, 3);
+    window.BtnSetPrinterClick();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions()[0].printOptions.allowPrintToFile);
+    window.BtnPrintClick();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    ASSERT_EQ(ui.questions().size(), 2u);
+    EXPECT_TRUE(ui.questions()[1].text.contains("Picked.pdf")) << ui.questions()[1].text.toStdString();
+    EXPECT_FALSE(ui.questions()[1].text.contains("No printer"));
+}
+
 TEST_F(PreviewTest, EscapeClosesTheWindowAndEndsThePreview)
 {
     PagedReport paged(1, "Esc");

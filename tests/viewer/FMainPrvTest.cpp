@@ -1,7 +1,10 @@
 // The viewer's window: opening saved reports from the command line and the
-// open dialog, damaged files, paging, the zoom modes and resizing,
-// printing a range of pages, and Esc.
+// open dialog, damaged files, the window without a report, paging with the
+// buttons and the keys, the page shown, the zoom modes and resizing,
+// printing a range of pages on the printer or into the file chosen, and
+// Esc.
 #include "ReportTestPages.h"
+#include "TemporaryHome.h"
 
 #include "platform/classlib/ScriptedUiService.h"
 #include "platform/report/PreviewZoom.h"
@@ -15,12 +18,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPrinterInfo>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+using skellan::TFormReportPreview;
 
 namespace {
 
@@ -71,7 +80,7 @@ protected:
 
 TEST_F(SkellanWindowTest, AFileNamedOnTheCommandLineOpensWhenTheWindowIsShown)
 {
-    TFormMainPreview window({five});
+    TFormReportPreview window({five});
     EXPECT_EQ(window.windowTitle(), "Skellan");
     EXPECT_EQ(window.ReportPrinter()->PageCount(), 0);
     window.show();
@@ -82,7 +91,7 @@ TEST_F(SkellanWindowTest, AFileNamedOnTheCommandLineOpensWhenTheWindowIsShown)
     EXPECT_EQ(window.ReportPrinter()->Status(), TQRPrinterStatus::mpFinished);
     EXPECT_EQ(window.QRPreview->PageNumber(), 1);
     EXPECT_NE(window.QRPreview->CurrentPage(), nullptr);
-    EXPECT_EQ(window.ZoomMode(), TFormMainPreview::zmWholePage);
+    EXPECT_EQ(window.ZoomMode(), TFormReportPreview::zmWholePage);
     EXPECT_TRUE(window.BitPrint->isEnabled());
     EXPECT_TRUE(ui.questions().empty());
 }
@@ -90,14 +99,24 @@ TEST_F(SkellanWindowTest, AFileNamedOnTheCommandLineOpensWhenTheWindowIsShown)
 TEST_F(SkellanWindowTest, WithoutAFileOrWithAMissingOneTheWindowOpensEmptyAndSilent)
 {
     for (const QStringList& args : {QStringList(), QStringList({dir.filePath("Missing.QVR")})}) {
-        TFormMainPreview window(args);
+        TFormReportPreview window(args);
         window.show();
         settle();
         EXPECT_EQ(window.windowTitle(), "Skellan");
         EXPECT_EQ(window.ReportPrinter()->PageCount(), 0);
-        EXPECT_FALSE(window.BitPrint->isEnabled());
+        // No page is shown, and nothing that needs a report can be used.
+        EXPECT_EQ(window.QRPreview->QRPrinter(), nullptr);
+        EXPECT_TRUE(window.QRPreview->PageSizeOnScreen().isEmpty());
+        for (QWidget* w : std::initializer_list<QWidget*>{window.BitPrint, window.BtnFirst, window.BtnPrior,
+                                                          window.BtnNext, window.BtnLast, window.BtnZToFit,
+                                                          window.BtnZ100x100, window.BtnZPageW})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(window.BtnOpen->isEnabled());
+        EXPECT_TRUE(window.LabelPage->text().isEmpty());
+        EXPECT_TRUE(window.QRPreview->EmptyText().contains("Open")); // what to do instead
         window.BtnNextClick();
         window.BtnLastClick();
+        window.BtnZ100x100Click();
         EXPECT_EQ(window.QRPreview->PageNumber(), 1);
     }
     EXPECT_TRUE(ui.questions().empty());
@@ -105,7 +124,7 @@ TEST_F(SkellanWindowTest, WithoutAFileOrWithAMissingOneTheWindowOpensEmptyAndSil
 
 TEST_F(SkellanWindowTest, OpenChoosesAFileInTheDialog)
 {
-    TFormMainPreview window;
+    TFormReportPreview window;
     window.show();
     ui.cancelOpen().answerOpen({five});
     window.BtnOpenClick();
@@ -149,7 +168,7 @@ TEST_F(SkellanWindowTest, ADamagedFileIsReportedAndTheReportShownStays)
         {"page picture not a metafile", patched(128 + 8 + 40, 0x12345678)},
         {"page picture too long", patched(128 + 8 + 48, 0x7FFFFFF0)},
     };
-    TFormMainPreview window({five});
+    TFormReportPreview window({five});
     window.show();
     settle();
     ASSERT_EQ(window.ReportPrinter()->PageCount(), 5);
@@ -178,7 +197,7 @@ TEST_F(SkellanWindowTest, ADamagedFileIsReportedAndTheReportShownStays)
 
 TEST_F(SkellanWindowTest, PagingStaysWithinTheReportAndPagesBelowOneAreRefused)
 {
-    TFormMainPreview window({five});
+    TFormReportPreview window({five});
     window.show();
     settle();
     window.BtnPriorClick();
@@ -201,10 +220,58 @@ TEST_F(SkellanWindowTest, PagingStaysWithinTheReportAndPagesBelowOneAreRefused)
     EXPECT_EQ(window.QRPreview->PageNumber(), 1);
 }
 
+TEST_F(SkellanWindowTest, ThePageShownIsNamedAndPagingCommandsFollowIt)
+{
+    TFormReportPreview window({five});
+    window.show();
+    settle();
+    struct Step {
+        void (TFormReportPreview::*command)();
+        int page;
+    } steps[] = {{nullptr, 1}, {&TFormReportPreview::BtnNextClick, 2}, {&TFormReportPreview::BtnLastClick, 5},
+                 {&TFormReportPreview::BtnPriorClick, 4}, {&TFormReportPreview::BtnFirstClick, 1}};
+    for (const Step& step : steps) {
+        if (step.command)
+            (window.*step.command)();
+        SCOPED_TRACE(step.page);
+        EXPECT_EQ(window.QRPreview->PageNumber(), step.page);
+        EXPECT_EQ(window.LabelPage->text(), QStringLiteral("Page %1 of 5").arg(step.page));
+        EXPECT_EQ(window.BtnFirst->isEnabled(), step.page > 1);
+        EXPECT_EQ(window.BtnPrior->isEnabled(), step.page > 1);
+        EXPECT_EQ(window.BtnNext->isEnabled(), step.page < 5);
+        EXPECT_EQ(window.BtnLast->isEnabled(), step.page < 5);
+        EXPECT_TRUE(window.BtnZ100x100->isEnabled());
+    }
+}
+
+TEST_F(SkellanWindowTest, PageDownScrollsThePageWhateverButtonHasTheFocus)
+{
+    TFormReportPreview window({five});
+    window.show();
+    settle();
+    window.BtnZ100x100Click(); // a page taller than the window
+    settle();
+    QScrollBar* bar = window.QRPreview->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto press = [&window](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.BtnZToFit, &event); // the window's active control
+    };
+    press(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(window.QRPreview->PageNumber(), 1);
+    for (int i = 0; i < 30 && window.QRPreview->PageNumber() == 1; ++i)
+        press(Qt::Key_PageDown);
+    EXPECT_EQ(window.QRPreview->PageNumber(), 2);
+    EXPECT_EQ(window.LabelPage->text(), "Page 2 of 5");
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(window.QRPreview->PageNumber(), 1);
+}
+
 TEST_F(SkellanWindowTest, ZoomModesAreKeptAndAppliedAgainWhenTheWindowIsResized)
 {
     const QString wide = writeReport(dir.filePath("Wide.QVR"), 1, 29700, 21000);
-    TFormMainPreview window({wide});
+    TFormReportPreview window({wide});
     window.show();
     settle();
     window.showNormal();
@@ -217,7 +284,9 @@ TEST_F(SkellanWindowTest, ZoomModesAreKeptAndAppliedAgainWhenTheWindowIsResized)
     EXPECT_NE(WholePageZoom(size.width(), size.height(), true), WholePageZoom(size.width(), size.height(), false));
 
     window.BtnZPageWClick();
-    EXPECT_EQ(window.ZoomMode(), TFormMainPreview::zmPageWidth);
+    EXPECT_EQ(window.ZoomMode(), TFormReportPreview::zmPageWidth);
+    EXPECT_TRUE(window.BtnZPageW->isChecked()); // the mode kept is shown
+    EXPECT_FALSE(window.BtnZToFit->isChecked());
     const int narrow = window.QRPreview->Zoom();
     window.resize(1300, 700);
     settle();
@@ -225,7 +294,7 @@ TEST_F(SkellanWindowTest, ZoomModesAreKeptAndAppliedAgainWhenTheWindowIsResized)
     EXPECT_EQ(window.QRPreview->Zoom(), PageWidthZoom(window.QRPreview->width(), true));
 
     window.BtnZ100x100Click();
-    EXPECT_EQ(window.ZoomMode(), TFormMainPreview::zm100);
+    EXPECT_EQ(window.ZoomMode(), TFormReportPreview::zm100);
     window.resize(800, 600);
     settle();
     EXPECT_EQ(window.QRPreview->Zoom(), 100);
@@ -237,16 +306,16 @@ TEST_F(SkellanWindowTest, ZoomModesAreKeptAndAppliedAgainWhenTheWindowIsResized)
               WholePageZoom(window.QRPreview->width(), window.QRPreview->height(), true));
 }
 
-TEST_F(SkellanWindowTest, PrintingPagesTwoToThreePrintsExactlyThoseTwo)
+TEST_F(SkellanWindowTest, PrintingPagesTwoToThreeIntoTheFileChosenPrintsExactlyThoseTwo)
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
-        GTEST_SKIP() << "a printer is set up: the test prints only to a PDF file";
-    TFormMainPreview window({five});
+        GTEST_SKIP() << "a printer is set up: printing to a file is not offered";
+    TemporaryHome home; // no Documents folder
+    TFormReportPreview window({five});
     window.show();
     settle();
-    const QString pdf = dir.filePath("Five.pdf");
-    window.ReportPrinter()->SetOutputFileName(pdf);
-    ui.cancelPrint().answerPrint(1, 2, 3);
+    const QString pdf = dir.filePath("Chosen.pdf");
+    ui.cancelPrint().answerPrintToFile(pdf, 1, 2, 3);
     window.BtnPrintClick();
     EXPECT_FALSE(QFileInfo::exists(pdf));
     window.BtnPrintClick();
@@ -256,17 +325,35 @@ TEST_F(SkellanWindowTest, PrintingPagesTwoToThreePrintsExactlyThoseTwo)
     EXPECT_EQ(offered.maxPage, 5);
     EXPECT_EQ(offered.fromPage, 1);
     EXPECT_EQ(offered.toPage, 5);
+    EXPECT_TRUE(offered.allowPrintToFile); // the only way to print here
     EXPECT_EQ(window.ReportPrinter()->FirstPage(), 2);
     EXPECT_EQ(window.ReportPrinter()->LastPage(), 3);
-    const QByteArray bytes = readAll(pdf);
-    ASSERT_FALSE(bytes.isEmpty());
-    EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page[^s]")), 2);
-    EXPECT_TRUE(ui.questions().back().text.contains("Five.pdf"));
+    EXPECT_EQ(QString::fromLatin1(readAll(pdf)).count(QRegularExpression("/Type\\s*/Page[^s]")), 2);
+    EXPECT_TRUE(ui.questions().back().text.contains("Chosen.pdf"));
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST_F(SkellanWindowTest, PrintingWithoutAFileChosenWritesAPdfNamedAfterTheReportIntoAFolderThatExists)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up: the pages would go to it";
+    TemporaryHome home; // no Documents folder
+    TFormReportPreview window({five});
+    window.show();
+    settle();
+    ui.answerPrint();
+    window.BtnPrintClick();
+    const QString pdf = QDir(home.path()).filePath("Five.pdf");
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    ASSERT_EQ(ui.questions().size(), 2u);
+    EXPECT_EQ(ui.questions().back().messageKind, TMessageKind::Information);
+    EXPECT_TRUE(ui.questions().back().text.contains(QDir::toNativeSeparators(pdf)))
+        << ui.questions().back().text.toStdString();
 }
 
 TEST_F(SkellanWindowTest, EscClosesTheWindow)
 {
-    TFormMainPreview window({five});
+    TFormReportPreview window({five});
     window.show();
     settle();
     ASSERT_TRUE(window.ReportPrinter()->ShowingPreview());

@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Skellan"));
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
 
-    TFormMainPreview window(QApplication::arguments().mid(1));
+    skellan::TFormReportPreview window(QApplication::arguments().mid(1));
     window.show();
     return app.exec();
 }

@@ -551,14 +551,22 @@ QString TEmfPlayer::check(const QByteArray& document)
     TGdiPainter gdi(nullptr, QTransform(), QSizeF(header->pixelsPerMMX(), header->pixelsPerMMY()));
     Playback playback(gdi, false);
     QString fault;
+    quint64 records = 1; // the header
     const QString walk = walkRecords(data, *header, [&](const Record& r) {
         if (!playback.apply(r)) {
             fault = recordFault(r);
             return false;
         }
+        ++records;
         return true;
     });
-    return fault.isEmpty() ? walk : fault;
+    if (!fault.isEmpty())
+        return fault;
+    if (!walk.isEmpty())
+        return walk;
+    if (records != header->records)
+        return tr("the metafile header gives %1 records but the metafile holds %2").arg(header->records).arg(records);
+    return QString();
 }
 
 bool TEmfPlayer::play(const QByteArray& document, QPainter& painter, const QRectF& target, QString* error)

@@ -3,6 +3,7 @@
 #include "platform/report/EmfFonts.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 using namespace emf;
@@ -18,6 +19,21 @@ constexpr int kMaxPenWidth = 4096;
 const QRect kWholePlane(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
 
 bool finite(double v) { return std::isfinite(v); }
+
+// A clip rectangle in device pixels. A file's extents can scale logical
+// coordinates far beyond int (or to no number at all): the rectangle is cut
+// to the plane that clips live in while it is still floating point.
+QRect deviceClipRect(const QTransform& logicalToDevice, const RectL& r)
+{
+    const QRectF logical = QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized();
+    const QRectF mapped = logicalToDevice.mapRect(logical);
+    const double low = kWholePlane.left(), high = double(kWholePlane.right()) + 1;
+    auto clamp = [low, high](double v) { return std::isnan(v) ? low : std::clamp(v, low, high); };
+    return QRectF(QPointF(clamp(mapped.left()), clamp(mapped.top())),
+                  QPointF(clamp(mapped.right()), clamp(mapped.bottom())))
+        .toRect()
+        .intersected(kWholePlane);
+}
 
 bool usable(const QTransform& t)
 {
@@ -237,9 +253,7 @@ bool TGdiPainter::restoreDC(qint32 relative)
 
 void TGdiPainter::intersectClipRect(const RectL& r)
 {
-    const QRectF logical = QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized();
-    const QRect device = logicalToDevice().mapRect(logical).toRect();
-    const QRegion region(device.intersected(kWholePlane));
+    const QRegion region(deviceClipRect(logicalToDevice(), r));
     m_dc.clip = m_dc.clipped ? m_dc.clip.intersected(region) : region;
     m_dc.clipped = true;
     m_clipDirty = true;
@@ -247,10 +261,8 @@ void TGdiPainter::intersectClipRect(const RectL& r)
 
 void TGdiPainter::excludeClipRect(const RectL& r)
 {
-    const QRectF logical = QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized();
-    const QRect device = logicalToDevice().mapRect(logical).toRect();
     const QRegion base = m_dc.clipped ? m_dc.clip : QRegion(kWholePlane);
-    m_dc.clip = base.subtracted(QRegion(device.intersected(kWholePlane)));
+    m_dc.clip = base.subtracted(QRegion(deviceClipRect(logicalToDevice(), r)));
     m_dc.clipped = true;
     m_clipDirty = true;
 }
@@ -614,7 +626,7 @@ void TGdiPainter::textOut(QPointF reference, quint32 options, const RectL& rect,
     m_painter->save();
     if (f.escapement != 0) {
         m_painter->translate(ref);
-        m_painter->rotate(-f.escapement / 10.0);
+        m_painter->rotate(-double(f.escapement) / 10.0); // widened: the file may hold INT_MIN
         m_painter->translate(-ref);
     }
     if (options & ETO_OPAQUE)

@@ -22,14 +22,14 @@ void TMetafile::SetHeight(int pixels) { SetMMHeight(pixelsToHundredthsMM(qMax(0,
 
 void TMetafile::SetMMWidth(int value)
 {
-    m_frame.right = m_frame.left + qMax(0, value);
+    m_frame.right = qint32(std::min<qint64>(qint64(m_frame.left) + std::max(0, value), INT_MAX));
     if (!m_data.isEmpty()) // keep the stored frame in step
         qToLittleEndian<qint32>(m_frame.right, m_data.data() + 32);
 }
 
 void TMetafile::SetMMHeight(int value)
 {
-    m_frame.bottom = m_frame.top + qMax(0, value);
+    m_frame.bottom = qint32(std::min<qint64>(qint64(m_frame.top) + std::max(0, value), INT_MAX));
     if (!m_data.isEmpty())
         qToLittleEndian<qint32>(m_frame.bottom, m_data.data() + 36);
 }

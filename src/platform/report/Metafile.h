@@ -7,6 +7,8 @@
 #include "platform/report/EmfTypes.h"
 
 #include <QByteArray>
+#include <algorithm>
+#include <climits>
 
 class QPainter;
 class QRectF;
@@ -21,8 +23,10 @@ public:
     int Height() const;
     void SetWidth(int pixels);
     void SetHeight(int pixels);
-    int MMWidth() const { return m_frame.right - m_frame.left; }
-    int MMHeight() const { return m_frame.bottom - m_frame.top; }
+    // The frame's extent, worked out in 64 bits (a file's frame may span
+    // more than int can hold) and clamped to int.
+    int MMWidth() const { return clampedSpan(m_frame.left, m_frame.right); }
+    int MMHeight() const { return clampedSpan(m_frame.top, m_frame.bottom); }
     void SetMMWidth(int hundredthsMM);
     void SetMMHeight(int hundredthsMM);
     const emf::RectL& Frame() const { return m_frame; }
@@ -50,6 +54,11 @@ public:
     void Draw(QPainter& painter, const QRectF& target) const;
 
 private:
+    static int clampedSpan(qint32 from, qint32 to)
+    {
+        return int(std::clamp<qint64>(qint64(to) - from, INT_MIN, INT_MAX));
+    }
+
     QByteArray m_data;
     emf::RectL m_frame;
 };

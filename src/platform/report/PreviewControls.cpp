@@ -35,17 +35,21 @@ TPreviewPageButtons::TPreviewPageButtons(QWidget* parent)
       BtnLast(glyphButton(parent, QStringLiteral("BtnLast"), QStyle::SP_MediaSkipForward, {},
                           QStringLiteral("Last page"))),
       BtnZToFit(glyphButton(parent, QStringLiteral("BtnZToFit"), QStyle::SP_CustomBase, QStringLiteral("Page"),
-                            QStringLiteral("Whole page"))),
+                            QStringLiteral("Zoom to the whole page"))),
       BtnZ100x100(glyphButton(parent, QStringLiteral("BtnZ100x100"), QStyle::SP_CustomBase, QStringLiteral("100%"),
-                              QStringLiteral("100 %"))),
+                              QStringLiteral("Zoom to 100 %"))),
       BtnZPageW(glyphButton(parent, QStringLiteral("BtnZPageW"), QStyle::SP_CustomBase, QStringLiteral("Width"),
-                            QStringLiteral("Page width")))
+                            QStringLiteral("Zoom to the page width")))
 {
 }
 
-void TPreviewPageButtons::addTo(QBoxLayout* layout) const
+void TPreviewPageButtons::addTo(QBoxLayout* layout, QWidget* pageIndicator) const
 {
-    for (QWidget* w : {BtnFirst, BtnPrior, BtnNext, BtnLast})
+    for (QWidget* w : {BtnFirst, BtnPrior})
+        layout->addWidget(w);
+    if (pageIndicator)
+        layout->addWidget(pageIndicator);
+    for (QWidget* w : {BtnNext, BtnLast})
         layout->addWidget(w);
     layout->addSpacing(12);
     for (QWidget* w : {BtnZToFit, BtnZ100x100, BtnZPageW})

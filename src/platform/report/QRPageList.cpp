@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <cstring>
 
@@ -131,7 +132,7 @@ void TQRPageList::SetStream(std::unique_ptr<TQRStream> stream)
 
 void TQRPageList::damaged(const QString& what) const
 {
-    throw EReadError(tr("The saved report is damaged: %1.").arg(what));
+    throw ESavedReportDamaged(tr("The saved report is damaged: %1.").arg(what));
 }
 
 void TQRPageList::WriteHeader()
@@ -284,6 +285,16 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
     std::lock_guard lock(m_lock);
     if (!m_stream)
         return nullptr;
+    // Seeking walks from the current position, so a fetch that fails must
+    // not leave it inside the damaged page: it goes back to a record start
+    // known to be sound (the chain of records was checked when the file
+    // was loaded, and pages added here are written by this list).
+    qint64 resumeAt = m_firstPageOffset;
+    bool fetched = false;
+    const auto resume = qScopeGuard([&] {
+        if (!fetched)
+            m_stream->Seek(resumeAt, TSeekOrigin::Beginning);
+    });
     try {
         SeekPage(n);
         const qint64 size = m_stream->Size();
@@ -294,6 +305,7 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
             damaged(tr("page %1 was found where page %2 should be").arg(number).arg(n));
         if (next < start + kRecordOverhead || next > size)
             damaged(tr("the record of page %1 points outside the file").arg(n));
+        resumeAt = next;
         const qint64 payload = next - start - kRecordOverhead;
         auto page = std::make_unique<TMetafile>();
         if (!m_compression) {
@@ -319,11 +331,13 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
         }
         m_stream->Seek(next - 4, TSeekOrigin::Beginning);
         m_stream->ReadInt32(); // the back link
+        fetched = true;
         return page;
+    } catch (const ESavedReportDamaged&) {
+        throw;
     } catch (const EReadError& e) {
-        if (e.message().startsWith(tr("The saved report is damaged")))
-            throw;
-        throw EReadError(tr("The saved report is damaged: page %1: %2").arg(n).arg(e.message()));
+        // A short read or an unsound picture: the page is damaged.
+        throw ESavedReportDamaged(tr("The saved report is damaged: page %1: %2").arg(n).arg(e.message()));
     }
 }
 
@@ -356,7 +370,7 @@ void TQRPageList::LoadFromFile(const QString& path)
     std::unique_ptr<TQRStream> store = TQRStream::CreateOnFile(path);
     const QString name = QDir::toNativeSeparators(path);
     auto refuse = [&name](const QString& why) {
-        throw EReadError(tr("\"%1\" is not a saved report or is damaged: %2.").arg(name, why));
+        throw ESavedReportDamaged(tr("\"%1\" is not a saved report or is damaged: %2.").arg(name, why));
     };
     const qint64 size = store->Size();
     if (size < kLegacyProbe + 4)

@@ -9,6 +9,7 @@
 // fetching a page checks its metafile, so a damaged or hostile file gives
 // a clear message instead of a crash or a hang.
 
+#include "platform/classlib/Exceptions.h"
 #include "platform/classlib/TObject.h"
 #include "platform/report/QRStream.h"
 
@@ -23,6 +24,11 @@ class TQRCompress;
 
 constexpr int kSavedReportHeaderSize = 128;
 constexpr int kLegacySavedReportHeaderSize = 124;
+
+// A saved report whose bytes are unsound: a broken link, a page record out
+// of place or a page picture that is not a sound metafile. The message
+// says what is wrong and, for a page, which one.
+QUARVEL_EXCEPTION(ESavedReportDamaged, EReadError);
 
 // The 128-byte header of a saved report file.
 struct SavedReportHeader {
@@ -62,12 +68,13 @@ public:
     void AddPage(const TMetafile& page);
     void RewriteHeader();
     // Page `number` (1 to the page count) as a new picture; none for a
-    // number outside that range. Raises EReadError naming the page when
-    // its record or picture is damaged.
+    // number outside that range. Raises ESavedReportDamaged naming the
+    // page when its record or picture is damaged; the other pages can
+    // still be fetched.
     std::unique_ptr<TMetafile> GetPage(int number);
     // Opens a saved report file as the store. The file is checked whole
-    // first; when it is unsound, EReadError says why and the list keeps
-    // what it had.
+    // first; when it is unsound, ESavedReportDamaged says why and the list
+    // keeps what it had.
     void LoadFromFile(const QString& path);
     // Writes the whole store to `path`, replacing the file atomically.
     void SaveToFile(const QString& path);

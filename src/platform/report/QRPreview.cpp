@@ -7,8 +7,11 @@
 #include "platform/report/PreviewZoom.h"
 #include "platform/report/QRPrinter.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 QV_DEFINE_CLASS(TQRPreview, TComponent, [](auto& b) {
@@ -19,6 +22,9 @@ QV_DEFINE_CLASS(TQRPreview, TComponent, [](auto& b) {
 
 namespace {
 constexpr int kMargin = 10; // grey around the page
+constexpr int kShadow = 3;
+// The largest page on screen that still fits a widget with its margins.
+constexpr int kMaxPageOnScreen = QWIDGETSIZE_MAX - 2 * kMargin - kShadow;
 }
 
 // The scrolled widget that paints the page.
@@ -31,9 +37,14 @@ protected:
     {
         QPainter p(this);
         p.fillRect(event->rect(), m_owner->palette().color(QPalette::Dark));
+        if (!m_owner->m_printer) { // no report: no page
+            p.setPen(m_owner->palette().color(QPalette::Light));
+            p.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, m_owner->m_emptyText);
+            return;
+        }
         const QSize size = m_owner->PageSizeOnScreen();
         const QRect page(QPoint(kMargin, kMargin), size);
-        p.fillRect(page.translated(3, 3), QColor(64, 64, 64));
+        p.fillRect(page.translated(kShadow, kShadow), QColor(64, 64, 64));
         p.fillRect(page, Qt::white);
         if (m_owner->m_page) {
             p.setRenderHint(QPainter::Antialiasing, false);
@@ -117,17 +128,54 @@ void TQRPreview::ZoomToWidth() { SetZoom(PageWidthZoom(width(), landscape())); }
 
 QSize TQRPreview::PageSizeOnScreen() const
 {
-    int w, h;
+    if (!m_printer)
+        return QSize();
+    double w, h;
     if (m_page) {
         w = m_page->Width();
         h = m_page->Height();
     } else {
-        const double wmm = m_printer ? m_printer->PaperWidthMM() : 210.0;
-        const double hmm = m_printer ? m_printer->PaperLengthMM() : 297.0;
-        w = int(std::lround(wmm * emf::kReportDpi / 25.4));
-        h = int(std::lround(hmm * emf::kReportDpi / 25.4));
+        w = m_printer->PaperWidthMM() * emf::kReportDpi / 25.4;
+        h = m_printer->PaperLengthMM() * emf::kReportDpi / 25.4;
     }
-    return QSize(qMax(1, int(std::lround(w * m_zoom / 100.0))), qMax(1, int(std::lround(h * m_zoom / 100.0))));
+    // In floating point: a page from a file times the zoom can pass int.
+    auto scaled = [this](double pixels) {
+        return int(std::lround(std::clamp(pixels * m_zoom / 100.0, 1.0, double(kMaxPageOnScreen))));
+    };
+    return QSize(scaled(w), scaled(h));
+}
+
+void TQRPreview::ScrollPage(int direction)
+{
+    if (!m_printer)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = direction > 0 ? bar->value() >= bar->maximum() : bar->value() <= bar->minimum();
+    if (!atEnd) {
+        bar->triggerAction(direction > 0 ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+        return;
+    }
+    // Past the end of the page shown: on to the next page's top (or back
+    // to the previous page's foot).
+    const int page = m_pageNumber + (direction > 0 ? 1 : -1);
+    if (page < 1 || page > m_printer->PageCount())
+        return;
+    SetPageNumber(page);
+    bar->setValue(direction > 0 ? bar->minimum() : bar->maximum());
+}
+
+bool TQRPreview::ScrollPageByKey(int key)
+{
+    if (key != Qt::Key_PageDown && key != Qt::Key_PageUp)
+        return false;
+    ScrollPage(key == Qt::Key_PageDown ? 1 : -1);
+    return true;
+}
+
+void TQRPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (!ScrollPageByKey(event->key()))
+        TQtComponent<QScrollArea>::keyPressEvent(event);
 }
 
 void TQRPreview::loadPage()
@@ -145,7 +193,22 @@ void TQRPreview::loadPage()
 
 void TQRPreview::relayout()
 {
-    m_view->resize(PageSizeOnScreen() + QSize(2 * kMargin + 3, 2 * kMargin + 3));
+    // Without a page the painted area is the visible one, for the hint.
+    m_view->resize(m_printer ? PageSizeOnScreen() + QSize(2 * kMargin + kShadow, 2 * kMargin + kShadow)
+                             : viewport()->size());
+    m_view->update();
+}
+
+void TQRPreview::resizeEvent(QResizeEvent* event)
+{
+    TQtComponent<QScrollArea>::resizeEvent(event);
+    if (!m_printer)
+        relayout();
+}
+
+void TQRPreview::SetEmptyText(const QString& text)
+{
+    m_emptyText = text;
     m_view->update();
 }
 

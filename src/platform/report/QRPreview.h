@@ -3,7 +3,7 @@
 // printer object it is attached to, at a zoom of 2 to 2000 percent, and
 // follows a report that is still running: the page shown appears as soon
 // as it is available. Page numbers outside the report and zooms outside
-// 2 to 2000 are ignored.
+// 2 to 2000 are ignored. Without a printer it shows no page at all.
 
 #include "platform/classlib/Component.h"
 #include "platform/classlib/Event.h"
@@ -41,10 +41,21 @@ public:
     TEvent<TQRPreview*, int> OnPageAvailable;
     TEvent<TQRPreview*, int> OnProgressUpdate;
 
-    // The page's area in the scrolled widget at the current zoom.
+    // The page's area in the scrolled widget at the current zoom; empty
+    // when no printer is attached (no page is shown then).
     QSize PageSizeOnScreen() const;
+    // PageDown (1) and PageUp (-1): scrolls the page by a screenful, and
+    // past its foot (or head) goes on to the next (or previous) page.
+    void ScrollPage(int direction);
+    // The same for a key a window received while one of its buttons had
+    // the focus; false when `key` is not PageDown or PageUp.
+    bool ScrollPageByKey(int key);
     // What the control shows when a page cannot be drawn (damaged file).
     QString PageError() const { return m_pageError; }
+    // A hint shown in the middle of the control while no printer is
+    // attached (e.g. how to open a report); none by default.
+    QString EmptyText() const { return m_emptyText; }
+    void SetEmptyText(const QString& text);
     const TMetafile* CurrentPage() const { return m_page.get(); }
 
 signals:
@@ -52,6 +63,10 @@ signals:
     void progressUpdate(int percent);
     void pageNumberChanged(int page);
     void zoomChanged(int zoom);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class TQRPreviewPage;
@@ -65,6 +80,7 @@ private:
     TQRPreviewPage* m_view;
     std::unique_ptr<TMetafile> m_page;
     QString m_pageError;
+    QString m_emptyText;
     int m_pageNumber = 1;
     int m_zoom = 100;
 };

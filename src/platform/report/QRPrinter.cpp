@@ -1,12 +1,14 @@
 #include "platform/report/QRPrinter.h"
 
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
 #include "platform/report/EmfTypes.h"
 #include "platform/report/Metafile.h"
 #include "platform/report/QRPageList.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -165,8 +167,12 @@ void TQRPrinter::PrintTo(QPrinter& printer)
     else
         rounds = m_copies;
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            throw EWriteError(tr("Cannot write the PDF file \"%1\": the folder is missing or not writable.")
+                                  .arg(QDir::toNativeSeparators(printer.outputFileName())));
         throw EInvalidOperation(tr("Cannot start printing on \"%1\".").arg(printer.printerName()));
+    }
     const QRectF target(QPointF(0, 0), printer.pageRect(QPrinter::DevicePixel).size());
     bool first = true;
     for (int round = 0; round < rounds; ++round) {
@@ -191,17 +197,23 @@ void TQRPrinter::PrintToPdf(const QString& path)
     PrintTo(printer);
 }
 
+QString TQRPrinter::DefaultPdfFileName() const
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(fileNameOf(m_title) + QStringLiteral(".pdf"));
+}
+
 QString TQRPrinter::Print()
 {
+    if (!m_outputFileName.isEmpty()) {
+        PrintToPdf(m_outputFileName);
+        return m_outputFileName;
+    }
     const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
     if (printers.isEmpty()) {
-        QString path = m_outputFileName;
-        if (path.isEmpty()) {
-            QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            if (folder.isEmpty())
-                folder = QDir::homePath();
-            path = QDir(folder).filePath(fileNameOf(m_title) + QStringLiteral(".pdf"));
-        }
+        const QString path = DefaultPdfFileName();
         PrintToPdf(path);
         return path;
     }
@@ -212,6 +224,39 @@ QString TQRPrinter::Print()
     ConfigurePrinter(printer);
     PrintTo(printer);
     return QString();
+}
+
+void TQRPrinter::SetUpPrintDialog(QPrinter& target, TPrintDialogOptions& options) const
+{
+    ConfigurePrinter(target);
+    options.copies = m_copies;
+    options.printer = &target;
+    // A real printer is there to print on; without one, a file is the only
+    // way to print.
+    options.allowPrintToFile = QPrinterInfo::availablePrinters().isEmpty();
+    if (options.allowPrintToFile) {
+        target.setOutputFormat(QPrinter::PdfFormat);
+        target.setOutputFileName(m_outputFileName.isEmpty() ? DefaultPdfFileName() : m_outputFileName);
+    }
+}
+
+void TQRPrinter::TakePrintDialogChoice(const QPrinter& target, const TPrintDialogResult& result)
+{
+    SetCopies(result.copies);
+    SetFirstPage(result.pageRange ? result.fromPage : 0);
+    SetLastPage(result.pageRange ? result.toPage : 0);
+    m_outputFileName = result.outputFileName;
+    m_printerIndex = m_outputFileName.isEmpty()
+                         ? int(QPrinterInfo::availablePrinterNames().indexOf(target.printerName()))
+                         : -1;
+}
+
+QString TQRPrinter::PdfWrittenMessage(const QString& path) const
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (path == m_outputFileName)
+        return tr("The report was written to \"%1\".").arg(shown);
+    return tr("No printer is set up: the report was written to \"%1\".").arg(shown);
 }
 
 // --- Saved report files ---

@@ -3,8 +3,8 @@
 // (a page list over a page store), its status (ready, busy while a report
 // runs, finished), paper size and orientation, scales, copies, page range
 // and printer choice; it prints stored pages through QPrinter (to a PDF
-// file when the system has no printer), and loads and saves saved report
-// files. A preview control attached to it shows the pages as they arrive.
+// file when the user chose one or the system has no printer), and loads
+// and saves saved report files. A preview control attached to it shows the pages as they arrive.
 
 #include "platform/classlib/Event.h"
 #include "platform/report/QRPaper.h"
@@ -15,6 +15,8 @@
 
 class QPrinter;
 class TMetafile;
+struct TPrintDialogOptions;
+struct TPrintDialogResult;
 class TQRPageList;
 
 enum class TQRPrinterStatus { mpReady, mpBusy, mpFinished };
@@ -55,10 +57,14 @@ public:
     void SetPrinterIndex(int index) { m_printerIndex = index; }
     QString Title() const { return m_title; }
     void SetTitle(const QString& title) { m_title = title; }
-    // Where Print writes when the system has no printer; empty: the
-    // documents folder, named after the title.
+    // The PDF file Print writes instead of printing (the user chose to
+    // print to a file); empty: print on the chosen printer or, when the
+    // system has none, write DefaultPdfFileName().
     QString OutputFileName() const { return m_outputFileName; }
     void SetOutputFileName(const QString& path) { m_outputFileName = path; }
+    // The report's title as a PDF file name in a folder that exists (the
+    // documents folder, else the home folder).
+    QString DefaultPdfFileName() const;
     bool LoadedReport() const { return m_loaded; }
 
     TEvent<> OnPrintSetup;
@@ -93,6 +99,15 @@ public:
     void PrintToPdf(const QString& path);
     // Sets up a QPrinter's paper, orientation and copies from this printer.
     void ConfigurePrinter(QPrinter& printer) const;
+    // Prepares the print dialog on `target`: paper, copies, and printing to
+    // a file offered only when the system has no printer (then preset to
+    // the output file, else DefaultPdfFileName()).
+    void SetUpPrintDialog(QPrinter& target, TPrintDialogOptions& options) const;
+    // Takes what the dialog returned: the printer or the file chosen, the
+    // copies and the page range.
+    void TakePrintDialogChoice(const QPrinter& target, const TPrintDialogResult& result);
+    // What to tell the user after Print wrote the PDF file `path`.
+    QString PdfWrittenMessage(const QString& path) const;
 
     // --- Saved report files ---
     void LoadReportFile(const QString& path);

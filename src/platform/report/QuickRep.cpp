@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -180,22 +179,16 @@ void TQuickRep::Cancel() { m_printer->Cancel(); }
 bool TQuickRep::PrinterSetup()
 {
     QPrinter printer;
-    m_printer->ConfigurePrinter(printer);
     TPrintDialogOptions options;
-    options.copies = m_printer->Copies();
+    m_printer->SetUpPrintDialog(printer, options);
     options.minPage = 1;
     options.maxPage = qMax(1, m_printer->PageCount() > 0 ? m_printer->PageCount() : 9999);
     options.fromPage = m_printer->FirstPage();
     options.toPage = m_printer->LastPage();
-    options.printer = &printer;
     const TPrintDialogResult result = UiService().printDialog(options);
     if (!result)
         return false;
-    m_printer->SetCopies(result.copies);
-    m_printer->SetFirstPage(result.pageRange ? result.fromPage : 0);
-    m_printer->SetLastPage(result.pageRange ? result.toPage : 0);
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    m_printer->SetPrinterIndex(int(names.indexOf(printer.printerName())));
+    m_printer->TakePrintDialogChoice(printer, result);
     return true;
 }
 

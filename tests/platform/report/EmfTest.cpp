@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <limits>
 
 using namespace emf;
 
@@ -172,7 +173,7 @@ QByteArray le(std::initializer_list<qint32> values)
 }
 
 // A document around hand-made records, with a header that tells the truth
-// about its size.
+// about its size and its number of records.
 QByteArray documentOf(const QByteArray& records, quint16 handles = 1)
 {
     TEmfWriter w;
@@ -181,9 +182,26 @@ QByteArray documentOf(const QByteArray& records, quint16 handles = 1)
     const QByteArray eof = doc.right(20);
     doc.chop(20);
     doc += records + eof;
+    quint32 count = qFromLittleEndian<quint32>(doc.constData() + 52);
+    for (qsizetype at = 0; at + 8 <= records.size(); ++count) {
+        const quint32 size = qFromLittleEndian<quint32>(records.constData() + at + 4);
+        if (size == 0)
+            break;
+        at += size;
+    }
     qToLittleEndian<quint32>(quint32(doc.size()), doc.data() + 48);
+    qToLittleEndian<quint32>(count, doc.data() + 52);
     qToLittleEndian<quint16>(handles, doc.data() + 56);
     return doc;
+}
+
+// `doc` played over a white page of kSide x kSide.
+QImage played(const QByteArray& doc)
+{
+    QImage img = blank();
+    QPainter p(&img);
+    TEmfPlayer::play(doc, p, QRectF(0, 0, kSide, kSide));
+    return img;
 }
 
 } // namespace
@@ -354,6 +372,9 @@ TEST(Emf, HostileHeadersAreRefused)
     const QByteArray cases[] = {
         QByteArray(), good.left(60), patched(0, 2), patched(4, 0), patched(4, 0xFFFFFFF0), patched(40, 0),
         patched(48, good.size() + 4), patched(48, 8), good.left(good.size() - 20) /* no end record */,
+        // A record count that does not match the records.
+        patched(52, qFromLittleEndian<quint32>(good.constData() + 52) + 1),
+        patched(52, qFromLittleEndian<quint32>(good.constData() + 52) - 1), patched(52, 0),
     };
     for (const QByteArray& doc : cases) {
         EXPECT_FALSE(TEmfPlayer::check(doc).isEmpty());
@@ -445,4 +466,77 @@ TEST(Emf, TextSqueezedFarFlatterThanWideIsLeftOutInsteadOfCrashing)
     painter.end();
     // Nothing of the text was drawn, and the program is still here.
     EXPECT_EQ(image.pixel(100, 48), QColor(Qt::white).rgb());
+}
+
+TEST(Emf, AHeaderRecordCountThatDoesNotMatchTheRecordsIsRefused)
+{
+    const QByteArray good = recordScene().Data();
+    ASSERT_TRUE(TEmfPlayer::check(good).isEmpty());
+    QByteArray doc = good;
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(doc.constData() + 52) + 3, doc.data() + 52);
+    const QString fault = TEmfPlayer::check(doc);
+    EXPECT_TRUE(fault.contains("records")) << fault.toStdString();
+    EXPECT_THROW(TMetafile().SetData(doc), EReadError);
+}
+
+TEST(Emf, ClipRectanglesScaledBeyondIntAreCutToThePlaneTheyClip)
+{
+    // One logical unit is 1000 device pixels: the clip rectangles below
+    // reach 10^10 pixels, past what int holds; the square drawn covers the
+    // whole page.
+    QByteArray mapping = le({EMR_SETMAPMODE, 12, MM_ANISOTROPIC}) + le({EMR_SETWINDOWEXTEX, 16, 1, 1})
+                         + le({EMR_SETVIEWPORTEXTEX, 16, 1000, 1000})
+                         + le({EMR_SELECTOBJECT, 12, qint32(kStockObject | BLACK_BRUSH)});
+    const QByteArray square = le({EMR_RECTANGLE, 24, 0, 0, 2, 2});
+    const QByteArray huge = le({-10000000, -10000000, 10000000, 10000000});
+    // Keeping everything: the square is drawn.
+    const QImage kept = played(documentOf(mapping + le({EMR_INTERSECTCLIPRECT, 24}) + huge + square));
+    EXPECT_EQ(kept.pixel(kSide / 2, kSide / 2), qRgb(0, 0, 0));
+    EXPECT_EQ(kept.pixel(kSide - 5, kSide - 5), qRgb(0, 0, 0));
+    // Excluding everything: nothing is.
+    const QImage excluded = played(documentOf(mapping + le({EMR_EXCLUDECLIPRECT, 24}) + huge + square));
+    EXPECT_EQ(excluded.pixel(kSide / 2, kSide / 2), qRgb(255, 255, 255));
+    // Keeping only what lies far off the page: nothing is drawn either.
+    const QImage away = played(
+        documentOf(mapping + le({EMR_INTERSECTCLIPRECT, 24, 5000000, 5000000, 10000000, 10000000}) + square));
+    EXPECT_EQ(away.pixel(kSide / 2, kSide / 2), qRgb(255, 255, 255));
+}
+
+TEST(Emf, TheMostNegativeEscapementTurnsTextAsFarAsItSays)
+{
+    // -2147483648 tenths of a degree is 84.8 degrees clockwise past whole
+    // turns, the same turn as an escapement of -848.
+    auto textAt = [](qint32 escapement) {
+        TEmfWriter w;
+        LogFont font;
+        font.height = -60;
+        font.escapement = escapement;
+        font.faceName = QStringLiteral("DejaVu Sans");
+        w.selectObject(w.createFont(font));
+        w.extTextOut(QPoint(kSide / 2, kSide / 2), 0, RectL{}, QStringLiteral("Turned text"), {},
+                     QRect(0, 0, kSide, kSide));
+        return played(w.finish(RectL{0, 0, 12700, 12700}));
+    };
+    const QImage most = textAt(std::numeric_limits<qint32>::min());
+    EXPECT_GT(differingPixels(most, textAt(0)), 200); // it does turn
+    EXPECT_LT(differingPixels(most, textAt(-848)), 20);
+    EXPECT_GT(differingPixels(most, textAt(848)), 200);
+}
+
+TEST(Emf, AFrameWiderThanIntIsMeasuredWithoutWrapping)
+{
+    TEmfWriter w;
+    const QByteArray doc = w.finish(RectL{-2000000000, -2100000000, 2000000000, 2100000000});
+    TMetafile mf;
+    mf.SetData(doc);
+    EXPECT_EQ(mf.MMWidth(), std::numeric_limits<int>::max());
+    EXPECT_EQ(mf.MMHeight(), std::numeric_limits<int>::max());
+    EXPECT_GT(mf.Width(), 0);
+    EXPECT_GT(mf.Height(), 0);
+    // A width set from a frame far to the right stops at the largest edge.
+    TMetafile right;
+    right.SetData(w.finish(RectL{2000000000, 0, 2000000100, 100}));
+    right.SetMMWidth(500000000);
+    EXPECT_EQ(right.Frame().right, std::numeric_limits<qint32>::max());
+    EXPECT_GT(right.MMWidth(), 0);
 }

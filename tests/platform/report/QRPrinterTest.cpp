@@ -1,9 +1,12 @@
 // The printer object and the preview control: loading and saving saved
-// reports, printing a page range with copies to PDF, zoom formulas, and a
-// preview that follows a running report.
+// reports, printing a page range with copies to PDF, the print dialog's
+// choice of a printer or a file, zoom formulas, a preview that follows a
+// running report, paging with the keys, and no page without a report.
 #include "ReportTestPages.h"
+#include "TemporaryHome.h"
 
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
 #include "platform/report/PreviewZoom.h"
 #include "platform/report/QRPageList.h"
 #include "platform/report/QRPreview.h"
@@ -11,8 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -138,6 +147,86 @@ TEST(QRPrinter, PrintsThePageRangeWithCopiesToPdf)
     }
 }
 
+TEST(QRPrinter, WithoutAChosenFileThePdfGoesIntoAFolderThatExistsNamedAfterTheReport)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up: Print would print on it";
+    QTemporaryDir dir;
+    TemporaryHome home; // no Documents folder in it
+    TQRPrinter printer;
+    runReport(printer, 2);
+    printer.SetTitle(QStringLiteral("Sales: March"));
+    const QString inHome = QDir(home.path()).filePath("Sales_ March.pdf");
+    EXPECT_EQ(printer.DefaultPdfFileName(), inHome);
+    EXPECT_EQ(printer.Print(), inHome);
+    EXPECT_EQ(pdfPages(inHome), 2);
+    EXPECT_TRUE(printer.PdfWrittenMessage(inHome).contains("No printer is set up"));
+
+    ASSERT_TRUE(QDir(home.path()).mkdir("Documents"));
+    EXPECT_EQ(printer.DefaultPdfFileName(), QDir(home.path()).filePath("Documents/Sales_ March.pdf"));
+    // A file the user chose wins over the folders.
+    const QString chosen = dir.filePath("chosen.pdf");
+    printer.SetOutputFileName(chosen);
+    EXPECT_EQ(printer.Print(), chosen);
+    EXPECT_EQ(pdfPages(chosen), 2);
+    EXPECT_FALSE(QFile::exists(printer.DefaultPdfFileName()));
+    EXPECT_FALSE(printer.PdfWrittenMessage(chosen).contains("No printer"));
+    // A file that cannot be written says so.
+    printer.SetOutputFileName(dir.filePath("missing/folder/x.pdf"));
+    try {
+        printer.Print();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains("missing/folder/x.pdf")) << e.message().toStdString();
+    }
+}
+
+TEST(QRPrinter, ThePrintDialogOffersAFileOnlyWithoutAPrinterAndWhatItReturnsIsTaken)
+{
+    QTemporaryDir dir;
+    TemporaryHome home;
+    TQRPrinter printer;
+    runReport(printer, 3);
+    printer.SetTitle(QStringLiteral("Sales"));
+    printer.SetCopies(2);
+    QPrinter target;
+    TPrintDialogOptions options;
+    printer.SetUpPrintDialog(target, options);
+    EXPECT_EQ(options.printer, &target);
+    EXPECT_EQ(options.copies, 2);
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
+    EXPECT_EQ(options.allowPrintToFile, noPrinter);
+    if (noPrinter) {
+        EXPECT_EQ(target.outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ(target.outputFileName(), QDir(home.path()).filePath("Sales.pdf"));
+    }
+
+    TPrintDialogResult toFile;
+    toFile.accepted = true;
+    toFile.copies = 1;
+    toFile.pageRange = true;
+    toFile.fromPage = 2;
+    toFile.toPage = 3;
+    toFile.outputFileName = dir.filePath("picked.pdf");
+    printer.TakePrintDialogChoice(target, toFile);
+    EXPECT_EQ(printer.OutputFileName(), toFile.outputFileName);
+    EXPECT_EQ(printer.PrinterIndex(), -1);
+    EXPECT_EQ(printer.Copies(), 1);
+    EXPECT_EQ(printer.FirstPage(), 2);
+    EXPECT_EQ(printer.LastPage(), 3);
+    EXPECT_EQ(printer.Print(), toFile.outputFileName);
+    EXPECT_EQ(pdfPages(toFile.outputFileName), 2);
+
+    // Choosing a printer afterwards forgets the file.
+    TPrintDialogResult toPrinter = toFile;
+    toPrinter.outputFileName.clear();
+    toPrinter.pageRange = false;
+    printer.TakePrintDialogChoice(target, toPrinter);
+    EXPECT_TRUE(printer.OutputFileName().isEmpty());
+    EXPECT_EQ(printer.FirstPage(), 0);
+    EXPECT_EQ(printer.LastPage(), 0);
+}
+
 TEST(QRPreview, ZoomFormulas)
 {
     EXPECT_EQ(WholePageZoom(1000, 700, false), 58);
@@ -219,4 +308,73 @@ TEST(QRPreview, ADamagedPageShowsAMessage)
     EXPECT_EQ(preview.CurrentPage(), nullptr);
     EXPECT_TRUE(preview.PageError().contains("page 2")) << preview.PageError().toStdString();
     preview.grab(); // paints the message without trouble
+}
+
+TEST(QRPreview, WithoutAPrinterNoPageIsShown)
+{
+    TQRPreview preview;
+    preview.resize(400, 300);
+    preview.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(preview.PageSizeOnScreen().isEmpty());
+    const QImage empty = preview.grab().toImage();
+    EXPECT_NE(empty.pixel(200, 150), qRgb(255, 255, 255));
+
+    TQRPrinter printer;
+    runReport(printer, 1);
+    preview.SetQRPrinter(&printer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview.grab().toImage().pixel(200, 150), qRgb(255, 255, 255)); // the page
+    preview.SetQRPrinter(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_NE(preview.grab().toImage().pixel(200, 150), qRgb(255, 255, 255));
+}
+
+TEST(QRPreview, PageDownScrollsThePageThenGoesOnToTheNextOne)
+{
+    TQRPrinter printer;
+    runReport(printer, 2);
+    TQRPreview preview;
+    preview.resize(500, 400);
+    preview.show();
+    preview.SetQRPrinter(&printer);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = preview.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0); // a page at 100 % is taller than the control
+    auto press = [&preview](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&preview, &event);
+    };
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(preview.PageNumber(), 1);
+    EXPECT_GT(bar->value(), 0);
+    for (int i = 0; i < 20 && preview.PageNumber() == 1; ++i)
+        press(Qt::Key_PageDown);
+    EXPECT_EQ(preview.PageNumber(), 2);
+    EXPECT_EQ(bar->value(), 0); // the head of the next page
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(preview.PageNumber(), 1);
+    EXPECT_EQ(bar->value(), bar->maximum()); // the foot of the page before
+    for (int i = 0; i < 40; ++i)
+        press(Qt::Key_PageDown);
+    EXPECT_EQ(preview.PageNumber(), 2); // the last page stays
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(QRPreview, AHugePageAtTheLargestZoomStaysWithinWhatAWidgetCanBe)
+{
+    TQRPrinter printer;
+    printer.BeginDoc(false);
+    TMetafile page;
+    page.SetMMWidth(2000000000); // 20 km: 75 million pixels, 1.5 * 10^11 at 2000 %
+    page.SetMMHeight(2540);
+    printer.AddPage(page);
+    printer.EndDoc();
+    TQRPreview preview;
+    preview.SetQRPrinter(&printer);
+    ASSERT_NE(preview.CurrentPage(), nullptr);
+    preview.SetZoom(2000);
+    const QSize size = preview.PageSizeOnScreen();
+    EXPECT_EQ(size.width(), QWIDGETSIZE_MAX - 23); // with margins and shadow, the largest widget
+    EXPECT_EQ(size.height(), 96 * 20);
 }

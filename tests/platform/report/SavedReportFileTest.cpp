@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstring>
+#include <functional>
 
 using reporttest::makePage;
 
@@ -332,4 +333,88 @@ TEST(SavedReportFile, LoadingAnUnsoundFileKeepsWhatTheListHad)
     EXPECT_EQ(list.PageCount(), 2);
     EXPECT_TRUE(list.GetPage(2));
     EXPECT_THROW(list.LoadFromFile(dir.filePath("none.QVR")), EReadError);
+}
+
+namespace {
+
+// Offset of page `n`'s record in a saved report file (the chain is sound).
+qint32 recordOffset(const QByteArray& file, int n)
+{
+    qint32 at = 128;
+    for (int i = 1; i < n; ++i)
+        at = qFromLittleEndian<qint32>(file.constData() + at + 4);
+    return at;
+}
+
+// The saved report of `pages` pages with the picture of page `damaged`
+// spoilt by `spoil` (given the offset of that page's metafile).
+QString withDamagedPage(QTemporaryDir& dir, int pages, int damaged, const std::function<void(QByteArray&, int)>& spoil)
+{
+    QByteArray file = readFile(savedReport(dir, pages));
+    spoil(file, recordOffset(file, damaged) + 8);
+    const QString path = dir.filePath(QStringLiteral("damaged.QVR"));
+    writeFile(path, file);
+    return path;
+}
+
+} // namespace
+
+TEST(SavedReportFile, ADamagedPageCostsOnlyItselfWhateverTheOrderOfFetches)
+{
+    QTemporaryDir dir;
+    struct Spoil {
+        const char* what;
+        std::function<void(QByteArray&, int)> apply;
+    } spoils[] = {
+        {"signature", [](QByteArray& b, int emf) { b[emf + 41] = 'X'; }},
+        {"record count", [](QByteArray& b, int emf) {
+             qToLittleEndian<quint32>(qFromLittleEndian<quint32>(b.constData() + emf + 52) + 1, b.data() + emf + 52);
+         }},
+        {"a record's size", [](QByteArray& b, int emf) { qToLittleEndian<quint32>(6, b.data() + emf + 108 + 4); }},
+    };
+    // Orders that reach the pages around the damaged one from both sides,
+    // and the damaged one again.
+    const std::vector<std::vector<int>> orders = {{3, 4}, {3, 2}, {3, 5}, {3, 1}, {3, 3, 2, 4}, {2, 3, 4, 3, 2}};
+    for (const Spoil& s : spoils) {
+        const QString path = withDamagedPage(dir, 5, 3, s.apply);
+        for (const auto& order : orders) {
+            SCOPED_TRACE(std::string(s.what) + ", order starting " + std::to_string(order[0]));
+            TQRPageList list;
+            list.LoadFromFile(path);
+            for (int page : order) {
+                if (page == 3) {
+                    try {
+                        list.GetPage(3);
+                        ADD_FAILURE() << "the damaged page was handed out";
+                    } catch (const ESavedReportDamaged& e) {
+                        EXPECT_TRUE(e.message().contains("page 3")) << e.message().toStdString();
+                    }
+                } else {
+                    const auto picture = list.GetPage(page);
+                    ASSERT_TRUE(picture);
+                    EXPECT_EQ(picture->Data(), makePage(page).Data());
+                }
+            }
+        }
+    }
+}
+
+TEST(SavedReportFile, FaultsOfTheFileAndOfItsPicturesAreOneKindOfErrorWordedOnce)
+{
+    QTemporaryDir dir;
+    // The picture loader's own error is carried as a damaged saved report
+    // naming the page, and a damaged file is refused as the same kind.
+    const QString picture = withDamagedPage(dir, 2, 2, [](QByteArray& b, int emf) { b[emf + 41] = 'X'; });
+    TQRPageList list;
+    list.LoadFromFile(picture);
+    try {
+        list.GetPage(2);
+        ADD_FAILURE() << "page 2 was handed out";
+    } catch (const ESavedReportDamaged& e) {
+        EXPECT_EQ(e.message().count("damaged"), 1) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("page 2"));
+    }
+    QByteArray file = readFile(savedReport(dir, 3));
+    writeFile(picture, file.left(file.size() - 1));
+    EXPECT_THROW(list.LoadFromFile(picture), ESavedReportDamaged);
 }
