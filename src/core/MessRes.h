@@ -54,6 +54,15 @@ inline const QString TitleSecurityControl = QStringLiteral("Security Control..."
 inline const QString PromptInsertPassword = QStringLiteral("Insert Password");
 inline const QString PasswordWrong = QStringLiteral("The password is wrong!");
 
+// --- Project and layout files ---
+inline const QString ProjectDamaged = QStringLiteral("The project file is damaged.");
+// %1: the layout file.
+inline const QString LayoutDamaged =
+    QStringLiteral("The layout file \"%1\" is damaged: the windows it did not describe open with their first layout.");
+// %1: the file.
+inline const QString WriteCutShort =
+    QStringLiteral("Unable to write the file \"%1\": the disk is full or the write was cut short.");
+
 // --- Main window: projects, databases and errors ---
 inline const QString TitleNewProject = QStringLiteral("New Project...");
 inline const QString FileNotFound = QStringLiteral("???");

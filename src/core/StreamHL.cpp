@@ -7,7 +7,8 @@
 #include <QtEndian>
 
 QV_DEFINE_CLASS(TStreamHolder, TComponent, [](TClassBuilder<TStreamHolder>& b) {
-    b.integer(QStringLiteral("DataSize"), &TStreamHolder::GetDataSize, &TStreamHolder::SetDataSize, 0);
+    // No default: the size is written for an empty holder too.
+    b.integer(QStringLiteral("DataSize"), &TStreamHolder::GetDataSize, &TStreamHolder::SetDataSize, std::nullopt);
 })
 
 TStreamHolder::TStreamHolder(TComponent* owner) : TComponent(owner)

@@ -3,7 +3,7 @@
 // owned memory stream) inside a form's component stream. Dialogs put a
 // definition into the stream and store the whole holder.
 //
-// Stored form: the published DataSize, then the defined binary property
+// Stored form: the published DataSize (always written, also 0), then the defined binary property
 // "StreamHLData" whose data is a 32-bit little-endian byte count followed by
 // that many bytes (count 0 and no bytes when empty; a count of 0 or less
 // reads as no bytes). Reading refuses a count larger than the bytes that

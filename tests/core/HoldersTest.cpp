@@ -89,6 +89,12 @@ TEST(StreamHolder, EmptyHolderWritesCountZero)
     EXPECT_EQ(value.kind, 10);
     EXPECT_EQ(value.length, 4);
     EXPECT_EQ(value.data, QByteArray(4, '\0'));
+    // DataSize has no default, so an empty holder writes it too: the
+    // property name, an integer kind byte and the value 0.
+    const qsizetype size = stream.indexOf(QByteArray("\x08" "DataSize"));
+    ASSERT_GE(size, 0) << "DataSize must be written for an empty holder";
+    EXPECT_LT(size, stream.indexOf("\x0cStreamHLData")) << "published values come before defined ones";
+    EXPECT_EQ(stream.mid(size + 9, 2), QByteArray("\x02\x00", 2)) << "Int8 value 0";
 
     TStreamHolder into;
     into.GetStream()->write("xyz");

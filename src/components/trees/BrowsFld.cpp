@@ -87,7 +87,8 @@ bool TBrowserFold::Execute()
             m_imageIndex = 0;
             return true;
         }
-        bool keepOpen = false;
+        // A rejected choice shows the dialog again unless the handler ends it.
+        bool keepOpen = true;
         DoValidateFailed(*chosen, keepOpen);
         if (!keepOpen)
             return false;

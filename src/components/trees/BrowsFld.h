@@ -60,8 +60,9 @@ protected:
     virtual void DoInitialized() {}
     // When a folder is selected in the dialog.
     virtual void DoSelChanged(const QString& path) { m_lastSelected = path; }
-    // The chosen text is not a folder of the root: `keepOpen` true shows
-    // the dialog again, false ends it without a choice.
+    // The chosen text is not a folder of the root. `keepOpen` comes in
+    // true: left so, the dialog shows again; set false, it ends without a
+    // choice.
     virtual void DoValidateFailed(const QString& text, bool& keepOpen)
     {
         (void)text;

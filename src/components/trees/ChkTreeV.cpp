@@ -62,10 +62,11 @@ void TCheckTreeView::SetAllowGrayed(bool on)
         return;
     m_allowGrayed = on;
     if (on || isLoading())
-        return;
-    // Grayed boxes become unchecked; nodes without a box keep none.
+        return; // Loaded settles the states
+    // Without a grayed state every node that is neither unchecked nor
+    // checked (grayed, or without a box) becomes unchecked.
     Items()->forEach([](TTreeNode* node) {
-        if (node->StateIndex() == csGrayed)
+        if (node->StateIndex() != csUnchecked && node->StateIndex() != csChecked)
             node->SetStateIndex(csUnchecked);
     });
 }
@@ -171,14 +172,15 @@ void TCheckTreeView::ToggleNode(TTreeNode* node)
     const int state = NextCheckState(node->StateIndex());
     node->SetStateIndex(state);
 
-    // Children and parent follow only where they have a box of their own.
+    // The direct children follow the node, and the parent its children,
+    // whether or not they had a box of their own.
     if ((m_autoCheckChild && state == csChecked) || (m_autoUnCheckChild && state == csUnchecked))
         for (int i = 0; i < node->Count(); ++i)
-            if (TTreeNode* child = node->Item(i); child && child->StateIndex() > 0)
+            if (TTreeNode* child = node->Item(i))
                 child->SetStateIndex(state);
 
     TTreeNode* parent = node->Parent();
-    if (m_autoGrayParent && parent && parent->StateIndex() > 0) {
+    if (m_autoGrayParent && parent) {
         const int first = parent->Item(0) ? parent->Item(0)->StateIndex() : state;
         bool same = true;
         for (int i = 1; i < parent->Count() && same; ++i)

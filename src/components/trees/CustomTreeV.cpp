@@ -128,9 +128,9 @@ TCustomTreeView::~TCustomTreeView()
     m_items.OnDeletion = nullptr;
     m_items.OnAdded = nullptr;
     if (m_images)
-        m_images->UnRegisterChanges(this);
+        m_images->UnRegisterChanges(static_cast<TComponent*>(this)); // the key WatchImageList used
     if (m_stateImages)
-        m_stateImages->UnRegisterChanges(this);
+        m_stateImages->UnRegisterChanges(static_cast<TComponent*>(this)); // the key WatchImageList used
 }
 
 TTreeNode* TCustomTreeView::Selected() const
@@ -164,19 +164,9 @@ void TCustomTreeView::watchImages(TImageList*& slot, TImageList* list)
 {
     if (slot == list)
         return;
-    TImageList* const old = slot;
-    TImageList* const other = &slot == &m_images ? m_stateImages : m_images;
-    slot = list;
-    if (old && old != other) {
-        old->UnRegisterChanges(this);
-        RemoveFreeNotification(old);
-    }
-    if (list) {
-        FreeNotification(list);
-        list->RegisterChanges(this, [this] { viewport()->update(); });
-        if (&slot == &m_images)
-            setIconSize(QSize(list->Width(), list->Height()));
-    }
+    WatchImageList(*this, slot, list, &slot == &m_images ? m_stateImages : m_images, [this] { viewport()->update(); });
+    if (list && &slot == &m_images)
+        setIconSize(QSize(list->Width(), list->Height()));
     viewport()->update();
 }
 

@@ -174,3 +174,18 @@ void TImageList::DefineProperties(TFiler& filer)
         QStringLiteral("Bitmap"), [this](const QByteArray& bytes) { loadStrip(bytes); },
         [this] { return savedStrip(); }, Count() > 0);
 }
+
+void WatchImageList(TComponent& view, TImageList*& slot, TImageList* list, const TImageList* other,
+                    std::function<void()> changed)
+{
+    TImageList* const old = slot;
+    slot = list;
+    if (old && old != other) {
+        old->UnRegisterChanges(&view);
+        view.RemoveFreeNotification(old);
+    }
+    if (list) {
+        view.FreeNotification(list);
+        list->RegisterChanges(&view, std::move(changed));
+    }
+}

@@ -59,3 +59,10 @@ private:
     std::vector<QImage> m_images;
     std::vector<std::pair<const void*, std::function<void()>>> m_clients;
 };
+
+// Points a view's image list reference `slot` at `list`: the list it held
+// stops telling `view` of its changes (unless `other`, the view's second
+// reference, still holds it), and the new one tells `changed`; the view is
+// told when the new list is freed.
+void WatchImageList(TComponent& view, TImageList*& slot, TImageList* list, const TImageList* other,
+                    std::function<void()> changed);

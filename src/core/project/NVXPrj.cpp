@@ -4,6 +4,7 @@
 #include "core/MessRes.h"
 #include "core/Util.h"
 #include "core/project/ProjectSecurity.h"
+#include "core/project/UnpackReader.h"
 #include "platform/classlib/Cp1252.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
@@ -17,6 +18,8 @@
 #include <QSaveFile>
 #include <QTreeWidget>
 #include <QtEndian>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,17 +42,45 @@ void writeBytes(QIODevice& stream, const QByteArray& bytes)
         throw EWriteError(QStringLiteral("Stream write error"));
 }
 
+// The most bytes a record may still claim: what the unpacking reader may
+// still hand out, or what an in-memory stream still holds.
+qint64 recordRoom(QIODevice& stream)
+{
+    if (const auto* unpacking = dynamic_cast<const TUnpackReader*>(&stream))
+        return unpacking->RemainingLimit();
+    return stream.bytesAvailable();
+}
+
+// Reads `size` bytes in pieces, so that memory grows with the bytes that
+// are really there rather than with the size a record claims.
+QByteArray readRecordBytes(QIODevice& stream, qint32 size)
+{
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray bytes;
+    while (bytes.size() < size) {
+        const qint64 want = std::min<qint64>(kPiece, size - bytes.size());
+        const QByteArray piece = stream.read(want);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    return bytes;
+}
+
 // Reads a 32-bit length and that many bytes, refusing a length that runs
-// past the end of the data.
+// past the end of the data or past what a project may hold.
 QByteArray readSizedBlock(QIODevice& stream)
 {
     char bytes[4];
     if (stream.read(bytes, 4) != 4)
-        throw EReadError(QStringLiteral("The project file is damaged: a record is cut short."));
+        throw EReadError(Msg::ProjectDamaged + QStringLiteral(" A record is cut short."));
     const qint32 size = qFromLittleEndian<qint32>(bytes);
-    if (size < 0 || size > stream.bytesAvailable())
-        throw EReadError(QStringLiteral("The project file is damaged: a record is longer than the file."));
-    return stream.read(size);
+    if (size < 0 || size > recordRoom(stream))
+        throw EReadError(Msg::ProjectDamaged + QStringLiteral(" A record is longer than the file can hold."));
+    QByteArray data = readRecordBytes(stream, size);
+    if (data.size() != size)
+        throw EReadError(Msg::ProjectDamaged + QStringLiteral(" A record is cut short."));
+    return data;
 }
 
 QString changeExtension(const QString& path, const QString& extension)
@@ -97,9 +128,11 @@ bool TNorvexObject::LoadObjectLayout(QIODevice& stream)
     if (stream.read(bytes, 4) != 4)
         return false;
     const qint32 size = qFromLittleEndian<qint32>(bytes);
-    if (size < 0 || size > stream.bytesAvailable())
+    if (size < 0 || size > recordRoom(stream))
         return false;
-    const QByteArray data = stream.read(size);
+    const QByteArray data = readRecordBytes(stream, size);
+    if (data.size() != size)
+        return false;
     if (size <= kMaxLayoutSize)
         Layout = data;
     return true;
@@ -219,6 +252,7 @@ void TNorvexProject::ClearProject()
     ResetRights();
     LocalSave = false;
     LocalPath.clear();
+    m_storedTreeText.clear();
 }
 
 bool TNorvexProject::NewProject(const QString& name)
@@ -468,8 +502,15 @@ QByteArray TNorvexProject::buildPlainProject()
 bool TNorvexProject::writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
         m_lastError = QStringLiteral("Unable to write the file \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    // Once the file is open, a write or a commit that fails means the bytes
+    // did not all reach the disk: the system's own text for that is often
+    // no more than "Unknown error".
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        m_lastError = Msg::WriteCutShort.arg(path);
         return false;
     }
     return true;
@@ -486,6 +527,13 @@ bool TNorvexProject::SaveProject(const QString& path, TCrypter* cipher)
     const QString target = path.isEmpty() ? FileName : path;
     QBuffer plain;
     plain.setData(buildPlainProject());
+    if (plain.size() > kMaxPlainProjectSize) {
+        // It could not be read back: refuse it now rather than write a file
+        // that would be refused as damaged.
+        m_lastError = QStringLiteral("The project is too large to be saved: it holds more than %1 MB.")
+                          .arg(kMaxPlainProjectSize >> 20);
+        return false;
+    }
     plain.open(QIODevice::ReadOnly);
     QBuffer packed;
     packed.open(QIODevice::WriteOnly);
@@ -509,6 +557,7 @@ bool TNorvexProject::SaveProject(const QString& path, TCrypter* cipher)
         return false;
     FileName = target;
     Modified = false;
+    m_storedTreeText = treeText();
     return true;
 }
 
@@ -522,22 +571,48 @@ bool TNorvexProject::SaveProjectAs(const QString& path, TCrypter* cipher)
     return saved;
 }
 
+QString TNorvexProject::LocalLayoutFolder() const
+{
+    if (!LocalSave || LocalPath.isEmpty())
+        return QString();
+    QString folder = LocalPath;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The folder comes from the project file, which may come from anyone:
+    // it is used only when it already exists, is named in full and belongs
+    // to the user who runs the program. It is never created.
+    const QFileInfo info(folder);
+    if (!info.isAbsolute() || !info.isDir())
+        return QString();
+    const QFileInfo real(info.canonicalFilePath());
+    if (!real.isDir() || real.ownerId() != uint(geteuid()))
+        return QString();
+    return real.absoluteFilePath();
+}
+
 QString TNorvexProject::LayoutFileFor(const QString& projectPath, bool forWriting) const
 {
     const QString fileName = changeExtension(QFileInfo(projectPath).fileName(), QStringLiteral(".QVP"));
     const QString beside = changeExtension(projectPath, QStringLiteral(".QVP"));
-    if (!LocalSave || LocalPath.isEmpty())
-        return beside;
-    QString folder = LocalPath;
-    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (forWriting && !QFileInfo(folder).isDir())
-        QDir().mkdir(folder); // one level only
-    if (!QFileInfo(folder).isDir())
+    const QString folder = LocalLayoutFolder();
+    if (folder.isEmpty())
         return beside;
     const QString local = JoinPath(folder, fileName);
     if (!forWriting && !QFileInfo::exists(local))
         return beside;
     return local;
+}
+
+bool TNorvexProject::LayoutsMatchStoredProject() const
+{
+    return IsOpen() && !Modified && !FileName.isEmpty() && QFileInfo(FileName).isFile() && HasRight(4)
+           && m_storedTreeText == treeText();
+}
+
+bool TNorvexProject::SaveLayoutsOnClose()
+{
+    if (!LayoutsMatchStoredProject())
+        return true; // nothing the project file could match
+    return SaveLayouts();
 }
 
 bool TNorvexProject::SaveLayouts(const QString& path)
@@ -562,6 +637,39 @@ bool TNorvexProject::SaveLayouts(const QString& path)
         return false;
     }
     return writeFileAtomically(target, packed.data());
+}
+
+int TNorvexProject::StoredNodeCount() const
+{
+    int count = 0;
+    forEachStoredNode([&](TTreeNode*) { ++count; });
+    return count;
+}
+
+void TNorvexProject::readLayouts(const QString& layoutPath)
+{
+    QFile layoutFile(layoutPath);
+    if (!layoutFile.open(QIODevice::ReadOnly))
+        return;
+    // Every record is a size and at most kMaxLayoutSize bytes: the file can
+    // hold no more than that for the own object and each stored node.
+    const qint64 limit = qint64(StoredNodeCount() + 1) * (4 + TNorvexObject::kMaxLayoutSize);
+    const qint64 packedLimit = limit + (limit / TFastCompress::kBlockSize + 1) * 3;
+    bool refused = layoutFile.size() > packedLimit;
+    if (!refused) {
+        TUnpackReader layouts(layoutFile, limit);
+        bool more = OwnObject.LoadObjectLayout(layouts);
+        forEachStoredNode([&](TTreeNode* node) {
+            if (more)
+                if (TNorvexObject* object = ObjectOfNode(node))
+                    more = object->LoadObjectLayout(layouts);
+        });
+        // Records that simply run out leave the rest empty; a file that
+        // is damaged or claims more than it can hold is said to be so.
+        refused = layouts.Failed();
+    }
+    if (refused && ShowMessage)
+        ShowMessage(Msg::LayoutDamaged.arg(layoutPath));
 }
 
 void TNorvexProject::readPlainProject(QIODevice& plain)
@@ -607,6 +715,9 @@ bool TNorvexProject::LoadProject(const QString& path, TCrypter* cipher)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw EReadError(QStringLiteral("Unable to open the file \"%1\": %2").arg(path, file.errorString()));
+        // A packed file is never much larger than its plain form.
+        if (file.size() > kMaxPlainProjectSize + (kMaxPlainProjectSize / TFastCompress::kBlockSize + 1) * 3)
+            throw EReadError(Msg::ProjectDamaged + QStringLiteral(" It is larger than a project can be."));
         QByteArray bytes = file.readAll();
         if (cipher) {
             QBuffer source(&bytes);
@@ -618,67 +729,27 @@ bool TNorvexProject::LoadProject(const QString& path, TCrypter* cipher)
         }
         QBuffer packed(&bytes);
         packed.open(QIODevice::ReadOnly);
-        QBuffer plain;
-        plain.open(QIODevice::WriteOnly);
-        if (m_compressor.DecompressStream(packed, plain) < 0)
-            throw EReadError(QStringLiteral("The project file is damaged or was written with another key."));
-        plain.close();
-        plain.open(QIODevice::ReadOnly);
+        // Unpacked as the records are read, never beyond what a project holds.
+        TUnpackReader plain(packed, kMaxPlainProjectSize);
 
-        readPlainProject(plain);
-        TNorvexObject* rootObject = attachObject(Root);
-        rootObject->LoadObject(plain);
-        if (!rootObject->Settings.isEmpty())
-            SecuritySettings.LoadFromBytes(rootObject->Settings);
-
-        if (!CheckPassword()) {
+        try {
+            readRecords(plain);
+        } catch (const EReadError&) {
+            // A record cut short by the unpacking is told as what it is.
+            if (plain.LimitPassed())
+                throw EReadError(Msg::ProjectDamaged + QStringLiteral(" It unpacks to more than a project can hold."));
+            if (plain.Failed())
+                throw EReadError(Msg::ProjectDamaged
+                                 + QStringLiteral(" A packed block cannot be read (or the file was written with "
+                                                  "another key)."));
+            throw;
+        }
+        if (!m_passwordAccepted) {
             ClearProject();
             return false;
         }
-
-        const int images[3] = {ImgTable, ImgQuery, ImgScript};
-        const QString subTexts[3] = {kTables, kQueries, kScripts};
-        for (int d = 0; d < DataBases->Count(); ++d) {
-            TTreeNode* db = DataBases->Item(d);
-            db->SetImages(ImgDatabase);
-            attachObject(db)->LoadObject(plain);
-            for (int s = 0; s < std::min(3, db->Count()); ++s) {
-                TTreeNode* sub = db->Item(s);
-                for (int o = 0; o < sub->Count(); ++o) {
-                    sub->Item(o)->SetImages(images[s]);
-                    attachObject(sub->Item(o))->LoadObject(plain);
-                }
-                sub->SetImages(ImgFolder);
-                sub->SetText(subTexts[s]);
-            }
-        }
-        const std::array<TTreeNode*, 7> all = folders();
-        for (int f = 1; f < 7; ++f)
-            for (int o = 0; o < all[std::size_t(f)]->Count(); ++o) {
-                TTreeNode* node = all[std::size_t(f)]->Item(o);
-                node->SetImages(f + 5);
-                attachObject(node)->LoadObject(plain);
-            }
-
-        const QString layoutPath = LayoutFileFor(path, false);
-        QFile layoutFile(layoutPath);
-        if (layoutFile.open(QIODevice::ReadOnly)) {
-            QBuffer packedLayouts;
-            packedLayouts.setData(layoutFile.readAll());
-            packedLayouts.open(QIODevice::ReadOnly);
-            QBuffer layouts;
-            layouts.open(QIODevice::WriteOnly);
-            // A damaged layout file keeps what could be unpacked.
-            m_compressor.DecompressStream(packedLayouts, layouts);
-            layouts.close();
-            layouts.open(QIODevice::ReadOnly);
-            bool more = OwnObject.LoadObjectLayout(layouts);
-            forEachStoredNode([&](TTreeNode* node) {
-                if (more)
-                    if (TNorvexObject* object = ObjectOfNode(node))
-                        more = object->LoadObjectLayout(layouts);
-            });
-        }
+        m_storedTreeText = treeText();
+        readLayouts(LayoutFileFor(path, false));
     } catch (...) {
         ClearProject();
         throw;
@@ -686,6 +757,72 @@ bool TNorvexProject::LoadProject(const QString& path, TCrypter* cipher)
     Root->setExpanded(true);
     BuildProjectMenu();
     return true;
+}
+
+void TNorvexProject::readRecords(TUnpackReader& plain)
+{
+    m_passwordAccepted = false;
+    readPlainProject(plain);
+    TNorvexObject* rootObject = attachObject(Root);
+    rootObject->LoadObject(plain);
+    if (!rootObject->Settings.isEmpty())
+        SecuritySettings.LoadFromBytes(rootObject->Settings);
+    checkStoredPasswords();
+
+    if (!CheckPassword())
+        return;
+
+    const int images[3] = {ImgTable, ImgQuery, ImgScript};
+    const QString subTexts[3] = {kTables, kQueries, kScripts};
+    for (int d = 0; d < DataBases->Count(); ++d) {
+        TTreeNode* db = DataBases->Item(d);
+        db->SetImages(ImgDatabase);
+        attachObject(db)->LoadObject(plain);
+        for (int s = 0; s < std::min(3, db->Count()); ++s) {
+            TTreeNode* sub = db->Item(s);
+            for (int o = 0; o < sub->Count(); ++o) {
+                sub->Item(o)->SetImages(images[s]);
+                attachObject(sub->Item(o))->LoadObject(plain);
+            }
+            sub->SetImages(ImgFolder);
+            sub->SetText(subTexts[s]);
+        }
+    }
+    const std::array<TTreeNode*, 7> all = folders();
+    for (int f = 1; f < 7; ++f)
+        for (int o = 0; o < all[std::size_t(f)]->Count(); ++o) {
+            TTreeNode* node = all[std::size_t(f)]->Item(o);
+            node->SetImages(f + 5);
+            attachObject(node)->LoadObject(plain);
+        }
+
+    if (plain.Failed())
+        throw EReadError(Msg::ProjectDamaged);
+    m_passwordAccepted = true;
+}
+
+void TNorvexProject::checkStoredPasswords() const
+{
+    // A stored password value is either one this program's hashing wrote
+    // (with its own iteration count) or a legacy clear value. Anything else
+    // is refused before a password is asked, so that no file can set the
+    // cost of checking one.
+    if (SecuritySettings.Count() < 4)
+        return;
+    auto acceptable = [](const QString& stored) { return ProjectSecurity::IsAcceptableStoredValue(stored); };
+    const QString& master = SecuritySettings.Strings(1);
+    const qsizetype masterEq = master.indexOf(QLatin1Char('='));
+    bool ok = masterEq < 0 || acceptable(master.mid(masterEq + 1));
+    for (int i = 4; ok && i < SecuritySettings.Count(); ++i) {
+        const QString& line = SecuritySettings.Strings(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const qsizetype section = line.lastIndexOf(kSection);
+        if (eq >= 1 && section > eq)
+            ok = acceptable(line.mid(eq + 1, section - eq - 1));
+    }
+    if (!ok)
+        throw EReadError(Msg::ProjectDamaged
+                         + QStringLiteral(" A stored password is not in a form this program writes."));
 }
 
 // ---------------------------------------------------------------------------

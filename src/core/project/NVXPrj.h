@@ -23,6 +23,7 @@ class QTreeWidget;
 class QWidget;
 class TComponent;
 class TCrypter;
+class TUnpackReader;
 
 // One object of the project: its stored definition, its window's layout
 // text, its description and, while open, its window (not owned).
@@ -83,7 +84,17 @@ public:
     // file is then left whole and LastError() says why.
     bool SaveProject(const QString& path, TCrypter* cipher);
     bool SaveProjectAs(const QString& path, TCrypter* cipher);
+    // Writes the layout file; false (LastError says why) when it could not
+    // be written.
     bool SaveLayouts(const QString& path = QString());
+    // What closing a project calls instead of SaveLayouts: the layouts are
+    // written only while they describe the project file as stored (layouts
+    // are matched to objects by position): the project is not modified,
+    // its file exists, the user may save, and the tree is the one last
+    // loaded or saved (also when a change forgot to set Modified). Otherwise nothing
+    // is written and the result is true; false only when a write failed.
+    bool SaveLayoutsOnClose();
+    bool LayoutsMatchStoredProject() const;
     void ClearProject();
     const QString& LastError() const { return m_lastError; }
 
@@ -113,8 +124,19 @@ public:
     static TTreeNode* NodeOfMenuItem(const QAction* action);
 
     // --- Files ---
-    // The layout file that belongs to the project file `projectPath`.
+    // The layout file that belongs to the project file `projectPath`:
+    // in the local-save folder when it is usable, else beside the project.
     QString LayoutFileFor(const QString& projectPath, bool forWriting) const;
+    // The local-save folder when LocalSave is set and LocalPath names an
+    // existing folder, in full, that belongs to the user; else empty. The
+    // folder is never created.
+    QString LocalLayoutFolder() const;
+    // Number of stored nodes (records after the own object's).
+    int StoredNodeCount() const;
+
+    // What a project may unpack to; a larger project is neither read nor
+    // written.
+    static constexpr qint64 kMaxPlainProjectSize = qint64(64) << 20;
 
     // --- State ---
     bool Modified = false;
@@ -159,6 +181,11 @@ private:
     void forEachStoredNode(const std::function<void(TTreeNode*)>& visit) const;
     QByteArray buildPlainProject();
     void readPlainProject(QIODevice& plain);
+    // The records after the header; leaves m_passwordAccepted false when
+    // the password check was refused.
+    void readRecords(TUnpackReader& plain);
+    void checkStoredPasswords() const;
+    void readLayouts(const QString& layoutPath);
     bool writeFileAtomically(const QString& path, const QByteArray& bytes);
     QAction* addMirrorAction(QMenu* menu, TTreeNode* node, bool withHint);
 
@@ -168,4 +195,7 @@ private:
     QMenu* m_menu;
     TFastCompress m_compressor;
     QString m_lastError;
+    // The tree text of the project file as last loaded or saved.
+    QString m_storedTreeText;
+    bool m_passwordAccepted = false;
 };

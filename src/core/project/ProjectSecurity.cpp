@@ -46,7 +46,9 @@ bool parse(const QString& stored, Parsed& out)
         return false;
     bool ok = false;
     out.iterations = parts[1].toInt(&ok);
-    if (!ok || out.iterations < 1 || out.iterations > 10'000'000)
+    // Only the count this program writes: a file must not be able to make
+    // each password check as slow as it likes.
+    if (!ok || out.iterations != kIterations)
         return false;
     out.salt = QByteArray::fromHex(parts[2].toLatin1());
     out.hash = QByteArray::fromHex(parts[3].toLatin1());
@@ -70,6 +72,11 @@ bool IsHashed(const QString& stored)
 {
     Parsed p;
     return parse(stored, p);
+}
+
+bool IsAcceptableStoredValue(const QString& stored)
+{
+    return !stored.startsWith(QString(kScheme) + QLatin1Char('$')) || IsHashed(stored);
 }
 
 bool VerifyPassword(const QString& password, const QString& stored)

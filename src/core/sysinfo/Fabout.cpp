@@ -1,5 +1,7 @@
 #include "core/sysinfo/Fabout.h"
 
+#include "core/DialogBorder.h"
+
 #include "core/sysinfo/Sysinfo.h"
 #include "core/sysinfo/URLLabel.h"
 
@@ -55,6 +57,7 @@ void TAboutBox::build()
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
+    ApplyDialogBorder(*this);
     setFixedSize(kWidth, kHeight);
     setModal(true);
 

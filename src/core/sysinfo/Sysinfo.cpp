@@ -10,9 +10,9 @@
 #define QUARVEL_VERSION ""
 #endif
 
-const QString TSystemInformation::kFailure = QStringLiteral("Failure");
 const QString TSystemInformation::kSettingsKey = QStringLiteral("SOFTWARE\\Veltrano\\Quarvel 1.1");
 const QString TSystemInformation::kOrganisationValue = QStringLiteral("RegisteredOrganization");
+const char* const TSystemInformation::kOrganisationVariable = "ORGANIZATION";
 
 QV_DEFINE_CLASS(TSystemInformation, TComponent, [](TClassBuilder<TSystemInformation>& b) {
     const auto set = &TSystemInformation::SetIgnored;
@@ -54,7 +54,8 @@ void TSystemInformation::fill(const TSystemFacts& facts, TRegistry& settings)
     m_winVersion = facts.osVersion;
     m_build = facts.kernelRelease;
     m_organisation = ReadOrganisation(settings);
-    m_owner = facts.ownerFullName.isEmpty() ? kFailure : facts.ownerFullName;
+    m_owner = facts.ownerFullName; // empty when the system does not say
+
     m_totalMemory = KiloBytes(facts.totalMemoryBytes);
     m_availMemory = KiloBytes(facts.availMemoryBytes);
     const std::uint64_t usedSwap =
@@ -102,14 +103,17 @@ QString TSystemInformation::FourPartVersion(const QString& version)
 
 QString TSystemInformation::ReadOrganisation(TRegistry& settings)
 {
+    QString value;
     try {
-        if (!settings.OpenKey(kSettingsKey, false))
-            return kFailure;
-        const QString value = settings.ReadString(kOrganisationValue);
-        settings.CloseKey();
-        return value;
+        if (settings.OpenKey(kSettingsKey, false)) {
+            value = settings.ReadString(kOrganisationValue);
+            settings.CloseKey();
+        }
     } catch (const Exception&) {
         settings.CloseKey();
-        return kFailure;
+        value.clear();
     }
+    if (value.trimmed().isEmpty())
+        value = qEnvironmentVariable(kOrganisationVariable);
+    return value.trimmed();
 }

@@ -3,6 +3,7 @@
 // once when the component is created: operating system, processor,
 // memory and swap, the root file system's size, the owner, the
 // organisation the program was registered to, and the program's version.
+// A fact that cannot be read is left empty.
 // Its published values always describe this computer: values assigned
 // from outside, a stored form included, are ignored.
 
@@ -17,11 +18,12 @@ class TRegistry;
 class TSystemInformation : public TComponent {
     QV_CLASS(TSystemInformation)
 public:
-    // What a value that could not be read shows.
-    static const QString kFailure;
     // The program's settings key and the value naming the organisation.
     static const QString kSettingsKey;
     static const QString kOrganisationValue;
+    // The environment variable that names the organisation on Unix
+    // systems (mail and news programs read it too).
+    static const char* const kOrganisationVariable;
 
     // Reads this computer and the program's own settings.
     explicit TSystemInformation(TComponent* owner = nullptr);
@@ -53,7 +55,9 @@ public:
     // "1.0.0" as the four parts of a file version, "1.0.0.0"; empty when
     // the text is not one to four numbers of 0 to 65535 joined by points.
     static QString FourPartVersion(const QString& version);
-    // The organisation stored in the settings, kFailure when it cannot be read.
+    // The organisation stored in the settings, else the one the environment
+    // names; empty when neither says (never a placeholder text, since the
+    // value is copied into the information lines of new forms and modules).
     static QString ReadOrganisation(TRegistry& settings);
 
 private:

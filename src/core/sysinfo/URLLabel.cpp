@@ -2,6 +2,8 @@
 
 #include "platform/controls/ControlProps.h"
 
+#include "platform/classlib/UiService.h"
+
 #include <QDesktopServices>
 
 QV_DEFINE_CLASS(TURLLabel, TCustomLabel, [](TClassBuilder<TURLLabel>& b) {
@@ -80,13 +82,21 @@ QUrl TURLLabel::TargetUrl() const
 void TURLLabel::Click()
 {
     TCustomLabel::Click();
-    const QUrl link = TargetUrl();
-    if (!link.isValid())
+    if (m_url.trimmed().isEmpty())
         return;
-    if (opener())
-        opener()(link);
-    else
-        QDesktopServices::openUrl(link);
+    const QUrl link = TargetUrl();
+    bool opened = false;
+    if (link.isValid())
+        opened = opener() ? opener()(link) : QDesktopServices::openUrl(link);
+    // The desktop may have no mail program or browser: the user is told
+    // instead of a click that seems to do nothing.
+    if (!opened)
+        ShowError(CannotOpenMessage(link.isValid() ? link.toString() : m_url.trimmed()));
+}
+
+QString TURLLabel::CannotOpenMessage(const QString& link)
+{
+    return QStringLiteral("Unable to open \"%1\": no program of this desktop could take the link.").arg(link);
 }
 
 void TURLLabel::MouseEnter()

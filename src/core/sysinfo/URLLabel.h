@@ -2,6 +2,7 @@
 // TURLLabel: a label that looks like a link: its font lights up while the
 // mouse is over it, and a click opens a new mail message to URL when it
 // holds an "@", else the web page "http://" + URL, through the desktop.
+// When the desktop cannot open it, a message says so.
 
 #include "platform/controls/StdCtrls.h"
 
@@ -27,7 +28,10 @@ public:
     // The link a click opens; invalid when URL is empty or makes no link.
     QUrl TargetUrl() const;
 
+    // The click event, then the link; a link that cannot be opened is
+    // reported to the user.
     void Click() override;
+    static QString CannotOpenMessage(const QString& link);
     void MouseEnter() override;
     void MouseLeave() override;
 

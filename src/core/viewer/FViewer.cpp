@@ -195,7 +195,8 @@ void TFormViewer::ViewFile(const QString& path)
 
 void TFormViewer::loadPicture(const QString& path)
 {
-    TAnymap picture;
+    TAnymap ownLoader;
+    TAnymap& picture = m_pictureLoader ? *m_pictureLoader : ownLoader;
     picture.LoadFromFile(path);
     if (picture.Empty())
         throw EPictureError(QStringLiteral("The picture \"%1\" is empty").arg(path));
@@ -280,10 +281,15 @@ bool TFormViewer::FormKeyDown(QKeyEvent* event)
 }
 
 // Key preview: the viewer sees the keys of every control on its pages.
+// A popup of its own (the picture menu) is a window of its own: Escape
+// there closes the popup only.
 bool TFormViewer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)))
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && FormKeyDown(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

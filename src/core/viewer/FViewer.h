@@ -22,6 +22,7 @@ class QMenu;
 class QScrollArea;
 class QTabWidget;
 class QTextEdit;
+class TAnymap;
 class TViewerBrowser;
 class TViewerImage;
 class TViewerMedia;
@@ -49,6 +50,9 @@ public:
     // Shows the viewer and returns when it is closed. The default is exec().
     using ModalShow = std::function<void(TFormViewer&)>;
     void SetModalShow(ModalShow show) { m_modalShow = std::move(show); }
+    // The picture loader to read pictures with (not owned; the main
+    // window's). Without one the viewer uses a loader of its own.
+    void SetPictureLoader(TAnymap* loader) { m_pictureLoader = loader; }
 
     // --- Components ---
     QTabWidget* PageControl() const { return m_pages; }
@@ -111,5 +115,6 @@ private:
 
     ShellOpener m_shellOpener;
     ModalShow m_modalShow;
+    TAnymap* m_pictureLoader = nullptr;
     bool m_placed = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/controls/RegisterControls.h"
 
 #include "platform/controls/Buttons.h"
+#include "platform/controls/CheckLst.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Form.h"
@@ -24,6 +25,7 @@ void registerControlClasses()
     TClassRegistry::registerClass<TRadioGroup>();
     TClassRegistry::registerClass<TComboBox>();
     TClassRegistry::registerClass<TListBox>();
+    TClassRegistry::registerClass<TCheckListBox>();
     TClassRegistry::registerClass<TSplitter>();
     TClassRegistry::registerClass<TPageControl>();
     TClassRegistry::registerClass<TTabSheet>();

@@ -44,9 +44,41 @@ TEST(BrowserFold, CancelOrAFolderOutsideTheRootChoosesNothing)
     EXPECT_FALSE(browse.Execute());
     EXPECT_EQ(browse.Directory(), QStringLiteral("/no/such/folder"));
 
-    // Rooted at the documents folder, "/" is out of reach.
+    // Rooted at the documents folder, "/" is out of reach: the dialog
+    // stays open (it is asked again) until the user cancels.
+    ui.cancelFolder();
     browse.SetRootFolder(foPersonal);
     EXPECT_FALSE(browse.Execute());
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    EXPECT_EQ(ui.questions().size(), 3u);
+}
+
+TEST(BrowserFold, ARejectedChoiceShowsTheDialogAgain)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+
+    ScriptedUiService ui;
+    ui.answerFolder(temp.path() + QStringLiteral("/missing")).answerFolder(temp.path());
+    TUiServiceOverride use(ui);
+
+    TBrowserFold browse;
+    ASSERT_TRUE(browse.Execute()) << "the second, valid choice is taken";
+    EXPECT_EQ(ui.questions().size(), 2u);
+    EXPECT_EQ(browse.Directory(), QDir::cleanPath(temp.path()));
+
+    // A handler may end the dialog on a rejected choice.
+    struct Ending : TBrowserFold {
+        QString refused;
+        void DoValidateFailed(const QString& text, bool& keepOpen) override
+        {
+            refused = text;
+            keepOpen = false;
+        }
+    } ending;
+    ui.answerFolder(temp.path() + QStringLiteral("/missing"));
+    EXPECT_FALSE(ending.Execute());
+    EXPECT_EQ(ending.refused, temp.path() + QStringLiteral("/missing"));
     EXPECT_EQ(ui.pendingAnswers(), 0);
 }
 

@@ -153,6 +153,21 @@ TEST_F(CheckTree, AutoCheckAndUncheckCarryTheStateToDirectChildren)
     EXPECT_EQ(state(leafA), csUnchecked);
 }
 
+TEST_F(CheckTree, ChildrenWithoutABoxFollowTheirParentToo)
+{
+    tree.SetAutoCheckChild(true);
+    tree.SetAutoUnCheckChild(true);
+    tree.SetNodeCheckState(leafA, csNoBox);
+    leafB->SetStateIndex(-1);
+    clickBox(group);
+    EXPECT_EQ(state(group), csChecked);
+    EXPECT_EQ(state(leafA), csChecked);
+    EXPECT_EQ(state(leafB), csChecked);
+    clickBox(group);
+    EXPECT_EQ(state(leafA), csUnchecked);
+    EXPECT_EQ(state(leafB), csUnchecked);
+}
+
 TEST_F(CheckTree, AutoGrayParentFollowsTheChildren)
 {
     tree.SetAutoGrayParent(true);
@@ -163,6 +178,13 @@ TEST_F(CheckTree, AutoGrayParentFollowsTheChildren)
     clickBox(leafA);
     EXPECT_EQ(state(group), csGrayed);
     EXPECT_EQ(state(root), -1) << "the grandparent is not touched";
+
+    // A parent without a box takes the state of its children all the same.
+    clickBox(single);
+    EXPECT_EQ(state(root), csGrayed) << "Group grayed, Single checked";
+    tree.SetNodeCheckState(group, csUnchecked);
+    clickBox(single);
+    EXPECT_EQ(state(root), csUnchecked) << "both children unchecked";
 }
 
 TEST_F(CheckTree, AllowChildOnlyTakesTheBoxesOfParents)
@@ -183,15 +205,19 @@ TEST_F(CheckTree, AllowChildOnlyTakesTheBoxesOfParents)
     EXPECT_EQ(state(leafA), csUnchecked);
 }
 
-TEST_F(CheckTree, SwitchingGrayedOffUnchecksGrayedBoxesOnly)
+TEST_F(CheckTree, SwitchingGrayedOffUnchecksEveryNodeNeitherCheckedNorUnchecked)
 {
     tree.SetAllowGrayed(true);
     tree.SetNodeCheckState(leafA, csGrayed);
     tree.SetNodeCheckState(leafB, csChecked);
+    tree.SetNodeCheckState(group, csNoBox);
     tree.SetAllowGrayed(false);
     EXPECT_EQ(state(leafA), csUnchecked);
     EXPECT_EQ(state(leafB), csChecked);
-    EXPECT_EQ(state(root), -1) << "a node without a box keeps none";
+    EXPECT_EQ(state(single), csUnchecked);
+    EXPECT_EQ(state(group), csUnchecked) << "a node without a box gets an unchecked one";
+    EXPECT_EQ(state(root), csUnchecked);
+    EXPECT_EQ(changes, 0);
 }
 
 TEST_F(CheckTree, StatesSetFromCodeRaiseNoEvent)

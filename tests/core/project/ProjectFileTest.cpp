@@ -2,9 +2,12 @@
 #include "core/FastCompress.h"
 #include "core/project/NVXPrj.h"
 #include "core/project/ProjectSecurity.h"
+#include "core/project/UnpackReader.h"
 #include "platform/classlib/Exceptions.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMenu>
 #include <QRandomGenerator>
@@ -12,9 +15,13 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <QtEndian>
+
 #include <csignal>
+#include <functional>
 #include <deque>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -307,7 +314,8 @@ TEST(ProjectFile, FailedSaveLeavesTheOldFileWhole)
     setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_FALSE(saved_ok);
-    EXPECT_FALSE(w.project.LastError().isEmpty());
+    EXPECT_TRUE(w.project.LastError().contains(QStringLiteral("the disk is full or the write was cut short")))
+        << w.project.LastError().toStdString();
     EXPECT_TRUE(w.project.Modified); // nothing was saved
     EXPECT_EQ(readFile(path), old);
 }
@@ -436,6 +444,7 @@ TEST(ProjectPasswords, SecurityOffStillAppliesLocalSave)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.qvb"));
     const QString local = dir.filePath(QStringLiteral("local"));
+    ASSERT_TRUE(QDir().mkdir(local));
     writeSecuredProject(path, {QStringLiteral("CHECKSEC=0"), QStringLiteral("MASTERPASS="),
                                QStringLiteral("LOCALSAVE=1"), QStringLiteral("LOCALPATH=") + local});
     Workbench w;
@@ -444,12 +453,45 @@ TEST(ProjectPasswords, SecurityOffStillAppliesLocalSave)
     EXPECT_EQ(w.project.LocalPath, local);
     ASSERT_TRUE(w.project.SaveLayouts());
     EXPECT_TRUE(QFile::exists(local + QStringLiteral("/p.QVP")));
+}
 
-    // A local folder whose parent is missing cannot be made: the layout file
-    // goes beside the project.
-    w.project.LocalPath = dir.filePath(QStringLiteral("no/such/folder"));
-    ASSERT_TRUE(w.project.SaveLayouts());
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("p.QVP"))));
+TEST(ProjectPasswords, LocalFolderIsUsedOnlyWhenItExistsAndIsTheUsers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.qvb"));
+    const QString beside = dir.filePath(QStringLiteral("p.QVP"));
+    const QString foreign = dir.filePath(QStringLiteral("foreign"));
+    QDir().mkdir(foreign);
+    // Running as the superuser, a folder given away belongs to someone else.
+    const bool foreignMade = ::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0
+                             && QFileInfo(foreign).ownerId() != uint(geteuid());
+    writeSecuredProject(path, {});
+    const struct {
+        const char* name;
+        QString localPath;
+        bool skip;
+    } cases[] = {
+        {"missing folder", dir.filePath(QStringLiteral("made/by/file")), false},
+        {"missing folder, one level", dir.filePath(QStringLiteral("newfolder")), false},
+        {"relative folder", QStringLiteral("relative"), false},
+        {"folder of another user", foreign, !foreignMade},
+    };
+    for (const auto& c : cases) {
+        if (c.skip)
+            continue;
+        SCOPED_TRACE(c.name);
+        QFile::remove(beside);
+        Workbench w;
+        ASSERT_TRUE(w.project.LoadProject(path, projectCipher()));
+        w.project.LocalSave = true;
+        w.project.LocalPath = c.localPath;
+        EXPECT_EQ(w.project.LocalLayoutFolder(), QString());
+        ASSERT_TRUE(w.project.SaveLayouts());
+        EXPECT_TRUE(QFile::exists(beside)) << "the layout goes beside the project";
+        if (c.localPath != foreign)
+            EXPECT_FALSE(QFileInfo::exists(c.localPath)) << "nothing is created";
+        EXPECT_FALSE(QFile::exists(c.localPath + QStringLiteral("/p.QVP")));
+    }
 }
 
 TEST(ProjectPasswords, UnsecuredProjectAfterSecuredOneAsksNothing)
@@ -466,4 +508,195 @@ TEST(ProjectPasswords, UnsecuredProjectAfterSecuredOneAsksNothing)
     ASSERT_TRUE(w.project.LoadProject(open, projectCipher()));
     EXPECT_EQ(w.project.Rights, QStringLiteral("111111"));
     EXPECT_TRUE(w.project.CurrentUser.isEmpty());
+}
+
+// --- Hostile files -----------------------------------------------------------
+
+namespace {
+QByteArray int32Bytes(qint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// The plain form of a small valid project, up to and without the root
+// object's record.
+QByteArray plainHeadAndTree()
+{
+    QByteArray plain = int32Bytes(110) + int32Bytes(2057) + QByteArray(132, '\0');
+    const QByteArray tree("H\r\n\tDataBases\r\n\tData Forms\r\n\tAnalysis Mod.\r\n\tReports\r\n\tBatches\r\n\tSchemes\r\n"
+                          "\tEstern Mod.\r\n");
+    plain += int32Bytes(0) + int32Bytes(qint32(tree.size())) + tree;
+    return plain;
+}
+} // namespace
+
+TEST(ProjectHostileFiles, RecordsClaimingMoreThanAProjectHoldsAreRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.qvb"));
+    const qint64 max = TNorvexProject::kMaxPlainProjectSize;
+    const struct {
+        const char* name;
+        QByteArray tail; // after the tree
+    } cases[] = {
+        // A description of 512 MiB, with a few bytes behind the claim.
+        {"huge description", int32Bytes(512 << 20) + QByteArray(64, 'x')},
+        {"settings just past the limit", int32Bytes(0) + int32Bytes(qint32(max)) + QByteArray(64, 'x')},
+        {"negative size", int32Bytes(-5) + QByteArray(64, 'x')},
+        // Bytes that are really there: 70 MiB of zeros pack into a file of
+        // about 150 KB, which must not be unpacked whole.
+        {"settings of 70 MiB", int32Bytes(0) + int32Bytes(70 << 20) + QByteArray(70 << 20, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProjectFile(path, plainHeadAndTree() + c.tail);
+        Workbench w;
+        try {
+            w.project.LoadProject(path, projectCipher());
+            ADD_FAILURE() << "the file was read";
+        } catch (const EReadError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The project file is damaged."))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(w.project.IsOpen());
+    }
+}
+
+TEST(ProjectHostileFiles, UnpackingStopsAtItsLimit)
+{
+    // 100 KB of zeros pack into a few hundred bytes.
+    QBuffer zeros;
+    zeros.setData(QByteArray(100 * 1024, '\0'));
+    zeros.open(QIODevice::ReadOnly);
+    QBuffer packed;
+    packed.open(QIODevice::WriteOnly);
+    ASSERT_GT(TFastCompress().CompressStream(zeros, packed), 0);
+    ASSERT_LT(packed.size(), 2000);
+    packed.close();
+    packed.open(QIODevice::ReadOnly);
+
+    TUnpackReader limited(packed, 50 * 1024);
+    qint64 total = 0;
+    char piece[3000];
+    for (qint64 n; (n = limited.read(piece, sizeof piece)) > 0;)
+        total += n;
+    EXPECT_LE(total, 50 * 1024);
+    EXPECT_TRUE(limited.Failed());
+    EXPECT_TRUE(limited.LimitPassed());
+
+    packed.seek(0);
+    TUnpackReader whole(packed, 100 * 1024);
+    EXPECT_EQ(whole.readAll().size(), 100 * 1024);
+    EXPECT_FALSE(whole.Failed());
+    EXPECT_TRUE(whole.atEnd());
+}
+
+TEST(ProjectHostileFiles, AStoredPasswordWithAnotherIterationCountRefusesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.qvb"));
+    const QString ours = ProjectSecurity::HashPassword(QStringLiteral("BOSS"));
+    QStringList parts = ours.split(QLatin1Char('$'));
+    ASSERT_EQ(parts.size(), 4);
+    const QString slow = QStringList{parts[0], QStringLiteral("10000000"), parts[2], parts[3]}.join(QLatin1Char('$'));
+    const QString fewer = QStringList{parts[0], QStringLiteral("1"), parts[2], parts[3]}.join(QLatin1Char('$'));
+    EXPECT_TRUE(ProjectSecurity::IsAcceptableStoredValue(ours));
+    EXPECT_TRUE(ProjectSecurity::IsAcceptableStoredValue(QStringLiteral("LEGACY")));
+    EXPECT_FALSE(ProjectSecurity::VerifyPassword(QStringLiteral("BOSS"), fewer));
+
+    const QStringList header{QStringLiteral("CHECKSEC=1"), QStringLiteral("MASTERPASS=") + ours,
+                             QStringLiteral("LOCALSAVE=0"), QStringLiteral("LOCALPATH=")};
+    for (const QStringList& lines :
+         {QStringList{QStringLiteral("CHECKSEC=1"), QStringLiteral("MASTERPASS=") + slow, QStringLiteral("LOCALSAVE=0"),
+                      QStringLiteral("LOCALPATH=")},
+          header + QStringList{QStringLiteral("ANNA=") + fewer + kSection + QStringLiteral("10101")}}) {
+        writeSecuredProject(path, lines);
+        Workbench w; // no answers: a password question would fail the test
+        EXPECT_THROW(w.project.LoadProject(path, projectCipher()), EReadError) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(w.project.IsOpen());
+    }
+}
+
+TEST(ProjectHostileFiles, AnOversizedLayoutFileIsRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.qvb"));
+    {
+        Workbench w;
+        w.project.NewProject(QStringLiteral("L"));
+        w.project.AddObject(w.project.DataForms, QStringLiteral("A"), nullptr)->Layout = QByteArray("first");
+        ASSERT_TRUE(w.project.SaveProjectAs(path, projectCipher()));
+    }
+    // Two layouts and 4 MB of zeros behind them: more than three records
+    // of 2048 bytes can hold.
+    QBuffer plain;
+    plain.setData(int32Bytes(0) + int32Bytes(0) + int32Bytes(5) + QByteArray("first") + QByteArray(4 << 20, '\0'));
+    plain.open(QIODevice::ReadOnly);
+    QBuffer packed;
+    packed.open(QIODevice::WriteOnly);
+    TFastCompress().CompressStream(plain, packed);
+    writeFile(dir.filePath(QStringLiteral("p.QVP")), packed.data());
+
+    Workbench w;
+    ASSERT_TRUE(w.project.LoadProject(path, projectCipher()));
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_TRUE(w.messages[0].contains(QStringLiteral("p.QVP"))) << w.messages[0].toStdString();
+    EXPECT_TRUE(w.messages[0].contains(QStringLiteral("damaged")));
+}
+
+// --- Layouts on close ----------------------------------------------------------
+
+TEST(ProjectLayoutsOnClose, WrittenOnlyWhileTheyDescribeTheStoredProject)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.qvb"));
+    const QString layouts = dir.filePath(QStringLiteral("p.QVP"));
+    const struct {
+        const char* name;
+        std::function<void(Workbench&)> change;
+        bool written;
+    } cases[] = {
+        {"nothing changed", [](Workbench&) {}, true},
+        {"modified and not saved (the answer No)",
+         [](Workbench& w) {
+             w.project.ObjectOfNode(w.project.DataForms->Item(0))->Settings = "changed";
+             w.project.Modified = true;
+         },
+         false},
+        {"an object added and not saved",
+         [](Workbench& w) {
+             w.project.AddObject(w.project.DataForms, QStringLiteral("B"), nullptr);
+             w.project.Modified = true;
+         },
+         false},
+        {"an object renamed without the modified flag",
+         [](Workbench& w) { w.project.DataForms->Item(0)->SetText(QStringLiteral("Z")); }, false},
+        {"the project file is gone", [&](Workbench&) { QFile::remove(path); }, false},
+        {"the user may not save", [](Workbench& w) { w.project.Rights = QStringLiteral("111011"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Workbench w;
+            w.project.NewProject(QStringLiteral("L"));
+            w.project.AddObject(w.project.DataForms, QStringLiteral("A"), nullptr);
+            ASSERT_TRUE(w.project.SaveProjectAs(path, projectCipher()));
+        }
+        QFile::remove(layouts);
+        Workbench w;
+        ASSERT_TRUE(w.project.LoadProject(path, projectCipher()));
+        w.project.ObjectOfNode(w.project.DataForms->Item(0))->Layout = "moved";
+        c.change(w);
+        EXPECT_TRUE(w.project.SaveLayoutsOnClose());
+        EXPECT_EQ(QFile::exists(layouts), c.written);
+    }
+
+    // Saving the project makes the new tree the stored one again.
+    Workbench w;
+    ASSERT_TRUE(w.project.LoadProject(path, projectCipher()));
+    w.project.AddObject(w.project.DataForms, QStringLiteral("C"), nullptr);
+    EXPECT_FALSE(w.project.LayoutsMatchStoredProject());
+    ASSERT_TRUE(w.project.SaveProject(path, projectCipher()));
+    EXPECT_TRUE(w.project.LayoutsMatchStoredProject());
 }

@@ -42,7 +42,8 @@ TEST(AboutBox, ShowsTheFactsOfItsSystemInformation)
     EXPECT_EQ(textOf(box, "LabelRAM"), QStringLiteral("6291456 KB"));
     EXPECT_EQ(textOf(box, "LabelAvail"), QStringLiteral("2 KB"));
     EXPECT_EQ(textOf(box, "LabelSwap"), QStringLiteral("3 KB"));
-    EXPECT_EQ(textOf(box, "LabelSociety"), QStringLiteral("Failure"));
+    EXPECT_EQ(textOf(box, "LabelSociety"), box.SysInfo()->Organisation());
+    EXPECT_NE(textOf(box, "LabelSociety"), QStringLiteral("Failure"));
     EXPECT_EQ(textOf(box, "LabelOwner"), QStringLiteral("Maria Rossi"));
     EXPECT_EQ(textOf(box, "LabelFileVers"), QStringLiteral("File Version: ") + box.SysInfo()->FileVersion());
     EXPECT_EQ(box.SysInfo()->Name(), QStringLiteral("SysInfo"));

@@ -78,12 +78,17 @@ TEST_F(SystemInformation, KilobytesAndMegabytesAreCutNotRounded)
     EXPECT_EQ(TSystemInformation::MegaBytes(0), QString()) << "an unknown size shows nothing";
 }
 
-TEST_F(SystemInformation, MissingValuesShowFailureOrNothing)
+TEST_F(SystemInformation, MissingValuesShowNothing)
 {
-    TSystemFacts facts; // nothing could be read
+    // Nothing could be read and the environment names no organisation:
+    // every such value is empty, never a placeholder that would end up in
+    // the information lines of new forms.
+    const QByteArray savedOrganisation = qgetenv(TSystemInformation::kOrganisationVariable);
+    qunsetenv(TSystemInformation::kOrganisationVariable);
+    TSystemFacts facts;
     TSystemInformation info(nullptr, facts, *settings);
-    EXPECT_EQ(info.Organisation(), QStringLiteral("Failure"));
-    EXPECT_EQ(info.Owner(), QStringLiteral("Failure"));
+    EXPECT_EQ(info.Organisation(), QString());
+    EXPECT_EQ(info.Owner(), QString());
     EXPECT_EQ(info.CPU(), QString());
     EXPECT_EQ(info.DriveC(), QString());
     EXPECT_EQ(info.SwapMemory(), QStringLiteral("0 KB"));
@@ -92,7 +97,20 @@ TEST_F(SystemInformation, MissingValuesShowFailureOrNothing)
     settings->OpenKey(TSystemInformation::kSettingsKey, true);
     settings->WriteInteger(QStringLiteral("RegisteredOrganization"), 7);
     settings->CloseKey();
-    EXPECT_EQ(TSystemInformation::ReadOrganisation(*settings), QStringLiteral("Failure"));
+    EXPECT_EQ(TSystemInformation::ReadOrganisation(*settings), QString());
+
+    // What the environment says is used when the settings say nothing; the
+    // settings win when they do.
+    qputenv(TSystemInformation::kOrganisationVariable, "Veltrano Labs");
+    EXPECT_EQ(TSystemInformation::ReadOrganisation(*settings), QStringLiteral("Veltrano Labs"));
+    settings->OpenKey(TSystemInformation::kSettingsKey, true);
+    settings->WriteString(QStringLiteral("RegisteredOrganization"), QStringLiteral("Acme Data"));
+    settings->CloseKey();
+    EXPECT_EQ(TSystemInformation::ReadOrganisation(*settings), QStringLiteral("Acme Data"));
+    if (savedOrganisation.isNull())
+        qunsetenv(TSystemInformation::kOrganisationVariable);
+    else
+        qputenv(TSystemInformation::kOrganisationVariable, savedOrganisation);
 }
 
 TEST_F(SystemInformation, FileVersionHasFourParts)

@@ -1,5 +1,6 @@
 // The link label: which link a click opens and how its font lights up.
 #include "core/sysinfo/URLLabel.h"
+#include "platform/classlib/ScriptedUiService.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,29 @@ TEST_F(UrlLabel, TextThatIsNoAddressOpensNothingElse)
     const QUrl link = label.TargetUrl();
     EXPECT_TRUE(!link.isValid() || link.scheme() == QLatin1String("http"));
     EXPECT_NE(link.scheme(), QStringLiteral("file"));
+}
+
+TEST_F(UrlLabel, ALinkTheDesktopCannotOpenIsReported)
+{
+    ScriptedUiService ui;
+    TUiServiceOverride use(ui);
+    TURLLabel label;
+    label.SetURL(QStringLiteral("info@veltrano.example"));
+    label.Click();
+    EXPECT_TRUE(ui.questions().empty()) << "an opened link says nothing";
+
+    TURLLabel::SetUrlOpener([](const QUrl&) { return false; }); // no mail program
+    label.Click();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_EQ(ui.questions()[0].kind, ScriptedUiService::Kind::Message);
+    EXPECT_EQ(ui.questions()[0].messageKind, TMessageKind::Error);
+    EXPECT_TRUE(ui.questions()[0].text.contains(QStringLiteral("mailto:info@veltrano.example")))
+        << ui.questions()[0].text.toStdString();
+
+    // Text that makes no link at all is reported the same way.
+    label.SetURL(QStringLiteral("/no-host"));
+    label.Click();
+    EXPECT_EQ(ui.questions().size(), 2u);
 }
 
 TEST_F(UrlLabel, FontLightsUpUnderTheMouse)

@@ -251,6 +251,27 @@ TEST_F(FViewerTest, EscapeClosesTheViewerFromEveryPage)
     }
 }
 
+TEST_F(FViewerTest, EscapeOnThePicturePopupClosesOnlyThePopup)
+{
+    bool popupClosed = false;
+    bool viewerStayed = false;
+    m_whileShown = [&](TFormViewer& v) {
+        QMenu* popup = v.PopupMenuImage();
+        popup->popup(v.ScrollBox()->mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        popupClosed = !popup->isVisible();
+        viewerStayed = v.isVisible();
+        // The next Escape, on the page, closes the viewer as before.
+        QTest::keyClick(v.ScrollBox(), Qt::Key_Escape);
+    };
+    m_viewer.ViewFile(picture("e.bmp", filled(10, 10, kRed), "bmp"));
+    EXPECT_TRUE(popupClosed);
+    EXPECT_TRUE(viewerStayed) << "Escape on the popup must not close the viewer";
+    EXPECT_FALSE(m_viewer.isVisible());
+}
+
 TEST_F(FViewerTest, TheModalViewerReturnsWhenEscapeClosesIt)
 {
     TFormViewer viewer; // with its own modal show
