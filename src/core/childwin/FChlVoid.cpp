@@ -257,6 +257,12 @@ QByteArray TFormNVXChildVoid::WriteDefinition()
     return WriteComponentRes(QString(), this);
 }
 
+void TFormNVXChildVoid::ReadDefinition(const QByteArray& definition)
+{
+    DestroyComponents();
+    ReadComponentRes(definition, this);
+}
+
 bool TFormNVXChildVoid::IsKindOf(const QString& className) const
 {
     for (const TClassInfo* info = &classInfo(); info; info = info->parent())

@@ -93,6 +93,10 @@ public:
     // window as a component stream with an empty resource name. Table and
     // query windows store their own definition form instead.
     virtual QByteArray WriteDefinition();
+    // Reads a definition that WriteDefinition made into this window: the
+    // base frees the designed components and reads the whole window from
+    // the component stream. Errors of the stream are raised.
+    virtual void ReadDefinition(const QByteArray& definition);
     // Whether the window is, or derives from, the class of that name (the
     // window classes of later subsystems are known to the main window by
     // name only).

@@ -1,5 +1,7 @@
 #include "core/childwin/FDlgVoid.h"
 
+#include "core/DialogBorder.h"
+
 #include "core/childwin/FChlVoid.h"
 #include "core/childwin/MainServices.h"
 
@@ -9,7 +11,25 @@
 
 TFormNVXDialogVoid::TFormNVXDialogVoid(QWidget* parent) : QDialog(parent)
 {
+    ApplyDialogBorder(*this);
     resize(kDesignedWidth, kDesignedHeight);
+}
+
+void TFormNVXDialogVoid::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Fixed once the show handlers (which may still size the dialog) ran.
+    if (visible && !m_sizeable)
+        FixDialogSize(*this);
+}
+
+void TFormNVXDialogVoid::SetSizeable(bool sizeable)
+{
+    m_sizeable = sizeable;
+    if (sizeable) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
 }
 
 QString TFormNVXDialogVoid::HelpKey() const

@@ -4,6 +4,11 @@
 // (the focused control's context help) to the main window's help services;
 // without a main window the keys do nothing.
 //
+// Its frame is the dialog frame: the caption as given, a close button and
+// no minimize or maximize button, and a size fixed when it is shown (a
+// dialog that must be resizable says SetSizeable(true); one that changes
+// its size while shown calls setFixedSize).
+//
 // Dialogs are plain Qt dialogs (none is stored in a stream). A dialog's
 // class name is the one its Q_OBJECT declares, so every subclass declares
 // Q_OBJECT; a dialog may also name its help key with SetHelpKey.
@@ -25,6 +30,10 @@ public:
     // The published key handler; true when it handled the key.
     virtual bool FormKeyDown(QKeyEvent* event);
 
+    bool Sizeable() const { return m_sizeable; }
+    void SetSizeable(bool sizeable);
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
@@ -33,4 +42,5 @@ protected:
 private:
     QString m_helpKey;
     bool m_placed = false;
+    bool m_sizeable = false;
 };

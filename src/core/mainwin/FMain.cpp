@@ -17,6 +17,12 @@
 #include "core/mainwin/HelpTables.h"
 #include "core/mainwin/MdiClient.h"
 #include "core/mainwin/PasswordPrompt.h"
+#include "core/mainwin/PlugInMan.h"
+#include "core/sysinfo/Sysinfo.h"
+#include "components/pictures/AllMap.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/dbengine/DataSet.h"
 #include "core/mainwin/TreeIcons.h"
 #include "core/project/NVXPrj.h"
 #include "core/sysinfo/Fabout.h"
@@ -25,6 +31,7 @@
 #include "platform/os/Registry.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,6 +42,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTreeWidgetItem>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QToolBar>
@@ -51,6 +62,19 @@ const QString TFormNorvexMain::kProjectFilter =
 const QString TFormNorvexMain::kBitmapFilter = QStringLiteral("Bitmap Files(*.bmp)|*.BMP|All Files (*.*)|*.*");
 
 QV_DEFINE_CLASS_NOPROPS(TFormNorvexMain, TComponent)
+
+// A work query of the dataset layer when it is registered, else the engine's.
+TDataSet* TFormNorvexMain::makeWorkQuery(const QString& name)
+{
+    const TClassInfo* info = TClassRegistry::find(QStringLiteral("TEnhQuery"));
+    if (!info || !info->canCreate())
+        info = &TClassRegistry::get(QStringLiteral("TQuery"));
+    auto* query = dynamic_cast<TDataSet*>(info->create(this));
+    if (!query)
+        throw EInvalidOperation(QStringLiteral("The work query cannot be made"));
+    query->SetName(name);
+    return query;
+}
 
 TFormNorvexMain* TFormNorvexMain::instance()
 {
@@ -77,14 +101,15 @@ TFormNorvexMain::TFormNorvexMain(const TMainWindowOptions& options) : m_options(
     m_project = std::make_unique<TNorvexProject>(
         m_tree, [this](QAction* action) { mirrorItemClicked(action); }, this, m_popupMain);
     m_project->ProgramVersion = kProgramVersion;
-    m_project->ProgramLanguage = kProgramLanguage;
+    m_project->ProgramLanguage = m_labelLangId->Tag();
     m_project->AskPassword = [] { return AskProjectPassword(); };
     m_project->ShowMessage = [](const QString& text) { ShowMessage(text); };
     m_project->NewProject(Msg::ProjectNoName);
     ProjectFolder.clear();
-    // The one file viewer window of the run (it keeps its own picture
-    // loader). The scheme work streams come with window schemes.
+    // The one file viewer window of the run, reading pictures through the
+    // main window's loader.
     m_viewer = std::make_unique<TFormViewer>(this);
+    m_viewer->SetPictureLoader(m_imageLoader.get());
 
     m_patternMain->ReloadPattern();
 
@@ -137,7 +162,15 @@ void TFormNorvexMain::buildComponents()
     } catch (const Exception&) {
         // A missing or unreadable setting keeps the default key.
     }
-    m_crypter->SetKey(key);
+    try {
+        m_crypter->SetKey(key);
+    } catch (const Exception& e) {
+        // A key the cipher cannot take must not stop the program: say so
+        // and use the built-in one.
+        ShowWarning(QStringLiteral("The setting \"ProjectFileKey\" cannot be used as the project-file key (")
+                    + e.message() + QStringLiteral("); the built-in key is used."));
+        m_crypter->SetKey(kDefaultProjectFileKey.toString());
+    }
 
     m_shRegPass = new TStringHolder(this);
     m_shRegPass->SetName(QStringLiteral("SHRegPass"));
@@ -147,6 +180,22 @@ void TFormNorvexMain::buildComponents()
     m_shContextId->SetName(QStringLiteral("SHContenxtID"));
     m_streamHolder = new TStreamHolder(this);
     m_streamHolder->SetName(QStringLiteral("StreamHolder"));
+    m_queryAux = makeWorkQuery(QStringLiteral("QueryAux"));
+    m_queryExec = makeWorkQuery(QStringLiteral("QueryExec"));
+    m_sysInfo = new TSystemInformation(this);
+    m_sysInfo->SetName(QStringLiteral("SysInfo"));
+    m_plugInMan = new TPlugInManager(this);
+    m_plugInMan->SetName(QStringLiteral("PlugInMan"));
+    m_plugInMan->SetFolder(QStringLiteral("PlugIns"));
+    m_plugInMan->SetExtension(QStringLiteral("QVL"));
+    m_labelLangId = new TLabel(this);
+    m_labelLangId->SetName(QStringLiteral("LabelLangID"));
+    m_labelLangId->SetTag(kProgramLanguage);
+    m_labelLangId->SetVisible(false);
+    m_schemeStream = std::make_unique<QBuffer>();
+    m_schemeStream->open(QIODevice::ReadWrite);
+    m_schemeLines = std::make_unique<TStringList>();
+    m_imageLoader = std::make_unique<TAnymap>();
 
     m_treeImages = new TImageList(this);
     m_treeImages->SetName(QStringLiteral("ImageListPrjTree"));
@@ -229,25 +278,27 @@ void TFormNorvexMain::buildWindow()
     m_panelProject->OnMouseMove = [this](TObject*, TShiftState, int x, int y) { PanelProjectMouseMove(x, y); };
     m_panelProject->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) { PanelProjectMouseUp(); };
 
-    m_panelShowTree = new QWidget(central);
-    m_panelShowTree->setObjectName(QStringLiteral("PanelShowTree"));
-    auto* showColumn = new QVBoxLayout(m_panelShowTree);
-    showColumn->setContentsMargins(1, 2, 1, 2);
-    auto* showButton = new QToolButton(m_panelShowTree);
-    showButton->setObjectName(QStringLiteral("BtnShowTree"));
-    showButton->setText(QStringLiteral(">"));
-    showButton->setAutoRaise(true);
-    showButton->setToolTip(QStringLiteral("Show the Project Panel"));
-    connect(showButton, &QToolButton::clicked, this, [this] { BtnShowTreeClick(); });
-    showColumn->addWidget(showButton);
-    showColumn->addStretch();
-    m_panelShowTree->hide();
-    row->addWidget(m_panelShowTree);
-
     m_mdi = new TMdiClientArea(central);
     m_mdi->SetPainter(m_formPainter.get());
     m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     row->addWidget(m_mdi, 1);
+
+    // The corner button that brings the hidden project panel back: it lies
+    // over the top-left corner of the client area, under the tool bar, and
+    // takes no room of its own.
+    m_panelShowTree = new QWidget(m_mdi);
+    m_panelShowTree->setObjectName(QStringLiteral("PanelShowTree"));
+    auto* showColumn = new QVBoxLayout(m_panelShowTree);
+    showColumn->setContentsMargins(0, 0, 0, 0);
+    auto* showButton = new QToolButton(m_panelShowTree);
+    showButton->setObjectName(QStringLiteral("BtnShowTree"));
+    showButton->setText(QStringLiteral(">"));
+    showButton->setToolTip(QStringLiteral("Show the Project Panel"));
+    connect(showButton, &QToolButton::clicked, this, [this] { BtnShowTreeClick(); });
+    showColumn->addWidget(showButton);
+    m_panelShowTree->adjustSize();
+    m_panelShowTree->move(0, 0);
+    m_panelShowTree->hide();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (sub)
             if (auto* child = dynamic_cast<TFormNVXChildVoid*>(sub->widget()))
@@ -572,6 +623,12 @@ void TFormNorvexMain::FormActivate()
         return;
     Activated = true;
     LoadSettings();
+    // At the first start (no stored width) the panel is as wide as its tree
+    // needs, so that no folder name is cut.
+    if (!m_panelWidthStored && !m_panelHidden) {
+        SavedPanelWidth = PanelWidthForTree();
+        setPanelWidth(SavedPanelWidth);
+    }
     // Plug-ins are registered here and listed in the Plug-ins menu once the
     // plug-in manager exists.
     m_patternChild->ReloadPattern();
@@ -585,6 +642,12 @@ bool TFormNorvexMain::event(QEvent* e)
     switch (e->type()) {
     case QEvent::WindowActivate:
         FormActivate();
+        break;
+    case QEvent::Show:
+        // A desktop without a window manager never activates the window:
+        // the first show starts the same work, once the window is up.
+        if (!Activated)
+            QTimer::singleShot(0, this, [this] { FormActivate(); });
         break;
     case QEvent::StatusTip:
         ApplicationEventsHint(static_cast<QStatusTipEvent*>(e)->tip());
@@ -642,6 +705,30 @@ void TFormNorvexMain::setPanelWidth(int width)
 {
     m_panelProject->setFixedWidth(std::max(1, width));
     m_panelShowTree->setVisible(width <= 1);
+    if (width <= 1)
+        m_panelShowTree->raise();
+}
+
+int TFormNorvexMain::PanelWidthForTree() const
+{
+    // The widest of the project and its folders, measured from the tree's
+    // font whether or not the rows are laid out yet: indentation of the
+    // level and of the branch mark, the icon, its gap and the text.
+    const QFontMetrics metrics(m_tree->font());
+    const int icon = m_tree->iconSize().width();
+    int rows = 0;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* root = m_tree->topLevelItem(i);
+        rows = std::max(rows, m_tree->indentation() + icon + metrics.horizontalAdvance(root->text(0)));
+        for (int j = 0; j < root->childCount(); ++j)
+            rows = std::max(rows, 2 * m_tree->indentation() + icon
+                                      + metrics.horizontalAdvance(root->child(j)->text(0)));
+    }
+    const QMargins margins = m_panelProject->layout() ? m_panelProject->layout()->contentsMargins() : QMargins();
+    const int gaps = 12; // between icon and text, and at the row's end
+    const int needed = rows + gaps + 2 * m_tree->frameWidth() + margins.left() + margins.right()
+                       + m_tree->verticalScrollBar()->sizeHint().width();
+    return std::clamp(needed, kPanelWidth, kPanelMaxWidth);
 }
 
 void TFormNorvexMain::BtnClosePrjClick()
@@ -739,5 +826,6 @@ void TFormNorvexMain::mirrorItemClicked(QAction*)
 
 void TFormNorvexMain::ViewFile(const QString& path)
 {
+    // No busy cursor here: the viewer stays open, modal, inside this call.
     m_viewer->ViewFile(path);
 }

@@ -24,14 +24,20 @@
 #include <memory>
 
 class QAction;
+class QBuffer;
 class QKeyEvent;
 class QLabel;
 class QMdiArea;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class TAnymap;
 class TCrypter;
+class TDataSet;
 class TDatabase;
+class TLabel;
+class TPlugInManager;
+class TSystemInformation;
 class TFormNVXChildVoid;
 class TImageList;
 class TLabel3D;
@@ -45,6 +51,7 @@ class TPatternPanel;
 class TRegistry;
 class TStreamHolder;
 class TStringHolder;
+class TStringList;
 class TTreeNode;
 
 struct TMainWindowOptions {
@@ -107,6 +114,19 @@ public:
     TStringHolder* SHHelpTopics() const { return m_shHelpTopics; }
     TStringHolder* SHContenxtID() const { return m_shContextId; }
     TStreamHolder* StreamHolder() const { return m_streamHolder; }
+    // The work queries of the editors: the dataset layer's query when that
+    // layer is part of the program, else the engine's query.
+    TDataSet* QueryAux() const { return m_queryAux; }
+    TDataSet* QueryExec() const { return m_queryExec; }
+    // Work stream and lines of window schemes.
+    QBuffer* SchemeStream() const { return m_schemeStream.get(); }
+    TStringList* SchemeLines() const { return m_schemeLines.get(); }
+    // The picture loader of the file viewer.
+    TAnymap* ImageLoader() const { return m_imageLoader.get(); }
+    TSystemInformation* SysInfo() const { return m_sysInfo; }
+    TPlugInManager* PlugInMan() const { return m_plugInMan; }
+    // Invisible; its Tag is the program's language.
+    TLabel* LabelLangID() const { return m_labelLangId; }
     TImageList* ImageListPrjTree() const { return m_treeImages; }
     // A menu item or top-level menu's action by its name (ItemMainSave,
     // ItemProject ...); nullptr for an unknown name.
@@ -158,11 +178,49 @@ public:
     void StoreChildLayout(TFormNVXChildVoid* window, QIODevice& stream) override;
     void ShowHelpTopic(const QString& key, const QString& anchor) override;
     void ShowContextHelp(QWidget* control) override;
+    TDataSet* FindDataSet(const QString& displayName) override;
+    TFormNVXChildVoid* FindChildByCaption(const QString& caption) override;
+    bool ObjectNameExists(const QString& prefix, const QString& name) override;
+    TFormNVXChildVoid* OpenObjectByCaption(QWidget* opener, const QString& caption, bool useLayout) override;
+    bool CanModifyData() override;
+    void ExportPrintGrid(TComponent* grid, QIODevice* filterStream, const QString& caption) override;
+    void EditQueryWithWizard(TDataSet* query, bool allowFree, bool allowName) override;
+    void ListProjectDatabases(TStringList& list) override;
+    void PrependProjectDatabases(TStringList& list) override;
+    QString GetLoginFor(const QString& name) override;
+    bool LoginDatabase(TDatabase* database, const QString& alias) override;
+    void GetTableNames(const QString& databaseName, const QString& pattern, bool extensions, bool systemTables,
+                       TStringList& list) override;
+    void DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
+    void AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
 
     // The file viewer of the run, and showing a file in it (or handing it to
     // the desktop). A file that cannot be read raises its error.
     TFormViewer* Viewer() const { return m_viewer.get(); }
-    void ViewFile(const QString& path);
+    void ViewFile(const QString& path) override;
+
+    // --- Openers: windows of other layers are made by class name ---
+    // The object's window (brought to the front when open); nullptr, after
+    // "Unable to open the Object", when it cannot be opened.
+    TFormNVXChildVoid* OpenTableObject(TNorvexObject* object, QWidget* opener, bool useLayout);
+    TFormNVXChildVoid* OpenQueryObject(TNorvexObject* object, QWidget* opener, bool useLayout);
+    TFormNVXChildVoid* OpenDataFormObject(TNorvexObject* object);
+    TFormNVXChildVoid* OpenAnalysisObject(TNorvexObject* object);
+    // A new window of one of the five analysis classes; nullptr otherwise.
+    TFormNVXChildVoid* NewSpecialChild(const QString& className);
+
+    // --- Window schemes ---
+    // Edits a scheme object's name and description; on OK the open windows
+    // are captured into StreamHolder, which is returned for storing.
+    TStreamHolder* EditSchemeObject(QString& name, QString& description, bool existing);
+    // Captures the open windows into StreamHolder's stream.
+    void SaveScheme();
+    // Restores the scheme kept in the object's settings.
+    void OpenSchemeObject(TNorvexObject* object);
+    // Restores the scheme in StreamHolder's stream, from its position.
+    void RestoreScheme();
+    TFormNVXChildVoid* RestoreSchemeWindow(const QString& className, const QString& caption, int left, int top,
+                                           int width, int height);
 
     // The text with each of 38 punctuation, symbol and accented characters
     // turned into "_", for component names.
@@ -179,6 +237,9 @@ public:
     void BtnClosePrjClick();
     void BtnShowTreeClick();
     void ItemPrjShowPrjClick();
+    // The project panel's width that shows the project and its folders
+    // whole (at least the designed width).
+    int PanelWidthForTree() const;
     void ItemMainNewClick();
     void ItemMainOpenClick();
     void ReopenVoidItemClick(QAction* item);
@@ -226,6 +287,12 @@ private:
     QString settingsFile() const;
     std::unique_ptr<TRegistry> makeRegistry() const;
     QList<TDatabase*> projectDatabases() const;
+    TFormNVXChildVoid* openStoredWindow(TNorvexObject* object, const QString& className, int kindCode,
+                                        QWidget* opener, bool useLayout);
+    TFormNVXChildVoid* createChild(const QString& className) const;
+    void designDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome, bool dataForm);
+    bool tryLogin(TDatabase* database, const QString& alias, const QString& login);
+    TDataSet* makeWorkQuery(const QString& name);
 
     std::unique_ptr<TNorvexProject> m_project;
     std::unique_ptr<TPatternFormPaint> m_formPainter;
@@ -252,10 +319,19 @@ private:
     TStringHolder* m_shHelpTopics = nullptr;
     TStringHolder* m_shContextId = nullptr;
     TStreamHolder* m_streamHolder = nullptr;
+    TDataSet* m_queryAux = nullptr;
+    TDataSet* m_queryExec = nullptr;
+    TSystemInformation* m_sysInfo = nullptr;
+    TPlugInManager* m_plugInMan = nullptr;
+    TLabel* m_labelLangId = nullptr;
+    std::unique_ptr<QBuffer> m_schemeStream;
+    std::unique_ptr<TStringList> m_schemeLines;
+    std::unique_ptr<TAnymap> m_imageLoader;
 
     QHash<QString, QAction*> m_items;
     QHash<QString, QMenu*> m_menus;
     QHash<QString, QToolButton*> m_toolButtons;
     QList<QPointer<TFormNVXChildVoid>> m_windowOrder;
     bool m_panelHidden = false;
+    bool m_panelWidthStored = false;
 };

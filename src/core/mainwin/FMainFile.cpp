@@ -86,6 +86,7 @@ bool TFormNorvexMain::CloseProject()
             switch (UiService().confirm(modifiedQuestion(m_project->Name), TConfirmButtons::YesNoCancel)) {
             case TConfirmResult::Yes:
                 // A save that was cancelled or failed keeps the project open.
+                // Saving writes the layout file with the project.
                 if (!ItemMainSaveClick())
                     return false;
                 break;
@@ -95,7 +96,9 @@ bool TFormNorvexMain::CloseProject()
                 break;
             }
         }
-        if (!m_project->FileName.isEmpty() && !m_project->SaveLayouts())
+        // Layouts are matched to the tree by position: the project model
+        // writes them only while they describe the stored project file.
+        if (!m_project->SaveLayoutsOnClose())
             ShowError(m_project->LastError());
     } else {
         LastProjectPath.clear();

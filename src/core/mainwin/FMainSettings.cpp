@@ -64,6 +64,7 @@ void TFormNorvexMain::LoadSettings()
         if (maximized)
             setWindowState(windowState() | Qt::WindowMaximized);
         SavedPanelWidth = std::clamp(panelWidth, kPanelMinWidth, kPanelMaxWidth);
+        m_panelWidthStored = true;
         if (!m_panelHidden)
             setPanelWidth(SavedPanelWidth);
         QCoreApplication::processEvents();

@@ -11,8 +11,8 @@ TProgramStart StartProgram(const TMainWindowOptions& options, const std::functio
     start.splash = new TFormSplit;
     start.splash->show();
     QApplication::processEvents();
-    // 2. The application's title.
-    QApplication::setApplicationDisplayName(QStringLiteral("Quarvel 1.0"));
+    // 2. The application's title is the main window's own title: Qt's
+    // display name would be appended to every dialog's caption.
     // 3. The main window, disabled until the splash closes.
     start.mainWindow = new TFormNorvexMain(options);
     start.splash->WatchMainWindow(start.mainWindow);

@@ -1,0 +1,7 @@
+#include "core/childwin/LayerServices.h"
+
+TLayerServices& LayerServices()
+{
+    static TLayerServices services;
+    return services;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// TLayerServices: what the main window (in core) needs from the layers
+// above it, which core never links. Child windows of those layers are
+// created by class name through the class registry (a layer registers its
+// window classes there, as it must for component streams anyway); the few
+// operations that are not windows (a dialog on a grid, the way a query is
+// rebuilt, the connection helper) are hooks that those layers fill in at
+// start-up (the application's registration). A hook left empty means the
+// piece is not part of this build: the main window then says so to the
+// user, or falls back to the engine's plain operation.
+
+#include <QString>
+#include <functional>
+
+class QIODevice;
+class TComponent;
+class TDataSet;
+class TDatabase;
+
+struct TLayerServices {
+    // The export and print dialog on a grid (its export filters in
+    // `filterStream`, may be null); true when the dialog changed the filters.
+    std::function<bool(TComponent* grid, QIODevice* filterStream, const QString& caption)> ExportPrintGrid;
+    // The SQL wizard on a query.
+    std::function<void(TDataSet* query, bool allowFree, bool allowName)> EditQueryWithWizard;
+    // Rebuilds and reopens a query of the dataset layer (its SQL from its
+    // clause lists); false when it failed. Empty: the dataset is opened.
+    std::function<bool(TDataSet* query)> ReopenQuery;
+    // Connects a database component to an alias with a login, without
+    // prompting; a component already connected to that alias is kept.
+    std::function<bool(TDatabase* database, const QString& alias, const QString& user, const QString& password)>
+        ConnectToAlias;
+};
+
+// The hooks of this run (filled in by the application's registration).
+TLayerServices& LayerServices();

@@ -1,0 +1,354 @@
+// The main window's services to child windows and dialogs: finding
+// datasets, windows and objects, the dialogs of other layers on a window's
+// data, the project's databases and logins, and the end of the run-time
+// designers.
+#include "core/mainwin/FMain.h"
+
+#include "core/MessRes.h"
+#include "core/Stringhl.h"
+#include "core/childwin/FChlVoid.h"
+#include "core/childwin/LayerServices.h"
+#include "core/project/NVXPrj.h"
+#include "components/trees/MyTreeV.h"
+#include <QMdiSubWindow>
+#include "platform/classlib/ClassInfo.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
+#include "platform/dbengine/DataSet.h"
+#include "platform/dbengine/DataSource.h"
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Session.h"
+
+#include <QCoreApplication>
+#include <QToolBar>
+#include <QIODevice>
+
+namespace {
+
+const QString kArrow = QStringLiteral("->");
+const QString kDefaultLogin = QStringLiteral("DEFAULTLOGIN");
+
+bool isOfClass(const TComponent* component, const QString& className)
+{
+    for (const TClassInfo* info = &component->classInfo(); info; info = info->parent())
+        if (info->name() == className)
+            return true;
+    return false;
+}
+
+QString captionProperty(TComponent* component)
+{
+    const TPropInfo* prop = component->classInfo().findProperty(QStringLiteral("Caption"));
+    return prop && prop->get ? prop->get(*component).toString() : QString();
+}
+
+// Opens a found dataset when it is closed: a query of the dataset layer is
+// rebuilt from its clause lists. Errors are left to the window that shows it.
+void openQuietly(TDataSet* dataSet, bool isQuery)
+{
+    if (dataSet->Active())
+        return;
+    try {
+        if (isQuery && LayerServices().ReopenQuery)
+            LayerServices().ReopenQuery(dataSet);
+        else
+            dataSet->Open();
+    } catch (...) {
+    }
+}
+
+// The dataset a grid shows, through its published DataSource.
+TDataSet* dataSetOfGrid(TComponent* grid)
+{
+    if (!grid)
+        return nullptr;
+    const TPropInfo* prop = grid->classInfo().findProperty(QStringLiteral("DataSource"));
+    if (!prop || !prop->getComponent)
+        return nullptr;
+    auto* source = dynamic_cast<TDataSource*>(prop->getComponent(*grid));
+    return source ? source->DataSet() : nullptr;
+}
+
+TTreeNode* childByText(const TTreeNode* parent, const QString& text, Qt::CaseSensitivity cs)
+{
+    if (!parent)
+        return nullptr;
+    for (int i = 0; i < parent->Count(); ++i)
+        if (parent->Item(i)->Text().compare(text, cs) == 0)
+            return parent->Item(i);
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- finding
+
+TFormNVXChildVoid* TFormNorvexMain::FindChildByCaption(const QString& caption)
+{
+    for (TFormNVXChildVoid* child : MDIChildren())
+        if (child->Caption().compare(caption, Qt::CaseInsensitive) == 0)
+            return child;
+    return nullptr;
+}
+
+TDataSet* TFormNorvexMain::FindDataSet(const QString& displayName)
+{
+    static const QString kQuery = QStringLiteral("TEnhQuery");
+    static const QString kMemoTable = QStringLiteral("TMemoTable");
+    const qsizetype arrow = displayName.indexOf(kArrow);
+    TFormNVXChildVoid* window = FindChildByCaption(arrow < 0 ? displayName : displayName.left(arrow));
+    if (!window)
+        return nullptr;
+    const QString part = arrow < 0 ? QString() : displayName.mid(arrow + kArrow.size());
+    for (int i = 0; i < window->ComponentCount(); ++i) {
+        auto* dataSet = dynamic_cast<TDataSet*>(window->Components(i));
+        if (!dataSet)
+            continue;
+        const bool query = isOfClass(dataSet, kQuery);
+        if (arrow < 0 && !query)
+            continue;
+        if (arrow >= 0 && !((query || isOfClass(dataSet, kMemoTable)) && captionProperty(dataSet) == part))
+            continue;
+        openQuietly(dataSet, query);
+        return dataSet;
+    }
+    return nullptr;
+}
+
+bool TFormNorvexMain::ObjectNameExists(const QString& prefix, const QString& name)
+{
+    const TTreeNode* folder = prefix == QLatin1String("[Frm] ")   ? m_project->DataForms
+                              : prefix == QLatin1String("[Anl] ") ? m_project->AnalysisModules
+                                                                  : nullptr;
+    return childByText(folder, name, Qt::CaseInsensitive) != nullptr;
+}
+
+TFormNVXChildVoid* TFormNorvexMain::OpenObjectByCaption(QWidget* opener, const QString& caption, bool useLayout)
+{
+    if (!m_project->IsOpen())
+        return nullptr;
+    const QString kind = caption.left(6);
+    const QString rest = caption.mid(6);
+    if (kind == QLatin1String("[Tab] ") || kind == QLatin1String("[Qry] ")) {
+        const bool table = kind == QLatin1String("[Tab] ");
+        const qsizetype point = rest.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            return nullptr;
+        TTreeNode* database = childByText(m_project->DataBases, rest.left(point), Qt::CaseSensitive);
+        TTreeNode* folder = childByText(database, table ? Msg::FolderTables : Msg::FolderQueries, Qt::CaseSensitive);
+        TNorvexObject* object = m_project->ObjectOfNode(childByText(folder, rest.mid(point + 1), Qt::CaseSensitive));
+        if (!object)
+            return nullptr;
+        return table ? OpenTableObject(object, opener, useLayout) : OpenQueryObject(object, opener, useLayout);
+    }
+    if (kind == QLatin1String("[Frm] ") || kind == QLatin1String("[Anl] ")) {
+        const bool form = kind == QLatin1String("[Frm] ");
+        TNorvexObject* object = m_project->ObjectOfNode(
+            childByText(form ? m_project->DataForms : m_project->AnalysisModules, rest, Qt::CaseSensitive));
+        if (!object)
+            return nullptr;
+        return form ? OpenDataFormObject(object) : OpenAnalysisObject(object);
+    }
+    return nullptr;
+}
+
+bool TFormNorvexMain::CanModifyData()
+{
+    return m_project->HasRight(1);
+}
+
+// ---------------------------------------------------------------- dialogs of other layers
+
+void TFormNorvexMain::ExportPrintGrid(TComponent* grid, QIODevice* filterStream, const QString& caption)
+{
+    const auto& exportPrint = LayerServices().ExportPrintGrid;
+    if (!exportPrint) {
+        ShowMessage(QStringLiteral("Export and printing are not available in this program."));
+        return;
+    }
+    TDataSet* dataSet = dataSetOfGrid(grid);
+    TBookmark bookmark;
+    if (dataSet) {
+        dataSet->DisableControls();
+        if (dataSet->Active())
+            bookmark = dataSet->GetBookmark();
+    }
+    // The controls come back, and the record with them, whatever the dialog did.
+    struct Restore {
+        TDataSet* dataSet;
+        TBookmark& bookmark;
+        ~Restore()
+        {
+            if (!dataSet)
+                return;
+            try {
+                if (!bookmark.isEmpty() && dataSet->Active() && dataSet->BookmarkValid(bookmark))
+                    dataSet->GotoBookmark(bookmark);
+            } catch (...) {
+            }
+            dataSet->FreeBookmark(bookmark);
+            dataSet->EnableControls();
+        }
+    } restore{dataSet, bookmark};
+    const bool filtersChanged = exportPrint(grid, filterStream, caption);
+    if (filterStream && filtersChanged)
+        if (auto* owner = dynamic_cast<TFormNVXChildVoid*>(grid->Owner()))
+            owner->Modified = true;
+}
+
+void TFormNorvexMain::EditQueryWithWizard(TDataSet* query, bool allowFree, bool allowName)
+{
+    const auto& wizard = LayerServices().EditQueryWithWizard;
+    if (!wizard) {
+        ShowMessage(QStringLiteral("The SQL wizard is not available in this program yet."));
+        return;
+    }
+    wizard(query, allowFree, allowName);
+}
+
+// ---------------------------------------------------------------- databases and logins
+
+void TFormNorvexMain::ListProjectDatabases(TStringList& list)
+{
+    list.Clear();
+    PrependProjectDatabases(list);
+}
+
+void TFormNorvexMain::PrependProjectDatabases(TStringList& list)
+{
+    int at = 0;
+    for (TDatabase* db : projectDatabases())
+        try {
+            list.Insert(at, db->DatabaseName());
+            ++at;
+        } catch (...) {
+        }
+}
+
+QString TFormNorvexMain::GetLoginFor(const QString& name)
+{
+    const TStringList& remembered = *m_shRegPass->Strings();
+    if (remembered.IndexOfName(name) >= 0)
+        return remembered.Values(name);
+    for (TDatabase* db : projectDatabases())
+        if (db->Connected() && db->DatabaseName() == name)
+            return db->Params()->Values(QStringLiteral("USER NAME")) + QLatin1Char('|')
+                   + db->Params()->Values(QStringLiteral("PASSWORD"));
+    QString user;
+    try {
+        user = TStringList(Session().GetAliasParams(name)).Values(QStringLiteral("USER NAME"));
+    } catch (...) {
+    }
+    const std::optional<TDatabaseLogin> login = UiService().loginDialog(name, user);
+    if (!login)
+        return QString();
+    QCoreApplication::processEvents();
+    return login->userName + QLatin1Char('|') + login->password;
+}
+
+// Tries one "user|password" login on the database; true when connected.
+bool TFormNorvexMain::tryLogin(TDatabase* database, const QString& alias, const QString& login)
+{
+    const auto& connect = LayerServices().ConnectToAlias;
+    if (!connect)
+        return false;
+    const qsizetype bar = login.indexOf(QLatin1Char('|'));
+    const QString user = bar < 0 ? login : login.left(bar);
+    const QString password = bar < 0 ? QString() : login.mid(bar + 1);
+    try {
+        return connect(database, alias, user, password) && database->Connected();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool TFormNorvexMain::LoginDatabase(TDatabase* database, const QString& alias)
+{
+    if (!database || alias.trimmed().isEmpty())
+        return false;
+    TStringList& remembered = *m_shRegPass->Strings();
+    bool connected = remembered.IndexOfName(kDefaultLogin) >= 0
+                     && tryLogin(database, alias, remembered.Values(kDefaultLogin));
+    if (!connected) {
+        const QString login = GetLoginFor(alias);
+        connected = tryLogin(database, alias, login);
+        if (connected) {
+            // An empty value would delete the line: an empty login is kept as "|".
+            const int at = remembered.IndexOfName(alias);
+            const QString line = alias + QLatin1Char('=') + (login.isEmpty() ? QStringLiteral("|") : login);
+            if (at >= 0)
+                remembered.SetStrings(at, line);
+            else
+                remembered.Add(line);
+        }
+    }
+    return database->Connected();
+}
+
+void TFormNorvexMain::GetTableNames(const QString& databaseName, const QString& pattern, bool extensions,
+                                   bool systemTables, TStringList& list)
+{
+    QStringList names;
+    Session().GetTableNames(databaseName, pattern, extensions, systemTables, names);
+    names.sort(Qt::CaseInsensitive);
+    list.Assign(names);
+}
+
+// ---------------------------------------------------------------- designers
+
+void TFormNorvexMain::DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome)
+{
+    designDone(window, outcome, true);
+}
+
+void TFormNorvexMain::AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome)
+{
+    designDone(window, outcome, false);
+}
+
+void TFormNorvexMain::designDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome, bool dataForm)
+{
+    for (TFormNVXChildVoid* child : MDIChildren())
+        if (child != window && static_cast<QWidget*>(child) != outcome.inspector)
+            child->setEnabled(true);
+    m_panelShowTree->setVisible(true);
+    BtnShowTreeClick();
+    m_toolBar->setEnabled(true);
+    if (outcome.detach)
+        outcome.detach();
+    if (!window)
+        return;
+
+    if (outcome.accepted) {
+        window->Prepare();
+        window->Modified = false;
+        TTreeNode* selected = m_tree->Selected();
+        TTreeNode* node = nullptr;
+        TNorvexObject* object = nullptr;
+        if (outcome.existingObject) {
+            node = selected;
+            object = m_project->ObjectOfNode(node);
+        } else if (selected) {
+            object = m_project->AddObject(selected, outcome.name, &node);
+        }
+        if (object && node) {
+            const bool isNew = object->Window != window;
+            node->SetText(outcome.name);
+            object->Description = outcome.description;
+            object->Window = window;
+            object->Settings = window->WriteDefinition();
+            m_project->Modified = true;
+            if (isNew && !outcome.existingObject)
+                AddWindowMenuItem(window);
+        }
+        // The maximize button, taken while designing, comes back.
+        if (dataForm)
+            if (QWidget* frame = window->mdiSubWindow())
+                frame->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+        return;
+    }
+    // Cancelled: an existing object keeps its stored definition; a new
+    // window goes.
+    window->Modified = false;
+    window->Close();
+}
