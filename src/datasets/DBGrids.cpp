@@ -702,6 +702,8 @@ void TDBGrid::applyColumnsToViews()
 
 void TDBGrid::LayoutChanged() {}
 
+void TDBGrid::ColWidthsChanged() { applyColumnsToViews(); }
+
 // --- The window of rows ------------------------------------------------------
 
 int TDBGrid::VisibleRowCount() const
@@ -717,6 +719,11 @@ void TDBGrid::updateWindow()
     if (!m_main)
         return;
     const int page = VisibleRowCount();
+    // A window of another height resets the model, which loses the view's
+    // current cell: it is put back below, and a current record on show
+    // stays on show.
+    const int column = m_main->currentIndex().column();
+    const qint64 shownRecord = column >= 0 && page != m_model->windowRows() ? CurrentRow() : -1;
     qint64 top = m_model->top();
     while (m_model->knownRows() < top + page && !m_model->complete()) {
         const qint64 before = m_model->knownRows();
@@ -725,6 +732,8 @@ void TDBGrid::updateWindow()
             break;
     }
     const qint64 known = m_model->knownRows();
+    if (shownRecord >= 0)
+        top = std::clamp<qint64>(top, shownRecord - page + 1, shownRecord);
     top = std::clamp<qint64>(top, 0, std::max<qint64>(0, known - page));
     m_model->setWindow(top, int(std::min<qint64>(page, known - top)));
     const qint64 maximum = std::max<qint64>(0, known - page) + (m_model->complete() ? 0 : 1);
@@ -734,6 +743,8 @@ void TDBGrid::updateWindow()
     m_vbar->setSingleStep(1);
     m_vbar->setValue(int(top));
     m_syncing = false;
+    if (column >= 0 && !m_main->currentIndex().isValid())
+        syncViewCurrent(column);
 }
 
 void TDBGrid::ScrollToRow(qint64 row)
@@ -802,14 +813,15 @@ void TDBGrid::followCurrentRow()
     m_frozen->verticalHeader()->viewport()->update();
 }
 
-void TDBGrid::syncViewCurrent()
+void TDBGrid::syncViewCurrent(int column)
 {
     if (!m_main)
         return;
     const qint64 cur = CurrentRow();
     const qint64 row = cur - m_model->top();
     m_syncing = true;
-    int column = m_main->currentIndex().column();
+    if (column < 0)
+        column = m_main->currentIndex().column();
     if (column < 0 || m_main->isColumnHidden(column)) {
         column = -1;
         for (int i = 0; i < m_columns.Count() && column < 0; ++i)

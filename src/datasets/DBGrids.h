@@ -256,7 +256,9 @@ public:
     virtual void DrawTitleCell(QPainter& painter, const QRect& rect, int column);
     // The layout changed (columns, dataset fields).
     virtual void LayoutChanged();
-    virtual void ColWidthsChanged() {}
+    // A column width was changed by the user: the views take the new
+    // widths (which loses the view's current cell).
+    virtual void ColWidthsChanged();
     // Mouse on the title row and on data cells, in grid coordinates.
     // CellMouseDown answers false to swallow the press.
     virtual void TitleMouseDown(int column, const QPoint& pos, Qt::MouseButton button);
@@ -292,7 +294,9 @@ private:
     void applyColumnsToViews();
     void updateWindow();
     void followCurrentRow();
-    void syncViewCurrent();
+    // Puts the view's current cell on the current record, in `column` or
+    // else the view's current column (the first shown when it has none).
+    void syncViewCurrent(int column = -1);
     void scrollBarMoved(int value);
     void viewCurrentChanged(const QModelIndex& current);
     void applyOptions();

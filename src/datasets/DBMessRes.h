@@ -43,6 +43,11 @@ inline const QString InvalidOperator = QStringLiteral("The condition \"%1\" has 
 inline const QString InvalidFieldName = QStringLiteral("The condition \"%1\" does not start with a valid field name");
 inline const QString InvalidValue = QStringLiteral("The condition \"%1\" has a value that cannot be read: %2");
 inline const QString InvalidIsValue = QStringLiteral("The condition \"%1\": IS takes only NULL or NOT NULL");
+inline const QString InvalidInList =
+    QStringLiteral("The condition \"%1\": IN takes a list of values in brackets, such as (1, 2, 3)");
+inline const QString InvalidBetween = QStringLiteral("The condition \"%1\": BETWEEN takes two values joined by AND");
+inline const QString AmbiguousColumn =
+    QStringLiteral("The condition \"%1\": the column %2 is in more than one table; put its table or alias before it");
 inline const QString InvalidBoolOp = QStringLiteral("The operator between conditions must be AND or OR, not \"%1\"");
 inline const QString DialogCancelled = QStringLiteral("The request of values was cancelled");
 inline const QString NoTables = QStringLiteral("No table is named in the FROM list");

@@ -2,9 +2,14 @@
 
 #include "datasets/SqlClauses.h"
 #include "core/Util.h"
+#include "platform/classlib/FormatSettings.h"
 #include "platform/classlib/Variant.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Fields.h"
+
+#include <QLocale>
+#include <cmath>
+#include <QRegularExpression>
 
 namespace {
 
@@ -71,6 +76,25 @@ bool IsQuotedFieldType(const TField* field)
 
 bool IsTextVariant(const Variant& value) { return value.isText() || value.isDate(); }
 
+std::optional<QString> FilterNumberText(const QString& raw)
+{
+    QString text = raw.trimmed();
+    const QChar decimal = FormatSettings().DecimalSeparator;
+    if (decimal != QLatin1Char('.') && !text.contains(QLatin1Char('.')))
+        text.replace(decimal, QLatin1Char('.'));
+    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(?:\d+(?:\.\d*)?|\.\d+)$)"));
+    static const QRegularExpression withExponent(QStringLiteral(R"(^[+-]?(?:\d+(?:\.\d*)?|\.\d+)[eE][+-]?\d{1,3}$)"));
+    if (plain.match(text).hasMatch())
+        return text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+    if (!withExponent.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
 void TTableCustomFilter::AddCondition(const QString& fieldName, const QString& op, const QString& value,
                                       bool quoted)
 {
@@ -80,7 +104,15 @@ void TTableCustomFilter::AddCondition(const QString& fieldName, const QString& o
         throw EConvertError(QStringLiteral("'%1' is not a valid field name").arg(fieldName));
     if (!operators.contains(op))
         throw EConvertError(QStringLiteral("'%1' is not a valid filter operator").arg(op));
-    Add(fieldName + op + (quoted ? SqlQuotedText(value) : value));
+    QString literal;
+    const QString upper = value.trimmed().toUpper();
+    if (!quoted && (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")))
+        literal = upper;
+    else if (auto number = quoted ? std::nullopt : FilterNumberText(value))
+        literal = *number;
+    else
+        literal = SqlQuotedText(value);
+    Add(fieldName + op + literal);
 }
 
 QString TTableCustomFilter::BuildFilterText(int count, const QString& boolOp) const

@@ -6,6 +6,7 @@
 #include "platform/classlib/StringList.h"
 
 #include <QString>
+#include <optional>
 
 class TDatabase;
 class TField;
@@ -25,15 +26,22 @@ bool IsQuotedFieldType(const TField* field);
 // True for a value holding a text or a date.
 bool IsTextVariant(const Variant& value);
 
+// A number typed or shown for a client filter, written as a filter reads
+// it ("." decimal point, no exponent sign trouble): digits with an
+// optional sign, decimal part (the locale's separator or ".") and
+// exponent. Nothing for any other text, which must then be quoted.
+std::optional<QString> FilterNumberText(const QString& text);
+
 // One condition per line; the lines joined with a Boolean operator make a
 // client filter text.
 class TTableCustomFilter : public TStringList {
 public:
     // Adds FIELD, OPERATOR and VALUE run together; with `quoted` the value
-    // is a quoted literal with its inner quotes doubled. The field must be
-    // a field reference and the operator one of = > < >= <= <> (else
-    // EConvertError), so that a condition can never change the filter's
-    // structure.
+    // is a quoted literal with its inner quotes doubled. Without it a
+    // number or TRUE/FALSE is written as such and any other text still
+    // quoted. The field must be a field reference and the operator one of
+    // = > < >= <= <> (else EConvertError), so that a condition can never
+    // change the filter's structure.
     void AddCondition(const QString& fieldName, const QString& op, const QString& value, bool quoted);
     // The first min(count, lines) lines joined by " BOOLOP "; BoolOp must be
     // AND or OR (else EConvertError).

@@ -1,6 +1,8 @@
 #include "datasets/EnhDBGrd.h"
 
+#include "core/Util.h"
 #include "datasets/DBGridEdit.h"
+#include "datasets/DBUtil.h"
 #include "datasets/EDGRecEd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/GridWindowModel.h"
@@ -493,7 +495,12 @@ void TEnhDBGrid::LayoutChanged()
 void TEnhDBGrid::ColWidthsChanged()
 {
     const int column = SelectedIndex();
+    const qint64 row = CurrentRow();
     TDBGrid::ColWidthsChanged();
+    // The current record stays the current row on show.
+    const int page = VisibleRowCount();
+    if (row >= 0 && (row < TopRow() || row >= TopRow() + page))
+        ScrollToRow(std::max<qint64>(0, row - page + 1));
     if (column >= 0)
         SetSelectedIndex(column);
 }
@@ -514,6 +521,26 @@ void TEnhDBGrid::TitleSearchChange()
     }
 }
 
+namespace {
+// A number for numeric fields, TRUE or FALSE for Boolean ones, a quoted
+// text for the others; EConvertError when the text does not fit.
+QString filterLiteral(TFieldType type, const QString& text)
+{
+    if (IsNumericType(type)) {
+        if (auto number = FilterNumberText(text))
+            return *number;
+        throw EConvertError(QStringLiteral("'%1' is not a number").arg(text));
+    }
+    if (type == ftBoolean) {
+        const QString upper = text.toUpper();
+        if (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE"))
+            return upper;
+        throw EConvertError(QStringLiteral("'%1' is not TRUE or FALSE").arg(text));
+    }
+    return SqlQuotedText(text);
+}
+} // namespace
+
 void TEnhDBGrid::applyTitleFilter()
 {
     TDataSet* ds = DataSet();
@@ -531,12 +558,9 @@ void TEnhDBGrid::applyTitleFilter()
         if (text[1] == QLatin1Char('=') || text[1] == QLatin1Char('>'))
             opLength = 2;
         const QString op = text.left(opLength);
-        QString value = text.mid(opLength).trimmed();
-        const TFieldType t = field->DataType();
-        if (IsStringType(t) || IsDateTimeType(t)) {
-            value.replace(QLatin1Char('\''), QStringLiteral("''"));
-            value = QLatin1Char('\'') + value + QLatin1Char('\'');
-        }
+        // The typed value is one literal of the field's kind, so that it
+        // can never add conditions of its own.
+        const QString value = filterLiteral(field->DataType(), text.mid(opLength).trimmed());
         QString name = field->FieldName();
         static const QRegularExpression plain(QStringLiteral(R"(^[\p{L}_][\p{L}\p{N}_]*$)"));
         if (!plain.match(name).hasMatch())

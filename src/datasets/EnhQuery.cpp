@@ -1,12 +1,14 @@
 #include "datasets/EnhQuery.h"
 
+#include "core/Util.h"
+
+#include "datasets/ConditionSql.h"
 #include "datasets/DBMessRes.h"
 #include "datasets/FormQueryParms.h"
 #include "datasets/SqlClauses.h"
 #include "platform/classlib/NumberFormat.h"
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/Database.h"
-#include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/OrderByClause.h"
 #include "platform/dbengine/SqlText.h"
 
@@ -15,8 +17,7 @@
 
 namespace {
 
-// A condition line that breaks the rules; the rebuild stops with its text.
-QUARVEL_EXCEPTION(EConditionError, Exception);
+using enhsql::EConditionError;
 
 enum class Token { None, AskValue, AskDate, AskTime, ThisDay, ThisTime, ThisDateTime, Yesterday, MonthBegin,
                    YearBegin, DTBeginDefault, DTEndDefault };
@@ -76,7 +77,7 @@ bool TWhereCondItem::IsSeparator() const { return Field == DBMsg::SeparatorOr ||
 
 // --- Text helpers -------------------------------------------------------
 
-QString QuoteSQLValue(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+QString QuoteSQLValue(const QString& text) { return SqlQuotedText(text); }
 
 QString DateToSQLText(TDateTime date)
 {
@@ -130,8 +131,8 @@ private:
 
 struct TEnhQuery::ResolvedCondition {
     bool dropped = false;
-    bool hasOperand = false; // else the line's own value is read
-    enhsql::Operand operand;
+    std::optional<enhsql::Operand> fixed; // a resolved token or an asked text
+    std::optional<QString> asked;         // a value typed bare in the dialog
     QString op; // the operator in force (asked rows may change it)
 };
 
@@ -347,8 +348,7 @@ bool TEnhQuery::ResolveWhereValues()
         ResolvedCondition& r = m_resolved[i];
         r.op = m_conditions[i]->Operator;
         auto fixed = [&r](const Variant& value, TFieldType type) {
-            r.hasOperand = true;
-            r.operand = enhsql::Operand{enhsql::Operand::Value, value, type};
+            r.fixed = enhsql::Operand{enhsql::Operand::Value, value, type};
         };
         switch (tokens[i]) {
         case Token::None: break;
@@ -397,17 +397,12 @@ bool TEnhQuery::ResolveWhereValues()
             continue;
         }
         r.op = op;
-        r.hasOperand = true;
-        if (tokens[i] == Token::AskDate || tokens[i] == Token::AskTime) {
-            r.operand = enhsql::OperandFromAskedDate(value, tokens[i] == Token::AskTime ? ftTime : ftDate);
-        } else if (m_conditions[i]->Quoted) {
-            r.operand = enhsql::Operand{enhsql::Operand::Value, Variant(value), ftString};
-        } else {
-            auto operand = enhsql::OperandFromText(value);
-            if (!operand)
-                throw EConditionError(DBMsg::InvalidValue.arg(m_conditions[i]->Field + QLatin1Char(' ') + op, value));
-            r.operand = *operand;
-        }
+        if (tokens[i] == Token::AskDate || tokens[i] == Token::AskTime)
+            r.fixed = enhsql::OperandFromAskedDate(value, tokens[i] == Token::AskTime ? ftTime : ftDate);
+        else if (m_conditions[i]->Quoted)
+            r.fixed = enhsql::Operand{enhsql::Operand::Value, Variant(value), ftString};
+        else
+            r.asked = value; // read like a value written in the line
     }
     return true;
 }
@@ -453,35 +448,30 @@ bool TEnhQuery::buildWhere(QStringList& lines)
     if (entries.empty() && m_detailConditions.empty())
         return true;
 
-    auto conditionSql = [this](size_t index) {
+    // The tables' columns are read once per build, when a value could
+    // name one.
+    enhsql::FromColumns columns;
+    if (!DatabaseName().trimmed().isEmpty())
+        columns = enhsql::FromColumns(
+            JoinLines(m_zFrom),
+            [this](const QString& table) {
+                QStringList names;
+                for (const DbColumn& c : conn().tableColumns(table))
+                    names << c.name;
+                return names;
+            },
+            [this](const QString& identifier) { return conn().quoteIdentifier(identifier); });
+    const enhsql::Binder bind = [this](const Variant& value, TFieldType type) { return bindValue(value, type); };
+    auto conditionSql = [&](size_t index) {
         const TWhereCondItem& c = *m_conditions[index];
         const ResolvedCondition& r = m_resolved[index];
-        const QString line = c.Line().trimmed();
-        if (!enhsql::IsValidFieldReference(c.Field))
-            throw EConditionError(DBMsg::InvalidFieldName.arg(line));
-        if (r.op.isEmpty() && c.Value.isEmpty() && !r.hasOperand)
-            return c.Field; // a field alone (a Boolean column)
-        const auto op = enhsql::NormalizeOperator(r.op);
-        if (!op)
-            throw EConditionError(DBMsg::InvalidOperator.arg(line, r.op));
-        std::optional<enhsql::Operand> operand;
-        if (r.hasOperand)
-            operand = r.operand;
-        else if (!c.Value.isEmpty())
-            operand = enhsql::OperandFromText(c.Value);
-        if (!operand)
-            throw EConditionError(DBMsg::InvalidValue.arg(line, c.Value));
-        if (*op == QLatin1String("IS")) {
-            if (operand->kind == enhsql::Operand::Value)
-                throw EConditionError(DBMsg::InvalidIsValue.arg(line));
-            return c.Field + (operand->kind == enhsql::Operand::Null ? QStringLiteral(" IS NULL")
-                                                                     : QStringLiteral(" IS NOT NULL"));
-        }
-        if (operand->kind == enhsql::Operand::NotNull)
-            throw EConditionError(DBMsg::InvalidIsValue.arg(line));
-        if (operand->kind == enhsql::Operand::Null)
-            return c.Field + QLatin1Char(' ') + *op + QStringLiteral(" NULL");
-        return c.Field + QLatin1Char(' ') + *op + QLatin1Char(' ') + bindValue(operand->value, operand->type);
+        enhsql::ConditionInput input;
+        input.line = c.Line().trimmed();
+        input.field = c.Field;
+        input.op = r.op;
+        input.value = r.asked ? *r.asked : c.Value;
+        input.fixed = r.fixed;
+        return enhsql::ConditionSql(input, columns, bind);
     };
 
     lines << QStringLiteral("WHERE (");
@@ -1022,40 +1012,4 @@ void TEnhQuery::InternalDeleteRecord(const std::vector<Variant>& values)
     if (!CachedUpdates() && m_linkedUpdate && SyncLinkedDataSet())
         m_linkedDataSet->Delete();
     TQuery::InternalDeleteRecord(values);
-}
-
-// --- Record count -------------------------------------------------------
-
-qint64 TEnhQuery::SourceRecordCount()
-{
-    const QString text = SQL()->Text();
-    if (sqltext::IsBlank(text))
-        return -1;
-    try {
-        DbConnection& c = conn();
-        auto replaced = sqltext::ReplaceParams(sqltext::CountStatement(text), [&c](int n) { return c.placeholder(n); });
-        std::vector<DbParam> params;
-        TDataSet* master = DataSource() ? DataSource()->DataSet() : nullptr;
-        for (const QString& name : replaced.names) {
-            TParam* p = Params().FindParam(name);
-            Variant value = p ? p->Value() : Variant();
-            TFieldType type = p ? p->DataType() : ftUnknown;
-            if (value.isEmpty() && master && master->Active())
-                if (TField* f = master->FindField(name)) {
-                    value = f->Value();
-                    if (type == ftUnknown)
-                        type = f->DataType();
-                }
-            if (value.isEmpty())
-                return -1;
-            params.push_back(DbParam{value, type});
-        }
-        auto cursor = c.openCursor(replaced.sql, params, true);
-        RowStore rows;
-        if (!cursor->fetch(rows))
-            return -1;
-        return rows.value(0, 0, ftLargeint).toInt64();
-    } catch (const Exception&) {
-        return -1;
-    }
 }

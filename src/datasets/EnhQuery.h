@@ -9,12 +9,16 @@
 // the statement.
 //
 // Condition lines are "FIELD OPERATOR VALUE" with the separator lines
-// "[OR]" and "[AND]". Their values never become SQL text: each one is bound
-// as a parameter of the statement (named QVBIND_n; these are not asked and
-// not typed like the user's parameters), so a value read from a record, a
-// stored definition or the user cannot change what the statement does.
-// Operators come from a fixed list; a condition that breaks the rules
-// makes the rebuild fail (ApplySQL answers false, LastError() says why).
+// "[OR]" and "[AND]". A value that names a column of the tables in the FROM
+// list (bare or after a table or its alias, in any case, as the catalog
+// knows it) is written as that column, so lines such as "O.CUSTNO =
+// C.CUSTNO" join. Every other value never becomes SQL text: each one is
+// bound as a parameter of the statement (named QVBIND_n; these are not
+// asked and not typed like the user's parameters), so a value read from a
+// record, a stored definition or the user cannot change what the
+// statement does. Operators come from a fixed list (comparisons, LIKE, IN,
+// BETWEEN, their NOT forms, IS); a condition that breaks the rules makes
+// the rebuild fail (ApplySQL answers false, LastError() names the line).
 
 #include "datasets/DBUtil.h"
 #include "platform/classlib/DateTime.h"
@@ -152,7 +156,6 @@ public:
 
 protected:
     void InternalOpen() override;
-    qint64 SourceRecordCount() override;
     void InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues,
                             std::vector<Variant>& values) override;
     void InternalDeleteRecord(const std::vector<Variant>& values) override;
@@ -213,8 +216,8 @@ private:
 
 // --- Text helpers ---
 
-// The text between two single quotes (inner quotes not doubled): for
-// display only.
+// The text between two single quotes, each inner quote doubled, so that
+// it stays one string literal whatever it holds.
 QString QuoteSQLValue(const QString& text);
 // The short date text with its first two three-character groups exchanged
 // (month-first): the form shown for dates in condition texts and asked

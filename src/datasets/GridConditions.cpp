@@ -186,7 +186,7 @@ QString FormatConvertedNumber(const TField* field, const Variant& value, int dec
     if (field) {
         if (type == ftCurrency)
             return FloatToStrF(value.toDouble(), TFloatFormat::Currency, 16, 4, fs);
-        if (type == ftFloat || type == ftBCD)
+        if (type == ftFloat)
             return FloatToStrF(value.toDouble(), TFloatFormat::Number, 16, decimals, fs);
         return IntToStr(qint64(RoundHalfEven(value.toDouble())));
     }

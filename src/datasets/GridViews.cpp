@@ -43,7 +43,6 @@ TGridView::TGridView(TDBGrid* grid, bool frozen) : QTableView(grid), m_grid(grid
         m_grid->m_applying = true;
         (*m_grid->Columns())[logical]->SetWidth(size);
         m_grid->m_applying = false;
-        m_grid->applyColumnsToViews();
         m_grid->ColWidthsChanged();
     });
 }

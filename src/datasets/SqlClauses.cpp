@@ -20,10 +20,15 @@ std::optional<QString> NormalizeOperator(const QString& op)
 {
     static const QStringList symbols{QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<"),
                                      QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("<>")};
+    static const QStringList words{QStringLiteral("IS"),      QStringLiteral("LIKE"),    QStringLiteral("NOT LIKE"),
+                                   QStringLiteral("IN"),      QStringLiteral("NOT IN"),  QStringLiteral("BETWEEN"),
+                                   QStringLiteral("NOT BETWEEN")};
     if (symbols.contains(op))
         return op;
-    const QString upper = op.toUpper();
-    if (upper == QLatin1String("IS") || upper == QLatin1String("LIKE"))
+    if (op == QLatin1String("!="))
+        return QStringLiteral("<>");
+    const QString upper = op.simplified().toUpper();
+    if (words.contains(upper))
         return upper;
     return std::nullopt;
 }

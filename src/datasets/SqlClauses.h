@@ -19,7 +19,9 @@ namespace enhsql {
 bool IsValidFieldReference(const QString& text);
 
 // The operator in the form written to SQL ("=", ">", "<", ">=", "<=",
-// "<>", "IS", "LIKE"; words in any case), or nothing for any other text.
+// "<>" (also typed "!="), "IS", "LIKE", "NOT LIKE", "IN", "NOT IN",
+// "BETWEEN", "NOT BETWEEN"; words in any case), or nothing for any other
+// text.
 std::optional<QString> NormalizeOperator(const QString& op);
 
 // The right side of a condition.

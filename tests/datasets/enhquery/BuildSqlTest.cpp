@@ -213,6 +213,23 @@ TEST_F(BuildSql, AskedValuesAreBoundAsTypedOrAsTextWhenQuoted)
     EXPECT_EQ(q.ZWhere()->Strings(0), QStringLiteral("NAME = '[ASK FOR  VALUE]'"));
 }
 
+TEST_F(BuildSql, AnAskedRowMayTakeAListOrRangeOperator)
+{
+    DialogScript dialog;
+    dialog.acceptWith([](TFormQueryParms& form) {
+        form.SetCell(0, TFormQueryParms::ColOperator, QStringLiteral("not in"));
+        form.SetCell(0, TFormQueryParms::ColValue, QStringLiteral("(1, 'a''b')"));
+        form.SetCell(1, TFormQueryParms::ColOperator, QStringLiteral("BETWEEN"));
+        form.SetCell(1, TFormQueryParms::ColValue, QStringLiteral("2 and 3"));
+    });
+    where({QStringLiteral("QTY = [ASK FOR  VALUE]"), QStringLiteral("PRICE = [ASK FOR  VALUE]")});
+    ASSERT_TRUE(build()) << q.LastError().toStdString();
+    EXPECT_EQ(SqlLines(q).mid(3, 2), (QStringList{QStringLiteral("  QTY NOT IN (:QVBIND_1, :QVBIND_2) AND"),
+                                                  QStringLiteral("  PRICE BETWEEN :QVBIND_3 AND :QVBIND_4")}));
+    EXPECT_EQ(BoundText(q, 2), QStringLiteral("ftString a'b"));
+    EXPECT_EQ(BoundText(q, 3), QStringLiteral("ftLargeint 2"));
+}
+
 TEST_F(BuildSql, DatePickerAnswersLandInTheValueColumn)
 {
     DialogScript dialog;

@@ -152,4 +152,23 @@ TEST_F(SortAndCount, TheCountIsCachedUntilTheQueryOpensAgain)
     EXPECT_EQ(q->RecordCount(), 5);
 }
 
+TEST_F(SortAndCount, TheCountIsOfTheStatementAndValuesTheQueryOpenedWith)
+{
+    exec(QStringLiteral("CREATE TABLE BIG (N INTEGER, G INTEGER)"));
+    exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+                        "INSERT INTO BIG SELECT x, x % 2 FROM c"));
+    auto q = makeQuery(QStringLiteral("BIG"));
+    q->SetFreeSQL(true);
+    q->SQL()->SetText(QStringLiteral("SELECT * FROM BIG WHERE N <= :iLimit"));
+    q->ParamByName(QStringLiteral("iLimit"))->SetValue(Variant(3000));
+    q->OpenDataSet();
+    // A value changed after opening belongs to the next open, not to the
+    // rows on show.
+    q->ParamByName(QStringLiteral("iLimit"))->SetValue(Variant(10));
+    EXPECT_EQ(q->RecordCount(), 3000);
+    q->Close();
+    q->OpenDataSet();
+    EXPECT_EQ(q->RecordCount(), 10);
+}
+
 } // namespace

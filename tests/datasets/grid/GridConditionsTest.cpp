@@ -115,6 +115,36 @@ TEST_F(SignalsAndFunctions, LinesParseIntoTheirPartsAndBadColoursRaise)
     EXPECT_THROW(grid->SetColorCond({QStringLiteral("QTY | > | 1 | notAColour")}), EConvertError);
 }
 
+TEST(ConvertedNumbers, OnlyFloatFieldsShowDecimals)
+{
+    TFormatSettingsOverride format{GridTestFormat()};
+    TMemoTable t;
+    t.FieldDefs().Add(QStringLiteral("F"), ftFloat);
+    t.FieldDefs().Add(QStringLiteral("B"), ftBCD, 4);
+    t.FieldDefs().Add(QStringLiteral("C"), ftCurrency);
+    t.FieldDefs().Add(QStringLiteral("I"), ftInteger);
+    t.RebuildFields();
+    struct Case {
+        const char* field; // nullptr: a column without field
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"F", 1234.5, "1,234.50000"},
+        {"B", 1234.5, "1234"}, // halves to even
+        {"B", 12.345, "12"},
+        {"C", 2, "$2.0000"},
+        {"I", 2.5, "2"},
+        {nullptr, 2.5, "2.50000"},
+        {nullptr, 3, "3"},
+    };
+    for (const Case& c : cases) {
+        const TField* field = c.field ? t.FieldByName(QString::fromLatin1(c.field)) : nullptr;
+        EXPECT_EQ(gridcond::FormatConvertedNumber(field, Variant(c.value), 5), QString::fromLatin1(c.text))
+            << (c.field ? c.field : "no field") << " " << c.value;
+    }
+}
+
 TEST(FrameColors, FollowTheCellColour)
 {
     struct Case {

@@ -114,7 +114,7 @@ TEST_F(GridView, ALeftClickOnATitleOpensTheSearchBox)
     EXPECT_EQ(grid->TitleMode(), TEnhDBGrid::TitleBoxMode::Search);
 }
 
-TEST_F(GridView, TheFilterBoxFiltersByItsOperatorAndKeepsAFilterTheDatasetRefuses)
+TEST_F(GridView, TheFilterBoxFiltersByItsOperatorAndTypedTextNeverChangesTheFiltersStructure)
 {
     grid->SetCanFilter(true);
     openItems();
@@ -126,12 +126,21 @@ TEST_F(GridView, TheFilterBoxFiltersByItsOperatorAndKeepsAFilterTheDatasetRefuse
     };
     const Case cases[] = {
         {"PRICE", ">=1000", "PRICE>=1000", 1001},
+        // Not a number on a numeric column: refused, the previous filter stays.
+        {"PRICE", ">=10 OR NAME='x'", "PRICE>=1000", 1001},
+        {"QTY", "=1 OR 1=1", "PRICE>=1000", 1001},
+        {"PRICE", "<0) OR (1=1", "PRICE>=1000", 1001},
+        {"ID", "<>ID", "PRICE>=1000", 1001},
         {"PRICE", "<> 1.5", "PRICE<>1.5", 2999},
         {"NAME", "=abc", "NAME='abc'", 1},
         {"NAME", "=O'Brien", "NAME='O''Brien'", 1},
         {"NAME", "abc", "", 3000},
         {"QTY", ">", "", 3000},
         {"D", "=2024-01-02", "D='2024-01-02'", 10},
+        {"PRICE", "> 1499", "PRICE>1499", 2},
+        {"QTY", ">=-5", "QTY>=-5", 3000},
+        {"PRICE", "<=.5", "PRICE<=.5", 1},
+        {"NAME", "=abc' OR 'x'='x", "NAME='abc'' OR ''x''=''x'", 0},
     };
     for (const Case& c : cases) {
         clickTitle(grid, column(QString::fromLatin1(c.field)), Qt::RightButton, 0);
@@ -161,6 +170,26 @@ TEST_F(GridView, TheFilterBoxFiltersByItsOperatorAndKeepsAFilterTheDatasetRefuse
     QTest::mouseClick(grid->TitleEdit(), Qt::LeftButton);
     EXPECT_TRUE(grid->TitleEdit()->text().isEmpty());
     EXPECT_FALSE(query->Filtered());
+}
+
+TEST_F(GridView, ChangingAColumnWidthKeepsTheCurrentCell)
+{
+    openItems();
+    const int name = column(QStringLiteral("NAME"));
+    const int page = grid->VisibleRowCount();
+    grid->mainView()->setCurrentIndex(grid->gridModel()->index(0, name));
+    for (int i = 0; i < page - 1; ++i)
+        QTest::keyClick(grid->mainView(), Qt::Key_Down);
+    ASSERT_EQ(query->RecNo(), page);
+    for (int width : {400, 30, 2000}) {
+        grid->mainView()->horizontalHeader()->resizeSection(column(QStringLiteral("PRICE")), width);
+        QApplication::processEvents();
+        EXPECT_EQ((*grid->Columns())[column(QStringLiteral("PRICE"))]->Width(), width);
+        EXPECT_EQ(query->RecNo(), page) << width;
+        const QModelIndex current = grid->mainView()->currentIndex();
+        EXPECT_EQ(current.column(), name) << width;
+        EXPECT_EQ(grid->TopRow() + current.row(), page - 1) << width;
+    }
 }
 
 TEST_F(GridView, FrozenColumnsStayAtTheLeftAndTakeNoClicks)

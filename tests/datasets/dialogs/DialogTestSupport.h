@@ -1,0 +1,74 @@
+#pragma once
+// Helpers of the dataset dialog tests: a SQLite table with text, number and
+// date fields; a stand-in of the main window's services (an MDI area, the
+// files it was asked to show); and a stand-in dataset window that holds a
+// query named as dataset windows name theirs.
+
+#include "core/childwin/FChlVoid.h"
+#include "core/childwin/MainServices.h"
+#include "datasets/EnhQuery.h"
+#include "platform/dbengine/Database.h"
+
+#include <QMdiArea>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A SQLite database "DLGTEST" with PEOPLE(NAME VARCHAR, AGE INTEGER,
+// BORN DATE, CITY VARCHAR) holding two rows.
+class DialogDbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A query on PEOPLE from clause lists, not opened; owned by `owner`
+    // when given.
+    TEnhQuery* makeQuery(TComponent* owner = nullptr);
+
+    QTemporaryDir dir;
+    std::unique_ptr<TDatabase> db;
+    std::unique_ptr<TEnhQuery> ownQuery;
+};
+
+class FakeMainServices : public IMainServices {
+public:
+    FakeMainServices();
+    ~FakeMainServices() override;
+
+    QMdiArea area;
+    QStringList viewedFiles;
+    QString viewError; // ViewFile raises this when set
+
+    QMdiArea* MdiArea() const override { return const_cast<QMdiArea*>(&area); }
+    void BroadcastNotify(TComponent*, const QString&, const Variant&) override {}
+    void StoreChildLayout(TFormNVXChildVoid*, QIODevice&) override {}
+    void ShowHelpTopic(const QString&, const QString&) override {}
+    void ShowContextHelp(QWidget*) override {}
+    TDataSet* FindDataSet(const QString&) override { return nullptr; }
+    TFormNVXChildVoid* FindChildByCaption(const QString&) override { return nullptr; }
+    bool ObjectNameExists(const QString&, const QString&) override { return false; }
+    TFormNVXChildVoid* OpenObjectByCaption(QWidget*, const QString&, bool) override { return nullptr; }
+    bool CanModifyData() override { return true; }
+    void ExportPrintGrid(TComponent*, QIODevice*, const QString&) override {}
+    void EditQueryWithWizard(TDataSet*, bool, bool) override {}
+    void ListProjectDatabases(TStringList&) override {}
+    void PrependProjectDatabases(TStringList&) override {}
+    QString GetLoginFor(const QString&) override { return QString(); }
+    bool LoginDatabase(TDatabase*, const QString&) override { return false; }
+    void GetTableNames(const QString&, const QString&, bool, bool, TStringList&) override {}
+    void ViewFile(const QString& path) override;
+    void DataFormDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override {}
+    void AnalysisDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override {}
+};
+
+// A child window that passes for a dataset window: its class derives from
+// the dataset window's class name and it owns a query named "QueryMaster".
+class FakeDataSetWindow : public TFormNVXChildVoid {
+    QV_CLASS(FakeDataSetWindow)
+public:
+    explicit FakeDataSetWindow(const QString& caption);
+    TEnhQuery* Query() const { return m_query; }
+
+private:
+    TEnhQuery* m_query;
+};
