@@ -4,6 +4,9 @@
 #include "datasets/EnhDBCtr.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
+#include "datasets/FChlDSet.h"
+#include "datasets/FQueries.h"
+#include "datasets/FTables.h"
 #include "platform/classlib/ClassInfo.h"
 
 void registerDatasetClasses()
@@ -13,4 +16,8 @@ void registerDatasetClasses()
     TClassRegistry::registerClass<TEnhDBGrid>();
     TClassRegistry::registerClass<TDBGridColumnsWrapper>();
     TClassRegistry::registerClass<TDBDateTimePicker>();
+    // The table and query windows, which the main window opens by class name.
+    TClassRegistry::registerClass<TFormNVXChildDataSet>();
+    TClassRegistry::registerClass<TFormNVXChildTable>();
+    TClassRegistry::registerClass<TFormNVXChildQuery>();
 }

@@ -1,0 +1,155 @@
+// The grid popup and link list commands of the dataset window.
+#include "datasets/FChlDSet.h"
+
+#include "components/trees/ListView.h"
+#include "core/StreamHL.h"
+#include "core/Stringhl.h"
+#include "core/childwin/MainServices.h"
+#include "datasets/EnhDBGrd.h"
+#include "datasets/EnhQuery.h"
+#include "datasets/FAttach.h"
+#include "datasets/FGetLink.h"
+#include "datasets/FShowInf.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/classlib/StringList.h"
+#include "platform/classlib/UiService.h"
+#include "platform/dbengine/Fields.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+// ---------------------------------------------------------------- grid commands
+
+void TFormNVXChildDataSet::PopGridShowRecClick(TObject*) { EnhDBGrid()->ShowRecord(); }
+
+void TFormNVXChildDataSet::PopGridEditRecClick(TObject*)
+{
+    if (!UserCanModifyData()) {
+        ShowMessage(QStringLiteral("You are not allowed to modify data."));
+        return;
+    }
+    EnhDBGrid()->EditRecord();
+}
+
+void TFormNVXChildDataSet::PopGridExportClick(TObject*)
+{
+    IMainServices* services = MainServices();
+    if (!services) {
+        ShowMessage(QStringLiteral("Export and print are not available without the main window."));
+        return;
+    }
+    services->ExportPrintGrid(EnhDBGrid(), SHExportFilters()->GetStream(), QueryMaster()->Caption());
+}
+
+void TFormNVXChildDataSet::PopGridCopySQLClick(TObject*)
+{
+    QApplication::clipboard()->setText(QueryMaster()->SQL()->toQStringList().join(QLatin1Char('\n')));
+}
+
+void TFormNVXChildDataSet::PopGridShowInfClick(TObject*)
+{
+    if (QueryMaster()->ZFrom()->Count() == 0)
+        return;
+    TFormShowInfo dialog;
+    dialog.ShowTableInfo(QueryMaster()->DatabaseName(), QueryMaster()->ZFrom()->Strings(0).trimmed(), true);
+}
+
+void TFormNVXChildDataSet::PopGridDoCustomClick(TObject*)
+{
+    if (EnhDBGrid()->Customize())
+        Modified = true;
+}
+
+void TFormNVXChildDataSet::PopGridRestoreSetClick(TObject*)
+{
+    EnhDBGrid()->RestoreDefault();
+    EnhDBGrid()->SetCellStyle(csRaised);
+    Modified = true;
+}
+
+QString TFormNVXChildDataSet::RecordKey() const
+{
+    QString key;
+    TEnhQuery* query = QueryMaster();
+    const int count = std::min(query->FieldCount(), 10);
+    for (int i = 0; i < count; ++i) {
+        TField* field = query->Fields(i);
+        if (!field || IsBlobType(field->DataType()))
+            continue;
+        try {
+            const QString text = field->AsString();
+            key += (text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1).toLower()) + QLatin1Char('.');
+        } catch (const Exception&) {
+            // A field that cannot be read is left out of the key.
+        }
+    }
+    return key;
+}
+
+void TFormNVXChildDataSet::PopGridLinksClick(TObject*)
+{
+    if (!QueryMaster()->Active())
+        return;
+    TFormAttachment dialog;
+    dialog.SetPatternHolder(ChildPattern());
+    dialog.RecordKey = RecordKey();
+    dialog.AttachLines = SHAttach()->Strings();
+    ExecAttachDialog(dialog);
+    if (dialog.Modified)
+        Modified = true;
+}
+
+void TFormNVXChildDataSet::PopGridDelLinksClick(TObject*)
+{
+    SHAttach()->Strings()->Clear();
+    Modified = true;
+}
+
+// ---------------------------------------------------------------- links
+
+void TFormNVXChildDataSet::PopLinksAddClick(TObject*)
+{
+    TFormGetLink dialog;
+    QList<TFormNVXChildVoid*> windows;
+    for (TFormNVXChildDataSet* w : OpenDataSetWindows())
+        windows << w;
+    dialog.FillDataSources(this, windows);
+    const int result = ExecLinkDialog(dialog);
+    QString target, line;
+    if (!dialog.ReadLinkDef(result, target, line))
+        return;
+    SHDbIndexesList()->Strings()->Add(line);
+    ListViewLinks()->AddItem(target);
+    Modified = true;
+}
+
+void TFormNVXChildDataSet::PopLinksDeleteClick(TObject*)
+{
+    TListItem* item = ListViewLinks()->Selected();
+    if (!item)
+        return;
+    const int index = ListViewLinks()->indexOfTopLevelItem(item);
+    if (index < 0)
+        return;
+    if (index < SHDbIndexesList()->Strings()->Count())
+        SHDbIndexesList()->Strings()->Delete(index);
+    ListViewLinks()->Items()->Delete(index);
+    Modified = true;
+}
+
+void TFormNVXChildDataSet::PopLinksEmptyClick(TObject*)
+{
+    SHDbIndexesList()->Strings()->Clear();
+    ListViewLinks()->Items()->Clear();
+    Modified = true;
+}
+
+void TFormNVXChildDataSet::ListViewLinksDblClick(TObject*)
+{
+    TListItem* item = ListViewLinks()->Selected();
+    IMainServices* services = MainServices();
+    if (!item || !services)
+        return;
+    services->OpenObjectByCaption(this, item->Caption(), true);
+}
+

@@ -1,0 +1,177 @@
+// The live-editing strip of the dataset window: the read-only grid becomes
+// an editor with cached updates, only for a user with the right to modify
+// data; a failed apply keeps the pending edits and says why.
+#include "datasets/FChlDSet.h"
+
+#include "core/childwin/MainServices.h"
+#include "datasets/EnhDBGrd.h"
+#include "datasets/EnhQuery.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
+#include "platform/controls/Buttons.h"
+#include "platform/dbengine/Database.h"
+
+// ---------------------------------------------------------------- live editing
+
+bool TFormNVXChildDataSet::LiveEditing() const
+{
+    return BtnEndEdit() && BtnEndEdit()->Enabled();
+}
+
+void TFormNVXChildDataSet::EnhDBGridHelp(TObject*, QString topic, QString subTopic)
+{
+    if (IMainServices* services = MainServices())
+        services->ShowHelpTopic(topic, subTopic);
+}
+
+void TFormNVXChildDataSet::EnhDBGridDblClick(TObject* sender)
+{
+    auto* grid = dynamic_cast<TEnhDBGrid*>(sender);
+    if (!grid)
+        grid = EnhDBGrid();
+    if (LiveEditing() && QueryMaster()->CanModify() && UserCanModifyData())
+        grid->EditRecord();
+    else
+        grid->ShowRecord();
+}
+
+void TFormNVXChildDataSet::updateLiveButtons()
+{
+    const bool editing = LiveEditing();
+    EnhDBGrid()->SetReadOnly(!editing);
+    TDBGridOptions options = EnhDBGrid()->Options();
+    options = editing ? (options | dgBit(dgEditing)) : (options & ~dgBit(dgEditing));
+    EnhDBGrid()->SetOptions(options);
+}
+
+void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
+{
+    // Editing needs the user's right to modify data, whatever the stored query says.
+    if (!UserCanModifyData()) {
+        ShowMessage(QStringLiteral("Data editing is not available!"));
+        return;
+    }
+    TEnhQuery* query = QueryMaster();
+    THourglassCursor busy;
+    query->DisableControls();
+    try {
+        query->Close();
+        query->SetRequestLive(true);
+        query->SetCachedUpdates(true);
+        if (!query->ApplySQL(false))
+            throw EInvalidOperation(query->LastError());
+        query->OpenDataSet();
+    } catch (const Exception&) {
+        ShowMessage(QStringLiteral("Data editing is not available!"));
+    }
+    if (query->Active() && query->CanModify()) {
+        BtnBeginEdit()->SetEnabled(false);
+        BtnEndEdit()->SetEnabled(true);
+    } else {
+        query->SetCachedUpdates(false);
+    }
+    updateLiveButtons();
+    query->EnableControls();
+}
+
+void TFormNVXChildDataSet::QueryMasterAfterPost(TDataSet* dataSet)
+{
+    if (!LiveEditing())
+        return;
+    BtnCancelUpd()->SetEnabled(dataSet->UpdatesPending());
+    BtnApplyUpd()->SetEnabled(BtnCancelUpd()->Enabled());
+}
+
+void TFormNVXChildDataSet::BtnCancelUpdClick(TObject*)
+{
+    QueryMaster()->CancelUpdates();
+    BtnApplyUpd()->SetEnabled(false);
+    BtnCancelUpd()->SetEnabled(false);
+}
+
+void TFormNVXChildDataSet::BtnApplyUpdClick(TObject*)
+{
+    TEnhQuery* query = QueryMaster();
+    if (query->State() == dsEdit || query->State() == dsInsert)
+        query->Post();
+    if (!query->UpdatesPending())
+        return;
+    TDatabase* database = query->Database();
+    bool inTransaction = false;
+    try {
+        if (database && !database->InTransaction()) {
+            database->StartTransaction();
+            inTransaction = true;
+        }
+    } catch (const Exception&) {
+        inTransaction = false;
+    }
+    try {
+        query->ApplyUpdates();
+        if (inTransaction)
+            database->Commit();
+    } catch (const Exception& e) {
+        if (inTransaction) {
+            try {
+                database->Rollback();
+            } catch (const Exception&) {
+            }
+        }
+        // The pending edits stay in the cache, so the user can correct them.
+        ShowMessage(QStringLiteral("Unable to commit the modifies\n\r") + e.message());
+        return;
+    }
+    query->CommitUpdates();
+    BtnApplyUpd()->SetEnabled(false);
+    BtnCancelUpd()->SetEnabled(false);
+}
+
+void TFormNVXChildDataSet::endLiveEditing()
+{
+    TEnhQuery* query = QueryMaster();
+    m_endingEdit = true;
+    BtnBeginEdit()->SetEnabled(true);
+    BtnEndEdit()->SetEnabled(false);
+    try {
+        if (query->UpdatesPending())
+            query->CancelUpdates();
+    } catch (const Exception&) {
+    }
+    BtnApplyUpd()->SetEnabled(false);
+    BtnCancelUpd()->SetEnabled(false);
+    THourglassCursor busy;
+    query->DisableControls();
+    try {
+        query->Close();
+        query->SetRequestLive(false);
+        query->SetCachedUpdates(false);
+        query->OpenDataSet();
+    } catch (const Exception&) {
+        // The window stays read-only even when the query does not reopen.
+    }
+    updateLiveButtons();
+    query->EnableControls();
+    m_endingEdit = false;
+}
+
+void TFormNVXChildDataSet::BtnEndEditClick(TObject*) { endLiveEditing(); }
+
+void TFormNVXChildDataSet::QueryMasterBeforeClose(TDataSet*)
+{
+    if (LiveEditing() && !m_endingEdit) {
+        // Ending edits here would reopen the query being closed: only the
+        // mode is switched back.
+        m_endingEdit = true;
+        BtnBeginEdit()->SetEnabled(true);
+        BtnEndEdit()->SetEnabled(false);
+        BtnApplyUpd()->SetEnabled(false);
+        BtnCancelUpd()->SetEnabled(false);
+        try {
+            if (QueryMaster()->UpdatesPending())
+                QueryMaster()->CancelUpdates();
+        } catch (const Exception&) {
+        }
+        updateLiveButtons();
+        m_endingEdit = false;
+    }
+}

@@ -1,0 +1,90 @@
+#include "datasets/ToolParts.h"
+
+#include "datasets/EnhDBGrd.h"
+#include "platform/classlib/UiService.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+TEnhDBGrid* MakeToolDataGrid(TDataSource* source, std::function<void()> exportPrint, bool separatorBeforeCustomize)
+{
+    auto* grid = new TEnhDBGrid();
+    grid->setObjectName(QStringLiteral("DBGrid"));
+    grid->SetReadOnly(true);
+    grid->SetCellStyle(csRaised);
+    grid->SetFixedColumns(1);
+    grid->SetCanFilter(false);
+    grid->SetClearOnRestore(false);
+    grid->SetDataSource(source);
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto add = [grid](const QString& caption, std::function<void()> run) {
+        auto* action = new QAction(caption, grid);
+        QObject::connect(action, &QAction::triggered, grid, std::move(run));
+        grid->addAction(action);
+    };
+    add(QStringLiteral("Show Record"), [grid] { grid->ShowRecord(); });
+    add(QStringLiteral("Export Data / Print"), std::move(exportPrint));
+    if (separatorBeforeCustomize) {
+        auto* separator = new QAction(grid);
+        separator->setSeparator(true);
+        grid->addAction(separator);
+    }
+    add(QStringLiteral("Customize Grid"), [grid] { grid->Customize(); });
+    add(QStringLiteral("Restore Default"), [grid] {
+        grid->RestoreDefault();
+        grid->SetCellStyle(csRaised);
+    });
+    grid->OnDblClick = [grid](TObject*) { grid->ShowRecord(); };
+    return grid;
+}
+
+QFrame* MakeToolClosePanel(QDialog* dialog)
+{
+    auto* panel = new QFrame(dialog);
+    panel->setObjectName(QStringLiteral("PanelBottom"));
+    auto* close = new QPushButton(QStringLiteral("&Close"), panel);
+    close->setObjectName(QStringLiteral("BtnCancel"));
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* layout = new QHBoxLayout(panel);
+    layout->addStretch(1);
+    layout->addWidget(close);
+    return panel;
+}
+
+QString ScriptFileFilter()
+{
+    return QStringLiteral("SQL Script (*.sql)|*.SQL|All Files (*.*)|*.*");
+}
+
+QString AskScriptFileToSave()
+{
+    TFileDialogOptions options;
+    options.filter = ScriptFileFilter();
+    const TFileDialogResult chosen = UiService().saveFileDialog(options);
+    if (!chosen)
+        return QString();
+    QString path = chosen.fileName();
+    if (QFileInfo(path).suffix().trimmed().isEmpty()) {
+        if (path.endsWith(QLatin1Char('.')))
+            path.chop(1);
+        path += QStringLiteral(".SQL");
+    }
+    return path;
+}
+
+bool WriteScriptFile(const QString& path, const QString& text)
+{
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QByteArray bytes = lines.toUtf8();
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    ShowError(QStringLiteral("The script cannot be written to %1: %2").arg(path, file.errorString()));
+    return false;
+}

@@ -1,0 +1,236 @@
+// A dataset window among others: made by class name, announced to the
+// others on Prepare, followed by its details while it scrolls; the
+// live-editing strip with the user's right, applied, failed and cancelled
+// edits; the record key of attachments.
+#include "FakeMainServices.h"
+#include "WindowTestSupport.h"
+
+#include "components/pattern/PatPanel.h"
+#include "components/trees/ChkTreeV.h"
+#include "components/trees/TreeNode.h"
+#include "core/Stringhl.h"
+#include "datasets/EnhQuery.h"
+#include "datasets/FAttach.h"
+#include "datasets/FGetLink.h"
+#include "components/trees/ListView.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QListWidget>
+#include "platform/classlib/ClassInfo.h"
+#include "platform/classlib/StringList.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/Menus.h"
+#include "platform/dbengine/Fields.h"
+#include "platform/dbengine/Query.h"
+
+namespace {
+
+class WindowLifeTest : public DataSetWindowTest {
+protected:
+    FakeMainServices main;
+
+    QString storedName(int id)
+    {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("WINTEST"));
+        q.SQL()->Add(QStringLiteral("SELECT NAME FROM CUST WHERE ID = %1").arg(id));
+        q.Open();
+        return q.Fields(0)->AsString();
+    }
+};
+
+TEST_F(WindowLifeTest, WindowClassesAreMadeByName)
+{
+    for (const char* name : {"TFormNVXChildTable", "TFormNVXChildQuery"}) {
+        const TClassInfo* info = TClassRegistry::find(QString::fromLatin1(name));
+        ASSERT_NE(info, nullptr) << name;
+        std::unique_ptr<TPersistent> made(info->create(nullptr));
+        auto* window = dynamic_cast<TFormNVXChildDataSet*>(made.get());
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_TRUE(window->IsKindOf(QStringLiteral("TFormNVXChildDataSet")));
+        EXPECT_EQ(window->ClassName(), QString::fromLatin1(name));
+    }
+}
+
+TEST_F(WindowLifeTest, DetailOpenedLaterFollowsItsMasterThroughBroadcasts)
+{
+    auto detail = makeWindow<TFormNVXChildQuery>(QStringLiteral("Detail"));
+    ASSERT_TRUE(detail->QueryMaster()->ApplySQL(false));
+    detail->Prepare();
+    EXPECT_EQ(detail->GroupNode(TFormNVXChildDataSet::fgExtern)->Count(), 0);
+    EXPECT_EQ(names(*detail), QStringList{"<closed>"}); // nothing shown until a filter is applied
+
+    auto master = makeWindow<TFormNVXChildTable>(QStringLiteral("Master"));
+    master->SHDbIndexesList()->Strings()->Add(QStringLiteral("detail=CITY"));
+    main.broadcasts.clear();
+    master->Prepare();
+    EXPECT_EQ(main.broadcasts, QStringList{"OPEN from Master"});
+    TTreeNode* leaf = detail->GroupNode(TFormNVXChildDataSet::fgExtern)->Item(0);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->Text(), QStringLiteral("Master"));
+
+    // Master shows all its records; the detail follows it dynamically.
+    master->TreeViewFilters()->SetSelected(master->GroupNode(TFormNVXChildDataSet::fgAllRecords));
+    master->ApplySelectedFilter();
+    detail->TreeViewFilters()->SetSelected(leaf);
+    detail->ApplySelectedFilter();
+    detail->PopTreeExtFilterDynamic()->SetChecked(true);
+    EXPECT_EQ(names(*detail), (QStringList{"Ann", "Bob"}));
+    moveTo(*master, 3);
+    EXPECT_EQ(names(*detail), QStringList{"Bob"});
+    EXPECT_EQ(detail->QueryMaster()->Filter(), QStringLiteral("(CITY='Oslo')"));
+
+    // Without the dynamic check the detail stays where it is.
+    detail->PopTreeExtFilterDynamic()->SetChecked(false);
+    moveTo(*master, 4);
+    EXPECT_EQ(detail->QueryMaster()->Filter(), QStringLiteral("(CITY='Oslo')"));
+
+    // The master goes: its leaf goes with it.
+    master.reset();
+    EXPECT_EQ(detail->GroupNode(TFormNVXChildDataSet::fgExtern)->Count(), 0);
+}
+
+TEST_F(WindowLifeTest, LinksAreAddedThroughTheDialogAndDeleted)
+{
+    auto master = makeWindow<TFormNVXChildTable>(QStringLiteral("Master"));
+    auto detail = makeWindow<TFormNVXChildQuery>(QStringLiteral("Detail"));
+    ASSERT_TRUE(detail->QueryMaster()->ApplySQL(true));
+    const auto previous = TFormNVXChildDataSet::ExecLinkDialog;
+    TFormNVXChildDataSet::ExecLinkDialog = [](TFormGetLink& dialog) {
+        dialog.CBDataSrc()->setCurrentIndex(dialog.CBDataSrc()->findText(QStringLiteral("Detail")));
+        for (int i = 0; i < dialog.CLBFields()->count(); ++i)
+            if (dialog.CLBFields()->item(i)->text() == QLatin1String("CITY"))
+                dialog.CLBFields()->item(i)->setCheckState(Qt::Checked);
+        return int(QDialog::Accepted);
+    };
+    master->PopLinksAddClick(nullptr);
+    TFormNVXChildDataSet::ExecLinkDialog = previous;
+    EXPECT_EQ(master->SHDbIndexesList()->StringsList().toQStringList(), QStringList{"Detail=CITY"});
+    ASSERT_EQ(master->ListViewLinks()->ItemCount(), 1);
+    EXPECT_EQ(master->ListViewLinks()->Item(0)->Caption(), QStringLiteral("Detail"));
+    EXPECT_TRUE(master->Modified);
+    detail->FillExternFilters();
+    EXPECT_EQ(detail->GroupNode(TFormNVXChildDataSet::fgExtern)->Count(), 1);
+
+    master->ListViewLinks()->SetSelected(master->ListViewLinks()->Item(0));
+    master->PopLinksDeleteClick(nullptr);
+    EXPECT_EQ(master->SHDbIndexesList()->StringsList().Count(), 0);
+    EXPECT_EQ(master->ListViewLinks()->ItemCount(), 0);
+}
+
+TEST_F(WindowLifeTest, ClosedMasterLeavesTheFilterUnappliedWithAMessage)
+{
+    auto master = makeWindow<TFormNVXChildTable>(QStringLiteral("Master"));
+    master->SHDbIndexesList()->Strings()->Add(QStringLiteral("Detail=CITY"));
+    auto detail = makeWindow<TFormNVXChildTable>(QStringLiteral("Detail"));
+    detail->FillExternFilters();
+    TTreeNode* leaf = detail->GroupNode(TFormNVXChildDataSet::fgExtern)->Item(0);
+    detail->TreeViewFilters()->SetSelected(leaf);
+    detail->ApplySelectedFilter();
+    EXPECT_EQ(detail->TreeViewFilters()->GetNodeCheckState(leaf), csUnchecked);
+    EXPECT_FALSE(detail->QueryMaster()->Active());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral("shows no record"))) << messages()[0].toStdString();
+}
+
+TEST_F(WindowLifeTest, LiveEditingNeedsTheRightToModifyData)
+{
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    w->QueryMaster()->SetRequestLive(true); // a stored request grants nothing by itself
+    w->Prepare();
+    EXPECT_EQ(w->PanelCBLive()->Height(), 1);
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    w->BtnBeginEditClick(nullptr);
+    EXPECT_FALSE(w->LiveEditing());
+    EXPECT_TRUE(w->BtnBeginEdit()->Enabled());
+    EXPECT_EQ(messages(), QStringList{"Data editing is not available!"});
+}
+
+TEST_F(WindowLifeTest, LiveEditsApplyFailKeepingThemAndCancel)
+{
+    main.canModify = true;
+    db->Execute(QStringLiteral("CREATE TRIGGER NOBAD BEFORE UPDATE ON CUST WHEN NEW.NAME = 'bad' "
+                               "BEGIN SELECT RAISE(ABORT, 'bad name'); END"));
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    w->BtnBeginEditClick(nullptr);
+    ASSERT_TRUE(w->LiveEditing()) << messages().join('\n').toStdString();
+    TEnhQuery* q = w->QueryMaster();
+
+    // Applied.
+    moveTo(*w, 1);
+    q->Edit();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Anna"));
+    q->Post();
+    EXPECT_TRUE(w->BtnApplyUpd()->Enabled());
+    w->BtnApplyUpdClick(nullptr);
+    EXPECT_EQ(storedName(1), QStringLiteral("Anna"));
+    EXPECT_FALSE(w->BtnApplyUpd()->Enabled());
+
+    // Failed: the user's edit stays pending and the reason is shown.
+    moveTo(*w, 2);
+    q->Edit();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("bad"));
+    q->Post();
+    w->BtnApplyUpdClick(nullptr);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith(QStringLiteral("Unable to commit the modifies\n\r")));
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral("bad name"))) << messages()[0].toStdString();
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_TRUE(w->BtnApplyUpd()->Enabled());
+    EXPECT_EQ(storedName(2), QStringLiteral("Bob"));
+    EXPECT_TRUE(names(*w).contains(QStringLiteral("bad")));
+
+    // Cancelled.
+    w->BtnCancelUpdClick(nullptr);
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_FALSE(names(*w).contains(QStringLiteral("bad")));
+    w->BtnEndEditClick(nullptr);
+    EXPECT_FALSE(w->LiveEditing());
+    EXPECT_TRUE(w->BtnBeginEdit()->Enabled());
+}
+
+TEST_F(WindowLifeTest, AttachmentsOfTheCurrentRecordSetModifiedOnlyOnOk)
+{
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    const auto previous = TFormNVXChildDataSet::ExecAttachDialog;
+    w->PopGridLinksClick(nullptr); // closed query: nothing happens
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    moveTo(*w, 4);
+
+    TFormNVXChildDataSet::ExecAttachDialog = [](TFormAttachment&) { return int(QDialog::Rejected); };
+    w->PopGridLinksClick(nullptr);
+    EXPECT_FALSE(w->Modified);
+    EXPECT_EQ(w->SHAttach()->StringsList().Count(), 0);
+
+    const QString file = dir.filePath(QStringLiteral("note.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    TFormNVXChildDataSet::ExecAttachDialog = [file](TFormAttachment& dialog) {
+        dialog.FormShow();
+        dialog.FileDragDrop({file});
+        dialog.BtnOkClick();
+        return int(QDialog::Accepted);
+    };
+    w->PopGridLinksClick(nullptr);
+    TFormNVXChildDataSet::ExecAttachDialog = previous;
+    EXPECT_TRUE(w->Modified);
+    EXPECT_TRUE(w->RecordKey().startsWith(QStringLiteral("4.O'brien.Cork.")));
+    EXPECT_EQ(w->SHAttach()->StringsList().toQStringList(),
+              QStringList{w->RecordKey() + QStringLiteral("=/^\\=") + file});
+}
+
+TEST_F(WindowLifeTest, RecordKeyCapitalizesTheFirstTenFieldsSkippingBlobs)
+{
+    db->Execute(QStringLiteral("CREATE TABLE K (PIC BLOB, NAME VARCHAR(10), N INTEGER, A1 INTEGER, A2 INTEGER, "
+                               "A3 INTEGER, A4 INTEGER, A5 INTEGER, A6 INTEGER, A7 INTEGER, A8 INTEGER)"));
+    db->Execute(QStringLiteral("INSERT INTO K VALUES (x'00', 'ROSSI', 12, 1, 2, 3, 4, 5, 6, 7, 8)"));
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.K"));
+    w->QueryMaster()->ZFrom()->Clear();
+    w->QueryMaster()->ZFrom()->Add(QStringLiteral("K"));
+    w->QueryMaster()->ZOrderBy()->Clear();
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    EXPECT_EQ(w->RecordKey(), QStringLiteral("Rossi.12.1.2.3.4.5.6.7."));
+}
+
+} // namespace
