@@ -1,0 +1,250 @@
+#include "dbtools/SqlScript.h"
+
+#include "platform/classlib/Cp1252.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/dbengine/Database.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Splits one script; keeps track of the words of the statement under way
+// to know a trigger body, whose inner ";" belong to it.
+class ScriptSplitter {
+public:
+    explicit ScriptSplitter(const QString& text) : m_text(text) {}
+
+    QStringList run()
+    {
+        const qsizetype n = m_text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const QChar c = m_text[i];
+            const QChar next = i + 1 < n ? m_text[i + 1] : QChar();
+            if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('/'))) {
+                i = skipLineComment(i);
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                i = skipBlockComment(i);
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                const bool backslashes = c == QLatin1Char('\'') && i > 0 && (m_text[i - 1] == QLatin1Char('E') || m_text[i - 1] == QLatin1Char('e'))
+                                         && (i < 2 || !isWordChar(m_text[i - 2]));
+                i = copyQuoted(i, c, backslashes);
+            } else if (c == QLatin1Char('$') && (i == 0 || !isWordChar(m_text[i - 1])) && dollarTagAt(i) > 0) {
+                i = copyDollarQuoted(i);
+            } else if (c == QLatin1Char(';') && m_blockDepth == 0) {
+                finishStatement();
+                ++i;
+            } else if (isWordChar(c)) {
+                qsizetype end = i;
+                while (end < n && isWordChar(m_text[end]))
+                    ++end;
+                const QStringView word = QStringView(m_text).mid(i, end - i);
+                m_current += word;
+                noteWord(word);
+                i = end;
+            } else {
+                // A run of blanks and symbols goes over in one piece.
+                qsizetype end = i + 1;
+                while (end < n && !isSpecial(m_text[end]))
+                    ++end;
+                m_current += QStringView(m_text).mid(i, end - i);
+                i = end;
+            }
+        }
+        finishStatement();
+        return m_statements;
+    }
+
+private:
+    qsizetype skipLineComment(qsizetype i)
+    {
+        while (i < m_text.size() && m_text[i] != QLatin1Char('\n') && m_text[i] != QLatin1Char('\r'))
+            ++i;
+        m_current += QLatin1Char(' ');
+        return i;
+    }
+
+    qsizetype skipBlockComment(qsizetype i)
+    {
+        const qsizetype end = m_text.indexOf(QStringLiteral("*/"), i + 2);
+        m_current += QLatin1Char(' ');
+        return end < 0 ? m_text.size() : end + 2;
+    }
+
+    qsizetype copyQuoted(qsizetype i, QChar quote, bool backslashes)
+    {
+        const qsizetype start = i++;
+        while (i < m_text.size()) {
+            if (backslashes && m_text[i] == QLatin1Char('\\')) {
+                i += 2;
+                continue;
+            }
+            if (m_text[i] == quote) {
+                if (i + 1 < m_text.size() && m_text[i + 1] == quote) {
+                    i += 2; // a doubled quote stands for itself
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            ++i;
+        }
+        i = std::min(i, m_text.size());
+        m_current += m_text.mid(start, i - start);
+        return i;
+    }
+
+    // The length of a dollar tag ("$$", "$body$") starting at i, or 0.
+    qsizetype dollarTagAt(qsizetype i) const
+    {
+        qsizetype j = i + 1;
+        if (j < m_text.size() && m_text[j].isDigit())
+            return 0; // a positional parameter ($1)
+        while (j < m_text.size() && (m_text[j].isLetterOrNumber() || m_text[j] == QLatin1Char('_')))
+            ++j;
+        return j < m_text.size() && m_text[j] == QLatin1Char('$') ? j - i + 1 : 0;
+    }
+
+    qsizetype copyDollarQuoted(qsizetype i)
+    {
+        const QString tag = m_text.mid(i, dollarTagAt(i));
+        const qsizetype close = m_text.indexOf(tag, i + tag.size());
+        const qsizetype end = close < 0 ? m_text.size() : close + tag.size();
+        m_current += m_text.mid(i, end - i);
+        return end;
+    }
+
+    // Characters that may start something other than plain text.
+    static bool isSpecial(QChar c)
+    {
+        return isWordChar(c) || c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('\'')
+               || c == QLatin1Char('"') || c == QLatin1Char(';');
+    }
+
+    static bool is(QStringView word, QLatin1String keyword)
+    {
+        return word.compare(keyword, Qt::CaseInsensitive) == 0;
+    }
+
+    void noteWord(QStringView word)
+    {
+        ++m_wordCount;
+        if (m_wordCount == 1)
+            m_startsWithCreate = is(word, QLatin1String("CREATE"));
+        else if (m_startsWithCreate && m_wordCount <= 4 && is(word, QLatin1String("TRIGGER")))
+            m_trigger = true;
+        if (!m_trigger)
+            return;
+        if (is(word, QLatin1String("BEGIN")) || is(word, QLatin1String("CASE")))
+            ++m_blockDepth;
+        else if (is(word, QLatin1String("END")) && m_blockDepth > 0)
+            --m_blockDepth;
+    }
+
+    void finishStatement()
+    {
+        const QString statement = m_current.trimmed();
+        if (!statement.isEmpty())
+            m_statements << statement;
+        m_current.clear();
+        m_wordCount = 0;
+        m_startsWithCreate = m_trigger = false;
+        m_blockDepth = 0;
+    }
+
+    const QString& m_text;
+    QString m_current;
+    QStringList m_statements;
+    int m_wordCount = 0;
+    bool m_startsWithCreate = false;
+    bool m_trigger = false;
+    int m_blockDepth = 0;
+};
+
+} // namespace
+
+QStringList SplitSqlScript(const QString& script)
+{
+    return ScriptSplitter(script).run();
+}
+
+bool IsSelectStatement(const QString& statement)
+{
+    const QString s = statement.trimmed();
+    return s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+           && (s.size() == 6 || !isWordChar(s[6]));
+}
+
+TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements)
+{
+    TScriptRunResult result;
+    try {
+        database.StartTransaction();
+        result.transaction = database.InTransaction();
+    } catch (const Exception&) {
+        result.transaction = false; // the driver has none: statements run one by one
+    }
+    for (int i = 0; i < statements.size(); ++i) {
+        try {
+            database.Execute(statements[i]);
+            ++result.executed;
+        } catch (const Exception& e) {
+            result.failedStatement = i + 1;
+            result.message = e.message();
+            if (result.transaction) {
+                try {
+                    database.Rollback();
+                } catch (const Exception&) {
+                }
+            }
+            return result;
+        }
+    }
+    if (result.transaction) {
+        try {
+            database.Commit();
+        } catch (const Exception& e) {
+            result.commitFailed = true;
+            result.message = e.message();
+            try {
+                if (database.InTransaction())
+                    database.Rollback();
+            } catch (const Exception&) {
+            }
+            return result;
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+QString ScriptFailureText(const TScriptRunResult& result, int statementCount)
+{
+    if (result.commitFailed)
+        return QStringLiteral("The script could not be committed:\n%1\nNone of its changes were kept.").arg(result.message);
+    QString text = QStringLiteral("Statement %1 of %2 failed:\n%3").arg(result.failedStatement).arg(statementCount).arg(result.message);
+    if (result.transaction)
+        text += QStringLiteral("\nThe script was rolled back: none of its changes were kept.");
+    else if (result.executed > 0)
+        text += QStringLiteral("\nThe %1 statement(s) before it stay done.").arg(result.executed);
+    return text;
+}
+
+QString ScriptConfirmText(int statementCount)
+{
+    return QStringLiteral("Do You want to execute the SQL Operation?\n%1 statement(s) will run.").arg(statementCount);
+}
+
+QString DecodeScriptFile(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return cp1252::decode(bytes);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// SQL scripts of the console: split into statements by a tokenizer that
+// knows quoted texts and names, dollar-quoted bodies, comments and trigger
+// bodies, and run as a whole inside one transaction.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class TDatabase;
+
+// The statements of a script, in order: comments removed ("--", "//" to
+// the end of the line, "/* */"), trimmed, empty statements dropped. A ";"
+// inside a quoted text, a quoted name, a dollar-quoted body or a trigger's
+// BEGIN ... END block does not split.
+QStringList SplitSqlScript(const QString& script);
+
+// Whether a statement (as SplitSqlScript gives it) is a selection.
+bool IsSelectStatement(const QString& statement);
+
+struct TScriptRunResult {
+    bool ok = false;
+    int executed = 0;        // statements that ran without error
+    int failedStatement = 0; // 1-based; 0 when none failed
+    bool commitFailed = false;
+    bool transaction = false; // the statements ran inside one transaction
+    QString message;          // the database's message for the failure
+};
+
+// Runs the statements on a connected database inside one transaction:
+// all of them, or none when one fails or the commit fails. A driver that
+// refuses transactions runs them one by one, and then a failure leaves
+// the statements before it done (`transaction` is false).
+TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements);
+
+// The message shown after a run that did not succeed.
+QString ScriptFailureText(const TScriptRunResult& result, int statementCount);
+// The confirmation asked before a script runs.
+QString ScriptConfirmText(int statementCount);
+
+// Script files: UTF-8 when the bytes are valid UTF-8, else code page 1252.
+QString DecodeScriptFile(const QByteArray& bytes);

@@ -1,0 +1,175 @@
+// The tool database rule, the alias lists of each kind of tool, the chooser
+// and the table picker.
+
+#include "PgServer.h"
+#include "ToolTestSupport.h"
+#include "datasets/DBChooser.h"
+#include "dbtools/FGetTable.h"
+#include "platform/classlib/ScriptedUiService.h"
+#include "platform/dbengine/Session.h"
+#include "platform/dbengine/Table.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+QStringList comboItems(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+TEST(ToolAliasLists, EachKindHidesItsPrefix)
+{
+    const QStringList all = {QStringLiteral("KQ_QVB10_ExpTabSrc"), QStringLiteral("QUARVEL->Sales"), QStringLiteral("Sales"),
+                             QStringLiteral("quarvel->lower"), QStringLiteral("XKQ_QVB10_"), QStringLiteral("kq_qvb10_lower")};
+    EXPECT_EQ(FilterAliasNames(all, TAliasListKind::Tools),
+              (QStringList{QStringLiteral("KQ_QVB10_ExpTabSrc"), QStringLiteral("Sales"), QStringLiteral("quarvel->lower"),
+                           QStringLiteral("XKQ_QVB10_"), QStringLiteral("kq_qvb10_lower")}));
+    EXPECT_EQ(FilterAliasNames(all, TAliasListKind::TablePicker),
+              (QStringList{QStringLiteral("QUARVEL->Sales"), QStringLiteral("Sales"), QStringLiteral("quarvel->lower"),
+                           QStringLiteral("XKQ_QVB10_"), QStringLiteral("kq_qvb10_lower")}));
+    EXPECT_EQ(ToolDatabaseName(QStringLiteral("ConsoleSQL")), QStringLiteral("KQ_QVB10_ConsoleSQL"));
+}
+
+// A project database and another tool's database are connected: the
+// session lists both; a tool's chooser hides the project one, the table
+// picker the tool one.
+TEST(ToolAliasLists, ConnectedDatabasesPerTool)
+{
+    ToolAliases aliases(false);
+    TDatabase project;
+    project.SetDatabaseName(QStringLiteral("QUARVEL->Main"));
+    project.SetAliasName(QStringLiteral("DBT_LITE"));
+    project.Open();
+    TDatabase otherTool;
+    otherTool.SetDatabaseName(ToolDatabaseName(QStringLiteral("ExpTabSrc")));
+    otherTool.SetAliasName(QStringLiteral("DBT_LITE"));
+    otherTool.Open();
+
+    const QStringList tools = ToolAliasNames(TAliasListKind::Tools);
+    EXPECT_TRUE(tools.contains(QStringLiteral("DBT_LITE")));
+    EXPECT_TRUE(tools.contains(QStringLiteral("KQ_QVB10_ExpTabSrc")));
+    EXPECT_FALSE(tools.contains(QStringLiteral("QUARVEL->Main")));
+
+    TFormGetTable picker;
+    const QStringList picked = comboItems(picker.Chooser()->CBDBAlias());
+    EXPECT_TRUE(picked.contains(QStringLiteral("DBT_LITE")));
+    EXPECT_TRUE(picked.contains(QStringLiteral("QUARVEL->Main")));
+    EXPECT_FALSE(picked.contains(QStringLiteral("KQ_QVB10_ExpTabSrc")));
+    EXPECT_EQ(picker.windowTitle(), QStringLiteral("Table Selection..."));
+}
+
+TEST(TablePicker, AliasChoiceListsTablesAndFailureEmptiesThem)
+{
+    ToolAliases aliases(false);
+    {
+        TDatabase setup;
+        setup.SetDatabaseName(QStringLiteral("DBT_SETUP"));
+        setup.SetAliasName(QStringLiteral("DBT_LITE"));
+        ExecOn(setup, {QStringLiteral("create table zeta (a integer)"), QStringLiteral("create table Alpha (a integer)")});
+    }
+    // An alias whose file is missing cannot connect.
+    Session().AddAlias(QStringLiteral("DBT_BROKEN"), QStringLiteral("SQLITE"),
+                       {QStringLiteral("DATABASE NAME=") + aliases.dir.filePath(QStringLiteral("missing.sqlite"))});
+    TFormGetTable picker;
+    TDatabaseChooser* chooser = picker.Chooser();
+    EXPECT_FALSE(chooser->HasChoice());
+
+    chooser->SelectAlias(QStringLiteral("DBT_LITE"));
+    EXPECT_TRUE(picker.Database()->Connected());
+    EXPECT_EQ(comboItems(picker.CBTables()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("zeta")}));
+    picker.CBTables()->setCurrentIndex(1);
+    TPickedTable choice = picker.Picked();
+    EXPECT_TRUE(choice.aliasMode);
+    EXPECT_EQ(choice.databaseName, QStringLiteral("DBT_LITE"));
+    EXPECT_EQ(choice.tableName, QStringLiteral("zeta"));
+
+    // The picker's own table runs on its connection.
+    picker.Table()->SetTableName(choice.tableName);
+    picker.Table()->Open();
+    EXPECT_TRUE(picker.Table()->Active());
+
+    ScriptedUiService ui;
+    TUiServiceOverride use(ui);
+    chooser->SelectAlias(QStringLiteral("DBT_BROKEN"));
+    EXPECT_FALSE(picker.Table()->Active()) << "an alias change closes the table first";
+    EXPECT_FALSE(chooser->HasChoice());
+    EXPECT_EQ(picker.CBTables()->count(), 0) << "OK must not return a table of the database chosen before";
+    EXPECT_TRUE(picker.Picked().tableName.isEmpty());
+    EXPECT_FALSE(chooser->CheckChoice());
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_EQ(ui.questions()[0].text, QStringLiteral("You must select the target database!"));
+}
+
+TEST(TablePicker, FolderModeUsesThePickersDatabaseAndWritesNothing)
+{
+    ToolAliases aliases(false);
+    QTemporaryDir folder;
+    {
+        TDatabase setup;
+        setup.SetDatabaseName(QStringLiteral("DBT_FOLDERSETUP"));
+        setup.SetDriverName(QStringLiteral("STANDARD"));
+        setup.SetLoginPrompt(false);
+        setup.Params()->Add(QStringLiteral("PATH=") + folder.path());
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("DBT_FOLDERSETUP"));
+        t.SetTableName(QStringLiteral("CUSTOMER"));
+        t.SetTableType(ttDBase);
+        t.FieldDefsObject()->Add(QStringLiteral("NAME"), ftString, 20);
+        t.CreateTable();
+    }
+    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    ScriptedUiService ui;
+    ui.answerFolder(folder.path());
+    TUiServiceOverride use(ui);
+    TFormGetTable picker;
+    TDatabaseChooser* chooser = picker.Chooser();
+    chooser->RBDBPath()->setChecked(true);
+    chooser->ModeClick();
+    EXPECT_FALSE(chooser->CBDBAlias()->isEnabled());
+    EXPECT_TRUE(chooser->EditDBPath()->isEnabled());
+    EXPECT_FALSE(picker.Database()->Connected()) << "no folder yet: nothing to connect to";
+    EXPECT_FALSE(chooser->HasChoice());
+    chooser->Browse();
+    EXPECT_EQ(chooser->EditDBPath()->text(), folder.path());
+    EXPECT_EQ(chooser->EditDBPath()->property("Hint").toString(), QStringLiteral("|") + folder.path());
+    EXPECT_TRUE(picker.Database()->Connected());
+    EXPECT_EQ(comboItems(picker.CBTables()), QStringList{QStringLiteral("CUSTOMER.DBF")});
+    picker.CBTables()->setCurrentIndex(0);
+    const TPickedTable choice = picker.Picked();
+    EXPECT_FALSE(choice.aliasMode);
+    EXPECT_EQ(choice.databaseName, QStringLiteral("KQ_QVB10_GetTable"));
+    EXPECT_EQ(choice.tableName, QStringLiteral("CUSTOMER.DBF"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), filesBefore);
+}
+
+TEST(PgTablePicker, ListsTheServersTables)
+{
+    REQUIRE_PG_SERVER();
+    ToolAliases aliases(true);
+    TFormGetTable picker;
+    {
+        TDatabase setup;
+        PgServer::configure(setup, QStringLiteral("DBT_PGSETUP"), PgServer::password());
+        ExecOn(setup, {QStringLiteral("drop table if exists picked_one"), QStringLiteral("create table picked_one (a integer)")});
+    }
+    picker.Chooser()->SelectAlias(QStringLiteral("DBT_PG"));
+    ASSERT_TRUE(picker.Database()->Connected());
+    EXPECT_EQ(Session().GetDriverNameOf(QStringLiteral("KQ_QVB10_GetTable")), QStringLiteral("POSTGRESQL"));
+    const QStringList tables = comboItems(picker.CBTables());
+    EXPECT_TRUE(tables.contains(QStringLiteral("picked_one"), Qt::CaseInsensitive)) << tables.join(',').toStdString();
+    // A second tool made now sees the picker's connection under its tool name;
+    // a third picker does not.
+    EXPECT_TRUE(ToolAliasNames(TAliasListKind::Tools).contains(QStringLiteral("KQ_QVB10_GetTable")));
+    EXPECT_FALSE(ToolAliasNames(TAliasListKind::TablePicker).contains(QStringLiteral("KQ_QVB10_GetTable")));
+    picker.Database()->Execute(QStringLiteral("drop table picked_one"));
+}
+
+} // namespace

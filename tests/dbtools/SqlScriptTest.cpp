@@ -1,0 +1,143 @@
+// The console's script splitter and its all-or-nothing run on each driver
+// that has transactions.
+
+#include "PgServer.h"
+#include "ToolTestSupport.h"
+#include "dbtools/SqlScript.h"
+#include "datasets/DBUtil.h"
+#include "platform/classlib/Cp1252.h"
+
+#include <QDir>
+
+namespace {
+
+struct SplitCase {
+    const char* name;
+    const char* script;
+    QStringList statements;
+};
+
+TEST(SqlScriptSplit, CasesOfQuotesCommentsAndEmptyStatements)
+{
+    const SplitCase cases[] = {
+        {"lower-case select", "select * from t", {"select * from t"}},
+        {"trailing semicolon", "insert into t values (1);\ninsert into t values (2);", {"insert into t values (1)", "insert into t values (2)"}},
+        {"empty statements", ";;  ;\n; delete from t ;;", {"delete from t"}},
+        {"block comment line before select", "/* the list */\nSELECT a FROM t", {"SELECT a FROM t"}},
+        {"semicolon in a quoted text", "insert into t values ('a;b');insert into t values ('it''s; x')",
+         {"insert into t values ('a;b')", "insert into t values ('it''s; x')"}},
+        {"semicolon in a quoted name", "select \"a;b\" from t; select 1", {"select \"a;b\" from t", "select 1"}},
+        {"comment markers inside quotes stay", "insert into t values ('--x', '/*y*/', '//z')",
+         {"insert into t values ('--x', '/*y*/', '//z')"}},
+        {"dollar-quoted body", "create function f() returns int as $$ select 1; $$ language sql; select f()",
+         {"create function f() returns int as $$ select 1; $$ language sql", "select f()"}},
+        {"tagged dollar quote", "do $body$ begin perform 1; end $body$;", {"do $body$ begin perform 1; end $body$"}},
+        {"positional parameter is no dollar quote", "select $1; select 2", {"select $1", "select 2"}},
+        {"escape string with backslash quote", "select E'a\\';b'; select 2", {"select E'a\\';b'", "select 2"}},
+        {"trailing line comment keeps the code", "update t set a = 1 -- all rows\nwhere b = 2;", {"update t set a = 1  \nwhere b = 2"}},
+        {"comment-only script", "-- nothing\n/* at all */", {}},
+        {"semicolon in a comment does not split", "select 1 /* a; b */ + 2", {"select 1   + 2"}},
+        {"unterminated quote ends the script", "select 'abc;", {"select 'abc;"}},
+        {"trigger body keeps its statements",
+         "create trigger tg after insert on t begin update t set a = case when a > 0 then 1 else 0 end; delete from u; end; select 1",
+         {"create trigger tg after insert on t begin update t set a = case when a > 0 then 1 else 0 end; delete from u; end", "select 1"}},
+    };
+    for (const SplitCase& c : cases)
+        EXPECT_EQ(SplitSqlScript(QString::fromUtf8(c.script)), c.statements) << c.name;
+}
+
+TEST(SqlScriptSplit, SelectDetection)
+{
+    EXPECT_TRUE(IsSelectStatement(QStringLiteral("select * from t")));
+    EXPECT_TRUE(IsSelectStatement(QStringLiteral("  SELECT\n1")));
+    EXPECT_FALSE(IsSelectStatement(QStringLiteral("selection_table")));
+    EXPECT_FALSE(IsSelectStatement(QStringLiteral("insert into t select 1")));
+}
+
+TEST(SqlScriptFile, Utf8OrCodePage1252)
+{
+    EXPECT_EQ(DecodeScriptFile(QStringLiteral("select 'Straße'").toUtf8()), QStringLiteral("select 'Straße'"));
+    // "ß" alone as one byte is not UTF-8: read as code page 1252.
+    EXPECT_EQ(DecodeScriptFile(QByteArray("select 'Stra\xDF" "e'")), QStringLiteral("select 'Straße'"));
+}
+
+// The script whose second of three statements fails.
+QStringList failingScript()
+{
+    return SplitSqlScript(QStringLiteral("insert into items values (1);\ninsert into nowhere values (2);\ninsert into items values (3);"));
+}
+
+void expectAllOrNothing(TDatabase& db)
+{
+    ExecOn(db, {QStringLiteral("create table items (id integer)")});
+    const QStringList script = failingScript();
+    ASSERT_EQ(script.size(), 3);
+    const TScriptRunResult failed = RunSqlScript(db, script);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.transaction);
+    EXPECT_EQ(failed.failedStatement, 2);
+    EXPECT_EQ(failed.executed, 1);
+    EXPECT_FALSE(failed.message.isEmpty());
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(RowCount(db, QStringLiteral("items")), 0) << "the first statement must be rolled back";
+    const QString text = ScriptFailureText(failed, int(script.size()));
+    EXPECT_TRUE(text.contains(QStringLiteral("Statement 2 of 3"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("rolled back"))) << text.toStdString();
+
+    const TScriptRunResult good = RunSqlScript(db, SplitSqlScript(QStringLiteral("insert into items values (1); insert into items values (length(';'))")));
+    EXPECT_TRUE(good.ok);
+    EXPECT_EQ(good.executed, 2);
+    EXPECT_EQ(RowCount(db, QStringLiteral("items")), 2);
+}
+
+TEST(SqlScriptRun, SqliteRollsBackTheWholeScript)
+{
+    ToolAliases aliases(false);
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("DBT_RUN"));
+    db.SetAliasName(QStringLiteral("DBT_LITE"));
+    db.Open();
+    expectAllOrNothing(db);
+}
+
+TEST(SqlScriptRun, FolderStoreRollsBackTheWholeScript)
+{
+    QTemporaryDir dir;
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("DBT_FOLDER"));
+    ASSERT_TRUE(ConnectToPath(&db, dir.path()));
+    expectAllOrNothing(db);
+}
+
+TEST(PgSqlScriptRun, PostgresRollsBackTheWholeScript)
+{
+    REQUIRE_PG_SERVER();
+    TDatabase db;
+    PgServer::configure(db, QStringLiteral("DBT_PGRUN"), PgServer::password());
+    db.Open();
+    ExecOn(db, {QStringLiteral("drop table if exists items")});
+    expectAllOrNothing(db);
+    ExecOn(db, {QStringLiteral("drop table items")});
+}
+
+TEST(PgSqlScriptRun, FailedCommitIsReportedAndKeepsNothing)
+{
+    REQUIRE_PG_SERVER();
+    TDatabase db;
+    PgServer::configure(db, QStringLiteral("DBT_PGCOMMIT"), PgServer::password());
+    db.Open();
+    ExecOn(db, {QStringLiteral("drop table if exists child"), QStringLiteral("drop table if exists parent"),
+                QStringLiteral("create table parent (id integer primary key)"),
+                QStringLiteral("create table child (pid integer references parent (id) deferrable initially deferred)")});
+    // Each statement succeeds; the deferred key check fails at COMMIT.
+    const TScriptRunResult r = RunSqlScript(db, {QStringLiteral("insert into parent values (1)"), QStringLiteral("insert into child values (99)")});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.commitFailed);
+    EXPECT_EQ(r.failedStatement, 0);
+    EXPECT_EQ(r.executed, 2);
+    EXPECT_TRUE(ScriptFailureText(r, 2).contains(QStringLiteral("could not be committed")));
+    EXPECT_EQ(RowCount(db, QStringLiteral("parent")), 0);
+    ExecOn(db, {QStringLiteral("drop table child"), QStringLiteral("drop table parent")});
+}
+
+} // namespace
