@@ -1,0 +1,529 @@
+#include "dbtools/batch/BatchEngine.h"
+
+#include "core/Util.h"
+#include "dbtools/batch/BatchTexts.h"
+#include "dbtools/batch/SelectOnly.h"
+#include "dbtools/batch/TransferFunctions.h"
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Query.h"
+#include "platform/dbengine/Table.h"
+
+namespace {
+
+const QString kSavepoint = QStringLiteral("qv_batch_row");
+
+QStringList splitKeys(const QString& text)
+{
+    TStringParser parser;
+    parser.Split(text, QStringLiteral(";"));
+    return parser.Parts.toQStringList();
+}
+
+QString sqlText(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
+
+} // namespace
+
+// The key of the open table: the first primary index, else the first
+// unique one; an expression index gives its expression with "+" as ";".
+QString DefaultKeyFields(TTable& table)
+{
+    TIndexDefs& defs = table.IndexDefs();
+    for (unsigned wanted : {unsigned(ixPrimary), unsigned(ixUnique)})
+        for (int i = 0; i < defs.Count(); ++i) {
+            const TIndexDef* d = defs[i];
+            if (!(d->Options() & wanted))
+                continue;
+            if (d->Options() & ixExpression)
+                return QString(d->Expression()).replace(QLatin1Char('+'), QLatin1Char(';'));
+            return d->Fields();
+        }
+    return {};
+}
+
+BatchEngine::BatchEngine(const BatchDefinition& definition, DataSets dataSets)
+    : m_def(definition), m_ds(dataSets), m_sourceKeyText(definition.sourceKeyFields),
+      m_targetKeyText(definition.targetKeyFields)
+{
+}
+
+QString BatchEngine::ErrorLine(const QString& message)
+{
+    QString line = message;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+bool BatchEngine::fail(const QString& message)
+{
+    m_message = message;
+    return false;
+}
+
+void BatchEngine::addError(const QString& line)
+{
+    m_errors << ErrorLine(line);
+    m_progress.errors = int(m_errors.size());
+}
+
+void BatchEngine::progress(bool force)
+{
+    if (!onProgress)
+        return;
+    if (!force && m_sinceProgress.isValid() && m_sinceProgress.elapsed() < progressIntervalMs)
+        return;
+    onProgress(m_progress);
+    m_sinceProgress.restart();
+}
+
+QString BatchEngine::summary() const
+{
+    QString s = QStringLiteral("Rows read: %1, written: %2, refused: %3")
+                    .arg(m_counters.read).arg(m_counters.written).arg(m_counters.refused);
+    if (m_counters.unmatched)
+        s += QStringLiteral(", without a matching target row: %1").arg(m_counters.unmatched);
+    if (m_counters.deleted)
+        s += QStringLiteral(", target rows deleted first: %1").arg(m_counters.deleted);
+    s += QLatin1Char('.');
+    if (m_stop)
+        s += QStringLiteral(" The run was stopped; the rows written before the stop were kept.");
+    if (!m_commitNote.isEmpty())
+        s += QLatin1Char(' ') + m_commitNote;
+    return s;
+}
+
+// --- Opening ---
+
+bool BatchEngine::OpenSource(bool live)
+{
+    TQuery& q = *m_ds.source;
+    try {
+        q.Close();
+        if (m_def.sourceSql.join(QString()).trimmed().isEmpty())
+            return fail(BatchText::SourceNotActive);
+        const QString sql = sqlText(m_def.sourceSql);
+        if (!IsSelectOnly(sql))
+            return fail(BatchText::SelectOnly);
+        q.SQL()->Assign(m_def.sourceSql);
+        q.SetRequestLive(live);
+        q.Open();
+        if (live && !q.CanModify()) {
+            q.Close();
+            return fail(BatchText::SourceNotUpdatable);
+        }
+        return true;
+    } catch (const Exception& e) {
+        return fail(e.message());
+    }
+}
+
+bool BatchEngine::OpenTarget()
+{
+    try {
+        if (m_def.mode == BatchMode::Transfer) {
+            TQuery& q = *m_ds.targetQuery;
+            q.Close();
+            const QString sql = sqlText(m_def.targetSql);
+            if (!IsSelectOnly(sql))
+                return fail(BatchText::SelectOnly);
+            q.SQL()->Assign(m_def.targetSql);
+            q.SetRequestLive(true);
+            q.Open();
+            if (!q.CanModify())
+                return fail(QStringLiteral("The target select does not give rows that can be written."));
+            return true;
+        }
+        TTable& t = *m_ds.targetTable;
+        t.Close();
+        if (m_def.targetTable.isEmpty())
+            return fail(QStringLiteral("No target table is chosen."));
+        t.SetTableName(m_def.targetTable);
+        t.SetIndexName(QString());
+        t.Open();
+        if (m_targetKeyText.trimmed().isEmpty())
+            m_targetKeyText = DefaultKeyFields(t);
+        if (m_sourceKeyText.trimmed().isEmpty())
+            m_sourceKeyText = m_targetKeyText;
+        return true;
+    } catch (const Exception& e) {
+        return fail(e.message());
+    }
+}
+
+// --- Conditions and values ---
+
+Variant BatchEngine::targetValue(bool updateMode, const QString& field)
+{
+    TDataSet* ds = updateMode ? static_cast<TDataSet*>(m_ds.source)
+                   : m_def.mode == BatchMode::UpdateTarget ? static_cast<TDataSet*>(m_ds.targetTable)
+                                                           : static_cast<TDataSet*>(m_ds.targetQuery);
+    return ds->FieldByName(field)->Value();
+}
+
+bool BatchEngine::EvalCondition(bool updateMode, int row, const TransferRelation& relation)
+{
+    (void)row;
+    const ConditionCode code = ParseCondition(relation.condition);
+    if (code.always)
+        return true;
+    Variant value;
+    try {
+        value = code.side == 1 ? m_ds.source->FieldByName(relation.sourceField)->Value()
+                               : targetValue(updateMode, relation.targetField);
+    } catch (const Exception&) {
+        value = Variant::Null();
+    }
+    return ConditionHolds(code, value);
+}
+
+Variant BatchEngine::TransferValue(int row, const TransferRelation& relation)
+{
+    return transferValue(row, relation, nullptr);
+}
+
+Variant BatchEngine::transferValue(int row, const TransferRelation& relation, TField* sourceField)
+{
+    TransferInput in;
+    bool ok = false;
+    in.function = relation.functionNumber.toInt(&ok);
+    if (!ok)
+        in.function = -1;
+    in.custom = relation.customValue();
+    in.row = row;
+    TQuery* source = m_ds.source;
+    // A source field that cannot be read fails the relation: writing 0 in
+    // its place would store a wrong value in silence.
+    in.source = relation.sourceField.isEmpty() ? Variant(0)
+                : sourceField                  ? sourceField->Value()
+                                               : source->FieldByName(relation.sourceField)->Value();
+    in.fieldValue = [source](const QString& name) { return source->FieldByName(name)->Value(); };
+    return TransferValueOf(in);
+}
+
+// --- Transactions ---
+
+void BatchEngine::beginWork(TDataSet& target)
+{
+    m_txDatabase = nullptr;
+    m_savepoints = false;
+    TDatabase* db = static_cast<TDBDataSet&>(target).Database();
+    if (!db || db->InTransaction())
+        return;
+    try {
+        db->StartTransaction();
+        m_txDatabase = db;
+        // SQLite undoes only the failed statement; a server such as
+        // PostgreSQL refuses every later statement of the transaction
+        // unless each row stands under a savepoint of its own.
+        m_savepoints = db->EffectiveDriverName().compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) != 0;
+    } catch (const Exception&) {
+        // No transactions here: every row is written on its own.
+    }
+}
+
+bool BatchEngine::endWork()
+{
+    if (!m_txDatabase)
+        return true;
+    TDatabase* db = m_txDatabase;
+    m_txDatabase = nullptr;
+    try {
+        db->Commit();
+        return true;
+    } catch (const Exception& e) {
+        addError(QStringLiteral("The changes could not be committed: ") + e.message());
+        try {
+            db->Rollback();
+        } catch (const Exception&) {
+        }
+        m_commitNote = QStringLiteral("Nothing was saved: the final commit failed.");
+        m_counters.written = 0;
+        m_counters.deleted = 0;
+        return false;
+    }
+}
+
+void BatchEngine::rollbackWork()
+{
+    if (!m_txDatabase)
+        return;
+    try {
+        m_txDatabase->Rollback();
+    } catch (const Exception&) {
+    }
+    m_txDatabase = nullptr;
+}
+
+// --- The run ---
+
+void BatchEngine::startRun(qint64 maximum)
+{
+    m_stop = false;
+    m_errors.clear();
+    m_counters = {};
+    m_message.clear();
+    m_commitNote.clear();
+    m_progress = {};
+    m_progress.maximum = maximum;
+    m_sinceProgress.invalidate();
+    progress(true);
+}
+
+bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow)
+{
+    TDataSet& source = *m_ds.source;
+    const int count = source.RecordCount(); // read once
+    source.First();
+    // The fields of each relation, found once (nullptr: looked up by name
+    // in each row, which reports a field that does not exist).
+    std::vector<std::pair<TField*, TField*>> fields;
+    for (const TransferRelation& rel : m_def.relations)
+        fields.emplace_back(rel.sourceField.isEmpty() ? nullptr : source.FindField(rel.sourceField),
+                            rel.targetField.isEmpty() ? nullptr : target.FindField(rel.targetField));
+    int row = 0;
+    for (int round = 0; round < count; ++round) {
+        ++row;
+        m_progress.record = row;
+        ++m_progress.position;
+        progress(false);
+        if (m_stop)
+            break;
+        if (source.Eof())
+            break; // fewer rows than counted: the source changed meanwhile
+        ++m_counters.read;
+        QString failure;
+        bool inRow = false;
+        try {
+            if (m_savepoints)
+                m_txDatabase->Execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
+            inRow = true;
+            if (prepareRow() == Prepared::Skip) {
+                ++m_counters.unmatched;
+            } else {
+                for (size_t k = 0; k < m_def.relations.size() && failure.isEmpty(); ++k) {
+                    const TransferRelation& rel = m_def.relations[k];
+                    if (rel.targetField.isEmpty())
+                        continue;
+                    try {
+                        if (EvalCondition(updateMode, row, rel))
+                            (fields[k].second ? fields[k].second : target.FieldByName(rel.targetField))
+                                ->SetValue(transferValue(row, rel, fields[k].first));
+                    } catch (const Exception& e) {
+                        failure = QStringLiteral("Row %1, relation %2 (%3 -> %4): %5")
+                                      .arg(row).arg(k + 1).arg(rel.sourceField, rel.targetField, e.message());
+                    }
+                }
+                if (failure.isEmpty()) {
+                    target.Post();
+                    ++m_counters.written;
+                }
+            }
+        } catch (const Exception& e) {
+            failure = QStringLiteral("Row %1: %2").arg(row).arg(e.message());
+        }
+        if (!failure.isEmpty()) {
+            // The row is cancelled whole: nothing of it reaches the target.
+            try {
+                if (target.State() == dsEdit || target.State() == dsInsert)
+                    target.Cancel();
+            } catch (const Exception&) {
+            }
+            ++m_counters.refused;
+            addError(failure);
+        }
+        if (m_savepoints && inRow) {
+            try {
+                if (!failure.isEmpty())
+                    m_txDatabase->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+                m_txDatabase->Execute(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+            } catch (const Exception& e) {
+                addError(QStringLiteral("Row %1: %2").arg(row).arg(e.message()));
+                m_stop = true;
+                break;
+            }
+        }
+        if (!failure.isEmpty() && m_def.breakOnError) {
+            m_stop = true;
+            break;
+        }
+        try {
+            source.Next();
+        } catch (const Exception& e) {
+            addError(QStringLiteral("Row %1: %2").arg(row).arg(e.message()));
+            m_stop = true;
+            break;
+        }
+    }
+    progress(true);
+    return !m_stop;
+}
+
+bool BatchEngine::emptyTarget()
+{
+    TDataSet& target = *m_ds.targetQuery;
+    const int count = target.RecordCount(); // read once
+    m_progress.maximum += count;
+    target.First();
+    for (int i = 0; i < count; ++i) {
+        try {
+            target.Delete();
+        } catch (const Exception& e) {
+            addError(QStringLiteral("Emptying the target: ") + e.message());
+            return false;
+        }
+        ++m_counters.deleted;
+        ++m_progress.position;
+        progress(false);
+        if (m_stop)
+            break;
+    }
+    return true;
+}
+
+bool BatchEngine::Run()
+{
+    if (m_def.relations.empty())
+        return fail(BatchText::NoRelation);
+    switch (m_def.mode) {
+    case BatchMode::Update: return RunUpdate();
+    case BatchMode::UpdateTarget: return RunUpdateTarget();
+    case BatchMode::Transfer: break;
+    }
+    return RunTransfer();
+}
+
+bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function<bool()>& beforeRows,
+                          const std::function<Prepared()>& prepareRow)
+{
+    bool ok = true;
+    try {
+        startRun(m_ds.source->RecordCount());
+        beginWork(target);
+        if (beforeRows && !beforeRows()) {
+            // Nothing half done stays: the target is left as it was.
+            rollbackWork();
+            m_counters.deleted = 0;
+            m_commitNote = QStringLiteral("Nothing was changed.");
+            ok = false;
+        } else if (!m_stop) {
+            ok = runRows(target, updateMode, prepareRow);
+        }
+        ok = endWork() && ok;
+    } catch (const Exception& e) {
+        rollbackWork();
+        addError(e.message());
+        ok = false;
+    }
+    progress(true);
+    return ok && !m_stop;
+}
+
+bool BatchEngine::RunTransfer()
+{
+    m_ds.source->Close();
+    m_ds.targetQuery->Close();
+    if (!OpenSource(false) || !OpenTarget())
+        return fail(BatchText::SourceOrTargetNotActive + QLatin1Char(' ') + m_message);
+    TQuery& target = *m_ds.targetQuery;
+    const bool ok = runWork(
+        target, false, [&] { return !m_def.emptyTarget || emptyTarget(); },
+        [&] {
+            target.Append();
+            return Prepared::Ready;
+        });
+    try {
+        m_ds.source->First();
+        target.Close();
+        target.Open();
+    } catch (const Exception& e) {
+        addError(e.message());
+    }
+    return ok;
+}
+
+bool BatchEngine::lookupKey()
+{
+    TTable& table = *m_ds.targetTable;
+    std::vector<Variant> values;
+    values.reserve(size_t(m_sourceKeys.size()));
+    for (const QString& name : m_sourceKeys)
+        values.push_back(m_ds.source->FieldByName(name)->Value());
+    return table.FindKey(values);
+}
+
+bool BatchEngine::PrepareKeyLookup()
+{
+    m_sourceKeys = splitKeys(m_sourceKeyText);
+    m_targetKeys = splitKeys(m_targetKeyText);
+    const auto blank = [](const QStringList& keys) {
+        return keys.isEmpty() || std::any_of(keys.begin(), keys.end(), [](const QString& k) { return k.isEmpty(); });
+    };
+    if (blank(m_sourceKeys) || blank(m_targetKeys) || m_sourceKeys.size() != m_targetKeys.size())
+        return false;
+    TTable& table = *m_ds.targetTable;
+    try {
+        for (const QString& name : m_targetKeys)
+            table.FieldByName(name); // an unknown key field fails here
+        table.SetIndexName(QString());
+        table.SetIndexFieldNames(QString());
+        table.IndexDefs().Update();
+        QString chosen;
+        for (int i = 0; i < table.IndexDefs().Count(); ++i) {
+            const TIndexDef* d = table.IndexDefs()[i];
+            if ((d->Options() & ixExpression) &&
+                QString(d->Expression()).replace(QLatin1Char('+'), QLatin1Char(';')) == m_targetKeyText)
+                chosen = d->Name();
+        }
+        if (!chosen.isEmpty())
+            table.SetIndexName(chosen);
+        else
+            table.SetIndexFieldNames(m_targetKeys.join(QLatin1Char(';')));
+        m_ds.source->First();
+        if (!m_ds.source->Eof())
+            lookupKey();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool BatchEngine::RunUpdateTarget()
+{
+    m_ds.source->Close();
+    m_ds.targetTable->Close();
+    if (!OpenSource(false) || !OpenTarget())
+        return fail(BatchText::SourceOrTargetNotActive + QLatin1Char(' ') + m_message);
+    TTable& table = *m_ds.targetTable;
+    const bool ok = PrepareKeyLookup() ? runWork(table, false, nullptr,
+                                                 [&] {
+                                                     if (!lookupKey())
+                                                         return Prepared::Skip;
+                                                     table.Edit();
+                                                     return Prepared::Ready;
+                                                 })
+                                       : fail(BatchText::KeysNotValid);
+    try {
+        table.Refresh();
+    } catch (const Exception& e) {
+        addError(e.message());
+    }
+    return ok;
+}
+
+bool BatchEngine::RunUpdate()
+{
+    TQuery& source = *m_ds.source;
+    source.Close();
+    if (!OpenSource(true))
+        return fail(BatchText::SourceNotActive + QLatin1Char(' ') + m_message);
+    const bool ok = runWork(source, true, nullptr, [&] {
+        source.Edit();
+        return Prepared::Ready;
+    });
+    try {
+        source.Close();
+        source.Open();
+    } catch (const Exception& e) {
+        addError(e.message());
+    }
+    return ok;
+}

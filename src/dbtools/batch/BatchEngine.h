@@ -1,0 +1,137 @@
+#pragma once
+// The run of a batch procedure: Transfer appends one target row per source
+// row, Update Target rewrites the target row whose key equals the source
+// row's, Update rewrites the source rows themselves. For each row every
+// relation with a target field whose condition holds writes the value of
+// its transfer function.
+//
+// A row whose relation or post fails is cancelled, never written half
+// filled, and reported in the error list with its row and relation; "Break
+// on Error" stops the run there, otherwise the next row follows. The rows
+// are written in one transaction where the target has them, each row under
+// a savepoint so that a failed row never spoils the others; a break commits
+// what was done.
+
+#include "dbtools/batch/BatchDefinition.h"
+#include "platform/classlib/Variant.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
+
+class TDataSet;
+class TField;
+class TDatabase;
+class TQuery;
+class TTable;
+
+struct BatchProgress {
+    int record = 0;      // rows begun so far ("Record:")
+    qint64 position = 0; // progress bar position
+    qint64 maximum = 0;  // progress bar maximum
+    int errors = 0;      // error lines so far ("Errors:")
+};
+
+struct BatchCounters {
+    int read = 0;      // source rows taken
+    int written = 0;   // target rows posted
+    int refused = 0;   // rows cancelled for an error
+    int unmatched = 0; // Update Target: source rows whose key no target row has
+    int deleted = 0;   // Empty Target: target rows deleted
+};
+
+class BatchEngine {
+public:
+    // The datasets the run works on; their DatabaseName is set by the
+    // caller (the tool databases). The run sets their SQL and table name
+    // from the definition and opens them.
+    struct DataSets {
+        TQuery* source = nullptr;
+        TQuery* targetQuery = nullptr; // Transfer
+        TTable* targetTable = nullptr; // Update Target
+    };
+
+    BatchEngine(const BatchDefinition& definition, DataSets dataSets);
+
+    // Called when a run starts and ends, and during it a few times a
+    // second: the place to repaint and to let a Break press through.
+    std::function<void(const BatchProgress&)> onProgress;
+    // The least time between two progress calls inside a run (0: every row).
+    int progressIntervalMs = 100;
+
+    // Runs by the definition's mode. The result is true when the run went to
+    // its end without a stop; message() then or otherwise tells why not and
+    // summary() how many rows were read, written and refused.
+    bool Run();
+    bool RunTransfer();
+    bool RunUpdateTarget();
+    bool RunUpdate();
+    // Sets the stop flag: the run stops before its next row.
+    void Break() { m_stop = true; }
+    bool Stopped() const { return m_stop; }
+
+    // Opens the source (Update: editable, else read-only) and the target
+    // of the mode; false with message() set when one cannot be opened.
+    bool OpenSource(bool live);
+    bool OpenTarget();
+
+    // Chooses the target table's order for the key search and tries one
+    // search with the first source row.
+    bool PrepareKeyLookup();
+    // Whether the relation applies to the current row; a code that cannot
+    // be read throws BatchValueError.
+    bool EvalCondition(bool updateMode, int row, const TransferRelation& relation);
+    // The value of the relation for the current row; throws BatchValueError
+    // (or the engine's error) when it cannot be computed.
+    Variant TransferValue(int row, const TransferRelation& relation);
+
+    // The error lines (no line breaks inside), the counters, a message
+    // that ended the run before it started, and a line telling the result.
+    const QStringList& Errors() const { return m_errors; }
+    const BatchCounters& Counters() const { return m_counters; }
+    const QString& message() const { return m_message; }
+    QString summary() const;
+
+    // One error message as one line: line breaks become blanks.
+    static QString ErrorLine(const QString& message);
+
+private:
+    enum class Prepared { Ready, Skip };
+    // Starts the run and the transaction, runs `beforeRows` (false undoes
+    // everything) and the row loop, and commits.
+    bool runWork(TDataSet& target, bool updateMode, const std::function<bool()>& beforeRows,
+                 const std::function<Prepared()>& prepareRow);
+    bool runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow);
+    bool emptyTarget();
+    void startRun(qint64 maximum);
+    void beginWork(TDataSet& target);
+    void rollbackWork();
+    bool endWork();
+    bool lookupKey();
+    Variant targetValue(bool updateMode, const QString& field);
+    Variant transferValue(int row, const TransferRelation& relation, TField* sourceField);
+    void addError(const QString& line);
+    void progress(bool force);
+    bool fail(const QString& message);
+
+    const BatchDefinition m_def;
+    DataSets m_ds;
+    QString m_sourceKeyText;
+    QString m_targetKeyText;
+    QStringList m_sourceKeys;
+    QStringList m_targetKeys;
+    bool m_stop = false;
+    QStringList m_errors;
+    BatchCounters m_counters;
+    BatchProgress m_progress;
+    QString m_message;
+    QString m_commitNote;
+    TDatabase* m_txDatabase = nullptr;
+    bool m_savepoints = false;
+    QElapsedTimer m_sinceProgress;
+};
+
+// The key of an open table: the fields of its first primary index, else of
+// its first unique one (an expression index gives its expression with "+"
+// turned into ";"); empty when it has neither.
+QString DefaultKeyFields(TTable& table);

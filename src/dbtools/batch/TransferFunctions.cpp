@@ -1,0 +1,200 @@
+#include "dbtools/batch/TransferFunctions.h"
+
+#include "core/Util.h"
+#include "platform/classlib/DateTime.h"
+
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void fail(const QString& message) { throw BatchValueError(message); }
+
+// Functions that read the custom value as a number.
+bool usesNumber(int f)
+{
+    return (f >= 4 && f <= 9) || (f >= 12 && f <= 16) || f == 20 || f == 25;
+}
+
+QString customForField(const TransferInput& in)
+{
+    if (!in.fieldValue)
+        fail(QStringLiteral("No source field named \"%1\" can be read.").arg(in.custom));
+    const Variant v = in.fieldValue(in.custom);
+    return v.isEmptyOrNull() ? QString() : v.toString();
+}
+
+Variant divide(const Variant& a, const Variant& b)
+{
+    if (a.isNull() || b.isNull())
+        return Variant::Null();
+    if (b.toDouble() == 0.0)
+        fail(QStringLiteral("Division by zero."));
+    return Variant(a.toDouble() / b.toDouble());
+}
+
+// Rounds (or truncates) to `decimals` decimals; halves go to the even
+// neighbour.
+Variant roundTo(const Variant& v, qint64 decimals, bool truncate)
+{
+    if (v.isNull())
+        return v;
+    const double p = std::pow(10.0, double(decimals));
+    const double scaled = v.toDouble() * p;
+    const double whole = truncate ? std::trunc(scaled) : RoundHalfEven(scaled);
+    return Variant(whole / p);
+}
+
+TDateTime dateOfNumber(qint64 n)
+{
+    const auto d = TryIntToDate(n);
+    if (!d)
+        fail(QStringLiteral("%1 is not a date written YYYYMMDD.").arg(n));
+    return *d;
+}
+
+Variant compute(const TransferInput& in)
+{
+    const int f = in.function;
+    QString c = in.custom;
+    if (f >= 10 && f <= 12)
+        c = customForField(in);
+    const std::optional<double> number = CustomNumber(c);
+    if (usesNumber(f) && !number)
+        fail(QStringLiteral("The custom value \"%1\" is not a number.").arg(c));
+    const double k = number.value_or(0.0);
+    const qint64 n = qint64(std::trunc(k));
+    const Variant& v = in.source;
+    const Variant cv{c};
+    switch (f) {
+    case 0: return v;
+    case 1: return cv;
+    case 2:
+    case 10: return v.isNull() ? cv : v + cv;
+    case 3:
+    case 11: return v.isNull() ? cv : cv + v;
+    case 4:
+    case 12: return v + Variant(k);
+    case 5: return Variant(k) - v;
+    case 6: return v - Variant(k);
+    case 7: return v * Variant(k);
+    case 8: return divide(v, Variant(k));
+    case 9: return divide(Variant(k), v);
+    case 13: return roundTo(v, n, false);
+    case 14: return roundTo(v, n, true);
+    case 15: return Variant(n <= 0 ? QString() : v.toString().left(n));
+    case 16: return Variant(v.toString().mid(std::max<qint64>(n, 1) - 1));
+    case 17: return v.isNull() ? v : Variant(v.toString().toUpper());
+    case 18: return v.isNull() ? v : Variant(v.toString().toLower());
+    case 19: return v.isNull() ? v : Variant(Capitalize(v.toString()));
+    case 20: return Variant(qint64(in.row) + n - 1);
+    case 21: return v.isNull() ? v : Variant(FormatDateTime(c, v.toDateTime()));
+    case 22: {
+        if (v.isNull())
+            return v;
+        const auto dt = TryStrToDateTimeMask(v.toString(), c);
+        if (!dt)
+            fail(QStringLiteral("\"%1\" does not match the date mask \"%2\".").arg(v.toString(), c));
+        return Variant::fromDateTime(*dt);
+    }
+    case 23: return v.isNull() ? v : Variant::fromDateTime(dateOfNumber(v.toInt64()));
+    case 24: {
+        if (v.isNull())
+            return v;
+        const qint64 hms = v.toInt64();
+        if (hms < 0 || hms > 235959)
+            fail(QStringLiteral("%1 is not a time written HHMMSS.").arg(hms));
+        return Variant::fromDateTime(IntToTime(hms));
+    }
+    case 25: {
+        if (v.isNull())
+            return v;
+        QString text = v.toString();
+        if (text.size() < n)
+            text.prepend(QString(qsizetype(n - text.size()), QLatin1Char('0')));
+        return Variant(text);
+    }
+    case 26:
+        if (v.isNull())
+            return v;
+        if (v.isDate())
+            return Variant(DayOfWeekMonday(v.toDateTime()));
+        if (v.isText())
+            return Variant(DayOfWeekMonday(StrToDate(v.toString())));
+        if (VarIsNumber(v))
+            return Variant(DayOfWeekMonday(dateOfNumber(v.toInt64())));
+        return Variant(-1);
+    case 27: return Variant::fromDateTime(Date());
+    case 28: return Variant::fromDateTime(Time());
+    case 29: return Variant::fromDateTime(Now());
+    case 30: return Variant(FormatDateTime(c, Now()));
+    default: fail(QStringLiteral("There is no transfer function number %1.").arg(f));
+    }
+}
+
+} // namespace
+
+std::optional<double> CustomNumber(const QString& custom)
+{
+    QString text = custom.trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+Variant TransferValueOf(const TransferInput& in)
+{
+    try {
+        return compute(in);
+    } catch (const BatchValueError&) {
+        throw;
+    } catch (const Exception& e) {
+        // Conversions of the value (a text that is no number or date, ...).
+        throw BatchValueError(e.message());
+    }
+}
+
+ConditionCode ParseCondition(const QString& code)
+{
+    ConditionCode c;
+    if (code.size() < 2 || code[0] == QLatin1Char('0') || code[1] == QLatin1Char('0'))
+        return c;
+    if (!code[0].isDigit() || !code[1].isDigit())
+        fail(QStringLiteral("The condition \"%1\" is not valid.").arg(code));
+    c.always = false;
+    c.side = code[0].digitValue();
+    c.op = code[1].digitValue();
+    const QString rest = code.mid(2);
+    c.value = rest.isEmpty() ? Variant::Null() : Variant(rest);
+    return c;
+}
+
+bool ConditionHolds(const ConditionCode& code, const Variant& fieldValue)
+{
+    if (code.always)
+        return true;
+    try {
+        switch (code.op) {
+        case 1: return Variant::equals(fieldValue, code.value);
+        case 2: return !Variant::equals(fieldValue, code.value);
+        case 3: return Variant::compare(fieldValue, code.value) == TVarRelationship::Greater;
+        case 4: return Variant::compare(fieldValue, code.value) == TVarRelationship::Less;
+        case 5: return fieldValue.isNull();
+        case 6: {
+            const QString needle = code.value.toString();
+            return !needle.isEmpty() && fieldValue.toString().contains(needle);
+        }
+        case 7: {
+            const QString needle = fieldValue.toString();
+            return !needle.isEmpty() && code.value.toString().contains(needle);
+        }
+        default: return false;
+        }
+    } catch (const Exception&) {
+        return false;
+    }
+}
