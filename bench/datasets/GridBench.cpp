@@ -1,12 +1,23 @@
 // The data grid over a big SQLite table: time to show the first screen
 // and to jump to the last row, beside the same done with the raw SQLite C
-// API in this run, and the peak memory each takes, measured in a fresh
-// child process so that one measure does not hide another. The tables
-// (1,000,000 and 10,000,000 rows) are made once in a temporary folder.
+// API, and the peak memory each takes.
+//
+// Both sides time the same steps. First screen: open the database, prepare
+// the query and lay out the window, read and paint the first screen, close
+// everything. Last row: from the first screen shown, reach the last screen
+// and paint it (the raw side at its best: a COUNT and the last screen read
+// in reverse order). Each case repeats in random interleaving with the
+// others and the ratios are of medians; memory is measured in a fresh child
+// process per case, as growth over a baseline taken just before it.
+//
+// The tables (1,000,000 and 10,000,000 rows) are made once and kept in
+// /tmp/quarvel-gridbench-cache for later runs.
 //
 //   bench_grid [--grid_no_10m] [benchmark options]
 
-#include "ProcessMemory.h"
+#include "ChildRun.h"
+#include "InterleavedArgs.h"
+#include "MedianRatios.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/GridWindowModel.h"
@@ -16,33 +27,36 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
-QString g_file1m;
-QString g_file10m;
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 const char* const kSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID";
+// For the raw side's jump to the end: the query in reverse order, and its
+// count without the ORDER BY (which does not change a count, and with which
+// SQLite would step through every row instead of counting the table).
+const char* const kReverseSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID DESC";
+const char* const kCountSql = "SELECT COUNT(*) FROM (SELECT ID, NAME, PRICE, QTY, D FROM ITEMS)";
 
-double makeTable(const QString& path, qint64 rows)
+bool makeTable(const QString& path, qint64 rows)
 {
-    QElapsedTimer timer;
-    timer.start();
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     const QString sql = QStringLiteral(
@@ -53,12 +67,35 @@ double makeTable(const QString& path, qint64 rows)
                             "date('2024-01-01', '+' || (x % 300) || ' days') FROM c;")
                             .arg(rows);
     char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const bool made = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) == SQLITE_OK;
+    if (!made) {
         fprintf(stderr, "cannot make the table: %s\n", err ? err : "?");
         sqlite3_free(err);
     }
     sqlite3_close(db);
-    return double(timer.elapsed()) / 1000.0;
+    return made;
+}
+
+// The table of `rows` rows in the cache folder, made there first if it is
+// not yet (under a temporary name, so that a cut-short run leaves none).
+QString cachedTable(qint64 rows)
+{
+    const QString folder = QStringLiteral("/tmp/quarvel-gridbench-cache");
+    QDir().mkpath(folder);
+    const QString path = QStringLiteral("%1/items%2.sqlite").arg(folder).arg(rows);
+    if (QFile::exists(path))
+        return path;
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    QElapsedTimer timer;
+    timer.start();
+    if (!makeTable(part, rows) || !QFile::rename(part, path)) {
+        QFile::remove(part);
+        return QString();
+    }
+    fprintf(stderr, "made the %lld-row table in %.1f s: %s\n", static_cast<long long>(rows),
+            double(timer.elapsed()) / 1000.0, qPrintable(path));
+    return path;
 }
 
 // --- The grid -------------------------------------------------------------------
@@ -164,21 +201,21 @@ struct RawCursor {
         paint();
     }
     // The quickest way to the last page with the raw API: count the rows,
-    // then read the page at its offset.
+    // read the last page in reverse order and show it in the query's order.
     qint64 lastRow(int page)
     {
         sqlite3_stmt* count = nullptr;
-        const QByteArray countSql = QByteArray("SELECT COUNT(*) FROM (") + kSql + ")";
-        sqlite3_prepare_v2(db, countSql.constData(), -1, &count, nullptr);
+        sqlite3_prepare_v2(db, kCountSql, -1, &count, nullptr);
         sqlite3_step(count);
         const qint64 rows = sqlite3_column_int64(count, 0);
         sqlite3_finalize(count);
         sqlite3_finalize(stmt);
-        const QByteArray pageSql = QByteArray(kSql) + " LIMIT " + QByteArray::number(page) + " OFFSET "
-                                   + QByteArray::number(std::max<qint64>(0, rows - page));
+        const QByteArray pageSql = QByteArray(kReverseSql) + " LIMIT " + QByteArray::number(page);
         sqlite3_prepare_v2(db, pageSql.constData(), -1, &stmt, nullptr);
-        for (int r = 0; r < page && readRow(size_t(r)); ++r) {
-        }
+        int read = 0;
+        while (read < page && readRow(size_t(read)))
+            ++read;
+        std::reverse(screen.begin(), screen.begin() + read);
         paint();
         return rows;
     }
@@ -199,175 +236,177 @@ struct RawCursor {
     }
 };
 
-int pageRows()
-{
-    static int rows = 0;
-    if (rows == 0) {
-        GridSetup g(g_file1m);
-        rows = g.grid->VisibleRowCount();
-    }
-    return rows;
-}
-
-const QString& fileFor(qint64 rows) { return rows > 1000000 ? g_file10m : g_file1m; }
+int g_pageRows = 0;
 
 // --- Timed runs --------------------------------------------------------------------
 
-void BM_Grid_FirstScreen(benchmark::State& state)
+// Open, lay out, paint the first screen, close.
+void gridFirstScreen(benchmark::State& state, const QString& file)
 {
-    const QString& file = fileFor(state.range(0));
-    if (file.isEmpty())
-        return state.SkipWithError("no 10,000,000-row table (--grid_no_10m)");
-    std::unique_ptr<GridSetup> g;
+    int windowRows = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        g.reset();
-        g = std::make_unique<GridSetup>(file);
-        state.ResumeTiming();
-        g->firstScreen();
-        benchmark::DoNotOptimize(g->grid->gridModel()->windowRows());
+        GridSetup g(file);
+        g.firstScreen();
+        windowRows = g.grid->gridModel()->windowRows();
     }
-    state.counters["window_rows"] = double(g->grid->gridModel()->windowRows());
-    g.reset();
+    state.counters["window_rows"] = windowRows;
 }
 
-void BM_Raw_FirstScreen(benchmark::State& state)
+void rawFirstScreen(benchmark::State& state, const QString& file)
 {
-    const QString& file = fileFor(state.range(0));
-    if (file.isEmpty())
-        return state.SkipWithError("no 10,000,000-row table (--grid_no_10m)");
-    const int page = pageRows();
     for (auto _ : state) {
         RawCursor c(file);
-        c.firstScreen(page);
+        c.firstScreen(g_pageRows);
         benchmark::DoNotOptimize(c.screen.data());
     }
 }
 
-void BM_Grid_LastRow(benchmark::State& state)
+// From the first screen shown: reach the last screen and paint it.
+void gridLastRow(benchmark::State& state, const QString& file)
 {
-    const QString& file = fileFor(state.range(0));
-    if (file.isEmpty())
-        return state.SkipWithError("no 10,000,000-row table (--grid_no_10m)");
-    std::unique_ptr<GridSetup> g;
+    int topRow = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        g.reset();
-        g = std::make_unique<GridSetup>(file);
+        auto g = std::make_unique<GridSetup>(file);
         g->firstScreen();
         state.ResumeTiming();
         g->lastRow();
+        state.PauseTiming();
+        topRow = g->grid->TopRow();
+        g.reset();
+        state.ResumeTiming();
     }
-    state.counters["top_row"] = double(g->grid->TopRow());
-    g.reset();
+    state.counters["top_row"] = topRow;
 }
 
-void BM_Raw_LastRow(benchmark::State& state)
+void rawLastRow(benchmark::State& state, const QString& file)
 {
-    const QString& file = fileFor(state.range(0));
-    if (file.isEmpty())
-        return state.SkipWithError("no 10,000,000-row table (--grid_no_10m)");
-    const int page = pageRows();
-    std::unique_ptr<RawCursor> c;
     for (auto _ : state) {
         state.PauseTiming();
-        c.reset();
-        c = std::make_unique<RawCursor>(file);
-        c->firstScreen(page);
+        auto c = std::make_unique<RawCursor>(file);
+        c->firstScreen(g_pageRows);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(c->lastRow(page));
+        benchmark::DoNotOptimize(c->lastRow(g_pageRows));
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
     }
-    c.reset();
 }
 
-// --- Peak memory in a child process ------------------------------------------------
-
-qint64 peakInChild(const QString& file, const char* who, const char* what)
-{
-    QProcess p;
-    p.start(QStringLiteral("/proc/self/exe"),
-            {QStringLiteral("--grid_memory_child"), file, QString::fromLatin1(who), QString::fromLatin1(what)});
-    if (!p.waitForFinished(1800000))
-        return -1;
-    bool ok = false;
-    const qint64 kb = p.readAllStandardOutput().trimmed().split('\n').last().toLongLong(&ok);
-    return ok ? kb : -1;
-}
+// --- Peak memory in a fresh child process -------------------------------------------
 
 int memoryChild(const QString& file, const QString& who, const QString& what)
 {
-    g_file1m = file;
-    const int page = pageRows(); // before the baseline: the layout work is the same for all
-    const qint64 before = benchmem::StatusKiB("VmRSS:");
+    {
+        // The first grid of a process loads fonts and styles: not the case's.
+        GridSetup warm(file);
+        g_pageRows = warm.grid->VisibleRowCount();
+    }
+    const benchmem::PeakGrowth memory;
     if (who == QLatin1String("grid")) {
         GridSetup g(file);
-        const qint64 afterWidgets = benchmem::StatusKiB("VmRSS:");
         g.firstScreen();
         if (what == QLatin1String("last"))
             g.lastRow();
-        printf("%lld\n", benchmem::StatusKiB("VmHWM:") - afterWidgets);
     } else {
         RawCursor c(file);
-        c.firstScreen(page);
+        c.firstScreen(g_pageRows);
         if (what == QLatin1String("last"))
-            c.lastRow(page);
-        printf("%lld\n", benchmem::StatusKiB("VmHWM:") - before);
+            c.lastRow(g_pageRows);
     }
+    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
     return 0;
 }
 
-void BM_PeakMemory(benchmark::State& state, const char* who, const char* what)
+void peakMemory(benchmark::State& state, const QString& file, const char* who, const char* what)
 {
-    const QString& file = fileFor(state.range(0));
-    if (file.isEmpty())
-        return state.SkipWithError("no 10,000,000-row table (--grid_no_10m)");
-    qint64 kb = 0;
-    for (auto _ : state)
-        kb = peakInChild(file, who, what);
-    state.counters["peak_growth_MB"] = double(kb) / 1024.0;
+    double kib = -1;
+    for (auto _ : state) {
+        const QMap<QString, double> f = benchmem::ChildFigures(
+            {QStringLiteral("--grid_memory_child"), file, QString::fromLatin1(who), QString::fromLatin1(what)});
+        if (!f.contains("peak_growth_kib"))
+            return state.SkipWithError("the memory case failed in its child process");
+        kib = f.value("peak_growth_kib");
+    }
+    state.counters["peak_growth_MB"] = kib / 1024.0;
 }
 
-BENCHMARK(BM_Grid_FirstScreen)->Arg(1000000)->Arg(10000000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raw_FirstScreen)->Arg(1000000)->Arg(10000000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Grid_LastRow)->Arg(1000000)->Arg(10000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raw_LastRow)->Arg(1000000)->Arg(10000000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeakMemory, grid_first, "grid", "first")->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeakMemory, grid_last, "grid", "last")->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeakMemory, raw_first, "raw", "first")->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PeakMemory, raw_last, "raw", "last")->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+struct Size {
+    const char* label;
+    qint64 rows;
+    QString file;
+};
 
-// Console output plus the grid / raw ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+std::vector<Size>& sizes()
+{
+    static std::vector<Size> all;
+    return all;
+}
+
+void registerCases(int repetitions)
+{
+    for (const Size& size : sizes()) {
+        const std::string at = std::string("/") + size.label;
+        const QString file = size.file;
+        using Case = void (*)(benchmark::State&, const QString&);
+        const std::pair<const char*, Case> timed[] = {{"grid_first_screen", gridFirstScreen},
+                                                      {"raw_first_screen", rawFirstScreen},
+                                                      {"grid_last_row", gridLastRow},
+                                                      {"raw_last_row", rawLastRow}};
+        for (const auto& [name, run] : timed)
+            benchmark::RegisterBenchmark((name + at).c_str(), run, file)
+                ->Iterations(1)
+                ->Repetitions(repetitions)
+                ->Unit(benchmark::kMillisecond);
+        for (const char* who : {"grid", "raw"})
+            for (const char* what : {"first", "last"})
+                benchmark::RegisterBenchmark((std::string("memory_") + who + "_" + what + at).c_str(), peakMemory,
+                                             file, who, what)
+                    ->Iterations(1)
+                    ->Repetitions(1)
+                    ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// Console output plus the ratios of the goals at the end.
+class GridRatios : public benchratio::MedianRatioReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        MedianRatioReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const auto growth = r.counters.find("peak_growth_MB");
+            if (!r.error_occurred && growth != r.counters.end())
+                m_memoryMB[r.run_name.function_name] = growth->second.value;
+        }
     }
-    void Finalize() override
+
+protected:
+    void printRatios() override
     {
-        ConsoleReporter::Finalize();
-        printf("\nRatios (grid time / raw SQLite API time, same run):\n");
-        for (const char* rows : {"1000000", "10000000"}) {
-            ratio("first screen", "BM_Grid_FirstScreen", "BM_Raw_FirstScreen", rows, "5");
-            ratio("jump to the last row", "BM_Grid_LastRow", "BM_Raw_LastRow", rows, "2");
+        for (const Size& size : sizes()) {
+            const std::string at = std::string("/") + size.label;
+            ratio(("first screen, grid / raw, " + std::string(size.label) + " rows").c_str(),
+                  "grid_first_screen" + at, "raw_first_screen" + at, 1.5);
+            ratio(("jump to the last row, grid / raw, " + std::string(size.label) + " rows").c_str(),
+                  "grid_last_row" + at, "raw_last_row" + at, 1.5);
+        }
+        // Memory flat: the grid's first screen takes about the same at every
+        // table size.
+        if (sizes().size() == 2) {
+            const auto small = m_memoryMB.find("memory_grid_first/" + std::string(sizes()[0].label));
+            const auto big = m_memoryMB.find("memory_grid_first/" + std::string(sizes()[1].label));
+            if (small != m_memoryMB.end() && big != m_memoryMB.end() && small->second > 0)
+                printf("  %-50s %.1f MB at %s, %.1f MB at %s rows: %.2fx (flat: at most 1.1x: %s)\n",
+                       "first screen memory growth, grid", small->second, sizes()[0].label, big->second,
+                       sizes()[1].label, big->second / small->second, big->second <= 1.1 * small->second ? "met" : "NOT met");
+            else
+                printf("  %-50s not measured\n", "first screen memory growth, grid");
         }
     }
 
 private:
-    void ratio(const char* what, const char* ours, const char* peer, const char* rows, const char* iterations)
-    {
-        const std::string suffix = std::string("/") + rows + "/iterations:" + iterations;
-        auto a = m_times.find(ours + suffix), b = m_times.find(peer + suffix);
-        if (a == m_times.end() || b == m_times.end() || b->second <= 0) {
-            printf("  %-24s %9s rows: not measured\n", what, rows);
-            return;
-        }
-        printf("  %-24s %9s rows: %.2fx\n", what, rows, a->second / b->second);
-    }
-    std::map<std::string, double> m_times;
+    std::map<std::string, double> m_memoryMB;
 };
 
 } // namespace
@@ -386,16 +425,25 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[i]);
     }
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarvel-gridbench-XXXXXX"));
-    g_file1m = dir.filePath(QStringLiteral("rows1m.sqlite"));
-    fprintf(stderr, "making the 1,000,000-row table: %.1f s\n", makeTable(g_file1m, 1000000));
-    if (with10m) {
-        g_file10m = dir.filePath(QStringLiteral("rows10m.sqlite"));
-        fprintf(stderr, "making the 10,000,000-row table: %.1f s\n", makeTable(g_file10m, 10000000));
+    sizes().push_back({"1M", 1000000, cachedTable(1000000)});
+    if (with10m)
+        sizes().push_back({"10M", 10000000, cachedTable(10000000)});
+    for (const Size& size : sizes())
+        if (size.file.isEmpty())
+            return 1;
+    {
+        // Warms up what the first grid of a process loads (fonts, styles)
+        // and finds the rows of a screen, for the raw side.
+        GridSetup warm(sizes().front().file);
+        warm.firstScreen();
+        g_pageRows = warm.grid->VisibleRowCount();
     }
-    RatioReporter reporter;
+    registerCases(9);
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), 9);
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+        return 1;
+    GridRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -4,11 +4,12 @@
 //
 //   bench_report [--benchmark_filter=...]
 //
-// Counters: records/s and pages/s; for the report, the pages, the peak
-// resident memory of the process (VmHWM) and the memory the dataset holds,
-// so that the report's own memory can be told from the dataset's.
+// Counters: records/s and pages/s; for the report (run in a fresh process
+// per case, rates by its wall time), the pages, the peak memory growth over
+// the resident memory just before the case, and the memory the dataset
+// holds, so that the report's own memory can be told from the dataset's.
 #include "GeneratedDataSet.h"
-#include "ProcessMemory.h"
+#include "ChildRun.h"
 
 #include "platform/report/EmfPlayer.h"
 #include "platform/report/Metafile.h"
@@ -18,6 +19,7 @@
 #include "platform/report/QRPrinter.h"
 #include "platform/report/QuickRep.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -26,6 +28,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
 
 using reporttest::TGeneratedDataSet;
 
@@ -127,14 +132,16 @@ BENCHMARK(BM_EmfPlayPage)->Unit(benchmark::kMillisecond);
 // The default grid report: page header with title, date and page number,
 // a title band, a column header picture, one row picture per record drawn
 // before the detail band prints, a page footer; the pages saved as a file.
-void BM_DefaultReportToFile(benchmark::State& state)
+//
+// It runs in a fresh process per case (see main), from a memory baseline
+// taken just before it, so that the peak is this case's alone.
+int runDefaultReportCase(qint64 rows)
 {
-    const qint64 rows = state.range(0);
     QTemporaryDir dir;
-    int pages = 0;
-    qint64 fileBytes = 0;
-    size_t datasetBytes = 0;
-    for (auto _ : state) {
+    const benchmem::PeakGrowth memory;
+    QElapsedTimer wall;
+    wall.start();
+    {
         TComponent owner;
         auto* data = new TGeneratedDataSet(&owner);
         std::vector<TGeneratedDataSet::Column> columns;
@@ -235,18 +242,38 @@ void BM_DefaultReportToFile(benchmark::State& state)
         report->Prepare();
         const QString path = dir.filePath("bench.QVR");
         report->QRPrinter()->SaveReportFile(path);
-        pages = report->QRPrinter()->PageCount();
-        fileBytes = QFileInfo(path).size();
-        datasetBytes = data->RowMemoryBytes();
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        benchmem::PrintFigure("seconds", seconds);
+        benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
+        benchmem::PrintFigure("peak_reset", memory.peakWasReset() ? 1 : 0);
+        benchmem::PrintFigure("pages", report->QRPrinter()->PageCount());
+        benchmem::PrintFigure("file_bytes", double(QFileInfo(path).size()));
+        benchmem::PrintFigure("dataset_rows_bytes", double(data->RowMemoryBytes()));
     }
-    state.counters["pages"] = pages;
-    state.counters["pages/s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["records/s"] = benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["file_MiB"] = double(fileBytes) / (1 << 20);
-    state.counters["peak_rss_MiB"] = double(benchmem::StatusKiB("VmHWM:")) / 1024;
-    state.counters["dataset_rows_MiB"] = double(datasetBytes) / (1 << 20);
+    return 0;
 }
-BENCHMARK(BM_DefaultReportToFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_DefaultReportToFile(benchmark::State& state)
+{
+    const qint64 rows = state.range(0);
+    QMap<QString, double> f;
+    for (auto _ : state) {
+        f = benchmem::ChildFigures({QStringLiteral("--report_case=%1").arg(rows)});
+        if (!f.contains("seconds"))
+            return state.SkipWithError("the report case failed in its child process");
+        state.SetIterationTime(f.value("seconds"));
+    }
+    const double pages = f.value("pages");
+    state.counters["pages"] = pages;
+    // Rates by wall time: a rate counter would divide by the parent's CPU time.
+    state.counters["pages/s"] = pages / f.value("seconds");
+    state.counters["records/s"] = double(rows) / f.value("seconds");
+    state.counters["file_MiB"] = f.value("file_bytes") / (1 << 20);
+    state.counters[f.value("peak_reset") != 0 ? "peak_growth_MiB" : "peak_growth_unreset_MiB"]
+        = f.value("peak_growth_kib") / 1024;
+    state.counters["dataset_rows_MiB"] = f.value("dataset_rows_bytes") / (1 << 20);
+}
+BENCHMARK(BM_DefaultReportToFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 } // namespace
 
@@ -254,6 +281,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 2 && std::strncmp(argv[1], "--report_case=", 14) == 0)
+        return runDefaultReportCase(std::atoll(argv[1] + 14));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
