@@ -6,6 +6,7 @@
 #include "core/childwin/FChlVoid.h"
 #include "core/childwin/FDlgVoid.h"
 #include "core/childwin/MainServices.h"
+#include "support/NullMainServices.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/Variant.h"
@@ -34,7 +35,7 @@ void processEvents()
 }
 
 // Records what the windows ask of the main window.
-struct FakeMain : IMainServices {
+struct FakeMain : NullMainServices {
     QMdiArea area;
     QStringList broadcasts;
     QList<TComponent*> senders;
@@ -63,22 +64,6 @@ struct FakeMain : IMainServices {
     }
     void ShowHelpTopic(const QString& key, const QString& anchor) override { helpTopics << key + "#" + anchor; }
     void ShowContextHelp(QWidget* control) override { contextHelp << control->objectName(); }
-    // The services these tests do not reach find nothing.
-    TDataSet* FindDataSet(const QString&) override { return nullptr; }
-    TFormNVXChildVoid* FindChildByCaption(const QString&) override { return nullptr; }
-    bool ObjectNameExists(const QString&, const QString&) override { return false; }
-    TFormNVXChildVoid* OpenObjectByCaption(QWidget*, const QString&, bool) override { return nullptr; }
-    bool CanModifyData() override { return false; }
-    void ExportPrintGrid(TComponent*, QIODevice*, const QString&) override {}
-    void EditQueryWithWizard(TDataSet*, bool, bool) override {}
-    void ListProjectDatabases(TStringList&) override {}
-    void PrependProjectDatabases(TStringList&) override {}
-    QString GetLoginFor(const QString&) override { return QString(); }
-    bool LoginDatabase(TDatabase*, const QString&) override { return false; }
-    void GetTableNames(const QString&, const QString&, bool, bool, TStringList&) override {}
-    void ViewFile(const QString&) override {}
-    void DataFormDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override {}
-    void AnalysisDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override {}
 };
 
 class ChildWinTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include "core/childwin/FChlVoid.h"
 #include "core/childwin/MainServices.h"
+#include "support/NullMainServices.h"
 #include "datasets/EnhQuery.h"
 #include "platform/dbengine/Database.h"
 
@@ -30,7 +31,7 @@ protected:
     std::unique_ptr<TEnhQuery> ownQuery;
 };
 
-class FakeMainServices : public IMainServices {
+class FakeMainServices : public NullMainServices {
 public:
     FakeMainServices();
     ~FakeMainServices() override;
@@ -40,25 +41,8 @@ public:
     QString viewError; // ViewFile raises this when set
 
     QMdiArea* MdiArea() const override { return const_cast<QMdiArea*>(&area); }
-    void BroadcastNotify(TComponent*, const QString&, const Variant&) override {}
-    void StoreChildLayout(TFormNVXChildVoid*, QIODevice&) override {}
-    void ShowHelpTopic(const QString&, const QString&) override {}
-    void ShowContextHelp(QWidget*) override {}
-    TDataSet* FindDataSet(const QString&) override { return nullptr; }
-    TFormNVXChildVoid* FindChildByCaption(const QString&) override { return nullptr; }
-    bool ObjectNameExists(const QString&, const QString&) override { return false; }
-    TFormNVXChildVoid* OpenObjectByCaption(QWidget*, const QString&, bool) override { return nullptr; }
     bool CanModifyData() override { return true; }
-    void ExportPrintGrid(TComponent*, QIODevice*, const QString&) override {}
-    void EditQueryWithWizard(TDataSet*, bool, bool) override {}
-    void ListProjectDatabases(TStringList&) override {}
-    void PrependProjectDatabases(TStringList&) override {}
-    QString GetLoginFor(const QString&) override { return QString(); }
-    bool LoginDatabase(TDatabase*, const QString&) override { return false; }
-    void GetTableNames(const QString&, const QString&, bool, bool, TStringList&) override {}
     void ViewFile(const QString& path) override;
-    void DataFormDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override {}
-    void AnalysisDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override {}
 };
 
 // A child window that passes for a dataset window: its class derives from

@@ -14,14 +14,7 @@ protected:
     {
         REQUIRE_PG_SERVER();
         db = std::make_unique<TDatabase>();
-        db->SetDatabaseName(QStringLiteral("PGENH"));
-        db->SetDriverName(QStringLiteral("POSTGRESQL"));
-        db->SetLoginPrompt(false);
-        db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
-        db->Params()->Add(QStringLiteral("PORT=%1").arg(PgServer::instance().port()));
-        db->Params()->Add(QStringLiteral("DATABASE NAME=") + PgServer::database());
-        db->Params()->Add(QStringLiteral("USER NAME=") + PgServer::user());
-        db->Params()->Add(QStringLiteral("PASSWORD=") + PgServer::password());
+        PgServer::configure(*db, QStringLiteral("PGENH"), PgServer::password());
         db->Open();
         for (const char* sql : {
                  "DROP SCHEMA IF EXISTS public CASCADE", "CREATE SCHEMA public",

@@ -416,14 +416,7 @@ protected:
     {
         REQUIRE_PG_SERVER();
         db = std::make_unique<TDatabase>();
-        db->SetDatabaseName(QStringLiteral("PGFILTER"));
-        db->SetDriverName(QStringLiteral("POSTGRESQL"));
-        db->SetLoginPrompt(false);
-        db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
-        db->Params()->Add(QStringLiteral("PORT=%1").arg(PgServer::instance().port()));
-        db->Params()->Add(QStringLiteral("DATABASE NAME=") + PgServer::database());
-        db->Params()->Add(QStringLiteral("USER NAME=") + PgServer::user());
-        db->Params()->Add(QStringLiteral("PASSWORD=") + PgServer::password());
+        PgServer::configure(*db, QStringLiteral("PGFILTER"), PgServer::password());
         db->Open();
         db->Execute(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
         db->Execute(QStringLiteral("CREATE SCHEMA public"));
