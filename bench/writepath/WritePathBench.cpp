@@ -393,13 +393,15 @@ int main(int argc, char** argv)
     if (runs("find"))
         findKeys(quick ? 100000 : 1000000, 10000, 5);
     if (runs("edit")) {
-        editInTheMiddle(quick ? 100000 : 1000000, 5);
+        // Both sides end in a commit's disk flush, whose time varies from
+        // one to the next: enough runs for a steady median.
+        editInTheMiddle(quick ? 100000 : 1000000, 9);
         if (!quick)
-            editInTheMiddle(10000000, 3);
+            editInTheMiddle(10000000, 5);
     }
     const int appendRows = quick ? 100000 : 1000000;
     if (runs("append"))
-        appendSqlite(appendRows, 3, dir.path());
+        appendSqlite(appendRows, 5, dir.path());
     if (pgToo && runs("append")) {
         PrivatePgServer pg{{QStringLiteral("b3nch-Pa55"), QStringLiteral("quarvel-pgwrite"),
                             QStringLiteral("-c shared_buffers=128MB -c synchronous_commit=off")}};

@@ -250,24 +250,44 @@ void TDataSet::setFieldValue(TField* field, const Variant& value)
         if (field->ReadOnly())
             throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->FieldName()));
     }
-    Variant converted = field->ConvertValue(value);
     std::vector<Variant>& target = field->Calculated() ? m_calcBuffer : m_buffer;
-    int idx = field->valueIndex();
+    const int idx = field->valueIndex();
+    if (!field->OnValidate.assigned() && idx >= 0 && idx < int(target.size()) && field->TakesAsIs(value)) {
+        // The common case: a value of the field's own kind, no handler to
+        // refuse it; it is copied in place.
+        target[size_t(idx)] = value;
+        if (m_state == dsCalcFields)
+            return;
+        m_modified = true;
+        field->OnChange(field);
+        if (!field->Calculated() && m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty()))
+            calculateFields();
+        notifyRecordChanged(field);
+        return;
+    }
+    Variant converted = field->ConvertValue(value);
     if (idx < 0 || idx >= int(target.size()))
         throw EDatabaseError(QStringLiteral("Field '%1' is not bound to the dataset").arg(field->FieldName()));
-    Variant previous = target[size_t(idx)];
-    target[size_t(idx)] = converted;
-    if (m_state == dsCalcFields)
+    if (m_state == dsCalcFields) {
+        target[size_t(idx)] = std::move(converted);
         return;
-    try {
-        field->OnValidate(field);
-    } catch (...) {
-        target[size_t(idx)] = previous;
-        throw;
+    }
+    if (field->OnValidate.assigned()) {
+        // A value the handler refuses is taken back.
+        Variant previous = std::move(target[size_t(idx)]);
+        target[size_t(idx)] = std::move(converted);
+        try {
+            field->OnValidate(field);
+        } catch (...) {
+            target[size_t(idx)] = std::move(previous);
+            throw;
+        }
+    } else {
+        target[size_t(idx)] = std::move(converted);
     }
     m_modified = true;
     field->OnChange(field);
-    if (!field->Calculated() && m_autoCalcFields)
+    if (!field->Calculated() && m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty()))
         calculateFields();
     notifyRecordChanged(field);
 }
@@ -1524,11 +1544,17 @@ void TDataSet::Insert()
     doBeforeScroll();
     m_appending = false;
     m_insertRow = m_cur < 0 ? 0 : m_cur;
-    m_buffer.assign(m_columns.size(), Variant::Null());
+    if (m_buffer.size() == m_columns.size()) {
+        for (Variant& v : m_buffer)
+            v.setNull();
+    } else {
+        m_buffer.assign(m_columns.size(), Variant::Null());
+    }
     m_oldBuffer.clear();
     m_modified = false;
     setState(dsInsert);
-    calculateFields();
+    if (m_calcCount > 0 || !m_calcBuffer.empty())
+        calculateFields();
     OnNewRecord(this);
     m_modified = false;
     notifyDataSetChanged();
@@ -1643,7 +1669,10 @@ void TDataSet::Post()
     }
     m_modified = false;
     m_state = dsBrowse;
-    qint64 row = visibleRowOfPosition(position);
+    // A record appended after the rows as read (their count known) stands
+    // where the overlay put it: nothing is to be read to find it.
+    const bool appendedAtEnd = inserting && m_identity && m_appending && position >= 0 && !filterActive();
+    qint64 row = appendedAtEnd ? position : visibleRowOfPosition(position);
     if (row < 0) {
         // The posted record does not pass the filter: stay near it.
         qint64 count = VisibleRowCount(m_cur + 1);

@@ -92,6 +92,7 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
     DbConnection& c = conn();
     m_live = LiveTarget{};
     m_writeSql.clear();
+    m_lastWriteSql = nullptr;
     m_selectListStart = selectListStart;
     m_alias = alias;
     auto cursor = c.openCursor(sql, params, true);
@@ -385,19 +386,41 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
     if (!m_live.valid)
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     DbConnection& c = conn();
-    std::vector<DbParam> params;
-    params.reserve(values.size() + m_live.keyColumns.size());
+    // The parameter list is kept from record to record (rows are written
+    // one after another): its values are written over, and stay until the
+    // next record is written.
+    std::vector<DbParam>& params = m_writeParams;
     // The statement's text depends only on which columns it names (and
     // which keys are null), so it is built once for each such set.
     std::string shape(values.size() + m_live.keyColumns.size() + 1, '0');
     if (inserting) {
         shape[0] = 'I';
+        size_t count = 0;
+        bool someNull = false;
         for (int i = 0; i < int(values.size()); ++i) {
-            const QString& base = m_live.baseColumns[size_t(i)];
-            if (base.isEmpty() || i == m_live.rowIdColumn || values[size_t(i)].isEmptyOrNull())
+            const Variant& value = values[size_t(i)];
+            if (value.isEmptyOrNull()) {
+                someNull = true;
                 continue;
-            params.push_back(DbParam{values[size_t(i)], columns()[size_t(i)].type});
+            }
+            if (i == m_live.rowIdColumn || m_live.baseColumns[size_t(i)].isEmpty())
+                continue;
+            const TFieldType type = columns()[size_t(i)].type;
+            if (count < params.size()) {
+                params[count].value = value;
+                params[count].type = type;
+            } else {
+                params.push_back(DbParam{value, type});
+            }
+            ++count;
             shape[size_t(i) + 1] = '1';
+        }
+        params.resize(count);
+        if (m_lastWriteSql && shape == m_lastWriteShape) {
+            c.execute(*m_lastWriteSql, params);
+            if (someNull)
+                completeInserted(c, values);
+            return;
         }
         auto it = m_writeSql.find(shape);
         if (it == m_writeSql.end()) {
@@ -413,18 +436,14 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
                                                 .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             it = m_writeSql.emplace(shape, sql).first;
         }
+        m_lastWriteShape = shape;
+        m_lastWriteSql = &it->second;
         c.execute(it->second, params);
-        // Keys the database gave the new row.
-        for (int i = 0; i < int(values.size()); ++i) {
-            if (!values[size_t(i)].isEmptyOrNull())
-                continue;
-            if (i == m_live.rowIdColumn)
-                values[size_t(i)] = c.lastInsertId(m_live.table, c.rowIdColumn());
-            else if (m_live.autoIncrement[size_t(i)] && !m_live.baseColumns[size_t(i)].isEmpty())
-                values[size_t(i)] = VariantForType(c.lastInsertId(m_live.table, m_live.baseColumns[size_t(i)]), columns()[size_t(i)].type);
-        }
+        if (someNull)
+            completeInserted(c, values);
         return;
     }
+    params.clear();
     shape[0] = 'U';
     for (int i = 0; i < int(values.size()); ++i) {
         const QString& base = m_live.baseColumns[size_t(i)];
@@ -453,6 +472,19 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
     }
     if (c.execute(it->second, params) == 0)
         throw EDatabaseError(QStringLiteral("The record was changed or deleted by another user"));
+}
+
+void TDBDataSet::completeInserted(DbConnection& c, std::vector<Variant>& values)
+{
+    // Keys the database gave the new row.
+    for (int i = 0; i < int(values.size()); ++i) {
+        if (!values[size_t(i)].isEmptyOrNull())
+            continue;
+        if (i == m_live.rowIdColumn)
+            values[size_t(i)] = c.lastInsertId(m_live.table, c.rowIdColumn());
+        else if (m_live.autoIncrement[size_t(i)] && !m_live.baseColumns[size_t(i)].isEmpty())
+            values[size_t(i)] = VariantForType(c.lastInsertId(m_live.table, m_live.baseColumns[size_t(i)]), columns()[size_t(i)].type);
+    }
 }
 
 void TDBDataSet::InternalDeleteRecord(const std::vector<Variant>& values)

@@ -82,6 +82,8 @@ private:
     // IS NULL); `shape` records which, from index `at`.
     void addKeyParams(const std::vector<Variant>& values, std::vector<DbParam>& params, std::string& shape, int at);
     QString keyCondition(const std::string& shape, int at, int firstParam);
+    // Fills in the keys the database gave a row just inserted.
+    void completeInserted(DbConnection& c, std::vector<Variant>& values);
     void setColumnsFromCursor(const std::vector<DbColumn>& cols, int hiddenColumn);
 
     QString m_databaseName;
@@ -95,6 +97,10 @@ private:
     // Statements of the write path by the set of columns they name: the
     // text stays the same from row to row (the driver keeps it prepared).
     std::map<std::string, QString> m_writeSql;
+    std::vector<DbParam> m_writeParams;
+    // The statement of the last record inserted, most often the next one's.
+    std::string m_lastWriteShape;
+    const QString* m_lastWriteSql = nullptr; // in m_writeSql
     // The statement as opened, before a filter is applied to it.
     QString m_plainSql;
     std::vector<DbParam> m_plainParams;

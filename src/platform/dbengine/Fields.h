@@ -96,6 +96,9 @@ public:
     // Converts a value to this field's kind; raises EDatabaseError with the
     // field's name when it has none.
     Variant ConvertValue(const Variant& value) const;
+    // Whether ConvertValue answers `value` as it is: of the very kind the
+    // field holds, needing no conversion and no check but a text's length.
+    bool TakesAsIs(const Variant& value) const;
 
     TEvent<TField*> OnChange;
     TEvent<TField*> OnValidate;

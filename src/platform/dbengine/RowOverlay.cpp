@@ -8,8 +8,11 @@ void RowOverlay::clear()
     m_deleted.clear();
     m_marks.clear();
     m_tail.clear();
+    m_tailSize = 0;
     m_rows.clear();
-    m_rowOf.clear();
+    m_insertedCount = 0;
+    m_firstRows.clear();
+    m_laterRows.clear();
 }
 
 qint64 RowOverlay::deletedBefore(qint64 base) const
@@ -59,9 +62,9 @@ RowOverlay::Element RowOverlay::at(qint64 position, qint64 baseCount) const
     const qint64 base = q + qint64(dlo);
     if (baseCount >= 0 && base >= baseCount) {
         const qint64 t = base - baseCount;
-        if (t < qint64(m_tail.size())) {
+        if (t < m_tailSize) {
             e.kind = Element::Inserted;
-            e.id = m_tail[size_t(t)];
+            e.id = tailId(t);
         }
         return e;
     }
@@ -76,7 +79,7 @@ qint64 RowOverlay::visibleCount(qint64 baseRows, bool complete) const
     auto marksBefore = std::lower_bound(m_marks.begin(), m_marks.end(), baseRows,
                                         [](const Mark& m, qint64 b) { return m.anchor < b; })
                        - m_marks.begin();
-    return baseRows - deletedBefore(baseRows) + qint64(marksBefore) + (complete ? qint64(m_tail.size()) : 0);
+    return baseRows - deletedBefore(baseRows) + qint64(marksBefore) + (complete ? m_tailSize : 0);
 }
 
 qint64 RowOverlay::positionOfBase(qint64 base) const
@@ -94,13 +97,10 @@ qint64 RowOverlay::positionOfInserted(qint64 id, qint64 baseCount) const
     for (size_t j = 0; j < m_marks.size(); ++j)
         if (m_marks[j].id == id)
             return markPosition(j);
-    // Appended rows mostly come in id order.
-    auto it = std::lower_bound(m_tail.begin(), m_tail.end(), id);
-    if (it == m_tail.end() || *it != id)
-        it = std::find(m_tail.begin(), m_tail.end(), id);
-    if (it == m_tail.end() || baseCount < 0)
+    const qint64 t = tailIndexOf(id);
+    if (t < 0 || baseCount < 0)
         return -1;
-    return baseCount - qint64(m_deleted.size()) + qint64(m_marks.size()) + qint64(it - m_tail.begin());
+    return baseCount - qint64(m_deleted.size()) + qint64(m_marks.size()) + t;
 }
 
 const std::vector<Variant>* RowOverlay::editedValues(qint64 base) const
@@ -131,9 +131,11 @@ qint64 RowOverlay::touchedBefore(qint64 base) const
 
 qint64 RowOverlay::insert(const Element& before, const std::vector<Variant>& values)
 {
-    const qint64 id = InsertedIdBase + qint64(m_rowOf.size());
-    m_rowOf.push_back(-1);
-    setInserted(id, values);
+    const qint64 index = m_insertedCount++;
+    const qint64 id = InsertedIdBase + index;
+    const qint64 row = addRow(values);
+    if (m_firstRows.empty() || m_firstRows.back().firstRow + (index - m_firstRows.back().firstIndex) != row)
+        m_firstRows.push_back(RowRun{index, row});
     if (before.kind == Element::Base) {
         // After the rows already inserted before the same base row.
         auto it = std::upper_bound(m_marks.begin(), m_marks.end(), before.base,
@@ -141,34 +143,121 @@ qint64 RowOverlay::insert(const Element& before, const std::vector<Variant>& val
         m_marks.insert(it, Mark{before.base, id});
     } else if (before.kind == Element::Inserted) {
         auto mark = std::find_if(m_marks.begin(), m_marks.end(), [&](const Mark& m) { return m.id == before.id; });
-        auto tail = std::find(m_tail.begin(), m_tail.end(), before.id);
-        if (mark != m_marks.end())
+        if (mark != m_marks.end()) {
             m_marks.insert(mark, Mark{mark->anchor, id});
-        else
-            m_tail.insert(tail, id);
+        } else {
+            const qint64 t = tailIndexOf(before.id);
+            tailInsert(t < 0 ? m_tailSize : t, id);
+        }
     } else {
-        m_tail.push_back(id);
+        tailInsert(m_tailSize, id);
     }
     return id;
+}
+
+qint64 RowOverlay::addRow(const std::vector<Variant>& values)
+{
+    m_rows.beginRow();
+    for (size_t c = 0; c < values.size(); ++c)
+        m_rows.addVariant(values[c], c < m_types->size() ? (*m_types)[c] : ftUnknown);
+    m_rows.endRow();
+    return m_rows.rowCount() - 1;
+}
+
+qint64 RowOverlay::tailId(qint64 index) const
+{
+    auto run = std::upper_bound(m_tail.begin(), m_tail.end(), index,
+                                [](qint64 t, const TailRun& r) { return t < r.start; });
+    --run;
+    return run->firstId + (index - run->start);
+}
+
+qint64 RowOverlay::tailIndexOf(qint64 id) const
+{
+    // Mostly the row just appended: the last run.
+    for (auto run = m_tail.rbegin(); run != m_tail.rend(); ++run)
+        if (id >= run->firstId && id < run->firstId + run->count)
+            return run->start + (id - run->firstId);
+    return -1;
+}
+
+void RowOverlay::tailInsert(qint64 index, qint64 id)
+{
+    ++m_tailSize;
+    if (index == m_tailSize - 1 && !m_tail.empty() && m_tail.back().firstId + m_tail.back().count == id) {
+        ++m_tail.back().count;
+        return;
+    }
+    // The run holding `index` is split there (none when appending).
+    auto run = std::upper_bound(m_tail.begin(), m_tail.end(), index,
+                                [](qint64 t, const TailRun& r) { return t < r.start; });
+    if (run != m_tail.begin() && index < (run - 1)->start + (run - 1)->count) {
+        TailRun& split = *(run - 1);
+        const qint64 before = index - split.start;
+        const TailRun after{split.firstId + before, split.count - before, index};
+        if (before == 0) {
+            --run;
+        } else {
+            split.count = before;
+            run = m_tail.insert(run, after);
+        }
+    }
+    run = m_tail.insert(run, TailRun{id, 1, index});
+    for (++run; run != m_tail.end(); ++run)
+        ++run->start;
+}
+
+void RowOverlay::tailRemove(qint64 id)
+{
+    const qint64 index = tailIndexOf(id);
+    if (index < 0)
+        return;
+    --m_tailSize;
+    auto run = std::upper_bound(m_tail.begin(), m_tail.end(), index,
+                                [](qint64 t, const TailRun& r) { return t < r.start; });
+    --run;
+    const qint64 before = index - run->start;
+    if (run->count == 1) {
+        run = m_tail.erase(run);
+    } else if (before == 0) {
+        ++run->firstId;
+        --run->count;
+        ++run;
+    } else if (before == run->count - 1) {
+        --run->count;
+        ++run;
+    } else {
+        const TailRun after{id + 1, run->count - before - 1, index};
+        run->count = before;
+        run = m_tail.insert(run + 1, after) + 1;
+    }
+    for (; run != m_tail.end(); ++run)
+        --run->start;
 }
 
 qint64 RowOverlay::storeRowOf(qint64 id) const
 {
     const qint64 index = id - InsertedIdBase;
-    return index >= 0 && index < qint64(m_rowOf.size()) ? m_rowOf[size_t(index)] : -1;
+    if (index < 0 || index >= m_insertedCount)
+        return -1;
+    if (!m_laterRows.empty()) {
+        auto later = m_laterRows.find(index);
+        if (later != m_laterRows.end())
+            return later->second;
+    }
+    auto run = std::upper_bound(m_firstRows.begin(), m_firstRows.end(), index,
+                                [](qint64 i, const RowRun& r) { return i < r.firstIndex; });
+    --run;
+    return run->firstRow + (index - run->firstIndex);
 }
 
 void RowOverlay::setInserted(qint64 id, const std::vector<Variant>& values)
 {
     const qint64 index = id - InsertedIdBase;
-    if (index < 0 || index >= qint64(m_rowOf.size()))
+    if (index < 0 || index >= m_insertedCount)
         return;
     // A new version of the row; the old one stays unused in the store.
-    m_rows.beginRow();
-    for (size_t c = 0; c < values.size(); ++c)
-        m_rows.addVariant(values[c], c < m_types->size() ? (*m_types)[c] : ftUnknown);
-    m_rows.endRow();
-    m_rowOf[size_t(index)] = m_rows.rowCount() - 1;
+    m_laterRows[index] = addRow(values);
 }
 
 void RowOverlay::insertedValues(qint64 id, std::vector<Variant>& out) const
@@ -193,26 +282,29 @@ void RowOverlay::removeInserted(qint64 id)
 {
     m_marks.erase(std::remove_if(m_marks.begin(), m_marks.end(), [id](const Mark& m) { return m.id == id; }),
                   m_marks.end());
-    m_tail.erase(std::remove(m_tail.begin(), m_tail.end(), id), m_tail.end());
+    tailRemove(id);
     const qint64 index = id - InsertedIdBase;
-    if (index >= 0 && index < qint64(m_rowOf.size()))
-        m_rowOf[size_t(index)] = -1;
+    if (index >= 0 && index < m_insertedCount)
+        m_laterRows[index] = -1;
 }
 
 std::vector<qint64> RowOverlay::insertedIds() const
 {
     std::vector<qint64> ids;
-    ids.reserve(m_marks.size() + m_tail.size());
+    ids.reserve(m_marks.size() + size_t(m_tailSize));
     for (const Mark& m : m_marks)
         ids.push_back(m.id);
-    ids.insert(ids.end(), m_tail.begin(), m_tail.end());
+    for (const TailRun& run : m_tail)
+        for (qint64 i = 0; i < run.count; ++i)
+            ids.push_back(run.firstId + i);
     return ids;
 }
 
 size_t RowOverlay::memoryBytes() const
 {
-    size_t bytes = m_rows.memoryBytes() + m_rowOf.capacity() * sizeof(qint64) + m_deleted.capacity() * sizeof(qint64)
-                   + m_marks.capacity() * sizeof(Mark) + m_tail.capacity() * sizeof(qint64);
+    size_t bytes = m_rows.memoryBytes() + m_firstRows.capacity() * sizeof(RowRun)
+                   + m_laterRows.size() * 4 * sizeof(qint64) + m_deleted.capacity() * sizeof(qint64)
+                   + m_marks.capacity() * sizeof(Mark) + m_tail.capacity() * sizeof(TailRun);
     for (const auto& e : m_edited)
         bytes += 64 + e.second.capacity() * sizeof(Variant);
     return bytes;

@@ -12,6 +12,7 @@
 #include "platform/dbengine/RowStore.h"
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 class RowOverlay {
@@ -21,9 +22,9 @@ public:
     static constexpr qint64 InsertedIdBase = qint64(1) << 40;
     static bool isInsertedId(qint64 id) { return id >= InsertedIdBase && id < (qint64(1) << 49); }
 
-    explicit RowOverlay(const std::vector<TFieldType>* types) : m_types(types) {}
+    explicit RowOverlay(const std::vector<TFieldType>* types) : m_types(types) { m_rows.setLargeBlocks(true); }
 
-    bool empty() const { return m_edited.empty() && m_deleted.empty() && m_marks.empty() && m_tail.empty(); }
+    bool empty() const { return m_edited.empty() && m_deleted.empty() && m_marks.empty() && m_tailSize == 0; }
     void clear();
 
     // What stands at a visible position.
@@ -64,7 +65,7 @@ public:
     void removeInserted(qint64 id);
     // Every inserted row's id.
     std::vector<qint64> insertedIds() const;
-    bool hasAppended() const { return !m_tail.empty(); }
+    bool hasAppended() const { return m_tailSize != 0; }
 
     // Base rows renumbered `delta` further on.
     void shiftBase(qint64 delta);
@@ -76,15 +77,37 @@ private:
         qint64 anchor; // the base row it stands before
         qint64 id;
     };
+    // Rows appended after the last base row, in order, as runs of
+    // consecutive ids: appending row after row makes a single run.
+    struct TailRun {
+        qint64 firstId;
+        qint64 count;
+        qint64 start; // index in the tail of firstId
+    };
+    // Inserted ids from firstIndex (id - InsertedIdBase) on had their first
+    // values written to consecutive rows of m_rows from firstRow on.
+    struct RowRun {
+        qint64 firstIndex;
+        qint64 firstRow;
+    };
     qint64 deletedBefore(qint64 base) const;
     qint64 markPosition(size_t index) const;
     qint64 storeRowOf(qint64 id) const;
+    qint64 addRow(const std::vector<Variant>& values);
+    qint64 tailId(qint64 index) const;
+    qint64 tailIndexOf(qint64 id) const;
+    void tailInsert(qint64 index, qint64 id);
+    void tailRemove(qint64 id);
 
     const std::vector<TFieldType>* m_types;
     std::map<qint64, std::vector<Variant>> m_edited;
     std::vector<qint64> m_deleted; // sorted
     std::vector<Mark> m_marks;     // inserted among the base rows, in order
-    std::vector<qint64> m_tail;    // appended after the last base row
+    std::vector<TailRun> m_tail;
+    qint64 m_tailSize = 0;
     RowStore m_rows;               // inserted values, newest version last
-    std::vector<qint64> m_rowOf;   // inserted id - base -> row of m_rows, -1 gone
+    qint64 m_insertedCount = 0;    // ids handed out
+    std::vector<RowRun> m_firstRows;
+    // Inserted rows written again (their newest row) or removed (-1).
+    std::unordered_map<qint64, qint64> m_laterRows;
 };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 using Tag = RowStore::Tag;
@@ -200,7 +202,7 @@ namespace {
 // ones so that reading query after query does not fault in fresh memory.
 struct BlockPool {
     std::mutex mutex;
-    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<std::unique_ptr<char[]>> blocks; // BlockSize each, from the heap
     static constexpr size_t MaxBlocks = 32;
 };
 BlockPool& pool()
@@ -212,6 +214,35 @@ BlockPool& pool()
 
 RowStore::~RowStore() { clear(); }
 
+void RowStoreBlockFree::operator()(char* data) const
+{
+    if (mapped)
+        munmap(data, mapped);
+    else
+        delete[] data;
+}
+
+RowStore::BlockData RowStore::mapLargeBlock()
+{
+    // Mapped with room to start it at a multiple of its size, where one
+    // huge page can back it; the rest of the mapping is given back.
+    const size_t span = 2 * LargeBlockSize;
+    void* mapping = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t aligned = (start + LargeBlockSize - 1) & ~uintptr_t(LargeBlockSize - 1);
+    if (aligned > start)
+        munmap(mapping, aligned - start);
+    const uintptr_t end = aligned + LargeBlockSize;
+    if (start + span > end)
+        munmap(reinterpret_cast<void*>(end), start + span - end);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), LargeBlockSize, MADV_HUGEPAGE);
+#endif
+    return BlockData(reinterpret_cast<char*>(aligned), RowStoreBlockFree{LargeBlockSize});
+}
+
 RowStore::Block RowStore::takeBlock(size_t capacity)
 {
     Block b;
@@ -222,12 +253,19 @@ RowStore::Block RowStore::takeBlock(size_t capacity)
                    std::lock_guard lock(pool().mutex);
                    if (pool().blocks.empty())
                        return false;
-                   b.data = std::move(pool().blocks.back());
+                   b.data.reset(pool().blocks.back().release());
                    pool().blocks.pop_back();
                    return true;
                }()) {
         b.capacity = BlockSize;
         m_bytes += b.capacity;
+    } else if (m_largeBlocks && m_bytes >= LargeBlocksAfter && capacity <= LargeBlockSize) {
+        b.data = mapLargeBlock();
+        b.capacity = LargeBlockSize;
+        m_bytes += b.capacity;
+        // Room for the index of rows of 16 bytes, so that it does not move
+        // as it grows (the pages are taken only as it fills).
+        b.offsets.reserve(LargeBlockSize / 16);
     } else {
         // Blocks grow from small to BlockSize: a query read only for its
         // first rows stays small.
@@ -297,8 +335,28 @@ void RowStore::putLength(uint64_t length)
 
 void RowStore::addText(const QString& text)
 {
-    QByteArray utf8 = text.toUtf8();
-    addText(utf8.constData(), utf8.size());
+    // Plain ASCII (most texts) is written as it is, without a UTF-8 copy.
+    const qsizetype n = text.size();
+    char* p = reserve(size_t(n) + MaxLengthBytes + 1);
+    *p++ = char(TagText);
+    auto length = uint64_t(n);
+    while (length >= 0x80) {
+        *p++ = char(uint8_t(length) | 0x80);
+        length >>= 7;
+    }
+    *p++ = char(uint8_t(length));
+    const QChar* from = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = from[i].unicode();
+        if (c >= 0x80) {
+            // Nothing was advanced yet: the value is written again.
+            QByteArray utf8 = text.toUtf8();
+            addText(utf8.constData(), utf8.size());
+            return;
+        }
+        p[i] = char(c);
+    }
+    advance(p + n);
 }
 
 void RowStore::addBytes(const char* data, qsizetype length)
@@ -314,7 +372,7 @@ void RowStore::addVariant(const Variant& value, TFieldType type)
         addNull();
         return;
     }
-    if (IsBinaryType(type) && value.isText()) {
+    if (value.isText() && IsBinaryType(type)) {
         QByteArray bytes = value.toString().toLatin1();
         addBytes(bytes.constData(), bytes.size());
         return;
@@ -459,8 +517,9 @@ void RowStore::clear()
     {
         std::lock_guard lock(pool().mutex);
         auto giveBack = [](Block& b) {
-            if (b.capacity == BlockSize && b.data && pool().blocks.size() < BlockPool::MaxBlocks)
-                pool().blocks.push_back(std::move(b.data));
+            if (b.capacity == BlockSize && b.data && !b.data.get_deleter().mapped
+                && pool().blocks.size() < BlockPool::MaxBlocks)
+                pool().blocks.emplace_back(b.data.release());
         };
         for (Block& b : m_blocks)
             giveBack(b);

@@ -15,6 +15,12 @@
 #include <memory>
 #include <vector>
 
+// Frees a row store block: from the heap, or mapped on its own (large).
+struct RowStoreBlockFree {
+    size_t mapped = 0;
+    void operator()(char* data) const;
+};
+
 class RowStore {
 public:
     RowStore() = default;
@@ -74,6 +80,10 @@ public:
     void truncate(qint64 row);
     // Numbers the rows held `delta` further on (a position found later).
     void renumber(qint64 delta);
+    // Lets the store grow in large blocks once it holds a few megabytes:
+    // blocks the system can back with huge pages, so that a store of
+    // millions of rows is not written a small page fault at a time.
+    void setLargeBlocks(bool on) { m_largeBlocks = on; }
     // Bytes held (blocks and row index), for the memory checks.
     size_t memoryBytes() const
     {
@@ -85,8 +95,9 @@ public:
     enum Tag : uint8_t { TagNull, TagInt32, TagInt64, TagDouble, TagFalse, TagTrue, TagDate, TagText, TagBytes };
 
 private:
+    using BlockData = std::unique_ptr<char[], RowStoreBlockFree>;
     struct Block {
-        std::unique_ptr<char[]> data;
+        BlockData data;
         size_t size = 0;
         size_t capacity = 0;
         qint64 firstRow = 0;
@@ -168,6 +179,10 @@ private:
 
     static constexpr size_t BlockSize = 256 * 1024;
     static constexpr size_t FirstBlockSize = 8 * 1024;
+    static constexpr size_t LargeBlockSize = 2 * 1024 * 1024;
+    static constexpr size_t LargeBlocksAfter = 2 * 1024 * 1024; // bytes held first
+    static BlockData mapLargeBlock();
+    bool m_largeBlocks = false;
     size_t m_nextBlockSize = FirstBlockSize;
     std::deque<Block> m_blocks;
     Block* m_last = nullptr; // m_blocks.back() while a row is built

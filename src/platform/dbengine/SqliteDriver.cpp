@@ -17,6 +17,25 @@ namespace {
 QString utf8(const unsigned char* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
 QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
+// The UTF-8 form of `text` in `out`, reusing its storage: plain ASCII (most
+// values written) is copied as it is, anything else converted by Qt.
+void utf8Into(const QString& text, std::string& out)
+{
+    const qsizetype n = text.size();
+    out.resize(size_t(n));
+    const QChar* from = text.constData();
+    char* to = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = from[i].unicode();
+        if (c >= 0x80) {
+            const QByteArray converted = text.toUtf8();
+            out.assign(converted.constData(), size_t(converted.size()));
+            return;
+        }
+        to[i] = char(c);
+    }
+}
+
 std::optional<bool> parseBool(QStringView t)
 {
     static const char* const yes[] = {"TRUE", "T", "Y", "YES", "1", ".T."};
@@ -245,10 +264,11 @@ struct StmtGuard {
 // A statement lent by the connection, given back when the scope ends.
 struct StatementLease {
     SqliteStatementRef ref;
+    bool clearBindings = true;
     ~StatementLease()
     {
         if (ref)
-            SqliteConnection::giveBack(ref);
+            SqliteConnection::giveBack(ref, clearBindings);
     }
     sqlite3_stmt* get() const { return ref->stmt; }
 };
@@ -388,14 +408,15 @@ void SqliteConnection::disposeCached(SqliteStatementRef& statement)
     }
 }
 
-void SqliteConnection::giveBack(const SqliteStatementRef& statement)
+void SqliteConnection::giveBack(const SqliteStatementRef& statement, bool clearBindings)
 {
     if (!statement->busy)
         return;
     statement->busy = false;
     if (statement->cached) {
         sqlite3_reset(statement->stmt);
-        sqlite3_clear_bindings(statement->stmt);
+        if (clearBindings)
+            sqlite3_clear_bindings(statement->stmt);
     } else {
         sqlite3_finalize(statement->stmt);
         statement->stmt = nullptr;
@@ -452,11 +473,14 @@ sqlite3_stmt* SqliteConnection::prepareText(const QString& sql, unsigned prepare
     return stmt;
 }
 
-void SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params)
+bool SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params, bool copyTexts)
 {
+    bool copies = false;
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected > int(params.size()))
         throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(expected).arg(params.size()));
+    if (!copyTexts && m_bindTexts.size() < size_t(expected))
+        m_bindTexts.resize(size_t(expected));
     for (int i = 0; i < expected; ++i) {
         const DbParam& p = params[size_t(i)];
         const Variant& v = p.value;
@@ -485,15 +509,22 @@ void SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>
             TFieldType t = IsDateTimeType(p.type) ? p.type : (dt == std::trunc(dt) ? ftDate : ftDateTime);
             QByteArray iso = dbdt::toIso(dt, t).toUtf8();
             rc = sqlite3_bind_text(stmt, idx, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+            copies = true;
             break;
         }
         case TVarType::String: {
             if (IsBinaryType(p.type)) {
                 QByteArray bytes = v.toString().toLatin1();
                 rc = sqlite3_bind_blob(stmt, idx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                copies = true;
+            } else if (!copyTexts) {
+                std::string& s = m_bindTexts[size_t(i)];
+                utf8Into(v.toString(), s);
+                rc = sqlite3_bind_text(stmt, idx, s.data(), int(s.size()), SQLITE_STATIC);
             } else {
                 QByteArray s = v.toString().toUtf8();
                 rc = sqlite3_bind_text(stmt, idx, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+                copies = true;
             }
             break;
         }
@@ -503,13 +534,29 @@ void SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>
         if (rc != SQLITE_OK)
             fail();
     }
+    return copies;
 }
 
 qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>& params)
 {
     StatementLease lease{lendStatement(sql)};
     sqlite3_stmt* stmt = lease.get();
-    bindParams(stmt, params);
+    // The statement is reset before this returns and has all its parameters
+    // bound again before it runs again, so its texts may stay in the
+    // connection's buffers, not copied, unless an execute is already
+    // running (one started from inside a step).
+    const bool ownBuffers = !m_bindTextsInUse;
+    lease.clearBindings = bindParams(stmt, params, !ownBuffers);
+    m_bindTextsInUse = true;
+    struct Release {
+        bool& inUse;
+        bool own;
+        ~Release()
+        {
+            if (own)
+                inUse = false;
+        }
+    } release{m_bindTextsInUse, ownBuffers};
     const bool reads = sqlite3_stmt_readonly(stmt);
     if (!reads)
         detachCursors();

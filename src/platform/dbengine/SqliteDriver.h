@@ -12,6 +12,8 @@
 #include "platform/dbengine/StatementCache.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -73,8 +75,9 @@ public:
     // else prepared now (and kept when it reads or writes rows).
     SqliteStatementRef lendStatement(const QString& sql);
     // Resets a lent statement for its next use (or finalizes it when it is
-    // no longer cached).
-    static void giveBack(const SqliteStatementRef& statement);
+    // no longer cached). Its bindings may be left in place when they hold
+    // no copies: every use binds all parameters before the statement runs.
+    static void giveBack(const SqliteStatementRef& statement, bool clearBindings = true);
 
 protected:
     // Lets the folder driver rewrite table names of its dialect.
@@ -90,7 +93,12 @@ protected:
     sqlite3_stmt* prepareOne(const QString& sql);
     // Drops the prepared statements (after a change of the schema).
     void clearStatementCache() { m_cache.clear(); }
-    void bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params);
+    // With `copyTexts` false, texts are bound from the connection's own
+    // buffers without a copy: only for a statement that is run and reset
+    // before the next one is bound (execute).
+    // Answers whether SQLite was given copies of values to keep (texts,
+    // dates, bytes).
+    bool bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params, bool copyTexts = true);
     // Runs a statement of our own (no parameters, no result).
     void exec(const QString& sql);
     bool tableExists(const QString& table);
@@ -108,4 +116,7 @@ private:
     // Prepares a text already rewritten by prepareSql; one statement only.
     sqlite3_stmt* prepareText(const QString& sql, unsigned prepareFlags);
     void switchToWal();
+
+    std::vector<std::string> m_bindTexts; // texts bound without a copy, by parameter
+    bool m_bindTextsInUse = false;
 };

@@ -22,10 +22,21 @@ public:
     // The statement of `key`, now the most recently used; nullptr when absent.
     Statement* find(const QString& key)
     {
+        // A statement run over and over (rows written one by one) is found
+        // without hashing its text when the caller passes the same string:
+        // the key kept here shares it, so it cannot have changed.
+        if (!m_entries.empty()) {
+            const QString& front = m_entries.front().first;
+            if (front.constData() == key.constData() && front.size() == key.size())
+                return &m_entries.front().second;
+        }
         auto it = m_index.constFind(key);
         if (it == m_index.constEnd())
             return nullptr;
         m_entries.splice(m_entries.begin(), m_entries, *it);
+        // The caller's copy of the text from now on, so that its next
+        // calls take the way above.
+        m_entries.front().first = key;
         return &m_entries.front().second;
     }
 
