@@ -15,6 +15,7 @@
 //
 //   bench_grid [--grid_no_10m] [benchmark options]
 
+#include "SqliteScript.h"
 #include "ChildRun.h"
 #include "InterleavedArgs.h"
 #include "MedianRatios.h"
@@ -57,23 +58,13 @@ const char* const kCountSql = "SELECT COUNT(*) FROM (SELECT ID, NAME, PRICE, QTY
 
 bool makeTable(const QString& path, qint64 rows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    const QString sql = QStringLiteral(
+    return RunSqliteScript(path, QStringLiteral(
                             "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
                             "CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), PRICE FLOAT, QTY INTEGER, D DATE);"
                             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                             "INSERT INTO ITEMS SELECT x, 'item ' || x, x * 0.5, x % 17, "
                             "date('2024-01-01', '+' || (x % 300) || ' days') FROM c;")
-                            .arg(rows);
-    char* err = nullptr;
-    const bool made = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) == SQLITE_OK;
-    if (!made) {
-        fprintf(stderr, "cannot make the table: %s\n", err ? err : "?");
-        sqlite3_free(err);
-    }
-    sqlite3_close(db);
-    return made;
+                            .arg(rows));
 }
 
 // The table of `rows` rows in the cache folder, made there first if it is

@@ -23,6 +23,7 @@
 // The machine may be shared: --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true gives ratios of medians.
 
+#include "SqliteScript.h"
 #include "PrivatePgServer.h"
 
 #include "platform/dbengine/Database.h"
@@ -56,21 +57,13 @@ const QString Sql = QStringLiteral("SELECT * FROM T ORDER BY ID");
 
 void makeSqliteTable(const QString& path, qint64 rows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    QString sql = QStringLiteral(
+    RunSqliteScript(path, QStringLiteral(
                       "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
                       "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), CITY VARCHAR(20), AMOUNT FLOAT, QTY INTEGER, CREATED DATE);"
                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                       "INSERT INTO T SELECT x, 'Customer ' || x, 'City ' || (x % 97), x * 0.37, x % 1000, "
                       "date('2020-01-01', '+' || (x % 1500) || ' days') FROM c;")
-                      .arg(rows);
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        fprintf(stderr, "cannot make the table: %s\n", err);
-        sqlite3_free(err);
-    }
-    sqlite3_close(db);
+                      .arg(rows));
 }
 
 std::unique_ptr<TDatabase> openSqlite(const QString& name, const QString& path)

@@ -10,6 +10,7 @@
 // The machine may be shared: --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true gives ratios of medians.
 
+#include "SqliteScript.h"
 #include "MedianRatios.h"
 
 #include "platform/dbengine/Database.h"
@@ -29,20 +30,12 @@ const char* const RawCount = "SELECT COUNT(*) FROM T WHERE QTY < ?1 AND CITY = ?
 
 void makeTable(const QString& path, qint64 rows)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    const QString sql = QStringLiteral(
+    RunSqliteScript(path, QStringLiteral(
                             "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
                             "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), CITY VARCHAR(20), AMOUNT FLOAT, QTY INTEGER);"
                             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
                             "INSERT INTO T SELECT x, 'Customer ' || x, 'City ' || (x % 97), x * 0.37, x % 1000 FROM c;")
-                            .arg(rows);
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-        fprintf(stderr, "cannot make the table: %s\n", err);
-        sqlite3_free(err);
-    }
-    sqlite3_close(db);
+                            .arg(rows));
 }
 
 // A query held to the client's evaluation of its filter.
