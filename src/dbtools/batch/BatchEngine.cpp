@@ -177,10 +177,11 @@ bool BatchEngine::EvalCondition(bool updateMode, int row, const TransferRelation
 
 Variant BatchEngine::TransferValue(int row, const TransferRelation& relation)
 {
-    return transferValue(row, relation, nullptr);
+    return transferValue(row, relation, nullptr, nullptr);
 }
 
-Variant BatchEngine::transferValue(int row, const TransferRelation& relation, TField* sourceField)
+Variant BatchEngine::transferValue(int row, const TransferRelation& relation, TField* sourceField,
+                                   const std::optional<double>* customNumber)
 {
     TransferInput in;
     bool ok = false;
@@ -188,6 +189,7 @@ Variant BatchEngine::transferValue(int row, const TransferRelation& relation, TF
     if (!ok)
         in.function = -1;
     in.custom = relation.customValue();
+    in.customNumber = customNumber;
     in.row = row;
     TQuery* source = m_ds.source;
     // A source field that cannot be read fails the relation: writing 0 in
@@ -201,10 +203,12 @@ Variant BatchEngine::transferValue(int row, const TransferRelation& relation, TF
 
 // --- Transactions ---
 
-void BatchEngine::beginWork(TDataSet& target)
+void BatchEngine::beginWork(TDataSet& target, bool savepoints)
 {
     m_txDatabase = nullptr;
     m_savepoints = false;
+    m_spoilable = false;
+    m_retryWithSavepoints = false;
     TDatabase* db = static_cast<TDBDataSet&>(target).Database();
     if (!db || db->InTransaction())
         return;
@@ -213,8 +217,12 @@ void BatchEngine::beginWork(TDataSet& target)
         m_txDatabase = db;
         // SQLite undoes only the failed statement; a server such as
         // PostgreSQL refuses every later statement of the transaction
-        // unless each row stands under a savepoint of its own.
-        m_savepoints = db->EffectiveDriverName().compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) != 0;
+        // unless each row stands under a savepoint of its own. Savepoints
+        // cost two round trips a row, so a run first goes without them and
+        // starts again with them only when a row fails.
+        const bool server = db->EffectiveDriverName().compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) != 0;
+        m_savepoints = server && savepoints;
+        m_spoilable = server && !savepoints;
     } catch (const Exception&) {
         // No transactions here: every row is written on its own.
     }
@@ -276,9 +284,22 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
     // The fields of each relation, found once (nullptr: looked up by name
     // in each row, which reports a field that does not exist).
     std::vector<std::pair<TField*, TField*>> fields;
+    auto findFields = [&] {
+        fields.clear();
+        for (const TransferRelation& rel : m_def.relations)
+            fields.emplace_back(rel.sourceField.isEmpty() ? nullptr : source.FindField(rel.sourceField),
+                                rel.targetField.isEmpty() ? nullptr : target.FindField(rel.targetField));
+    };
+    findFields();
+    // Custom values read as numbers once for the run.
+    std::vector<std::optional<double>> customNumbers;
     for (const TransferRelation& rel : m_def.relations)
-        fields.emplace_back(rel.sourceField.isEmpty() ? nullptr : source.FindField(rel.sourceField),
-                            rel.targetField.isEmpty() ? nullptr : target.FindField(rel.targetField));
+        customNumbers.push_back(CustomNumber(rel.customValue()));
+    // A target apart from the source keeps the rows it wrote (to show them);
+    // the run lets them go now and then, so that its memory does not grow
+    // with the rows.
+    const bool releaseWritten = &target != &source;
+    int writtenSinceRelease = 0;
     int row = 0;
     for (int round = 0; round < count; ++round) {
         ++row;
@@ -306,7 +327,7 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
                     try {
                         if (EvalCondition(updateMode, row, rel))
                             (fields[k].second ? fields[k].second : target.FieldByName(rel.targetField))
-                                ->SetValue(transferValue(row, rel, fields[k].first));
+                                ->SetValue(transferValue(row, rel, fields[k].first, &customNumbers[k]));
                     } catch (const Exception& e) {
                         failure = QStringLiteral("Row %1, relation %2 (%3 -> %4): %5")
                                       .arg(row).arg(k + 1).arg(rel.sourceField, rel.targetField, e.message());
@@ -315,10 +336,27 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
                 if (failure.isEmpty()) {
                     target.Post();
                     ++m_counters.written;
+                    if (releaseWritten && ++writtenSinceRelease >= releaseWrittenEvery) {
+                        writtenSinceRelease = 0;
+                        target.Close();
+                        target.Open();
+                        findFields();
+                    }
                 }
             }
         } catch (const Exception& e) {
             failure = QStringLiteral("Row %1: %2").arg(row).arg(e.message());
+        }
+        if (!failure.isEmpty() && m_spoilable) {
+            // The server may have refused the whole transaction: the run
+            // starts again, each row under a savepoint.
+            m_retryWithSavepoints = true;
+            try {
+                if (target.State() == dsEdit || target.State() == dsInsert)
+                    target.Cancel();
+            } catch (const Exception&) {
+            }
+            return false;
         }
         if (!failure.isEmpty()) {
             // The row is cancelled whole: nothing of it reaches the target.
@@ -396,16 +434,26 @@ bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function
 {
     bool ok = true;
     try {
-        startRun(m_ds.source->RecordCount());
-        beginWork(target);
-        if (beforeRows && !beforeRows()) {
-            // Nothing half done stays: the target is left as it was.
+        const int count = m_ds.source->RecordCount();
+        for (bool savepoints : {false, true}) {
+            startRun(count);
+            beginWork(target, savepoints);
+            if (beforeRows && !beforeRows()) {
+                // Nothing half done stays: the target is left as it was.
+                rollbackWork();
+                m_counters.deleted = 0;
+                m_commitNote = QStringLiteral("Nothing was changed.");
+                ok = false;
+            } else if (!m_stop) {
+                ok = runRows(target, updateMode, prepareRow);
+            }
+            if (!m_retryWithSavepoints)
+                break;
+            // Everything of the first attempt is undone; what the datasets
+            // hold of it is read again.
             rollbackWork();
-            m_counters.deleted = 0;
-            m_commitNote = QStringLiteral("Nothing was changed.");
-            ok = false;
-        } else if (!m_stop) {
-            ok = runRows(target, updateMode, prepareRow);
+            target.Close();
+            target.Open();
         }
         ok = endWork() && ok;
     } catch (const Exception& e) {
@@ -502,7 +550,10 @@ bool BatchEngine::RunUpdateTarget()
                                                  })
                                        : fail(BatchText::KeysNotValid);
     try {
-        table.Refresh();
+        // Read again from its first row: a refresh would read every row up
+        // to the last one the run found.
+        table.Close();
+        table.Open();
     } catch (const Exception& e) {
         addError(e.message());
     }

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TDataSet;
 class TField;
@@ -58,6 +59,10 @@ public:
     std::function<void(const BatchProgress&)> onProgress;
     // The least time between two progress calls inside a run (0: every row).
     int progressIntervalMs = 100;
+    // Rows written between two releases of the rows a target holds (a
+    // target apart from the source forgets what it wrote, to keep the
+    // memory of a run flat).
+    int releaseWrittenEvery = 16384;
 
     // Runs by the definition's mode. The result is true when the run went to
     // its end without a stop; message() then or otherwise tells why not and
@@ -104,12 +109,16 @@ private:
     bool runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow);
     bool emptyTarget();
     void startRun(qint64 maximum);
-    void beginWork(TDataSet& target);
+    // With `savepoints` each row of a server transaction stands under a
+    // savepoint of its own; without, a failing row spoils the transaction
+    // and the run starts again with them (see runWork).
+    void beginWork(TDataSet& target, bool savepoints);
     void rollbackWork();
     bool endWork();
     bool lookupKey();
     Variant targetValue(bool updateMode, const QString& field);
-    Variant transferValue(int row, const TransferRelation& relation, TField* sourceField);
+    Variant transferValue(int row, const TransferRelation& relation, TField* sourceField,
+                          const std::optional<double>* customNumber);
     void addError(const QString& line);
     void progress(bool force);
     bool fail(const QString& message);
@@ -128,6 +137,9 @@ private:
     QString m_commitNote;
     TDatabase* m_txDatabase = nullptr;
     bool m_savepoints = false;
+    // A server transaction runs without savepoints until a row fails.
+    bool m_spoilable = false;
+    bool m_retryWithSavepoints = false;
     QElapsedTimer m_sinceProgress;
 };
 

@@ -58,9 +58,14 @@ Variant compute(const TransferInput& in)
     QString c = in.custom;
     if (f >= 10 && f <= 12)
         c = customForField(in);
-    const std::optional<double> number = CustomNumber(c);
-    if (usesNumber(f) && !number)
-        fail(QStringLiteral("The custom value \"%1\" is not a number.").arg(c));
+    // Only the functions that take the custom value as a number read it so
+    // (once per row and relation: it is not parsed for the others).
+    std::optional<double> number;
+    if (usesNumber(f)) {
+        number = in.customNumber && !(f >= 10 && f <= 12) ? *in.customNumber : CustomNumber(c);
+        if (!number)
+            fail(QStringLiteral("The custom value \"%1\" is not a number.").arg(c));
+    }
     const double k = number.value_or(0.0);
     const qint64 n = qint64(std::trunc(k));
     const Variant& v = in.source;

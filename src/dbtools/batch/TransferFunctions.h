@@ -21,6 +21,10 @@ struct TransferInput {
     // The value of a source field named by the custom value (functions 10
     // to 12); throws when there is no such field.
     std::function<Variant(const QString&)> fieldValue;
+    // The custom value read as a number beforehand (a run reads it once,
+    // not once per row); null: it is read here. Not used by the functions
+    // whose custom value names a field.
+    const std::optional<double>* customNumber = nullptr;
 };
 
 // The custom value as a number: "," and "." both read as the decimal

@@ -53,6 +53,9 @@ TEST(PgBatch, TransferIntoPostgresKeepsGoingPastAFailingRow)
     source.SetDatabaseName(src.DatabaseName());
     target.SetDatabaseName(dst.DatabaseName());
     BatchEngine e(d, {&source, &target, &table});
+    // The target lets its written rows go after each row: the run must not
+    // depend on what it holds.
+    e.releaseWrittenEvery = 1;
     EXPECT_TRUE(e.Run()) << e.message().toStdString();
     // Row 2 is refused before it is sent, row 3 by the server (a duplicate
     // name), which must not spoil the transaction for row 4.

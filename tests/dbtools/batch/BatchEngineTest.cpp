@@ -106,6 +106,9 @@ TEST_F(BatchRun, TransferFillsNewRowsThroughFunctionsAndConditions)
     });
     d.emptyTarget = true;
     BatchEngine e = engine(d);
+    // The target forgets its written rows every two rows; the target's
+    // values that a condition reads are those of the row being written.
+    e.releaseWrittenEvery = 2;
     std::vector<BatchProgress> seen;
     e.onProgress = [&](const BatchProgress& p) { seen.push_back(p); };
     ASSERT_TRUE(e.Run()) << e.message().toStdString() << e.Errors().join(QLatin1Char('\n')).toStdString();
@@ -240,6 +243,8 @@ TEST_F(BatchRun, UpdateTargetFindsRowsByACompositeKey)
     // QTY is overwritten only where the target's QTY is above 25.
     d.relations = {rel("ADDED", 0, "QTY", "", "2325"), rel("", 1, "NOTE", "seen")};
     BatchEngine e = engine(d);
+    e.releaseWrittenEvery = 1; // the table is read again after each row
+
     ASSERT_TRUE(e.Run()) << e.message().toStdString() << e.Errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows(*dst, QStringLiteral("SELECT * FROM STOCK ORDER BY CODE, BRANCH")),
               lines({"A|1|10|<null>", "A|2|20|seen", "B|1|1|seen"}));

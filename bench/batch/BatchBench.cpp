@@ -1,0 +1,443 @@
+// Batch runs beside raw loops that do the same work:
+// - transfer 1,000,000 rows with 6 relations (two of them functions: upper
+//   case and a product) from SQLite to SQLite and from SQLite to PostgreSQL,
+//   beside a loop that reads, converts and inserts the rows with prepared
+//   statements in one transaction;
+// - Update Target of 100,000 keys in a 1,000,000-row target beside raw keyed
+//   UPDATEs in one transaction.
+// Every case runs in a fresh child process (interleaved, ours and raw in
+// turn), which prints its wall time and its memory growth over a baseline
+// taken just before the case; memory is also measured at a tenth of the
+// rows, to show whether it grows with them.
+//
+// Options: --quick (a tenth of the rows), --no-pg.
+// One side by hand: --make-data=DIR --rows=N, then --child=transfer-ours
+// --target=sqlite --dir=DIR --rows=N.
+
+#include "ChildRun.h"
+#include "PrivatePgServer.h"
+#include "SqliteScript.h"
+
+#include "dbtools/batch/BatchEngine.h"
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Query.h"
+#include "platform/dbengine/Table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+struct ChildArgs {
+    QString kind;   // transfer-ours, transfer-raw, update-ours, update-raw
+    QString target; // sqlite or pg
+    QString dir;
+    int rows = 0;
+    int pgPort = 0;
+    QString pgPassword;
+};
+
+[[noreturn]] void die(const QString& what)
+{
+    fprintf(stderr, "%s\n", what.toUtf8().constData());
+    exit(1);
+}
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        die(QStringLiteral("sqlite %1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+std::unique_ptr<TDatabase> openSqlite(const QString& name, const QString& file)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(name);
+    db->SetDriverName(QStringLiteral("SQLITE"));
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+    db->SetLoginPrompt(false);
+    db->Open();
+    return db;
+}
+
+std::unique_ptr<TDatabase> openPg(const QString& name, int port, const QString& password)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(name);
+    db->SetDriverName(QStringLiteral("POSTGRESQL"));
+    db->SetLoginPrompt(false);
+    db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
+    db->Params()->Add(QStringLiteral("PORT=%1").arg(port));
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + PrivatePgServer::database());
+    db->Params()->Add(QStringLiteral("USER NAME=") + PrivatePgServer::user());
+    db->Params()->Add(QStringLiteral("PASSWORD=") + password);
+    db->Open();
+    return db;
+}
+
+PGconn* rawPg(int port, const QString& password)
+{
+    const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+                                    .arg(port)
+                                    .arg(PrivatePgServer::database(), PrivatePgServer::user(), password)
+                                    .toUtf8();
+    PGconn* raw = PQconnectdb(conninfo.constData());
+    if (PQstatus(raw) != CONNECTION_OK)
+        die(QStringLiteral("libpq: ") + QString::fromUtf8(PQerrorMessage(raw)));
+    return raw;
+}
+
+void pgRun(PGconn* raw, const char* sql)
+{
+    PGresult* r = PQexec(raw, sql);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        die(QStringLiteral("libpq %1: %2").arg(QLatin1String(sql), QString::fromUtf8(PQerrorMessage(raw))));
+    PQclear(r);
+}
+
+const char* kTargetDdl = "CREATE TABLE DST (ID INTEGER PRIMARY KEY, NAME VARCHAR(40), CITY VARCHAR(40), "
+                         "PRICE DOUBLE PRECISION, QTY INTEGER, DAY VARCHAR(10))";
+
+TransferRelation rel(const char* source, int function, const char* target, const char* custom = "")
+{
+    TransferRelation r;
+    r.sourceField = QString::fromUtf8(source);
+    r.functionNumber = QString::number(function);
+    r.targetField = QString::fromUtf8(target);
+    r.setCustomValue(QString::fromUtf8(custom));
+    return r;
+}
+
+// --- The cases, each run once in a child process --------------------------
+
+void transferOurs(TDatabase& target, const QString& dir)
+{
+    auto source = openSqlite(QStringLiteral("KQ_QVB10_BenchSrc"), dir + QStringLiteral("/src.sqlite"));
+    TQuery src, dst;
+    TTable table;
+    src.SetDatabaseName(source->DatabaseName());
+    dst.SetDatabaseName(target.DatabaseName());
+    table.SetDatabaseName(target.DatabaseName());
+    BatchDefinition d;
+    d.sourceSql = QStringList{QStringLiteral("SELECT * FROM SRC")};
+    d.targetSql = QStringList{QStringLiteral("SELECT * FROM DST")};
+    d.relations = {rel("ID", 0, "ID"),     rel("NAME", 17, "NAME"), rel("CITY", 0, "CITY"),
+                   rel("PRICE", 7, "PRICE", "1,5"), rel("QTY", 0, "QTY"), rel("DAY", 0, "DAY")};
+    BatchEngine e(d, {&src, &dst, &table});
+    if (!e.Run() || !e.Errors().isEmpty())
+        die(QStringLiteral("transfer failed: ") + e.message() + e.Errors().join(QLatin1Char('\n')));
+}
+
+// Reads a source row and converts it as the relations do.
+struct SourceRow {
+    qint64 id = 0;
+    QByteArray name, city, day;
+    double price = 0;
+    qint64 qty = 0;
+
+    void read(sqlite3_stmt* s)
+    {
+        id = sqlite3_column_int64(s, 0);
+        name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_bytes(s, 1))
+                   .toUpper()
+                   .toUtf8();
+        city = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), sqlite3_column_bytes(s, 2));
+        price = sqlite3_column_double(s, 3) * 1.5;
+        qty = sqlite3_column_int64(s, 4);
+        day = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 5)), sqlite3_column_bytes(s, 5));
+    }
+};
+
+sqlite3* rawSqlite(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK)
+        die(QStringLiteral("cannot open ") + file);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+void transferRawSqlite(const QString& dir)
+{
+    sqlite3* src = rawSqlite(dir + QStringLiteral("/src.sqlite"));
+    sqlite3* dst = rawSqlite(dir + QStringLiteral("/dst.sqlite"));
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* ins = nullptr;
+    check(sqlite3_prepare_v2(src, "SELECT ID, NAME, CITY, PRICE, QTY, DAY FROM SRC", -1, &read, nullptr), src, "select");
+    check(sqlite3_prepare_v2(dst, "INSERT INTO DST (ID, NAME, CITY, PRICE, QTY, DAY) VALUES (?, ?, ?, ?, ?, ?)", -1,
+                             &ins, nullptr),
+          dst, "prepare");
+    check(sqlite3_exec(dst, "BEGIN", nullptr, nullptr, nullptr), dst, "begin");
+    SourceRow row;
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        row.read(read);
+        sqlite3_bind_int64(ins, 1, row.id);
+        sqlite3_bind_text(ins, 2, row.name.constData(), int(row.name.size()), SQLITE_STATIC);
+        sqlite3_bind_text(ins, 3, row.city.constData(), int(row.city.size()), SQLITE_STATIC);
+        sqlite3_bind_double(ins, 4, row.price);
+        sqlite3_bind_int64(ins, 5, row.qty);
+        sqlite3_bind_text(ins, 6, row.day.constData(), int(row.day.size()), SQLITE_STATIC);
+        check(sqlite3_step(ins), dst, "insert");
+        sqlite3_reset(ins);
+    }
+    check(sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr), dst, "commit");
+    sqlite3_finalize(read);
+    sqlite3_finalize(ins);
+    sqlite3_close(src);
+    sqlite3_close(dst);
+}
+
+void transferRawPg(const QString& dir, int port, const QString& password)
+{
+    sqlite3* src = rawSqlite(dir + QStringLiteral("/src.sqlite"));
+    PGconn* pg = rawPg(port, password);
+    sqlite3_stmt* read = nullptr;
+    check(sqlite3_prepare_v2(src, "SELECT ID, NAME, CITY, PRICE, QTY, DAY FROM SRC", -1, &read, nullptr), src, "select");
+    PQclear(PQprepare(pg, "ins", "INSERT INTO DST (ID, NAME, CITY, PRICE, QTY, DAY) VALUES ($1, $2, $3, $4, $5, $6)", 6,
+                      nullptr));
+    pgRun(pg, "BEGIN");
+    SourceRow row;
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        row.read(read);
+        const QByteArray id = QByteArray::number(row.id), price = QByteArray::number(row.price, 'g', 17),
+                         qty = QByteArray::number(row.qty);
+        const char* values[6] = {id.constData(),    row.name.constData(), row.city.constData(),
+                                 price.constData(), qty.constData(),      row.day.constData()};
+        PGresult* r = PQexecPrepared(pg, "ins", 6, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            die(QStringLiteral("libpq insert: ") + QString::fromUtf8(PQerrorMessage(pg)));
+        PQclear(r);
+    }
+    pgRun(pg, "COMMIT");
+    sqlite3_finalize(read);
+    sqlite3_close(src);
+    PQfinish(pg);
+}
+
+void updateOurs(const QString& dir)
+{
+    auto source = openSqlite(QStringLiteral("KQ_QVB10_BenchSrc"), dir + QStringLiteral("/src.sqlite"));
+    auto target = openSqlite(QStringLiteral("KQ_QVB10_BenchDst"), dir + QStringLiteral("/tgt.sqlite"));
+    TQuery src, dst;
+    TTable table;
+    src.SetDatabaseName(source->DatabaseName());
+    dst.SetDatabaseName(target->DatabaseName());
+    table.SetDatabaseName(target->DatabaseName());
+    BatchDefinition d;
+    d.mode = BatchMode::UpdateTarget;
+    d.sourceSql = QStringList{QStringLiteral("SELECT * FROM UPD")};
+    d.targetTable = QStringLiteral("TGT");
+    d.sourceKeyFields = QStringLiteral("ID");
+    d.targetKeyFields = QStringLiteral("ID");
+    d.relations = {rel("PRICE", 0, "PRICE")};
+    BatchEngine e(d, {&src, &dst, &table});
+    if (!e.Run() || !e.Errors().isEmpty() || e.Counters().unmatched != 0)
+        die(QStringLiteral("update target failed: ") + e.message() + e.Errors().join(QLatin1Char('\n')));
+}
+
+void updateRaw(const QString& dir)
+{
+    sqlite3* src = rawSqlite(dir + QStringLiteral("/src.sqlite"));
+    sqlite3* dst = rawSqlite(dir + QStringLiteral("/tgt.sqlite"));
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* upd = nullptr;
+    check(sqlite3_prepare_v2(src, "SELECT ID, PRICE FROM UPD", -1, &read, nullptr), src, "select");
+    check(sqlite3_prepare_v2(dst, "UPDATE TGT SET PRICE = ? WHERE ID = ?", -1, &upd, nullptr), dst, "prepare");
+    check(sqlite3_exec(dst, "BEGIN", nullptr, nullptr, nullptr), dst, "begin");
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        sqlite3_bind_double(upd, 1, sqlite3_column_double(read, 1));
+        sqlite3_bind_int64(upd, 2, sqlite3_column_int64(read, 0));
+        check(sqlite3_step(upd), dst, "update");
+        sqlite3_reset(upd);
+    }
+    check(sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr), dst, "commit");
+    sqlite3_finalize(read);
+    sqlite3_finalize(upd);
+    sqlite3_close(src);
+    sqlite3_close(dst);
+}
+
+int runChild(const ChildArgs& a)
+{
+    // An empty target before the clock starts, for both sides.
+    std::unique_ptr<TDatabase> target;
+    if (a.kind.startsWith(QStringLiteral("transfer"))) {
+        if (a.target == QStringLiteral("pg")) {
+            PGconn* pg = rawPg(a.pgPort, a.pgPassword);
+            pgRun(pg, "DROP TABLE IF EXISTS DST");
+            pgRun(pg, kTargetDdl);
+            PQfinish(pg);
+            if (a.kind == QStringLiteral("transfer-ours"))
+                target = openPg(QStringLiteral("KQ_QVB10_BenchDst"), a.pgPort, a.pgPassword);
+        } else {
+            const QString file = a.dir + QStringLiteral("/dst.sqlite");
+            QFile::remove(file);
+            QFile::remove(file + QStringLiteral("-wal"));
+            if (!RunSqliteScript(file, QString::fromLatin1(kTargetDdl)))
+                return 1;
+            if (a.kind == QStringLiteral("transfer-ours"))
+                target = openSqlite(QStringLiteral("KQ_QVB10_BenchDst"), file);
+        }
+    }
+    benchmem::PeakGrowth memory;
+    QElapsedTimer clock;
+    clock.start();
+    if (a.kind == QStringLiteral("transfer-ours"))
+        transferOurs(*target, a.dir);
+    else if (a.kind == QStringLiteral("transfer-raw"))
+        a.target == QStringLiteral("pg") ? transferRawPg(a.dir, a.pgPort, a.pgPassword) : transferRawSqlite(a.dir);
+    else if (a.kind == QStringLiteral("update-ours"))
+        updateOurs(a.dir);
+    else if (a.kind == QStringLiteral("update-raw"))
+        updateRaw(a.dir);
+    else
+        return 2;
+    benchmem::PrintFigure("seconds", clock.nsecsElapsed() / 1e9);
+    benchmem::PrintFigure("growthKiB", double(memory.growthKiB()));
+    return 0;
+}
+
+// --- The parent: data, interleaved child runs, ratios ----------------------
+
+bool makeData(const QString& dir, int rows)
+{
+    const QString src = dir + QStringLiteral("/src.sqlite");
+    const QString tgt = dir + QStringLiteral("/tgt.sqlite");
+    QFile::remove(src);
+    QFile::remove(tgt);
+    const QString rowsCte = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+                                .arg(rows);
+    const QString fill =
+        QStringLiteral("SELECT i, 'customer name ' || i, 'città ' || (i % 1000), (i % 997) * 0.25, i % 50, "
+                       "printf('%02d/%02d/20%02d', 1 + i % 28, 1 + i % 12, i % 30) FROM n;");
+    return RunSqliteScript(src, QStringLiteral("CREATE TABLE SRC (ID INTEGER PRIMARY KEY, NAME TEXT, CITY TEXT, "
+                                               "PRICE REAL, QTY INTEGER, DAY TEXT); INSERT INTO SRC ") +
+                                    rowsCte + fill +
+                                    // Every tenth row gets a new price.
+                                    QStringLiteral("CREATE TABLE UPD (ID INTEGER, PRICE REAL); "
+                                                   "INSERT INTO UPD SELECT ID, PRICE + 1 FROM SRC WHERE ID % 10 = 0;")) &&
+           RunSqliteScript(tgt, QStringLiteral("CREATE TABLE TGT (ID INTEGER PRIMARY KEY, NAME TEXT, CITY TEXT, "
+                                               "PRICE REAL, QTY INTEGER, DAY TEXT); ATTACH '%1' AS s; "
+                                               "INSERT INTO TGT SELECT * FROM s.SRC;")
+                                    .arg(src));
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct CaseResult {
+    double ours = 0, raw = 0, oursKiB = 0;
+};
+
+CaseResult runCase(const QString& kind, const QString& target, const QString& dir, int rows, int reps,
+                   const PrivatePgServer* pg)
+{
+    auto args = [&](const QString& side) {
+        QStringList a{QStringLiteral("--child=%1-%2").arg(kind, side), QStringLiteral("--target=") + target,
+                      QStringLiteral("--dir=") + dir, QStringLiteral("--rows=%1").arg(rows)};
+        if (pg)
+            a << QStringLiteral("--pg-port=%1").arg(pg->port()) << QStringLiteral("--pg-password=") + pg->password();
+        return a;
+    };
+    std::vector<double> ours, raw, oursKiB;
+    for (int rep = 0; rep < reps; ++rep) {
+        // The order changes from run to run.
+        for (const QString& side : rep % 2 == 0 ? QStringList{QStringLiteral("ours"), QStringLiteral("raw")}
+                                                : QStringList{QStringLiteral("raw"), QStringLiteral("ours")}) {
+            const QMap<QString, double> f = benchmem::ChildFigures(args(side));
+            if (!f.contains(QStringLiteral("seconds")))
+                die(QStringLiteral("the %1 %2 run failed").arg(kind, side));
+            (side == QStringLiteral("ours") ? ours : raw).push_back(f.value(QStringLiteral("seconds")));
+            if (side == QStringLiteral("ours"))
+                oursKiB.push_back(f.value(QStringLiteral("growthKiB")));
+        }
+    }
+    return {median(ours), median(raw), median(oursKiB)};
+}
+
+void report(const char* what, const CaseResult& big, const CaseResult& small, double target)
+{
+    const double ratio = big.ours / big.raw;
+    printf("  %-58s ours %9.1f ms  raw %9.1f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, big.ours * 1e3,
+           big.raw * 1e3, ratio, target, ratio <= target ? "met" : "NOT MET");
+    printf("  %-58s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
+           small.oursKiB / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ChildArgs child;
+    bool quick = false, pgToo = true;
+    for (const QString& arg : app.arguments().mid(1)) {
+        auto value = [&](const char* prefix) { return arg.mid(int(strlen(prefix))); };
+        if (arg.startsWith(QStringLiteral("--child=")))
+            child.kind = value("--child=");
+        else if (arg.startsWith(QStringLiteral("--target=")))
+            child.target = value("--target=");
+        else if (arg.startsWith(QStringLiteral("--dir=")))
+            child.dir = value("--dir=");
+        else if (arg.startsWith(QStringLiteral("--rows=")))
+            child.rows = value("--rows=").toInt();
+        else if (arg.startsWith(QStringLiteral("--pg-port=")))
+            child.pgPort = value("--pg-port=").toInt();
+        else if (arg.startsWith(QStringLiteral("--pg-password=")))
+            child.pgPassword = value("--pg-password=");
+        else if (arg == QStringLiteral("--quick"))
+            quick = true;
+        else if (arg == QStringLiteral("--no-pg"))
+            pgToo = false;
+        else if (arg.startsWith(QStringLiteral("--make-data=")))
+            // For profiling one side by hand: --make-data=DIR --rows=N.
+            child.kind = QStringLiteral("make-data:") + value("--make-data=");
+    }
+    if (child.kind.startsWith(QStringLiteral("make-data:")))
+        return makeData(child.kind.mid(10), child.rows) ? 0 : 1;
+    if (!child.kind.isEmpty())
+        return runChild(child);
+
+    const int rows = quick ? 100000 : 1000000;
+    QTemporaryDir bigDir, smallDir;
+    if (!makeData(bigDir.path(), rows) || !makeData(smallDir.path(), rows / 10))
+        return 1;
+    std::unique_ptr<PrivatePgServer> pg;
+    if (pgToo) {
+        pg = std::make_unique<PrivatePgServer>(PrivatePgServer::Options{QStringLiteral("b3nch-batch"), QStringLiteral("quarvel-pgbatch"), QString()});
+        if (!pg->start()) {
+            fprintf(stderr, "PostgreSQL: %s\n", pg->failure().toUtf8().constData());
+            return 1;
+        }
+    }
+    printf("Batch procedures beside raw loops (medians of interleaved runs, each in a fresh process)\n");
+    const int reps = 5;
+    auto both = [&](const QString& kind, const QString& target, const PrivatePgServer* server) {
+        return std::pair{runCase(kind, target, bigDir.path(), rows, reps, server),
+                         runCase(kind, target, smallDir.path(), rows / 10, 1, server)};
+    };
+    auto [sqliteBig, sqliteSmall] = both(QStringLiteral("transfer"), QStringLiteral("sqlite"), nullptr);
+    report(QStringLiteral("transfer %1 rows, 6 relations, SQLite to SQLite").arg(rows).toUtf8().constData(), sqliteBig,
+           sqliteSmall, 2.0);
+    if (pg) {
+        auto [pgBig, pgSmall] = both(QStringLiteral("transfer"), QStringLiteral("pg"), pg.get());
+        report(QStringLiteral("transfer %1 rows, 6 relations, SQLite to PostgreSQL").arg(rows).toUtf8().constData(),
+               pgBig, pgSmall, 2.0);
+    }
+    auto [updBig, updSmall] = both(QStringLiteral("update"), QStringLiteral("sqlite"), nullptr);
+    report(QStringLiteral("Update Target of %1 keys in a %2-row target").arg(rows / 10).arg(rows).toUtf8().constData(),
+           updBig, updSmall, 2.0);
+    return 0;
+}
