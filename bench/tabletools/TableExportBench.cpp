@@ -1,0 +1,351 @@
+// Table export against the raw client libraries, in the same run (medians
+// of interleaved runs): a 1,000,000-row, 8-column SQLite table exported
+// into another SQLite file and into PostgreSQL, beside a raw loop that
+// reads the same rows with the SQLite C API and writes them with prepared
+// INSERTs in one transaction on the same target. Both sides start from the
+// same empty target table. Memory: peak growth over the resident size just
+// before the export, in a fresh process per case, at two table sizes (flat
+// in rows means the larger table costs no more).
+// Options: --quick (100,000 rows), --no-pg, --reps=N.
+// The generated source tables are kept under /tmp, named by their size.
+
+#include "ChildRun.h"
+#include "PrivatePgServer.h"
+#include "SqliteScript.h"
+#include "dbtools/tables/TableExporter.h"
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Registration.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <libpq-fe.h>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+const char* const kTargetDdl = "CREATE TABLE items (id INTEGER PRIMARY KEY, code VARCHAR(12), name VARCHAR(40), qty INTEGER, "
+                               "price FLOAT, flag INTEGER, note VARCHAR(60), total FLOAT)";
+const char* const kPgTargetDdl = "CREATE TABLE items (id integer PRIMARY KEY, code varchar(12), name varchar(40), qty integer, "
+                                 "price double precision, flag integer, note varchar(60), total double precision)";
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double seconds(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Runs both sides `reps` times, the order changing from run to run; each
+// run starts from `fresh()` outside the time taken.
+void interleave(int reps, const std::function<void()>& fresh, const std::function<void()>& ours, const std::function<void()>& raw,
+                std::vector<double>& oursTimes, std::vector<double>& rawTimes)
+{
+    auto runOurs = [&] {
+        fresh();
+        oursTimes.push_back(seconds(ours));
+    };
+    auto runRaw = [&] {
+        fresh();
+        rawTimes.push_back(seconds(raw));
+    };
+    for (int rep = 0; rep < reps; ++rep) {
+        if (rep % 2 == 0) {
+            runOurs();
+            runRaw();
+        } else {
+            runRaw();
+            runOurs();
+        }
+    }
+}
+
+[[noreturn]] void die(const QString& what)
+{
+    fprintf(stderr, "%s\n", qPrintable(what));
+    exit(1);
+}
+
+QString sourceFile(qint64 rows)
+{
+    const QString file = QStringLiteral("/tmp/quarvel-tabletools-%1.sqlite").arg(rows);
+    if (QFile::exists(file))
+        return file;
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
+    const QString sql = QStringLiteral("PRAGMA journal_mode = WAL; %1; "
+                                       "INSERT INTO items WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) "
+                                       "SELECT n, 'C' || (n % 100000), 'item number ' || n, n % 97, n * 0.25, n % 2, "
+                                       "'a note of some length for row ' || n, n * 1.5 FROM s;")
+                            .arg(QString::fromLatin1(kTargetDdl))
+                            .arg(rows);
+    if (!RunSqliteScript(part, sql))
+        die(QStringLiteral("cannot make the source table"));
+    QFile::rename(part, file);
+    return file;
+}
+
+std::unique_ptr<TDatabase> sqliteDb(const QString& name, const QString& file)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(name);
+    db->SetDriverName(QStringLiteral("SQLITE"));
+    db->SetLoginPrompt(false);
+    db->SetCreateIfMissing(true);
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+    db->Open();
+    return db;
+}
+
+std::unique_ptr<TDatabase> pgDb(const QString& name, int port, const QString& password)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(name);
+    db->SetDriverName(QStringLiteral("POSTGRESQL"));
+    db->SetLoginPrompt(false);
+    db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
+    db->Params()->Add(QStringLiteral("PORT=%1").arg(port));
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + PrivatePgServer::database());
+    db->Params()->Add(QStringLiteral("USER NAME=") + PrivatePgServer::user());
+    db->Params()->Add(QStringLiteral("PASSWORD=") + password);
+    db->Open();
+    return db;
+}
+
+// Our side: the export of the source table into the prepared target.
+qint64 exportWithTool(TDatabase& source, TDatabase& target)
+{
+    TExportOptions options;
+    options.createMissing = false;
+    TTableExporter exporter(source, target, options);
+    const TTableExportResult r = exporter.ExportTable(QStringLiteral("items"));
+    if (r.failed || r.failedRows)
+        die(QStringLiteral("export failed: ") + r.lines.join(QLatin1Char('\n')));
+    return r.copied;
+}
+
+void check(int rc, sqlite3* db, const char* what)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        die(QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+// The raw side's connections, opened once as a program would keep them.
+struct RawSqlite {
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    RawSqlite(const QString& sourceFile, const QString& targetFile)
+    {
+        // One thread per connection, as the driver opens them.
+        check(sqlite3_open_v2(sourceFile.toUtf8().constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr),
+              source, "open source");
+        if (!targetFile.isEmpty()) {
+            check(sqlite3_open_v2(targetFile.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
+                  target, "open target");
+            sqlite3_busy_timeout(target, 5000);
+        }
+    }
+    ~RawSqlite()
+    {
+        sqlite3_close(source);
+        sqlite3_close(target);
+    }
+};
+
+// Every row of the source table through the C API.
+template <class Row>
+qint64 readRaw(sqlite3* src, Row row)
+{
+    sqlite3_stmt* sel = nullptr;
+    check(sqlite3_prepare_v2(src, "SELECT * FROM items", -1, &sel, nullptr), src, "select");
+    qint64 n = 0;
+    while (sqlite3_step(sel) == SQLITE_ROW) {
+        row(sel);
+        ++n;
+    }
+    sqlite3_finalize(sel);
+    return n;
+}
+
+qint64 rawSqliteToSqlite(RawSqlite& raw)
+{
+    sqlite3* dst = raw.target;
+    sqlite3_stmt* ins = nullptr;
+    check(sqlite3_prepare_v2(dst, "INSERT INTO items VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr), dst, "prepare");
+    check(sqlite3_exec(dst, "BEGIN", nullptr, nullptr, nullptr), dst, "begin");
+    const qint64 n = readRaw(raw.source, [&](sqlite3_stmt* sel) {
+        for (int c = 0; c < 8; ++c)
+            sqlite3_bind_value(ins, c + 1, sqlite3_column_value(sel, c));
+        check(sqlite3_step(ins), dst, "insert");
+        sqlite3_reset(ins);
+    });
+    check(sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr), dst, "commit");
+    sqlite3_finalize(ins);
+    return n;
+}
+
+QByteArray pgConninfo(int port, const QString& password)
+{
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
+        .arg(port)
+        .arg(PrivatePgServer::database(), PrivatePgServer::user(), password)
+        .toUtf8();
+}
+
+void pgRun(PGconn* pg, const char* sql)
+{
+    PGresult* r = PQexec(pg, sql);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        die(QStringLiteral("libpq %1: %2").arg(QString::fromLatin1(sql), QString::fromUtf8(PQerrorMessage(pg))));
+    PQclear(r);
+}
+
+qint64 rawSqliteToPg(sqlite3* source, PGconn* pg)
+{
+    PQclear(PQprepare(pg, "ins", "INSERT INTO items VALUES ($1, $2, $3, $4, $5, $6, $7, $8)", 8, nullptr));
+    pgRun(pg, "BEGIN");
+    const qint64 n = readRaw(source, [&](sqlite3_stmt* sel) {
+        const char* values[8];
+        QByteArray texts[8];
+        for (int c = 0; c < 8; ++c) {
+            if (sqlite3_column_type(sel, c) == SQLITE_NULL) {
+                values[c] = nullptr;
+                continue;
+            }
+            texts[c] = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(sel, c)), sqlite3_column_bytes(sel, c));
+            values[c] = texts[c].constData();
+        }
+        PGresult* r = PQexecPrepared(pg, "ins", 8, values, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            die(QStringLiteral("libpq insert: ") + QString::fromUtf8(PQerrorMessage(pg)));
+        PQclear(r);
+    });
+    pgRun(pg, "COMMIT");
+    pgRun(pg, "DEALLOCATE ins");
+    return n;
+}
+
+void report(const char* what, double ours, double raw, double target)
+{
+    const double r = ours / raw;
+    printf("  %-52s ours %9.1f ms  raw %9.1f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, ours * 1e3, raw * 1e3, r, target,
+           r <= target ? "met" : "NOT MET");
+    fflush(stdout);
+}
+
+void timeSqlite(const QString& source, int reps, const QString& dir)
+{
+    const QString target = dir + QStringLiteral("/target.sqlite");
+    auto src = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
+    auto dst = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabDst"), target);
+    // Each run starts from an empty table and an emptied write-ahead log.
+    auto fresh = [&] {
+        dst->Execute(QStringLiteral("DROP TABLE IF EXISTS items"));
+        dst->Execute(QString::fromLatin1(kTargetDdl));
+        dst->Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    };
+    RawSqlite raw(source, target);
+    std::vector<double> ours, peer;
+    qint64 rowsOurs = 0, rowsRaw = 0;
+    interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToSqlite(raw); }, ours, peer);
+    if (rowsOurs != rowsRaw)
+        die(QStringLiteral("the two sides copied %1 and %2 rows").arg(rowsOurs).arg(rowsRaw));
+    report(qPrintable(QStringLiteral("export %1 rows SQLite -> SQLite").arg(rowsOurs)), median(ours), median(peer), 1.5);
+}
+
+void timePg(const QString& source, int reps, PrivatePgServer& server)
+{
+    auto src = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
+    auto dst = pgDb(QStringLiteral("KQ_QVB10_ExpTabDst"), server.port(), server.password());
+    RawSqlite reader(source, QString());
+    PGconn* raw = PQconnectdb(pgConninfo(server.port(), server.password()).constData());
+    if (PQstatus(raw) != CONNECTION_OK)
+        die(QStringLiteral("libpq: ") + QString::fromUtf8(PQerrorMessage(raw)));
+    auto fresh = [&] {
+        pgRun(raw, "DROP TABLE IF EXISTS items");
+        pgRun(raw, kPgTargetDdl);
+    };
+    std::vector<double> ours, peer;
+    qint64 rowsOurs = 0, rowsRaw = 0;
+    interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToPg(reader.source, raw); },
+               ours, peer);
+    PQfinish(raw);
+    if (rowsOurs != rowsRaw)
+        die(QStringLiteral("the two sides copied %1 and %2 rows").arg(rowsOurs).arg(rowsRaw));
+    report(qPrintable(QStringLiteral("export %1 rows SQLite -> PostgreSQL").arg(rowsOurs)), median(ours), median(peer), 1.5);
+}
+
+// Child side of the memory case: one export into a fresh SQLite target.
+int memoryChild(qint64 rows)
+{
+    QTemporaryDir dir;
+    const QString source = sourceFile(rows);
+    auto src = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
+    auto dst = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabDst"), dir.filePath(QStringLiteral("mem.sqlite")));
+    dst->Execute(QString::fromLatin1(kTargetDdl));
+    benchmem::PeakGrowth growth;
+    exportWithTool(*src, *dst);
+    benchmem::PrintFigure("growth_kib", double(growth.growthKiB()));
+    return 0;
+}
+
+void memoryCases(qint64 small, qint64 large)
+{
+    sourceFile(small);
+    sourceFile(large);
+    const auto a = benchmem::ChildFigures({QStringLiteral("--memory-child=%1").arg(small)});
+    const auto b = benchmem::ChildFigures({QStringLiteral("--memory-child=%1").arg(large)});
+    if (!a.contains(QStringLiteral("growth_kib")) || !b.contains(QStringLiteral("growth_kib"))) {
+        printf("  memory: not measured\n");
+        return;
+    }
+    const double ka = a.value(QStringLiteral("growth_kib")), kb = b.value(QStringLiteral("growth_kib"));
+    printf("  %-52s %lld rows: %.1f MB, %lld rows: %.1f MB (flat in rows: %s)\n", "peak memory growth of an export",
+           small, ka / 1024.0, large, kb / 1024.0, kb <= std::max(ka * 1.25, ka + 4096.0) ? "met" : "NOT MET");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    registerDbEngineClasses();
+    const QStringList args = app.arguments();
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("--memory-child=")))
+            return memoryChild(a.mid(15).toLongLong());
+    const bool quick = args.contains(QStringLiteral("--quick"));
+    const bool pgToo = !args.contains(QStringLiteral("--no-pg"));
+    int reps = 5;
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("--reps=")))
+            reps = std::max(1, a.mid(7).toInt());
+    const qint64 rows = quick ? 100000 : 1000000;
+    const QString source = sourceFile(rows);
+    QTemporaryDir dir;
+    printf("Table export against raw reads and prepared INSERTs in one transaction (medians of %d interleaved runs)\n", reps);
+    fflush(stdout);
+    timeSqlite(source, reps, dir.path());
+    if (pgToo) {
+        PrivatePgServer pg{{QStringLiteral("b3nch-Pa55"), QStringLiteral("quarvel-pgexport"),
+                            QStringLiteral("-c shared_buffers=128MB -c synchronous_commit=off")}};
+        if (!pg.start())
+            die(QStringLiteral("PostgreSQL server: ") + pg.failure());
+        timePg(source, std::max(3, reps - 2), pg);
+    }
+    memoryCases(rows / 5, rows);
+    return 0;
+}

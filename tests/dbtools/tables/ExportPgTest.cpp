@@ -1,0 +1,148 @@
+// Table export into and out of PostgreSQL.
+
+#include "PgServer.h"
+#include "TablesTestSupport.h"
+#include "ToolTestSupport.h"
+#include "datasets/DBUtil.h"
+#include "dbtools/tables/TableExporter.h"
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Table.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class PgExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_PG_SERVER();
+        ASSERT_TRUE(dir.isValid());
+        PgServer::configure(pg, QStringLiteral("KQ_QVB10_PgSide"), PgServer::password());
+        pg.Open();
+    }
+    QTemporaryDir dir;
+    TDatabase pg;
+};
+
+// Two folder tables with an index of the same name go to PostgreSQL in
+// one run, where a third index of that name is left from an earlier run.
+TEST_F(PgExport, FolderTablesArriveWithFreeIndexNames)
+{
+    ExecOn(pg, {QStringLiteral("DROP TABLE IF EXISTS earlier_t, fx_orders, fx_items"),
+                QStringLiteral("CREATE TABLE earlier_t (c integer)"), QStringLiteral("CREATE INDEX idx_cust ON earlier_t (c)")});
+    TDatabase folder;
+    folder.SetDatabaseName(QStringLiteral("KQ_QVB10_Folder"));
+    ASSERT_TRUE(ConnectToPath(&folder, dir.path()));
+    for (const char* name : {"FX_ORDERS.DB", "FX_ITEMS.DB"}) {
+        TTable t;
+        t.SetDatabaseName(folder.DatabaseName());
+        t.SetTableName(QString::fromLatin1(name));
+        t.SetTableType(ttParadox);
+        t.FieldDefs().Add(QStringLiteral("ID"), ftAutoInc);
+        t.FieldDefs().Add(QStringLiteral("CUST"), ftInteger);
+        t.FieldDefs().Add(QStringLiteral("NOTE"), ftString, 20);
+        t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary | ixUnique);
+        t.IndexDefs().Add(QStringLiteral("IDX_CUST"), QStringLiteral("CUST"), ixCaseInsensitive);
+        t.CreateTable();
+        for (int i = 1; i <= 3; ++i)
+            folder.Execute(QStringLiteral("INSERT INTO \"%1\" (ID, CUST, NOTE) VALUES (?1, ?2, ?3)").arg(QString::fromLatin1(name)),
+                           {DbParam{Variant(i), ftInteger}, DbParam{Variant(i * 7), ftInteger},
+                            DbParam{Variant(QStringLiteral("it's %1").arg(i)), ftString}});
+    }
+
+    TTableExporter e(folder, pg, {});
+    e.StartRun();
+    for (const char* entry : {"FX_ORDERS.DB", "FX_ITEMS.DB"}) {
+        const TTableExportResult r = e.ExportTable(QString::fromLatin1(entry));
+        ASSERT_FALSE(r.failed) << r.lines.join('\n').toStdString();
+        EXPECT_EQ(r.copied, 3);
+    }
+    EXPECT_EQ(RowsOf(pg, QStringLiteral("SELECT id, cust, note FROM fx_items ORDER BY id")),
+              (QStringList{"1|7|it's 1", "2|14|it's 2", "3|21|it's 3"}));
+    auto names = [&](const char* table) {
+        QStringList out;
+        for (const DbIndex& ix : pg.connection().tableIndexes(QString::fromLatin1(table)))
+            out << ix.name;
+        return out;
+    };
+    EXPECT_EQ(names("fx_orders"), (QStringList{"fx_orders_pk", "idx_cust_2"}));
+    EXPECT_EQ(names("fx_items"), (QStringList{"fx_items_pk", "idx_cust2"}));
+    for (const DbColumn& c : pg.connection().tableColumns(QStringLiteral("fx_orders")))
+        if (c.name == QLatin1String("id")) {
+            EXPECT_EQ(c.type, ftInteger) << "an auto-increment field arrives as an integer";
+            EXPECT_TRUE(c.required);
+        }
+}
+
+// A table of another schema goes to a folder without its owner; bigint
+// and char(n) take the types a Paradox table has.
+TEST_F(PgExport, ServerTableGoesToAFolderByTheKindRules)
+{
+    ExecOn(pg, {QStringLiteral("DROP SCHEMA IF EXISTS acct CASCADE"), QStringLiteral("CREATE SCHEMA acct"),
+                QStringLiteral("CREATE TABLE acct.ledger (id bigint PRIMARY KEY, code char(5), note text, amount numeric(10,2))"),
+                QStringLiteral("INSERT INTO acct.ledger VALUES (5000000000, 'AB', 'first', 12.5), (2, 'XYZ12', NULL, -3.25)")});
+    TDatabase folder;
+    folder.SetDatabaseName(QStringLiteral("KQ_QVB10_Folder"));
+    ASSERT_TRUE(ConnectToPath(&folder, dir.path()));
+    TTableExporter e(pg, folder, {});
+    const TTableExportResult r = e.ExportTable(QStringLiteral("acct.ledger"));
+    ASSERT_FALSE(r.failed) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(r.targetName, QStringLiteral("LEDGER"));
+    EXPECT_EQ(r.copied, 2);
+    const std::vector<DbColumn> columns = folder.connection().tableColumns(QStringLiteral("LEDGER.DB"));
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[0].type, ftBCD);
+    EXPECT_EQ(columns[1].type, ftString);
+    EXPECT_EQ(columns[1].size, 5);
+    EXPECT_EQ(columns[2].type, ftMemo);
+    EXPECT_EQ(RowsOf(folder, QStringLiteral("SELECT ID, CODE, NOTE, AMOUNT FROM \"LEDGER.DB\" ORDER BY ID")),
+              (QStringList{"2|XYZ12||-3.25", "5000000000|AB   |first|12.5"}));
+}
+
+// Rows the server refuses, in different batches, are named; the rows
+// around them are kept in the one transaction.
+TEST_F(PgExport, RefusedRowsDoNotSpoilTheOthers)
+{
+    auto source = SqliteDatabase(QStringLiteral("KQ_QVB10_Lite"), dir.filePath(QStringLiteral("s.sqlite")));
+    TDatabase& lite = *source;
+    ExecOn(lite, {QStringLiteral("CREATE TABLE nums (n INTEGER)"),
+                  QStringLiteral("INSERT INTO nums WITH RECURSIVE s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < 2500) SELECT x FROM s")});
+    ExecOn(pg, {QStringLiteral("DROP TABLE IF EXISTS nums"), QStringLiteral("CREATE TABLE nums (n integer CHECK (n <> 5 AND n <> 1500))"),
+                QStringLiteral("INSERT INTO nums VALUES (-1)")});
+    TTableExporter e(lite, pg, {});
+    const TTableExportResult r = e.ExportTable(QStringLiteral("nums"));
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.copied, 2498);
+    EXPECT_EQ(r.failedRows, 2);
+    ASSERT_EQ(r.lines.size(), 2);
+    EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("Unable to Copy the Row 5!(NUMS)")));
+    EXPECT_TRUE(r.lines[1].startsWith(QStringLiteral("Unable to Copy the Row 1500!(NUMS)")));
+    EXPECT_EQ(RowsOf(pg, QStringLiteral("SELECT count(*), min(n), max(n) FROM nums")), QStringList{"2498|1|2500"});
+}
+
+// A commit the server refuses is reported, and the emptied target is back
+// as it was.
+TEST_F(PgExport, RefusedCommitIsReported)
+{
+    auto source = SqliteDatabase(QStringLiteral("KQ_QVB10_Lite"), dir.filePath(QStringLiteral("s.sqlite")));
+    TDatabase& lite = *source;
+    ExecOn(lite, {QStringLiteral("CREATE TABLE dups (n INTEGER)"), QStringLiteral("INSERT INTO dups VALUES (1), (2), (2)")});
+    ExecOn(pg, {QStringLiteral("DROP TABLE IF EXISTS dups"),
+                QStringLiteral("CREATE TABLE dups (n integer, CONSTRAINT dups_u UNIQUE (n) DEFERRABLE INITIALLY DEFERRED)"),
+                QStringLiteral("INSERT INTO dups VALUES (40), (41)")});
+    TTableExporter e(lite, pg, {});
+    const TTableExportResult r = e.ExportTable(QStringLiteral("dups"));
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.copied, 0);
+    ASSERT_EQ(r.lines.size(), 1);
+    EXPECT_TRUE(r.lines[0].startsWith(QStringLiteral("Unable to Commit the Rows!(DUPS) - Err: "))) << r.lines[0].toStdString();
+    EXPECT_TRUE(r.lines[0].endsWith(QStringLiteral("3 copied rows were not saved"))) << r.lines[0].toStdString();
+    EXPECT_FALSE(pg.InTransaction());
+    EXPECT_EQ(RowsOf(pg, QStringLiteral("SELECT n FROM dups ORDER BY n")), (QStringList{"40", "41"}));
+}
+
+} // namespace
