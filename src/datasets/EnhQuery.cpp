@@ -43,12 +43,31 @@ Token tokenOf(const QString& value)
 
 bool isAsking(Token t) { return t == Token::AskValue || t == Token::AskDate || t == Token::AskTime; }
 
+// Capitals everywhere but inside quotes: a quoted name keeps its letters,
+// which a server that folds case (PostgreSQL) tells apart.
+QString upperOutsideQuotes(const QString& text)
+{
+    QString out = text;
+    QChar quote;
+    for (QChar& c : out) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else {
+            c = c.toUpper();
+        }
+    }
+    return out;
+}
+
 void trimLines(TStringList& list, bool upper)
 {
     for (int i = 0; i < list.Count(); ++i) {
         QString s = list[i].trimmed();
         if (upper)
-            s = s.toUpper();
+            s = upperOutsideQuotes(s);
         if (s != list[i])
             list.SetStrings(i, s);
     }
