@@ -864,6 +864,37 @@ bool TDataSet::ensureRow(qint64 position)
     return position >= 0;
 }
 
+bool TDataSet::jumpToEnd()
+{
+    // Only a plain read of the source qualifies: no rows of this dataset's
+    // own, no filter on the client, no keyed position waiting, and rows
+    // that may be let go (and so read again by number when asked).
+    if (!m_identity || !m_overlay.empty() || m_changed || m_anchorRow >= 0 || !m_mayDropRows
+        || filterActive())
+        return false;
+    constexpr qint64 TailRows = 512;
+    const qint64 count = m_baseCount >= 0 ? m_baseCount : SourceRecordCount();
+    if (count < 0 || count <= m_store.rowCount() + TailRows)
+        return false; // near enough: reading on costs less
+    std::unique_ptr<DbCursor> reversed = ReopenCursorReversed(TailRows);
+    if (!reversed)
+        return false;
+    m_scratch.resetAt(0);
+    while (m_scratch.rowCount() < TailRows && reversed->fetch(m_scratch)) {
+    }
+    const qint64 tail = m_scratch.rowCount();
+    if (tail == 0 || tail > count)
+        return false; // the source changed between the two statements
+    m_cursor.reset();
+    m_store.resetAt(count - tail);
+    for (qint64 row = tail - 1; row >= 0; --row)
+        m_store.appendEncoded(m_scratch, row);
+    m_baseCount = count;
+    m_sourceCount = count;
+    resetView();
+    return true;
+}
+
 void TDataSet::fetchAll()
 {
     while (fetchOne()) {
@@ -1283,7 +1314,8 @@ void TDataSet::Last()
     CheckBrowseMode();
     resolveAnchor();
     doBeforeScroll();
-    fetchAll();
+    if (!jumpToEnd())
+        fetchAll();
     qint64 count = VisibleRowCount(-1);
     m_cur = count - 1;
     loadCurrent();

@@ -234,6 +234,15 @@ protected:
         (void)row;
         return nullptr;
     }
+    // A cursor over the last `rows` rows of the result in reverse order,
+    // when the server can reverse the result's order (plain columns that
+    // tell every row apart); nullptr otherwise. Last() reads the end of a
+    // big result so, without reading the rows before it.
+    virtual std::unique_ptr<DbCursor> ReopenCursorReversed(qint64 rows)
+    {
+        (void)rows;
+        return nullptr;
+    }
     // Keyed positioning: the number of rows of the result before the row
     // the anchor cursor started on (see anchorAt), -1 when unknown.
     virtual qint64 RowsBeforeAnchor() { return -1; }
@@ -326,6 +335,9 @@ private:
 
     // View (visible rows under the filter).
     bool filterActive() const;
+    // Last() without reading every row: the source's count and its last
+    // rows read in reverse order; false when that cannot be done here.
+    bool jumpToEnd();
     bool passesFilter(qint64 position);
     void resetView();
     bool ensureVisible(qint64 row);

@@ -157,6 +157,9 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
             }
         }
     }
+    m_columnBases.clear();
+    for (int i = 0; i < int(cols.size()); ++i)
+        m_columnBases.emplace_back(cols[size_t(i)].baseTable, i == hidden ? c.rowIdColumn() : cols[size_t(i)].baseColumn);
     setColumnsFromCursor(cols, hidden);
     setCursor(std::move(cursor));
     m_cursorSql = hidden >= 0 ? sql.left(selectListStart) + c.quoteIdentifier(alias) + QLatin1Char('.') + c.rowIdColumn()
@@ -305,28 +308,26 @@ QStringList plainOrderNames(const QString& list)
 }
 } // namespace
 
-// Rows after a known one, when the statement is ordered by plain columns
-// that include the key: the statement (without its ORDER BY) as a subquery
-// with the row's values as a bound lower limit, so the server seeks there.
-std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAfter(const std::vector<Variant>& row)
+// The columns of the statement's outer ORDER BY when they are plain
+// ascending columns that include the key (so that the order tells every row
+// apart and can be sought or reversed on the server); empty otherwise.
+std::vector<int> TDBDataSet::plainOrderColumns()
 {
-    if (!m_live.valid || m_cursorSql.isEmpty() || !m_database || !m_database->Connected())
-        return nullptr;
+    if (m_cursorSql.isEmpty() || !m_database || !m_database->Connected())
+        return {};
     const sqltext::OrderByPlace place = sqltext::FindOuterOrderBy(m_cursorSql);
     if (place.start < 0)
-        return nullptr;
+        return {};
     QString rest = m_cursorSql.mid(place.end).trimmed();
     if (rest.endsWith(QLatin1Char(';')))
         rest.chop(1);
     if (!rest.trimmed().isEmpty())
-        return nullptr; // LIMIT, OFFSET and the like
+        return {}; // LIMIT, OFFSET and the like
     QString list = m_cursorSql.mid(place.start, place.end - place.start).trimmed();
     list = list.mid(5).trimmed(); // "ORDER"
     if (!list.startsWith(QStringLiteral("BY"), Qt::CaseInsensitive))
-        return nullptr;
+        return {};
     const QStringList names = plainOrderNames(list.mid(2));
-    if (names.isEmpty())
-        return nullptr;
     std::vector<int> cols;
     for (const QString& n : names) {
         int col = -1;
@@ -335,13 +336,59 @@ std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAfter(const std::vector<Varian
                 col = i;
         if (col < 0)
             col = columnForName(n);
-        if (col < 0 || col >= int(row.size()) || row[size_t(col)].isEmptyOrNull())
-            return nullptr;
+        if (col < 0)
+            return {};
         cols.push_back(col);
     }
-    for (int k : m_live.keyColumns)
-        if (std::find(cols.begin(), cols.end(), k) == cols.end())
-            return nullptr; // the order does not tell rows apart
+    if (cols.empty())
+        return {};
+    if (m_live.valid) {
+        for (int k : m_live.keyColumns)
+            if (std::find(cols.begin(), cols.end(), k) == cols.end())
+                return {}; // the order does not tell rows apart
+        return cols;
+    }
+    return columnsHoldAKey(cols) ? cols : std::vector<int>();
+}
+
+bool TDBDataSet::columnsHoldAKey(const std::vector<int>& cols)
+{
+    QString table;
+    QStringList fields;
+    for (int col : cols) {
+        if (col >= int(m_columnBases.size()))
+            return false;
+        const auto& [base, column] = m_columnBases[size_t(col)];
+        if (base.isEmpty() || column.isEmpty() || (!table.isEmpty() && base.compare(table, Qt::CaseInsensitive) != 0))
+            return false;
+        table = base;
+        fields << column;
+    }
+    try {
+        for (const DbIndex& ix : conn().tableIndexes(table)) {
+            if (!(ix.options & (ixPrimary | ixUnique)) || ix.fields.isEmpty())
+                continue;
+            const QStringList keys = SplitFieldNames(ix.fields);
+            if (std::all_of(keys.begin(), keys.end(),
+                            [&](const QString& k) { return fields.contains(k, Qt::CaseInsensitive); }))
+                return true;
+        }
+    } catch (const Exception&) {
+    }
+    return false;
+}
+
+// Rows after a known one: the statement (without its ORDER BY) as a
+// subquery with the row's values as a bound lower limit, so the server
+// seeks there.
+std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAfter(const std::vector<Variant>& row)
+{
+    const std::vector<int> cols = plainOrderColumns();
+    if (cols.empty())
+        return nullptr;
+    for (int col : cols)
+        if (col >= int(row.size()) || row[size_t(col)].isEmptyOrNull())
+            return nullptr;
     DbConnection& c = conn();
     std::vector<DbParam> params = m_cursorParams;
     QStringList outer, marks;
@@ -357,6 +404,26 @@ std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAfter(const std::vector<Varian
     return openReadCursor(sql, params);
 }
 
+// The last rows: the statement (without its ORDER BY) as a subquery read
+// in the reverse order, as many rows as asked.
+std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorReversed(qint64 rows)
+{
+    const std::vector<int> cols = plainOrderColumns();
+    if (cols.empty() || rows <= 0)
+        return nullptr;
+    DbConnection& c = conn();
+    QStringList outer;
+    for (int col : cols)
+        outer << c.quoteIdentifier(columns()[size_t(col)].name) + QStringLiteral(" DESC");
+    const QString sql = QStringLiteral("SELECT * FROM (%1) qv_last ORDER BY %2 LIMIT %3")
+                            .arg(sqltext::StripOuterOrderBy(m_cursorSql), outer.join(QStringLiteral(", ")))
+                            .arg(rows);
+    try {
+        return openReadCursor(sql, m_cursorParams);
+    } catch (const Exception&) {
+        return nullptr; // the server cannot: the rows are read in order
+    }
+}
 
 void TDBDataSet::FieldsBound()
 {

@@ -67,6 +67,7 @@ protected:
     void FieldsBound() override;
     std::unique_ptr<DbCursor> ReopenCursor() override;
     std::unique_ptr<DbCursor> ReopenCursorAfter(const std::vector<Variant>& row) override;
+    std::unique_ptr<DbCursor> ReopenCursorReversed(qint64 rows) override;
     std::vector<int> RowKeyColumns() const override;
     // The filter as a WHERE over the statement as a subquery (FilterSql).
     std::unique_ptr<DbCursor> OpenFilteredCursor(const FilterExpression* filter, unsigned options) override;
@@ -78,6 +79,10 @@ protected:
     void EndApplyUpdates(bool success) override;
 
 private:
+    std::vector<int> plainOrderColumns();
+    // Whether the columns hold every field of a primary or unique index of
+    // the one table they all come from (so that they tell rows apart).
+    bool columnsHoldAKey(const std::vector<int>& cols);
     // The key values of a record as parameters (null keys are written as
     // IS NULL); `shape` records which, from index `at`.
     void addKeyParams(const std::vector<Variant>& values, std::vector<DbParam>& params, std::string& shape, int at);
@@ -106,4 +111,7 @@ private:
     std::vector<DbParam> m_plainParams;
     bool m_ownTransaction = false;
     bool m_savepoint = false;
+    // The table and column each result column comes from (as the server
+    // tells; empty when it is computed).
+    std::vector<std::pair<QString, QString>> m_columnBases;
 };
