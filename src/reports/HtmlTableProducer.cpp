@@ -3,6 +3,7 @@
 #include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/Fields.h"
+#include "reports/Utf8Writer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,27 +13,20 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("HtmlTableProducer", text); }
 
-class THtmlOut {
-public:
-    explicit THtmlOut(QIODevice& device) : m_device(device) {}
-    THtmlOut& operator<<(const QString& text)
-    {
-        m_buffer += text.toUtf8();
-        if (m_buffer.size() >= 64 * 1024)
-            flush();
-        return *this;
+// Appends `text` made safe for HTML to `out`.
+void appendEscaped(QString& out, QStringView text)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&#39;"); break;
+        default: out += c; break;
+        }
     }
-    void flush()
-    {
-        if (!m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
-            throw EWriteError(tr("Cannot write the HTML page: %1").arg(m_device.errorString()));
-        m_buffer.clear();
-    }
-
-private:
-    QIODevice& m_device;
-    QByteArray m_buffer;
-};
+}
 
 QString attribute(const char* name, int value)
 {
@@ -45,16 +39,7 @@ QString HtmlEscape(const QString& text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
-        default: out += c; break;
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 
@@ -69,7 +54,7 @@ QString TDataSetTableProducer::Content()
 
 void TDataSetTableProducer::WriteContent(QIODevice& device)
 {
-    THtmlOut out(device);
+    TUtf8Writer out(device, tr("Cannot write the HTML page: %1"));
     const QString caption = HtmlEscape(Caption);
     out << QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") << caption
         << QStringLiteral("</title>\n</head>\n<body>\n");
@@ -83,9 +68,15 @@ void TDataSetTableProducer::WriteContent(QIODevice& device)
 
     if (DataSet != nullptr && DataSet->Active()) {
         std::vector<TField*> fields;
-        for (int i = 0; i < DataSet->FieldCount(); ++i)
-            if (DataSet->Fields(i)->Visible())
-                fields.push_back(DataSet->Fields(i));
+        if (FieldNames.isEmpty()) {
+            for (int i = 0; i < DataSet->FieldCount(); ++i)
+                if (DataSet->Fields(i)->Visible())
+                    fields.push_back(DataSet->Fields(i));
+        } else {
+            for (const QString& name : FieldNames)
+                if (TField* field = DataSet->FindField(name))
+                    fields.push_back(field);
+        }
         out << QStringLiteral("<tr>");
         for (const TField* field : fields)
             out << QStringLiteral("<th>") << HtmlEscape(field->DisplayLabel()) << QStringLiteral("</th>");
@@ -97,15 +88,21 @@ void TDataSetTableProducer::WriteContent(QIODevice& device)
         DataSet->DisableControls();
         const TBookmark start = DataSet->GetBookmark();
         try {
+            QString row;
             for (int written = 0; !DataSet->Eof() && (MaxRows < 0 || written < MaxRows); ++written) {
-                out << rowStart;
+                row.resize(0); // keeps its room from row to row
+                row += rowStart;
                 for (const TField* field : fields) {
+                    row += QLatin1String("<td>");
                     const QString text = field->IsNull() ? QString() : field->DisplayText();
-                    out << QStringLiteral("<td>")
-                        << (text.isEmpty() ? QStringLiteral("&nbsp;") : HtmlEscape(text))
-                        << QStringLiteral("</td>");
+                    if (text.isEmpty())
+                        row += QLatin1String("&nbsp;");
+                    else
+                        appendEscaped(row, text);
+                    row += QLatin1String("</td>");
                 }
-                out << QStringLiteral("</tr>\n");
+                row += QLatin1String("</tr>\n");
+                out << row;
                 DataSet->Next();
             }
         } catch (...) {

@@ -6,6 +6,7 @@
 // as text and never becomes markup.
 
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 class TDataSet;
@@ -24,6 +25,9 @@ public:
     QString RowAlign = QStringLiteral("left");
     // The most records written, -1 for all.
     int MaxRows = -1;
+    // The fields written, in this order (names not found are skipped);
+    // empty: every visible field of the dataset.
+    QStringList FieldNames;
 
     // The whole page as text.
     QString Content();

@@ -2,6 +2,7 @@
 
 #include "components/controls/ColCbBox.h"
 #include "components/controls/FntCbBox.h"
+#include "components/controls/ImgCbBox.h"
 #include "components/controls/Label3D.h"
 #include "components/controls/LabelAng.h"
 #include "components/controls/ShineBtn.h"
@@ -13,4 +14,5 @@ void registerSmallControlClasses()
     TClassRegistry::registerClass<TShineButton>();
     TClassRegistry::registerClass<TColorComboBox>();
     TClassRegistry::registerClass<TFontComboBox>();
+    TClassRegistry::registerClass<TImageComboBox>();
 }
