@@ -428,9 +428,28 @@ void TFormNVXChildDataSet::ReadDefinition(const QByteArray& definition)
     QByteArray bytes = definition;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
+    // A window stored under a name of its own has its parts refer to each
+    // other through it ("<window>.DSMaster"): it takes that name and the
+    // parts are read in place. A window stored without a name has bare
+    // references, resolved by lending the referenced parts while reading.
+    bool ownNamed = false;
+    try {
+        const QString stored = ReadStreamString(buffer);
+        if (!stored.isEmpty()) {
+            if (stored != Name())
+                SetName(stored);
+            ownNamed = true;
+        }
+    } catch (const Exception&) {
+        // A damaged head is reported by the full read below; a name taken
+        // by another window leaves the references to be lent.
+    }
+    buffer.seek(0);
     QString name, caption;
-    ReadDataSetDefinition(buffer, name, caption, definitionParts(),
-                          {DSMaster(), PopupMenuTree(), PopupMenuGrid(), PopupMenuLinks()});
+    const QList<TComponent*> lent = ownNamed ? QList<TComponent*>{}
+                                             : QList<TComponent*>{DSMaster(), PopupMenuTree(), PopupMenuGrid(),
+                                                                  PopupMenuLinks()};
+    ReadDataSetDefinition(buffer, name, caption, definitionParts(), lent);
     try {
         if (!name.isEmpty())
             SetName(name);

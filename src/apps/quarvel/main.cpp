@@ -11,17 +11,21 @@
 #include "core/mainwin/Program.h"
 #include "core/sysinfo/RegisterSysinfo.h"
 #include "datasets/memotab/MemoTab.h"
-#include "datasets/DBGrids.h"
 #include "datasets/DBUtil.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/RegisterDatasets.h"
+#include "datasets/FSQLWizardServices.h"
+#include "dbtools/FGetTable.h"
+#include "dbtools/RegisterTools.h"
+#include "dbtools/batch/BatchServices.h"
+#include "dbtools/explorer/FNVXExplorer.h"
+#include "dbtools/tables/RegisterTableTools.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/UiService.h"
 #include "platform/controls/RegisterControls.h"
 #include "platform/dbengine/Registration.h"
 #include "platform/report/QuickRep.h"
-#include "platform/dbengine/DataSource.h"
-#include "reports/FDefRep.h"
+#include "reports/FExport.h"
 #include "reports/FPreview.h"
 #include "reports/RegisterReports.h"
 
@@ -53,21 +57,16 @@ void registerStreamClasses()
 void registerLayerServices()
 {
     TLayerServices& hooks = LayerServices();
-    // Until the export and print dialog is part of the program, a grid is
-    // printed through the default grid report (its filters stay unchanged).
-    hooks.ExportPrintGrid = [](TComponent* grid, QIODevice*, const QString& caption) {
-        auto* dbGrid = dynamic_cast<TDBGrid*>(grid);
-        TDataSet* dataSet = dbGrid && dbGrid->DataSource() ? dbGrid->DataSource()->DataSet() : nullptr;
-        if (!dataSet || !dataSet->Active()) {
-            ShowMessage(QStringLiteral("The grid shows no records to print."));
+    hooks.ExportPrintGrid = &RunExportPrintDialog;
+    // "Existing Table" exports pick their table with the tools' picker.
+    SetExportTablePicker([](QWidget* parent, const auto& use) {
+        TFormGetTable picker(parent);
+        if (picker.exec() != QDialog::Accepted)
             return false;
-        }
-        TFormDefaultReport report;
-        report.SetReportDataSet(dataSet);
-        report.SetTitle(caption);
-        report.RunReport();
-        return false;
-    };
+        const TPickedTable table = picker.Picked();
+        use(table.databaseName, table.tableName); // while the picker holds its connection
+        return true;
+    });
     hooks.ReopenQuery = [](TDataSet* dataSet) {
         if (auto* query = dynamic_cast<TEnhQuery*>(dataSet))
             return query->ApplySQL(true);
@@ -75,6 +74,11 @@ void registerLayerServices()
         return true;
     };
     hooks.ConnectToAlias = &ConnectToAlias;
+    RegisterWizardServices(hooks);
+    RegisterBatchServices(hooks);
+    RegisterDatabaseTools(hooks);
+    RegisterTableTools(hooks);
+    RegisterExplorerTools(hooks);
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 // piece is not part of this build: the main window then says so to the
 // user, or falls back to the engine's plain operation.
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
 class QIODevice;
+class QWidget;
 class TComponent;
 class TDataSet;
 class TDatabase;
@@ -30,6 +32,19 @@ struct TLayerServices {
     // prompting; a component already connected to that alias is kept.
     std::function<bool(TDatabase* database, const QString& alias, const QString& user, const QString& password)>
         ConnectToAlias;
+    // The SQL wizard as an object editor on `query` (action mode for SQL
+    // scripts); name and description go in and out; true on OK.
+    std::function<bool(TDataSet* query, bool actionMode, QString& name, QString& description, bool existing)>
+        EditQueryObjectWithWizard;
+    // The batch editor on a definition kept in `stream` (read from its
+    // position; emptied and rewritten on OK); true on OK.
+    std::function<bool(QIODevice& stream, QString& name, QString& description, bool existing)> EditBatch;
+    // Runs the batch definition kept in `stream` under the object's name.
+    std::function<void(QIODevice& stream, const QString& name)> RunBatch;
+    // The modal database tools by their dialog's class name
+    // ("TFormAliasManager", "TFormConsoleSQL" ...), each shown and freed by
+    // its entry. A class missing here is not part of this build.
+    QHash<QString, std::function<void(QWidget* parent)>> ToolDialogs;
 };
 
 // The hooks of this run (filled in by the application's registration).

@@ -303,8 +303,10 @@ void TFormNorvexMain::buildWindow()
         if (sub)
             if (auto* child = dynamic_cast<TFormNVXChildVoid*>(sub->widget()))
                 childActivated(child);
-        ActiveFormChanged();
+        UpdateModuleMenu();
     });
+    // A right release on the client area shows the mirror menu while the tree is hidden.
+    m_mdi->viewport()->installEventFilter(this);
     // Maximized children show their own caption strip in place of a title
     // bar. The MDI area would put the sub-window's buttons into the main
     // window's menu bar instead; there is none to see (the menus are on the
@@ -397,32 +399,39 @@ void TFormNorvexMain::buildMenus()
         const char* name;
         const char* caption;
         const char* hint;
+        void (TFormNorvexMain::*click)();
     } projectItems[] = {
-        {"ItemPrjNew", "&New", "Create New Object"},
-        {"ItemPrjRename", "&Rename", "Rename selected Object"},
-        {"ItemPrjEdit", "&Edit", "Edit selected Object"},
-        {"ItemPrjDouble", "&Copy", "Create New Object with same properties of selected object"},
-        {"ItemPrjDelete", "&Delete", "Delete selected Object"},
-        {"ItemPrjEraseAll", "Delete &All", "Empty selected folder"},
+        {"ItemPrjNew", "&New", "Create New Object", &TFormNorvexMain::ItemTreeNewClick},
+        {"ItemPrjRename", "&Rename", "Rename selected Object", &TFormNorvexMain::ItemTreeRenameClick},
+        {"ItemPrjEdit", "&Edit", "Edit selected Object", &TFormNorvexMain::ItemTreeEditClick},
+        {"ItemPrjDouble", "&Copy", "Create New Object with same properties of selected object",
+         &TFormNorvexMain::ItemTreeDoubleClick},
+        {"ItemPrjDelete", "&Delete", "Delete selected Object", &TFormNorvexMain::ItemTreeDeleteClick},
+        {"ItemPrjEraseAll", "Delete &All", "Empty selected folder", &TFormNorvexMain::ItemTreeEraseAllClick},
     };
     for (const auto& i : projectItems)
-        addItem(project, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), QString::fromLatin1(i.hint))
+        addItem(project, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), QString::fromLatin1(i.hint),
+                [this, click = i.click] { (this->*click)(); })
             ->setEnabled(false);
     project->addSeparator();
     addItem(project, QStringLiteral("ItemPrjAddTabs"), QStringLiteral("Add &Tables"),
-            QStringLiteral("Automatically Create the modules to browse the tables"))
+            QStringLiteral("Automatically Create the modules to browse the tables"), [this] { ItemPrjAddTabsClick(); })
         ->setEnabled(false);
     addItem(project, QStringLiteral("ItemPrjSetSec"), QStringLiteral("&Security Managment"),
-            QStringLiteral("Show the module for set the security control properties"))
+            QStringLiteral("Show the module for set the security control properties"), [this] { ItemPrjSetSecClick(); })
         ->setEnabled(false);
+    // The states follow the selection; they are set again when the menu opens.
+    connect(project, &QMenu::aboutToShow, this, [this] { TreeViewPrjChange(); });
     setTopMenuEnabled(QStringLiteral("ItemProject"), QStringLiteral("ToolButtonPrj"), false);
 
     // --- Module: acts on the active table or query window ---
     QMenu* module = addTopMenu(QStringLiteral("ItemModule"), QStringLiteral("&Module"), QStringLiteral("ToolButtonMod"));
     addItem(module, QStringLiteral("ItemModSalvaImp"), QStringLiteral("Save Settings"),
-            QStringLiteral("Make persistent the actual module settings"));
+            QStringLiteral("Make persistent the actual module settings"), [this] { ItemModSalvaImpClick(); })
+        ->setEnabled(false);
     addItem(module, QStringLiteral("ItemModRipristina"), QStringLiteral("Restore"),
-            QStringLiteral("Restore last saved module settings"));
+            QStringLiteral("Restore last saved module settings"), [this] { ItemModRipristinaClick(); })
+        ->setEnabled(false);
     const struct {
         const char* name;
         const char* caption;
@@ -452,11 +461,17 @@ void TFormNorvexMain::buildMenus()
         {"ItemModLinksEmpty", "Remove All Links", "Remove all links to extern modules"},
     };
     for (const auto& i : moduleItems) {
-        if (i.caption == nullptr)
-            module->addSeparator();
-        else
-            addItem(module, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), QString::fromLatin1(i.hint));
+        if (i.caption == nullptr) {
+            module->addSeparator()->setEnabled(false);
+            continue;
+        }
+        const QString name = QString::fromLatin1(i.name);
+        addItem(module, name, QString::fromLatin1(i.caption), QString::fromLatin1(i.hint),
+                [this, name] { ModuleItemClick(name); })
+            ->setEnabled(false);
     }
+    // Nothing to act on until a table, query or module window is active.
+    setTopMenuEnabled(QStringLiteral("ItemModule"), QStringLiteral("ToolButtonMod"), false);
 
     // --- Specials: windows created by class name ---
     QMenu* specials =
@@ -465,16 +480,27 @@ void TFormNorvexMain::buildMenus()
         const char* name;
         const char* caption;
         const char* hint;
+        const char* className;
     } specialItems[] = {
-        {"ItemSpecMixer", "Data &Mixer", "Open a module for Data Mixing"},
-        {"ItemSpecCalc", "&Calculated Fields", "Open a module for calculated fields creations"},
-        {"ItemSpecStat", "S&tatistics", "Open a module for Statistical Analisys"},
-        {"ItemSpecGrafico", "&Graph", "Open a module for Graph Drawing"},
-        {"ItemSpecRecGroup", "&Record Grouping", "Create a grouping tree for Table's Records"},
+        {"ItemSpecMixer", "Data &Mixer", "Open a module for Data Mixing", "TFormNVXChildMixer"},
+        {"ItemSpecCalc", "&Calculated Fields", "Open a module for calculated fields creations",
+         "TFormNVXChildCalcFields"},
+        {"ItemSpecStat", "S&tatistics", "Open a module for Statistical Analisys", "TFormNVXChildStatistics"},
+        {"ItemSpecGrafico", "&Graph", "Open a module for Graph Drawing", "TFormNVXChildGraphic"},
+        {"ItemSpecRecGroup", "&Record Grouping", "Create a grouping tree for Table's Records", "TFormNVXChildRecGroup"},
     };
-    for (const auto& i : specialItems)
-        addItem(specials, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), QString::fromLatin1(i.hint))
+    for (const auto& i : specialItems) {
+        const QString className = QString::fromLatin1(i.className);
+        addItem(specials, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), QString::fromLatin1(i.hint),
+                [this, className] { SpecialItemClick(className); })
             ->setEnabled(false);
+    }
+    // A window class that is not in this build says so when chosen: the
+    // items are offered whenever a project is open.
+    connect(specials, &QMenu::aboutToShow, this, [this, specials] {
+        for (QAction* item : specials->actions())
+            item->setEnabled(m_project->IsOpen());
+    });
     setTopMenuEnabled(QStringLiteral("ItemSpeciali"), QStringLiteral("ToolButtonSpec"), false);
 
     // --- Utility: the database tools ---
@@ -484,24 +510,39 @@ void TFormNorvexMain::buildMenus()
         const char* name;
         const char* caption;
         const char* hint;
+        const char* dialog;
+        bool disconnect;
     } utilityItems[] = {
-        {"ItemUtilAliasMan", "&Alias Manager", "Open the module to manage the Aliases"},
-        {"ItemUtilExlorer", "&DataBase Explorer", "Analise and Explore a Database"},
-        {"ItemUtilTextSearch", "&Find Text", "Search words in all fields of a table  / of all tables in a Database"},
-        {"ItemUtilInfo", "Table &Info", "Show table's information and Data"},
-        {"ItemUtilNewTab", "&Create Table", "Create New table"},
-        {"ItemUtilTextIO", "&Text Import/Export", "Import a text file in a table or export a table in a text file"},
-        {"ItemUtilExport", "&Export Tables", "Export Tables from a Database to another one"},
-        {"ItemUtilConsoleSQL", "&SQL Console", "Data Selection or executing SQL script "},
-        {"ItemUtilBatch", "&Batch Procedure", "Transfer or Update of Table data"},
+        {"ItemUtilAliasMan", "&Alias Manager", "Open the module to manage the Aliases", "TFormAliasManager", true},
+        {"ItemUtilExlorer", "&DataBase Explorer", "Analise and Explore a Database", "TFormNVXExplorer", false},
+        {"ItemUtilTextSearch", "&Find Text", "Search words in all fields of a table  / of all tables in a Database",
+         "TFormNVXTextSearch", false},
+        {"ItemUtilInfo", "Table &Info", "Show table's information and Data", "TFormShowInfo", false},
+        {"ItemUtilNewTab", "&Create Table", "Create New table", "TFormCreateTable", true},
+        {"ItemUtilTextIO", "&Text Import/Export", "Import a text file in a table or export a table in a text file",
+         "TFormImportExportText", true},
+        {"ItemUtilExport", "&Export Tables", "Export Tables from a Database to another one", "TFormNVXExportTables",
+         true},
+        {"ItemUtilConsoleSQL", "&SQL Console", "Data Selection or executing SQL script ", "TFormConsoleSQL", true},
+        {"ItemUtilBatch", "&Batch Procedure", "Transfer or Update of Table data", "TFormNVXBatch", true},
     };
-    for (const auto& i : utilityItems)
-        addItem(utility, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), QString::fromLatin1(i.hint))
-            ->setEnabled(false);
+    for (const auto& i : utilityItems) {
+        const QString dialog = QString::fromLatin1(i.dialog);
+        const QString caption = QString::fromLatin1(i.caption).remove(QLatin1Char('&'));
+        const bool disconnect = i.disconnect;
+        addItem(utility, QString::fromLatin1(i.name), QString::fromLatin1(i.caption), QString::fromLatin1(i.hint),
+                [this, dialog, caption, disconnect] { UtilityToolClick(dialog, caption, disconnect); });
+    }
     utility->addSeparator();
     addItem(utility, QStringLiteral("ItemUtilLogIn"), QStringLiteral("Register &LogIn"),
-            QStringLiteral("Register User name and Password to use in database connection within actual session"))
-        ->setEnabled(false);
+            QStringLiteral("Register User name and Password to use in database connection within actual session"),
+            [this] { ItemUtilLogInClick(); });
+    // SQL Console and Batch Procedure need right 2 of the current user.
+    connect(utility, &QMenu::aboutToShow, this, [this] {
+        const bool mayRun = m_project->HasRight(2);
+        Item(QStringLiteral("ItemUtilConsoleSQL"))->setEnabled(mayRun);
+        Item(QStringLiteral("ItemUtilBatch"))->setEnabled(mayRun);
+    });
 
     // --- Plug-ins: one item per registered plug-in ---
     addTopMenu(QStringLiteral("ItemPlugIns"), QStringLiteral("Plug&Ins"), QStringLiteral("ToolButtonPlug"));
@@ -547,14 +588,13 @@ void TFormNorvexMain::buildMenus()
     QMenu* help = addTopMenu(QStringLiteral("ItemHelp"), QStringLiteral("&Help"), QStringLiteral("ToolButtonHelp"));
     addItem(help, QStringLiteral("ItemHelpGuida"), QStringLiteral("Application &Guide"),
             QStringLiteral("Show the guide of the program"),
-            [this] { ShowHelpTopic(QStringLiteral("Introduzione"), QString()); });
+            [this] { ItemHelpGuidaClick(); });
     addItem(help, QStringLiteral("ItemHelpKQInfo"), QStringLiteral("&Veltrano Info"),
             QStringLiteral("Show the presentation of the program"),
-            [this] { ShowHelpTopic(QStringLiteral("Presentazione"), QString()); });
-    // The maker's home page is a setting that comes with the Help commands.
+            [this] { ItemHelpKQInfoClick(); });
+    // The maker's home page is the setting "HomePage".
     addItem(help, QStringLiteral("ItemHelpKQHome"), QStringLiteral("Veltrano &Home"),
-            QStringLiteral("Open the home page of Veltrano"))
-        ->setEnabled(false);
+            QStringLiteral("Open the home page of Veltrano"), [this] { ItemHelpKQHomeClick(); });
     help->addSeparator();
     addItem(help, QStringLiteral("ItemHelpAbout"), QStringLiteral("&About..."),
             QStringLiteral("Information about the program"), [this] {
@@ -567,6 +607,7 @@ void TFormNorvexMain::buildMenus()
     m_popupMain->setObjectName(QStringLiteral("PopupMenuMain"));
     m_popupTree = new QMenu(this);
     m_popupTree->setObjectName(QStringLiteral("PopupMenuTree"));
+    buildTreePopup();
 }
 
 void TFormNorvexMain::buildHelpTables()
@@ -817,11 +858,6 @@ QString TFormNorvexMain::ProjectFileNameWithExtension(const QString& chosen)
         return chosen.left(cut) + QStringLiteral(".QVB");
     }
     return chosen;
-}
-
-void TFormNorvexMain::mirrorItemClicked(QAction*)
-{
-    // The mirror menu opens objects with the project commands.
 }
 
 void TFormNorvexMain::ViewFile(const QString& path)

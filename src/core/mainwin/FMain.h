@@ -209,6 +209,94 @@ public:
     // A new window of one of the five analysis classes; nullptr otherwise.
     TFormNVXChildVoid* NewSpecialChild(const QString& className);
 
+    // --- Object editors: true when the user confirmed; name and description
+    // go in and out. The component that carries the result is returned for
+    // storing into the object's settings. ---
+    bool EditDatabaseObject(QString& name, QString& description, TDatabase*& database);
+    bool EditTableObject(TTreeNode* databaseNode, QString& name, TFormNVXChildVoid*& window, QString& description);
+    bool EditQueryObject(TTreeNode* databaseNode, QString& name, TFormNVXChildVoid*& window, QString& description);
+    bool EditSQLScriptObject(TTreeNode* databaseNode, QString& name, TComponent*& component, TNorvexObject* script,
+                             QString& description);
+    // The designers are modeless: these start them and return false.
+    bool EditDataFormObject(QString& name, QString& description, TFormNVXChildVoid* window);
+    bool EditAnalysisObject(QString& name, QString& description, TFormNVXChildVoid* window);
+    bool EditReportObject(QString& name, QString& description, TComponent*& component, TNorvexObject* object);
+    bool EditBatchObject(QString& name, QString& description, TComponent*& component, TNorvexObject* object);
+    // --- Runners ---
+    void RunSQLScriptObject(const QString& name, TNorvexObject* object);
+    void RunReportObject(TNorvexObject* object);
+    void RunBatchObject(const QString& name, TNorvexObject* object);
+    // Project > Add Tables: table objects for the tables the user picks.
+    void AddTablesToDatabase(TTreeNode* databaseNode, TNorvexObject* databaseObject);
+    // The analysis windows refresh their lists of data sources.
+    void RefreshDependentChildren();
+    // The project security dialog on the project's security lines; true on OK.
+    bool EditProjectSecurity();
+
+    // --- Project tree and its commands ---
+    // The popup of the project tree (the Project menu's commands).
+    QMenu* PopupMenuTree() const { return m_popupTree; }
+    // Enables the tree commands for the selected node and the user's rights.
+    void TreeViewPrjChange();
+    void TreeViewPrjDblClick();
+    // A right press selects the node under the mouse and opens the popup.
+    void TreeViewPrjMouseDown(Qt::MouseButton button, int x, int y);
+    // The status bar tells what the node under the mouse is.
+    void TreeViewPrjMouseMove(int x, int y);
+    void TreeViewPrjExpanded(TTreeNode* node);
+    void TreeViewPrjCollapsed(TTreeNode* node);
+    // A right release on the window while the tree is hidden opens the
+    // mirror menu at `globalPos`.
+    void FormMouseUp(Qt::MouseButton button, const QPoint& globalPos);
+    // Opens, runs or restores the object of a node (double click, mirror menu).
+    void OpenObjectOfNode(TTreeNode* node);
+    void ProjectMenuItemClick(QAction* item);
+    void ItemTreeNewClick();
+    void ItemTreeRenameClick();
+    void ItemTreeEditClick();
+    void ItemTreeDoubleClick();
+    void ItemTreeDeleteClick();
+    void ItemTreeEraseAllClick();
+    void ItemPrjAddTabsClick();
+    void ItemPrjSetSecClick();
+    // Why `name` cannot name a new child of `folder` ("" when it can);
+    // `except` is left out of the comparison (the object being renamed).
+    QString NewObjectNameProblem(const TTreeNode* folder, const QString& name,
+                                 const TTreeNode* except = nullptr) const;
+    // The project objects whose stored settings name objects of the
+    // database by caption ("[Tab] <db>.", "[Qry] <db>."), besides each of
+    // its tables and queries naming itself, by their node text; and the open
+    // windows of such captions.
+    QStringList ObjectsReferringToDatabase(const TTreeNode* databaseNode) const;
+    // Runs the object editor of New and Edit for `node`'s kind. Tests
+    // replace it with RunObjectEditorHook: (node, object or nullptr, name,
+    // description, component) -> confirmed.
+    bool RunObjectEditor(TTreeNode* node, TNorvexObject* object, QString& name, QString& description,
+                         TComponent*& component);
+    std::function<bool(TTreeNode*, TNorvexObject*, QString&, QString&, TComponent*&)> RunObjectEditorHook;
+
+    // --- Module, Specials, Utility and Help menus ---
+    // Forwards a Module item (ItemModShowRec ...) to the active table or
+    // query window.
+    void ModuleItemClick(const QString& itemName);
+    void ItemModSalvaImpClick();
+    void ItemModRipristinaClick();
+    // Enables the Module items by the active window's kind and the rights.
+    void UpdateModuleMenu();
+    void SpecialItemClick(const QString& className);
+    // Runs a database tool of LayerServices().ToolDialogs; `disconnect`
+    // closes the project's databases and the session around it.
+    void UtilityToolClick(const QString& className, const QString& caption, bool disconnect);
+    void ItemUtilLogInClick();
+    void ItemHelpGuidaClick();
+    void ItemHelpKQInfoClick();
+    void ItemHelpKQHomeClick();
+    // The home page setting ("HomePage") when it is an http or https address.
+    QString HomePageAddress(QString* problem = nullptr) const;
+    static bool IsWebAddress(const QString& address);
+    // Opens a web address (tests replace it).
+    std::function<void(const QString& address)> OpenWebAddress;
+
     // --- Window schemes ---
     // Edits a scheme object's name and description; on OK the open windows
     // are captured into StreamHolder, which is returned for storing.
@@ -258,11 +346,20 @@ public:
     // The name a Save As dialog's choice is stored under: ".QVB" is added
     // to a name without extension (or ending in a point).
     static QString ProjectFileNameWithExtension(const QString& chosen);
+    // The folder the file dialogs start in: the last one used, else the
+    // project's, else the user's documents folder (the home folder when
+    // there is none).
+    QString FileDialogFolder() const;
+    QString LastDialogFolder;
+    // The look without a project, as at start: the placeholder tree with no
+    // objects, and no command that needs a project enabled.
+    void ShowNoProject();
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildComponents();
@@ -286,6 +383,8 @@ private:
     void mirrorItemClicked(QAction* action);
     QString settingsFile() const;
     std::unique_ptr<TRegistry> makeRegistry() const;
+    // Reads the stored settings but opens no project (LoadSettings does).
+    void readStoredSettings(bool& lastProjectRead);
     QList<TDatabase*> projectDatabases() const;
     TFormNVXChildVoid* openStoredWindow(TNorvexObject* object, const QString& className, int kindCode,
                                         QWidget* opener, bool useLayout);
@@ -334,4 +433,11 @@ private:
     QList<QPointer<TFormNVXChildVoid>> m_windowOrder;
     bool m_panelHidden = false;
     bool m_panelWidthStored = false;
+    // Tree command states before the rights (the popup's values).
+    void buildTreePopup();
+    void enableTreeCommands(TTreeNode* node);
+    void showHelpPage(const QString& topic);
+    void discardNewComponent(TComponent* component);
+    void storeObjectSettings(TNorvexObject* object, TComponent* component, bool writeDatabaseDisconnected);
+    bool nodeInProject(const TTreeNode* node) const;
 };

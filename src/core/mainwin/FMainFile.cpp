@@ -4,6 +4,8 @@
 
 #include "components/controls/Label3D.h"
 #include "components/pattern/PatPanel.h"
+#include "components/trees/MyTreeV.h"
+#include "components/trees/TreeNode.h"
 #include "core/MessRes.h"
 #include "core/childwin/FChlVoid.h"
 #include "core/mainwin/FRenObj.h"
@@ -18,8 +20,10 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStandardPaths>
 
 namespace {
 
@@ -27,6 +31,17 @@ namespace {
 QString modifiedQuestion(const QString& name)
 {
     return name + Msg::HasBeenModified + QStringLiteral("\n\r") + Msg::SaveTheModify;
+}
+
+QString replaceQuestion(const QString& path)
+{
+    return QStringLiteral("The file %1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path));
+}
+
+QString missingRecentProject(const QString& path)
+{
+    return QStringLiteral("The project file %1 is missing: it was moved or deleted. It is taken off the Reopen list.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 } // namespace
@@ -38,11 +53,45 @@ QString modifiedQuestion(const QString& name)
 bool TFormNorvexMain::openProjectFile(const QString& path)
 {
     try {
-        return m_project->LoadProject(path, m_crypter);
+        if (m_project->LoadProject(path, m_crypter))
+            return true;
     } catch (const Exception& e) {
         ApplicationEventsException(e.message());
     }
+    // A refused password or a damaged file leaves the project cleared.
+    ShowNoProject();
     return false;
+}
+
+void TFormNorvexMain::ShowNoProject()
+{
+    if (m_project->IsOpen())
+        return;
+    m_project->ClearProject();
+    // The placeholder carries no object, so nothing can be added to it.
+    if (TTreeNode* root = m_project->Root) {
+        root->SetText(Msg::ProjectNoName);
+        root->SetImages(TNorvexProject::ImgRoot);
+        if (root->Count() == 0)
+            for (const QString& text : TNorvexProject::FolderTexts())
+                root->AddChild(text)->SetImages(TNorvexProject::ImgFolder);
+        root->setExpanded(true);
+        m_tree->setCurrentItem(root);
+    }
+    ProjectFolder.clear();
+    m_labelPrj->SetHint(QString());
+    enableProjectCommands(false);
+}
+
+QString TFormNorvexMain::FileDialogFolder() const
+{
+    for (const QString& folder : {LastDialogFolder, ProjectFolder})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 // The steps that follow every successful load.
@@ -50,6 +99,8 @@ void TFormNorvexMain::projectOpened(const QString& path)
 {
     CheckProjectVersion();
     ProjectFolder = QFileInfo(path).absolutePath();
+    // The dialogs start there too, also once the project is closed.
+    LastDialogFolder = ProjectFolder;
     ConnectDatabases();
     m_labelPrj->SetHint(QStringLiteral("|") + path);
     enableProjectCommands(true);
@@ -107,7 +158,7 @@ bool TFormNorvexMain::CloseProject()
     FreeDatabases();
     m_project->ClearProject();
     Session().Close();
-    m_labelPrj->SetHint(QString());
+    ShowNoProject();
     return true;
 }
 
@@ -235,12 +286,13 @@ void TFormNorvexMain::ItemMainOpenClick()
     TFileDialogOptions options;
     options.caption = QStringLiteral("Open Project");
     options.filter = kProjectFilter;
-    options.initialDir = ProjectFolder;
+    options.initialDir = FileDialogFolder();
     options.fileMustExist = true;
     const TFileDialogResult chosen = UiService().openFileDialog(options);
     if (!chosen)
         return;
     const QString path = chosen.fileName();
+    LastDialogFolder = QFileInfo(path).absolutePath();
     if (!openProjectFile(path))
         return;
     projectOpened(path);
@@ -253,7 +305,7 @@ void TFormNorvexMain::ReopenVoidItemClick(QAction* item)
     if (!QFileInfo(path).isFile()) {
         delete item;
         ensureReopenPlaceholder();
-        ShowMessage(Msg::FileNotFound);
+        ShowMessage(missingRecentProject(path));
         return;
     }
     if (!CloseProject() || !openProjectFile(path))
@@ -285,14 +337,27 @@ bool TFormNorvexMain::ItemMainSaveAsClick()
     TFileDialogOptions options;
     options.caption = QStringLiteral("Save Project As");
     options.filter = kProjectFilter;
-    options.initialDir = ProjectFolder;
+    options.initialDir = FileDialogFolder();
     options.fileName = m_project->FileName;
-    options.overwritePrompt = true;
+    // The dialog sees the name as typed; the file written may carry an
+    // added extension, so the replace question is asked here, for the
+    // name actually written.
+    options.overwritePrompt = false;
     options.fileMustExist = false;
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (!chosen)
-        return false;
-    const QString path = ProjectFileNameWithExtension(chosen.fileName());
+    QString path;
+    for (;;) {
+        const TFileDialogResult chosen = UiService().saveFileDialog(options);
+        if (!chosen)
+            return false;
+        path = ProjectFileNameWithExtension(chosen.fileName());
+        LastDialogFolder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(path)
+            || UiService().confirm(replaceQuestion(path), TConfirmButtons::YesNo) == TConfirmResult::Yes)
+            break;
+        // No: the dialog comes back for another name.
+        options.initialDir = LastDialogFolder;
+        options.fileName = path;
+    }
     // The project stays modified unless the file was written.
     if (!m_project->SaveProject(path, m_crypter)) {
         ShowError(m_project->LastError());
@@ -309,12 +374,8 @@ bool TFormNorvexMain::ItemMainSaveAsClick()
 
 void TFormNorvexMain::ItemMainCloseClick()
 {
-    if (!CloseProject())
-        return;
-    Item(QStringLiteral("ItemMainSave"))->setEnabled(false);
-    Item(QStringLiteral("ItemMainSaveAs"))->setEnabled(false);
-    setTopMenuEnabled(QStringLiteral("ItemProject"), QStringLiteral("ToolButtonPrj"), false);
-    setTopMenuEnabled(QStringLiteral("ItemSpeciali"), QStringLiteral("ToolButtonSpec"), false);
+    // A closed project leaves the look without project (CloseProject).
+    CloseProject();
 }
 
 void TFormNorvexMain::reloadChildPattern()
@@ -336,10 +397,12 @@ void TFormNorvexMain::ItemMainBackClick()
     TFileDialogOptions options;
     options.caption = QStringLiteral("Window Background");
     options.filter = kBitmapFilter;
+    options.initialDir = FileDialogFolder();
     options.fileMustExist = true;
     const TFileDialogResult chosen = UiService().openFileDialog(options);
     if (!chosen)
         return;
+    LastDialogFolder = QFileInfo(chosen.fileName()).absolutePath();
     m_patternChild->SetPatternPath(chosen.fileName());
     reloadChildPattern();
 }

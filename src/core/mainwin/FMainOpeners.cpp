@@ -6,6 +6,7 @@
 #include "core/LaySaver.h"
 #include "core/MessRes.h"
 #include "core/childwin/FChlVoid.h"
+#include "core/mainwin/ChildFactory.h"
 #include "core/mainwin/MdiClient.h"
 #include "core/project/NVXPrj.h"
 #include "platform/classlib/ClassInfo.h"
@@ -15,6 +16,8 @@
 #include <QBuffer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHash>
+#include <QSet>
 #include <memory>
 
 namespace {
@@ -28,8 +31,41 @@ constexpr TSpecialClass kSpecialClasses[] = {
     {"TFormNVXChildGraphic", 37},    {"TFormNVXChildRecGroup", 38},
 };
 
-// Frees a window that never became one of the main window's children.
-void discardWindow(TFormNVXChildVoid* window)
+// The lowest number not shown by an open window of the class, so that two
+// windows never share a caption ("<n> - <designed caption>").
+int lowestFreeNumber(const QList<TFormNVXChildVoid*>& windows, const QString& className,
+                     const TFormNVXChildVoid* except)
+{
+    QSet<int> used;
+    for (const TFormNVXChildVoid* window : windows) {
+        if (window == except || window->ClassName() != className)
+            continue;
+        const QString caption = window->Caption();
+        const qsizetype dash = caption.indexOf(QStringLiteral(" - "));
+        bool ok = false;
+        const int n = dash > 0 ? caption.left(dash).toInt(&ok) : 0;
+        if (ok)
+            used.insert(n);
+    }
+    int n = 1;
+    while (used.contains(n))
+        ++n;
+    return n;
+}
+
+// What the user calls the windows of a class.
+QString kindOfWindowClass(const QString& className)
+{
+    static const QHash<QString, QString> kinds{{QStringLiteral("TFormNVXChildTable"), QStringLiteral("Table")},
+                                               {QStringLiteral("TFormNVXChildQuery"), QStringLiteral("Query")},
+                                               {QStringLiteral("TFormNVXChildDataForm"), QStringLiteral("Data form")},
+                                               {QStringLiteral("TFormNVXChildCustom"), QStringLiteral("Analysis module")}};
+    return kinds.value(className, className);
+}
+
+} // namespace
+
+void DiscardUnattachedWindow(TFormNVXChildVoid* window)
 {
     if (!window)
         return;
@@ -40,8 +76,6 @@ void discardWindow(TFormNVXChildVoid* window)
     else
         delete window;
 }
-
-} // namespace
 
 TFormNVXChildVoid* TFormNorvexMain::createChild(const QString& className) const
 {
@@ -71,8 +105,12 @@ TFormNVXChildVoid* TFormNorvexMain::openStoredWindow(TNorvexObject* object, cons
     TFormNVXChildVoid* window = nullptr;
     try {
         window = createChild(className);
-        if (!window)
-            throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        if (!window) {
+            // The layer that makes these windows is not in this program.
+            ShowMessage(QStringLiteral("%1 windows are not part of the program yet: the object can not be opened.")
+                            .arg(kindOfWindowClass(className)));
+            return nullptr;
+        }
         window->ReadDefinition(object->Settings);
         if (useLayout && !object->Layout.isEmpty())
             if (TLayoutSaver* saver = window->LayoutSaver()) {
@@ -85,7 +123,7 @@ TFormNVXChildVoid* TFormNorvexMain::openStoredWindow(TNorvexObject* object, cons
         window->KindCode = kindCode;
         window->Prepare();
     } catch (const Exception&) {
-        discardWindow(window);
+        DiscardUnattachedWindow(window);
         ShowMessage(Msg::UnableToOpenObject);
         return nullptr;
     }
@@ -128,8 +166,8 @@ TFormNVXChildVoid* TFormNorvexMain::NewSpecialChild(const QString& className)
         ShowMessage(QStringLiteral("The window %1 is not available in this program yet.").arg(className));
         return nullptr;
     }
-    // The new window is counted: it is already in the MDI area.
-    window->SetCaption(ChildCountText(className) + QStringLiteral(" - ") + window->Caption());
+    window->SetCaption(QString::number(lowestFreeNumber(MDIChildren(), className, window)) + QStringLiteral(" - ")
+                       + window->Caption());
     AttachChild(window, this);
     window->KindCode = special->kindCode;
     window->Prepare();

@@ -5,10 +5,12 @@
 #include "components/controls/Label3D.h"
 #include "components/pattern/PatPanel.h"
 #include "core/project/NVXPrj.h"
+#include "platform/classlib/UiService.h"
 #include "platform/os/Registry.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QGuiApplication>
@@ -32,10 +34,30 @@ QString pathOfItem(const QAction* item)
 
 void TFormNorvexMain::LoadSettings()
 {
+    // A project named on the command line opens whatever the settings
+    // hold, at the first start too; the last project only when its value
+    // was read.
+    bool lastProjectRead = false;
+    readStoredSettings(lastProjectRead);
+    if (!m_options.arguments.isEmpty()) {
+        const QString named = m_options.arguments.first();
+        if (!QFileInfo(named).isFile())
+            ShowMessage(QStringLiteral("The project file %1 named on the command line does not exist.")
+                            .arg(QDir::toNativeSeparators(named)));
+        else if (openProjectFile(named))
+            projectOpened(named);
+        return;
+    }
+    if (lastProjectRead && !LastProjectPath.isEmpty() && QFileInfo(LastProjectPath).isFile()
+        && openProjectFile(LastProjectPath))
+        projectOpened(LastProjectPath);
+}
+
+void TFormNorvexMain::readStoredSettings(bool& lastProjectRead)
+{
     const std::unique_ptr<TRegistry> store = makeRegistry();
     TRegistry& registry = *store;
-    // Without the key nothing is read and no project is opened, not even
-    // one named on the command line.
+    // Without the key nothing is read.
     if (!registry.OpenKey(kRegistryKey, false))
         return;
     try {
@@ -68,10 +90,7 @@ void TFormNorvexMain::LoadSettings()
         if (!m_panelHidden)
             setPanelWidth(SavedPanelWidth);
         QCoreApplication::processEvents();
-
-        const QString path = m_options.arguments.isEmpty() ? LastProjectPath : m_options.arguments.first();
-        if (!path.isEmpty() && QFileInfo(path).isFile() && openProjectFile(path))
-            projectOpened(path);
+        lastProjectRead = true;
     } catch (const ERegistryException&) {
         // A missing value, or one of another type, ends the reading here;
         // what was already applied stays.

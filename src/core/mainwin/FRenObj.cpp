@@ -7,6 +7,8 @@
 #include "platform/classlib/UiService.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +16,50 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString unstorableCharacters(const QString& text)
+namespace ObjectDialogParts {
+
+TPatternPanel* MakeClientPanel(QDialog& dialog)
+{
+    auto* outer = new QVBoxLayout(&dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new TPatternPanel(nullptr);
+    panel->SetName(QStringLiteral("PanelClient"));
+    panel->SetCaption(QString());
+    if (TFormNorvexMain* main = TFormNorvexMain::instance())
+        panel->SetPatternHolder(main->PatternHolderChild());
+    outer->addWidget(panel);
+    return panel;
+}
+
+void AddNameAndDescription(QFormLayout& form, QWidget* parent, QLineEdit*& name, QLineEdit*& description)
+{
+    name = new QLineEdit(parent);
+    name->setObjectName(QStringLiteral("EditName"));
+    name->setMaxLength(TFormRenObject::kMaxNameLength);
+    description = new QLineEdit(parent);
+    description->setObjectName(QStringLiteral("EditDesc"));
+    description->setMaxLength(TFormRenObject::kMaxDescriptionLength);
+    form.addRow(QStringLiteral("&Name"), name);
+    form.addRow(QStringLiteral("&Description"), description);
+}
+
+void AddOkCancel(QDialog& dialog, QBoxLayout& column, QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ok = new QPushButton(QStringLiteral("&OK"), parent);
+    ok->setObjectName(QStringLiteral("BtnOk"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("&Cancel"), parent);
+    cancel->setObjectName(QStringLiteral("BtnCancel"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    column.addLayout(buttons);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+}
+
+QString UnstorableCharacters(const QString& text)
 {
     QString bad;
     for (QChar c : text)
@@ -23,46 +67,49 @@ QString unstorableCharacters(const QString& text)
             bad += c;
     return bad;
 }
-} // namespace
+
+QString StartFolderFor(const QString& current)
+{
+    if (!current.isEmpty()) {
+        const QFileInfo info(current);
+        const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString ObjectTextProblem(const QString& name, const QString& description,
+                          const std::function<QString(const QString&)>& nameCheck, bool& inName)
+{
+    inName = true;
+    if (name.trimmed().isEmpty())
+        return Msg::InvalidName;
+    QString problem = TFormRenObject::NameProblem(name);
+    if (problem.isEmpty() && nameCheck)
+        problem = nameCheck(name);
+    if (!problem.isEmpty())
+        return problem;
+    inName = false;
+    return TFormRenObject::DescriptionProblem(description);
+}
+
+} // namespace ObjectDialogParts
+
+using ObjectDialogParts::UnstorableCharacters;
 
 TFormRenObject::TFormRenObject(QWidget* parent) : TFormNVXDialogVoid(parent)
 {
     setObjectName(QStringLiteral("FormRenObject"));
     setWindowTitle(Msg::TitleNewObject);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_panel = new TPatternPanel(nullptr);
-    m_panel->SetName(QStringLiteral("PanelClient"));
-    m_panel->SetCaption(QString());
-    if (TFormNorvexMain* main = TFormNorvexMain::instance())
-        m_panel->SetPatternHolder(main->PatternHolderChild());
-    outer->addWidget(m_panel);
+    m_panel = ObjectDialogParts::MakeClientPanel(*this);
 
     auto* column = new QVBoxLayout(m_panel);
     auto* form = new QFormLayout;
-    m_name = new QLineEdit(m_panel);
-    m_name->setObjectName(QStringLiteral("EditName"));
-    m_name->setMaxLength(kMaxNameLength);
-    m_desc = new QLineEdit(m_panel);
-    m_desc->setObjectName(QStringLiteral("EditDesc"));
-    m_desc->setMaxLength(kMaxDescriptionLength);
-    form->addRow(QStringLiteral("&Name"), m_name);
-    form->addRow(QStringLiteral("&Description"), m_desc);
+    ObjectDialogParts::AddNameAndDescription(*form, m_panel, m_name, m_desc);
     column->addLayout(form);
     column->addStretch();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_ok = new QPushButton(QStringLiteral("&OK"), m_panel);
-    m_ok->setObjectName(QStringLiteral("BtnOk"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("&Cancel"), m_panel);
-    m_cancel->setObjectName(QStringLiteral("BtnCancel"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    column->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, &TFormRenObject::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &TFormRenObject::reject);
+    ObjectDialogParts::AddOkCancel(*this, *column, m_panel, m_ok, m_cancel);
     setFixedSize(kDesignedWidth, 150);
 }
 
@@ -70,7 +117,7 @@ QString TFormRenObject::NameProblem(const QString& name)
 {
     if (name.contains(QLatin1Char('\t')) || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
         return QStringLiteral("The name can not hold tabs or line breaks.");
-    const QString bad = unstorableCharacters(name);
+    const QString bad = UnstorableCharacters(name);
     if (!bad.isEmpty())
         return QStringLiteral("The name holds characters that can not be stored: %1").arg(bad);
     return QString();
@@ -78,7 +125,7 @@ QString TFormRenObject::NameProblem(const QString& name)
 
 QString TFormRenObject::DescriptionProblem(const QString& description)
 {
-    const QString bad = unstorableCharacters(description);
+    const QString bad = UnstorableCharacters(description);
     if (!bad.isEmpty())
         return QStringLiteral("The description holds characters that can not be stored: %1").arg(bad);
     return QString();
@@ -88,6 +135,8 @@ void TFormRenObject::accept()
 {
     QString problem = NameProblem(m_name->text());
     QLineEdit* edit = m_name;
+    if (problem.isEmpty() && NameCheck && !m_name->text().trimmed().isEmpty())
+        problem = NameCheck(m_name->text());
     if (problem.isEmpty()) {
         problem = DescriptionProblem(m_desc->text());
         edit = m_desc;

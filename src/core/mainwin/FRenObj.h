@@ -7,9 +7,37 @@
 
 #include "core/childwin/FDlgVoid.h"
 
+#include <functional>
+
+class QBoxLayout;
+class QDialog;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class TPatternPanel;
+
+// The parts every object dialog repeats.
+namespace ObjectDialogParts {
+// The client pattern panel filling the dialog, with the main window's
+// child pattern.
+TPatternPanel* MakeClientPanel(QDialog& dialog);
+// The name (at most 64 characters) and description (255) edits, "EditName"
+// and "EditDesc", as rows of `form`.
+void AddNameAndDescription(QFormLayout& form, QWidget* parent, QLineEdit*& name, QLineEdit*& description);
+// The right-aligned "&OK" (default, runs accept) and "&Cancel" buttons.
+void AddOkCancel(QDialog& dialog, QBoxLayout& column, QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
+// The characters of `text` that code page 1252 cannot hold, once each.
+QString UnstorableCharacters(const QString& text);
+// Where a file or folder dialog starts for `current` (a file or folder
+// path, may be empty): its folder when it has one, else the user's
+// documents folder, never the program's working folder.
+QString StartFolderFor(const QString& current);
+// Why an object cannot take this name and description ("" when it can):
+// an empty name, texts the project file cannot hold, or what `nameCheck`
+// (may be empty) says of the name. `inName` tells which text is at fault.
+QString ObjectTextProblem(const QString& name, const QString& description,
+                          const std::function<QString(const QString&)>& nameCheck, bool& inName);
+} // namespace ObjectDialogParts
 
 class TFormRenObject : public TFormNVXDialogVoid {
     Q_OBJECT
@@ -24,6 +52,10 @@ public:
     QPushButton* BtnOk() const { return m_ok; }
     QPushButton* BtnCancel() const { return m_cancel; }
     TPatternPanel* PanelClient() const { return m_panel; }
+
+    // Why a typed name cannot be used, e.g. taken by a sibling ("" when
+    // it can); asked on OK for a name that is not blank. May be empty.
+    std::function<QString(const QString& name)> NameCheck;
 
     // Why a name or description cannot be stored ("" when it can).
     static QString NameProblem(const QString& name);

@@ -275,6 +275,8 @@ bool TNorvexProject::NewProject(const QString& name)
     Root->setExpanded(true);
     if (m_tree)
         m_tree->setUpdatesEnabled(true);
+    // The mirror menu holds the folders, so that objects added later join it.
+    BuildProjectMenu();
     return true;
 }
 

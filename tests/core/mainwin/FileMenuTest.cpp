@@ -171,7 +171,8 @@ TEST_F(MainWindowTest, ReopenOfAMissingFileDropsTheItem)
     QAction* item = main->ReopenMenu()->actions().first();
     ASSERT_EQ(item->data().toString(), gone);
     main->ReopenVoidItemClick(item);
-    EXPECT_EQ(messages(), QStringList{"???"});
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().contains(gone)); // named as missing
     EXPECT_EQ(main->RecentProjects(), QStringList{current});
     EXPECT_EQ(main->Project()->FileName, current);
     EXPECT_TRUE(main->Project()->IsOpen());

@@ -9,6 +9,7 @@
 #include "platform/dbengine/Registration.h"
 #include "platform/os/Registry.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 void processEvents()
@@ -109,6 +110,7 @@ QString MainWindowTest::makeProjectFile(const QString& name, const QString& proj
     TNorvexProject* project = main->Project();
     project->AddObject(project->DataForms, "Entry", &node)->Settings = QByteArray("form");
     const QString file = path(name);
+    QFile::remove(file); // made anew: Save As would ask before replacing it
     ui.answerSave(file);
     EXPECT_TRUE(main->ItemMainSaveAsClick());
     main->Project()->Modified = false;

@@ -60,11 +60,11 @@ TEST_F(MainWindowTest, StartShowsSplashThenEnablesTheMainWindow)
 TEST_F(MainWindowTest, FirstStartWithoutSettingsOpensNothing)
 {
     const QString project = makeProjectFile("Named.qvb", "Named");
-    start({project});
+    start();
     EXPECT_EQ(main->size(), QSize(640, 477));
     main->FormActivate();
     EXPECT_TRUE(main->Activated);
-    // No settings key: not even the project on the command line opens.
+    // No settings key: no last project to open.
     EXPECT_TRUE(main->Project()->FileName.isEmpty());
     const QList<QAction*> reopen = main->ReopenMenu()->actions();
     ASSERT_EQ(reopen.size(), 1);

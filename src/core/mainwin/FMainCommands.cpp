@@ -1,0 +1,595 @@
+// The project commands of the tree, its popup and the Project menu: New,
+// Rename, Edit, Copy, Delete, Delete All, Add Tables and the security
+// dialog. Every command checks the user's rights itself, whichever menu or
+// key reached it.
+#include "core/mainwin/FMain.h"
+
+#include "components/trees/MyTreeV.h"
+#include "core/MessRes.h"
+#include "core/StreamHL.h"
+#include "core/childwin/FChlVoid.h"
+#include "core/mainwin/FRenObj.h"
+#include "core/mainwin/ProjectNodes.h"
+#include "core/project/NVXPrj.h"
+#include "platform/classlib/ClassInfo.h"
+#include "platform/classlib/ComponentStream.h"
+#include "platform/classlib/Cp1252.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
+#include "platform/dbengine/Database.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <memory>
+
+namespace {
+
+// At most this many names are listed in a question.
+constexpr int kListedNames = 15;
+
+QString listOfNames(const QStringList& names)
+{
+    QStringList shown = names.mid(0, kListedNames);
+    QString text = QStringLiteral("  ") + shown.join(QStringLiteral("\n  "));
+    if (names.size() > kListedNames)
+        text += QStringLiteral("\n  ... and %1 more").arg(names.size() - kListedNames);
+    return text;
+}
+
+int childCountOf(const TTreeNode* database, const QString& subfolder)
+{
+    for (int i = 0; database && i < database->Count(); ++i)
+        if (database->Item(i)->Text() == subfolder)
+            return database->Item(i)->Count();
+    return 0;
+}
+
+// Closes a window without its save question: its object goes anyway.
+void closeWithoutQuestion(TFormNVXChildVoid* window)
+{
+    if (!window)
+        return;
+    window->Modified = false;
+    window->Close();
+}
+
+TNorvexObject* objectOf(const TNorvexProject& project, const TTreeNode* node)
+{
+    return project.ObjectOfNode(node);
+}
+
+// The selected node when the user may change the project and the tree
+// offers the command there; nullptr otherwise.
+TTreeNode* nodeForCommand(const TNorvexProject& project, TMyTreeView* tree, bool TTreeCommandStates::*command)
+{
+    TTreeNode* node = tree->Selected();
+    if (!project.IsOpen() || !project.HasRight(3) || !node || !(TreeCommandStates(project, node).*command))
+        return nullptr;
+    return node;
+}
+
+// A table or query window's stored definition names the window and its
+// query after the object ("[Tab] <database>.<name>"): a copy is stored
+// under its own names, so that both can be open side by side and links
+// find each by its caption. Raises on a definition that cannot be read.
+QByteArray retitledDefinition(const QByteArray& definition, bool table, const QString& databaseText,
+                              const QString& name)
+{
+    const QString className = table ? QStringLiteral("TFormNVXChildTable") : QStringLiteral("TFormNVXChildQuery");
+    const TClassInfo* info = TClassRegistry::find(className);
+    if (!info || !info->canCreate())
+        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+    std::unique_ptr<TPersistent> made(info->create(nullptr));
+    auto* window = dynamic_cast<TFormNVXChildVoid*>(made.get());
+    if (!window)
+        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+    window->ReadDefinition(definition);
+    const QString title = databaseText + QLatin1Char('.') + name;
+    window->SetName(TFormNorvexMain::MakeComponentName((table ? QStringLiteral("FormTable") : QStringLiteral("FormQuery"))
+                                                       + databaseText + name));
+    window->SetCaption((table ? QStringLiteral("[Tab] ") : QStringLiteral("[Qry] ")) + title);
+    if (TComponent* query = window->FindComponent(QStringLiteral("QueryMaster")))
+        if (const TPropInfo* caption = query->classInfo().findProperty(QStringLiteral("Caption")); caption && caption->set)
+            caption->set(*query, title);
+    const QByteArray written = window->WriteDefinition();
+    window->Modified = false;
+    return written;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- names
+
+QString TFormNorvexMain::NewObjectNameProblem(const TTreeNode* folder, const QString& name,
+                                              const TTreeNode* except) const
+{
+    if (name.trimmed().isEmpty())
+        return QStringLiteral("The name is empty.");
+    const QString problem = TFormRenObject::NameProblem(name);
+    if (!problem.isEmpty())
+        return problem;
+    // A table's window is named "<database>.<table>": the first point must
+    // end the database's name.
+    if (folder && folder == m_project->DataBases && name.contains(QLatin1Char('.')))
+        return QStringLiteral("A database name cannot hold a point: its tables and queries are named "
+                              "\"<database>.<name>\".");
+    for (int i = 0; folder && i < folder->Count(); ++i) {
+        const TTreeNode* sibling = folder->Item(i);
+        if (sibling != except && sibling->Text().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("An object named \"%1\" is already in \"%2\".").arg(sibling->Text(), folder->Text());
+    }
+    return QString();
+}
+
+QStringList TFormNorvexMain::ObjectsReferringToDatabase(const TTreeNode* databaseNode) const
+{
+    QStringList found;
+    if (!databaseNode)
+        return found;
+    QList<QByteArray> needles;
+    for (const char* prefix : {"[Tab] ", "[Qry] "}) {
+        const std::optional<QByteArray> bytes =
+            cp1252::encode(QString::fromLatin1(prefix) + databaseNode->Text() + QLatin1Char('.'));
+        if (bytes)
+            needles << bytes->toLower();
+    }
+    std::function<void(const TTreeNode*)> walk = [&](const TTreeNode* node) {
+        for (int i = 0; i < node->Count(); ++i) {
+            const TTreeNode* child = node->Item(i);
+            if (const TNorvexObject* object = objectOf(*m_project, child)) {
+                const QByteArray settings = object->Settings.toLower();
+                qsizetype uses = 0;
+                for (const QByteArray& needle : needles)
+                    uses += settings.count(needle);
+                // A table or query of the database names itself once; that
+                // caption is renamed with the database.
+                if (uses > 0 && node->Parent() == databaseNode
+                    && (node->Text() == Msg::FolderTables || node->Text() == Msg::FolderQueries))
+                    --uses;
+                if (uses > 0)
+                    found << child->Text();
+            }
+            walk(child);
+        }
+    };
+    if (m_project->Root)
+        walk(m_project->Root);
+    // Open windows keep their captions too, and links name them.
+    for (TFormNVXChildVoid* child : MDIChildren()) {
+        const std::optional<QByteArray> caption = cp1252::encode(child->Caption());
+        for (const QByteArray& needle : needles)
+            if (caption && caption->toLower().startsWith(needle) && !found.contains(child->Caption())) {
+                found << child->Caption();
+                break;
+            }
+    }
+    return found;
+}
+
+// Gives a database a new name: its tables and queries are stored again
+// under captions with the new name. Refused, with the reason, while other
+// objects or open windows name its objects by the old one.
+static QString renameDatabase(TFormNorvexMain& main, TNorvexProject& project, TTreeNode* database, const QString& name)
+{
+    const QStringList users = main.ObjectsReferringToDatabase(database);
+    if (!users.isEmpty())
+        return QStringLiteral("These objects and windows name the database's tables and queries by its name, and "
+                              "would no longer find them (close the windows and remove those links first):\n")
+               + listOfNames(users);
+    QList<std::pair<TNorvexObject*, QByteArray>> rewritten;
+    for (int s = 0; s < database->Count(); ++s) {
+        TTreeNode* subfolder = database->Item(s);
+        const bool tables = subfolder->Text() == Msg::FolderTables;
+        if (!tables && subfolder->Text() != Msg::FolderQueries)
+            continue;
+        for (int i = 0; i < subfolder->Count(); ++i) {
+            TNorvexObject* object = project.ObjectOfNode(subfolder->Item(i));
+            if (!object)
+                continue;
+            try {
+                rewritten.append({object, retitledDefinition(object->Settings, tables, name, subfolder->Item(i)->Text())});
+            } catch (const Exception& e) {
+                return QStringLiteral("the definition of \"%1\" cannot be read: ").arg(subfolder->Item(i)->Text())
+                       + e.message();
+            }
+        }
+    }
+    for (const auto& [object, settings] : rewritten)
+        object->Settings = settings;
+    database->SetText(name);
+    return QString();
+}
+
+// ---------------------------------------------------------------- editors
+
+bool TFormNorvexMain::RunObjectEditor(TTreeNode* node, TNorvexObject* object, QString& name, QString& description,
+                                      TComponent*& component)
+{
+    if (RunObjectEditorHook)
+        return RunObjectEditorHook(node, object, name, description, component);
+    const TProjectNodeClass c = ClassifyProjectNode(*m_project, node);
+    const QString& kind = c.folder;
+    if (kind == Msg::FolderDataBases) {
+        auto* database = dynamic_cast<TDatabase*>(component);
+        const bool ok = EditDatabaseObject(name, description, database);
+        component = database;
+        return ok;
+    }
+    if (kind == Msg::FolderDataForms)
+        return EditDataFormObject(name, description, dynamic_cast<TFormNVXChildVoid*>(component));
+    if (kind == Msg::FolderAnalysisModules)
+        return EditAnalysisObject(name, description, dynamic_cast<TFormNVXChildVoid*>(component));
+    if (kind == Msg::FolderReports)
+        return EditReportObject(name, description, component, object);
+    if (kind == Msg::FolderBatches)
+        return m_project->HasRight(2) && EditBatchObject(name, description, component, object);
+    if (kind == Msg::FolderSchemes) {
+        component = EditSchemeObject(name, description, object != nullptr);
+        return component != nullptr;
+    }
+    if (kind == Msg::FolderExternModules) {
+        ShowMessage(QStringLiteral("External modules are not part of the program yet."));
+        return false;
+    }
+    if (kind == Msg::FolderTables || kind == Msg::FolderQueries) {
+        auto* window = dynamic_cast<TFormNVXChildVoid*>(component);
+        const bool ok = kind == Msg::FolderTables ? EditTableObject(c.database, name, window, description)
+                                                  : EditQueryObject(c.database, name, window, description);
+        component = window;
+        return ok;
+    }
+    if (kind == Msg::FolderSQLScripts)
+        return m_project->HasRight(2) && EditSQLScriptObject(c.database, name, component, object, description);
+    return false;
+}
+
+void TFormNorvexMain::storeObjectSettings(TNorvexObject* object, TComponent* component, bool writeDatabaseDisconnected)
+{
+    if (auto* database = dynamic_cast<TDatabase*>(component)) {
+        if (!writeDatabaseDisconnected) {
+            object->Settings = WriteComponentRes(QString(), database);
+            return;
+        }
+        database->SetConnected(false);
+        object->Settings = WriteComponentRes(QString(), database);
+        try {
+            database->SetConnected(true);
+        } catch (const Exception& e) {
+            ShowError(Msg::UnableToConnectDatabase + e.message());
+        }
+        return;
+    }
+    if (auto* window = dynamic_cast<TFormNVXChildVoid*>(component)) {
+        object->Settings = window->WriteDefinition();
+        return;
+    }
+    object->Settings = WriteComponentRes(QString(), component);
+}
+
+// What an editor made for an object that could not be added goes again:
+// no connected database and no window without object are left behind.
+void TFormNorvexMain::discardNewComponent(TComponent* component)
+{
+    if (auto* database = dynamic_cast<TDatabase*>(component)) {
+        try {
+            database->Close();
+        } catch (const Exception&) {
+        }
+        delete database;
+        return;
+    }
+    if (auto* window = dynamic_cast<TFormNVXChildVoid*>(component))
+        closeWithoutQuestion(window);
+    // The shared holders (StreamHolder, QueryExec) stay with the main window.
+}
+
+// ---------------------------------------------------------------- New
+
+void TFormNorvexMain::ItemTreeNewClick()
+{
+    TTreeNode* folder = m_tree->Selected();
+    if (!m_project->IsOpen() || !m_project->HasRight(3) || !folder)
+        return;
+    const TProjectNodeClass c = ClassifyProjectNode(*m_project, folder);
+    if (c.kind != TProjectNodeKind::Folder && c.kind != TProjectNodeKind::DatabaseFolder)
+        return;
+    const int extra = ExtraRightOfFolder(c.folder);
+    if (extra && !m_project->HasRight(extra))
+        return;
+
+    QString name, description;
+    TComponent* component = nullptr;
+    bool confirmed = false;
+    try {
+        confirmed = RunObjectEditor(folder, nullptr, name, description, component);
+    } catch (const Exception& e) {
+        ShowError(Msg::UnableToCreateObject + QStringLiteral(": ") + e.message());
+    }
+    if (confirmed) {
+        name = name.trimmed();
+        const QString problem = NewObjectNameProblem(folder, name);
+        TTreeNode* node = nullptr;
+        TNorvexObject* object = problem.isEmpty() ? m_project->AddObject(folder, name, &node) : nullptr;
+        if (!object) {
+            discardNewComponent(component);
+            ShowMessage(problem.isEmpty() ? Msg::UnableToCreateObject
+                                          : Msg::UnableToCreateObject + QStringLiteral(": ") + problem);
+        } else {
+            object->Description = description;
+            auto* window = dynamic_cast<TFormNVXChildVoid*>(component);
+            if (dynamic_cast<TDatabase*>(component) || window)
+                object->Window = component;
+            try {
+                storeObjectSettings(object, component, true);
+            } catch (const Exception& e) {
+                ShowError(QStringLiteral("The settings of \"%1\" could not be stored: ").arg(name) + e.message());
+            }
+            if (auto* holder = dynamic_cast<TStreamHolder*>(component))
+                holder->SetDataSize(0); // the shared holder keeps nothing between commands
+            m_project->Modified = true;
+            if (window)
+                AddWindowMenuItem(window);
+            m_tree->SetSelected(node);
+        }
+    }
+    RefreshDependentChildren();
+}
+
+// ---------------------------------------------------------------- Edit
+
+void TFormNorvexMain::ItemTreeEditClick()
+{
+    TTreeNode* node = m_tree->Selected();
+    if (!m_project->IsOpen() || !node)
+        return;
+    const TProjectNodeClass c = ClassifyProjectNode(*m_project, node);
+    if (c.kind == TProjectNodeKind::Root) {
+        // Local-save settings apply from the next load of the project.
+        if (m_project->HasRight(5) && EditProjectSecurity())
+            m_project->Modified = true;
+        return;
+    }
+    if (c.kind != TProjectNodeKind::Object && c.kind != TProjectNodeKind::DatabaseObject)
+        return;
+    if (!m_project->HasRight(3))
+        return;
+    const int extra = ExtraRightOfFolder(c.folder);
+    if (extra && !m_project->HasRight(extra))
+        return;
+    TNorvexObject* object = m_project->ObjectOfNode(node);
+    if (!object) {
+        ShowMessage(Msg::UnableToModifyObject);
+        return;
+    }
+    // Windows are edited open.
+    TComponent* component = nullptr;
+    if (c.folder == Msg::FolderDataForms)
+        component = OpenDataFormObject(object);
+    else if (c.folder == Msg::FolderAnalysisModules)
+        component = OpenAnalysisObject(object);
+    else if (c.folder == Msg::FolderTables)
+        component = OpenTableObject(object, this, true);
+    else if (c.folder == Msg::FolderQueries)
+        component = OpenQueryObject(object, this, true);
+    else if (c.folder == Msg::FolderDataBases)
+        component = object->Window;
+    const bool needsWindow = c.folder == Msg::FolderDataForms || c.folder == Msg::FolderAnalysisModules
+                             || c.folder == Msg::FolderTables || c.folder == Msg::FolderQueries;
+    if (needsWindow && !component) {
+        RefreshDependentChildren();
+        return; // the opener said why
+    }
+
+    QString name = node->Text();
+    QString description = object->Description;
+    bool confirmed = false;
+    try {
+        confirmed = RunObjectEditor(node, object, name, description, component);
+    } catch (const Exception& e) {
+        ShowError(Msg::UnableToModifyObject + QStringLiteral(": ") + e.message());
+    }
+    // The editor may have let the node go (a database deleted meanwhile).
+    if (confirmed && nodeInProject(node) && m_project->ObjectOfNode(node) == object) {
+        name = name.trimmed();
+        if (name != node->Text()) {
+            QString problem = NewObjectNameProblem(node->Parent(), name, node);
+            if (problem.isEmpty() && c.folder == Msg::FolderDataBases)
+                problem = renameDatabase(*this, *m_project, node, name);
+            if (problem.isEmpty()) {
+                node->SetText(name);
+                if (QAction* item = m_project->FindMenuItem(node))
+                    item->setText(name);
+            } else {
+                ShowMessage(QStringLiteral("The settings are stored, but the object keeps the name \"%1\": ")
+                                .arg(node->Text())
+                            + problem);
+            }
+        }
+        object->Description = description;
+        if (QAction* item = m_project->FindMenuItem(node))
+            item->setStatusTip(description);
+        object->Settings.clear();
+        try {
+            storeObjectSettings(object, component, false);
+        } catch (const Exception& e) {
+            ShowError(QStringLiteral("The settings of \"%1\" could not be stored: ").arg(node->Text()) + e.message());
+        }
+        if (auto* holder = dynamic_cast<TStreamHolder*>(component))
+            holder->SetDataSize(0);
+        m_project->Modified = true;
+    }
+    RefreshDependentChildren();
+}
+
+// ---------------------------------------------------------------- Rename
+
+void TFormNorvexMain::ItemTreeRenameClick()
+{
+    TTreeNode* node = nodeForCommand(*m_project, m_tree, &TTreeCommandStates::rename);
+    if (!node)
+        return;
+    TNorvexObject* object = m_project->ObjectOfNode(node);
+    if (!object)
+        return;
+    QString name = node->Text();
+    QString description = object->Description;
+    const auto edit = EditNameAndDescription ? EditNameAndDescription : &TFormRenObject::Execute;
+    if (edit(Msg::TitleRenameObject, name, description) && !name.trimmed().isEmpty()) {
+        name = name.trimmed();
+        const bool isRoot = node == m_project->Root;
+        QString problem = isRoot ? TFormRenObject::NameProblem(name) : NewObjectNameProblem(node->Parent(), name, node);
+        if (problem.isEmpty() && node->Parent() == m_project->DataBases && name != node->Text())
+            problem = renameDatabase(*this, *m_project, node, name);
+        if (!problem.isEmpty()) {
+            ShowMessage(QStringLiteral("\"%1\" is not renamed: ").arg(node->Text()) + problem);
+        } else {
+            node->SetText(name);
+            object->Description = description;
+            if (isRoot)
+                m_project->Name = name;
+            if (QAction* item = m_project->FindMenuItem(node)) {
+                item->setText(name);
+                item->setStatusTip(description);
+            }
+            m_project->Modified = true;
+        }
+    }
+    RefreshDependentChildren();
+}
+
+// ---------------------------------------------------------------- Copy
+
+void TFormNorvexMain::ItemTreeDoubleClick()
+{
+    TTreeNode* node = nodeForCommand(*m_project, m_tree, &TTreeCommandStates::copy);
+    if (!node)
+        return;
+    const TNorvexObject* source = m_project->ObjectOfNode(node);
+    if (!source)
+        return;
+    QString name;
+    QString description = source->Description;
+    const auto edit = EditNameAndDescription ? EditNameAndDescription : &TFormRenObject::Execute;
+    if (!edit(Msg::TitleNewObject, name, description) || name.trimmed().isEmpty())
+        return;
+    name = name.trimmed();
+    TTreeNode* folder = node->Parent();
+    const QString problem = NewObjectNameProblem(folder, name);
+    TTreeNode* copyNode = nullptr;
+    TNorvexObject* copy = problem.isEmpty() ? m_project->AddObject(folder, name, &copyNode) : nullptr;
+    if (!copy) {
+        ShowMessage(problem.isEmpty() ? Msg::UnableToCreateObject
+                                      : Msg::UnableToCreateObject + QStringLiteral(": ") + problem);
+        return;
+    }
+    copy->Description = description;
+    // The settings, not the layout: the copy opens with the default layout.
+    copy->Settings = source->Settings;
+    const TProjectNodeClass c = ClassifyProjectNode(*m_project, node);
+    if (c.kind == TProjectNodeKind::DatabaseObject && c.folder != Msg::FolderSQLScripts) {
+        try {
+            copy->Settings = retitledDefinition(source->Settings, c.folder == Msg::FolderTables, c.database->Text(), name);
+        } catch (const Exception& e) {
+            ShowWarning(QStringLiteral("\"%1\" keeps the window names of \"%2\": ").arg(name, node->Text())
+                        + e.message());
+        }
+    }
+    m_project->Modified = true;
+    m_tree->SetSelected(copyNode);
+}
+
+// ---------------------------------------------------------------- Delete
+
+void TFormNorvexMain::ItemTreeDeleteClick()
+{
+    TTreeNode* node = m_tree->Selected();
+    if (!m_project->IsOpen() || !m_project->HasRight(3) || !node)
+        return;
+    TNorvexObject* object = ObjectOfObjectNode(*m_project, node);
+    if (!object)
+        return;
+    const bool isDatabase = node->Parent() == m_project->DataBases;
+    QString question = QStringLiteral("Do You want to Delete \"%1\"?").arg(node->Text());
+    if (isDatabase)
+        question = QStringLiteral("Do You want to Delete the database \"%1\" with its %2 tables, %3 queries and "
+                                  "%4 SQL scripts?")
+                       .arg(node->Text())
+                       .arg(childCountOf(node, Msg::FolderTables))
+                       .arg(childCountOf(node, Msg::FolderQueries))
+                       .arg(childCountOf(node, Msg::FolderSQLScripts));
+    if (UiService().confirm(question, TConfirmButtons::YesNo) != TConfirmResult::Yes)
+        return;
+    auto* database = isDatabase ? dynamic_cast<TDatabase*>(object->Window) : nullptr;
+    // A window that shows a deleted object stays open, with no object.
+    m_project->DeleteObject(node);
+    if (database) {
+        // Its tables' and queries' windows keep their grids; the closed
+        // database lets their datasets go before it is freed.
+        bool closed = true;
+        try {
+            database->Close();
+        } catch (const Exception& e) {
+            closed = false;
+            ShowError(QStringLiteral("The database could not be disconnected: ") + e.message());
+        }
+        if (closed)
+            delete database;
+    }
+    m_project->Modified = true;
+    TreeViewPrjChange();
+    RefreshDependentChildren();
+}
+
+void TFormNorvexMain::ItemTreeEraseAllClick()
+{
+    TTreeNode* folder = nodeForCommand(*m_project, m_tree, &TTreeCommandStates::removeAll);
+    if (!folder)
+        return;
+    if (folder->Count() == 0) {
+        ShowMessage(QStringLiteral("The folder \"%1\" is empty.").arg(folder->Text()));
+        return;
+    }
+    QStringList names;
+    for (int i = 0; i < folder->Count(); ++i)
+        names << folder->Item(i)->Text();
+    if (UiService().confirm(Msg::AskDeleteAllObjects + QStringLiteral("\n") + listOfNames(names),
+                            TConfirmButtons::YesNo)
+        != TConfirmResult::Yes)
+        return;
+    for (int i = 0; i < folder->Count(); ++i)
+        if (TNorvexObject* object = m_project->ObjectOfNode(folder->Item(i)))
+            if (auto* window = dynamic_cast<TFormNVXChildVoid*>(object->Window))
+                window->Close(); // with its own save question
+    m_project->DeleteFolderObjects(folder);
+    m_project->Modified = true;
+    QCoreApplication::processEvents();
+    TreeViewPrjChange();
+    RefreshDependentChildren();
+}
+
+// ---------------------------------------------------------------- Add Tables, security
+
+void TFormNorvexMain::ItemPrjAddTabsClick()
+{
+    TTreeNode* node = m_tree->Selected();
+    if (!m_project->IsOpen() || !m_project->HasRight(3) || !node || node->Parent() != m_project->DataBases)
+        return;
+    TNorvexObject* object = m_project->ObjectOfNode(node);
+    if (!object) {
+        ShowMessage(Msg::UnableToModifyObject);
+        return;
+    }
+    AddTablesToDatabase(node, object);
+}
+
+void TFormNorvexMain::ItemPrjSetSecClick()
+{
+    if (!m_project->IsOpen() || !m_project->HasRight(5))
+        return;
+    if (!EditProjectSecurity())
+        return;
+    m_project->ReadLocalSaveSettings();
+    m_project->Modified = true;
+    TreeViewPrjChange();
+}

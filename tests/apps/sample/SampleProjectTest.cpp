@@ -1,0 +1,227 @@
+// The sample project a new user starts with: written into a folder of its
+// own, opened from the command line by the main window, its tables show
+// their rows, the orders query leads the order lines through its detail
+// link, and the scheme brings both back.
+#include "sample/SampleProject.h"
+
+#include "components/trees/ChkTreeV.h"
+#include "components/trees/ListView.h"
+#include "components/trees/TreeNode.h"
+#include "core/MessRes.h"
+#include "core/StreamHL.h"
+#include "core/Stringhl.h"
+#include "core/mainwin/FMain.h"
+#include "core/project/NVXPrj.h"
+#include "datasets/EnhQuery.h"
+#include "datasets/FQueries.h"
+#include "datasets/FTables.h"
+#include "platform/classlib/ComponentStream.h"
+#include "platform/classlib/ScriptedUiService.h"
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Fields.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+namespace {
+
+void processEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+class SampleProjectTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterSampleClasses();
+        folder = std::make_unique<QTemporaryDir>();
+        ScriptedUiService quiet;
+        TUiServiceOverride use(quiet);
+        TMainWindowOptions options;
+        options.settingsFile = QDir(folder->path()).filePath("writer.conf");
+        options.executablePath = QDir(folder->path()).filePath("Quarvel");
+        auto writer = std::make_unique<TFormNorvexMain>(options);
+        files = WriteSample(QDir(folder->path()).filePath("Sample"), *writer);
+        writer->Project()->Modified = false;
+        writer.reset();
+        processEvents();
+        for (const auto& q : quiet.questions())
+            if (q.text != Msg::SchemeSaved) // the one note that capturing a scheme gives
+                writerMessages << q.text;
+    }
+    static void TearDownTestSuite() { folder.reset(); }
+
+    void SetUp() override
+    {
+        useUi = std::make_unique<TUiServiceOverride>(ui);
+        TMainWindowOptions options;
+        options.settingsFile = QDir(folder->path()).filePath("settings.conf");
+        options.executablePath = QDir(folder->path()).filePath("Quarvel");
+        options.arguments = {files.project};
+        main = std::make_unique<TFormNorvexMain>(options);
+        main->FormActivate();
+    }
+    void TearDown() override
+    {
+        main->Project()->Modified = false;
+        for (TFormNVXChildVoid* child : main->MDIChildren())
+            child->Modified = false;
+        main->CloseProject();
+        main.reset();
+        processEvents();
+        useUi.reset();
+    }
+
+    QStringList messages() const
+    {
+        QStringList list;
+        for (const auto& q : ui.questions())
+            if (q.kind == ScriptedUiService::Kind::Message)
+                list << q.text;
+        return list;
+    }
+    TTreeNode* databaseFolder(const QString& text) const
+    {
+        TTreeNode* database = main->Project()->DataBases->Item(0);
+        for (int i = 0; i < database->Count(); ++i)
+            if (database->Item(i)->Text() == text)
+                return database->Item(i);
+        return nullptr;
+    }
+    static QStringList texts(const TTreeNode* folder)
+    {
+        QStringList list;
+        for (int i = 0; folder && i < folder->Count(); ++i)
+            list << folder->Item(i)->Text();
+        return list;
+    }
+    // The window's rows shown from "All the Records", as a double click on it.
+    static void showAllRecords(TFormNVXChildDataSet& window)
+    {
+        window.TreeViewFilters()->SetSelected(window.GroupNode(TFormNVXChildDataSet::fgAllRecords));
+        window.ApplySelectedFilter();
+    }
+    static std::set<int> orderIdsOf(TDataSet& dataSet)
+    {
+        std::set<int> ids;
+        dataSet.DisableControls();
+        dataSet.First();
+        for (; !dataSet.Eof(); dataSet.Next())
+            ids.insert(dataSet.FieldByName("ORDER_ID")->AsInteger());
+        dataSet.First();
+        dataSet.EnableControls();
+        return ids;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> folder;
+    static inline TSampleFiles files;
+    static inline QStringList writerMessages;
+    ScriptedUiService ui;
+    std::unique_ptr<TUiServiceOverride> useUi;
+    std::unique_ptr<TFormNorvexMain> main;
+};
+
+TEST_F(SampleProjectTest, OpensWithItsDatabaseConnectedAndEveryObjectInPlace)
+{
+    EXPECT_TRUE(writerMessages.isEmpty()) << writerMessages.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo(files.database).isFile());
+    TNorvexProject* project = main->Project();
+    ASSERT_TRUE(project->IsOpen());
+    EXPECT_EQ(project->FileName, files.project);
+    EXPECT_EQ(project->Name, kSampleProjectName);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+
+    ASSERT_EQ(project->DataBases->Count(), 1);
+    TNorvexObject* database = project->ObjectOfNode(project->DataBases->Item(0));
+    auto* db = dynamic_cast<TDatabase*>(database->Window);
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->Connected());
+    EXPECT_FALSE(database->Settings.toUpper().contains("PASSWORD"));
+
+    EXPECT_EQ(texts(databaseFolder("Tables")), (QStringList{"Customers", "Products", "Orders", "Order Lines"}));
+    EXPECT_EQ(texts(databaseFolder("Queries")), (QStringList{kSampleOrdersQuery, kSampleSalesQuery}));
+    EXPECT_EQ(texts(databaseFolder("SQL Scripts")), QStringList{kSampleScript});
+    EXPECT_EQ(texts(project->Schemes), QStringList{kSampleScheme});
+
+    // The script is the program's action query, read back as it runs.
+    TEnhQuery script;
+    ReadComponentRes(project->ObjectOfNode(databaseFolder("SQL Scripts")->Item(0))->Settings, &script);
+    EXPECT_EQ(script.DatabaseName(), "QUARVEL->Sample");
+    EXPECT_TRUE(script.SQL()->Text().startsWith("UPDATE ORDERS SET STATUS")) << script.SQL()->Text().toStdString();
+
+    TQuery count;
+    count.SetDatabaseName("QUARVEL->Sample");
+    count.SQL()->Add("SELECT (SELECT COUNT(*) FROM ORDER_LINES), (SELECT COUNT(*) FROM ORDERS WHERE ORDER_ID NOT IN "
+                     "(SELECT ORDER_ID FROM ORDER_LINES))");
+    count.Open();
+    EXPECT_EQ(count.Fields(0)->AsInteger(), 100000);
+    EXPECT_EQ(count.Fields(1)->AsInteger(), 0); // every order has lines
+}
+
+TEST_F(SampleProjectTest, TableWindowShowsItsRows)
+{
+    TFormNVXChildVoid* opened = main->OpenObjectByCaption(main.get(), "[Tab] Sample.Customers", true);
+    auto* window = dynamic_cast<TFormNVXChildTable*>(opened);
+    ASSERT_NE(window, nullptr) << messages().join('\n').toStdString();
+    showAllRecords(*window);
+    TEnhQuery* query = window->QueryMaster();
+    ASSERT_TRUE(query->Active()) << messages().join('\n').toStdString();
+    EXPECT_EQ(query->RecordCount(), 500);
+    EXPECT_EQ(query->FieldByName("CUST_ID")->AsInteger(), 1);
+    EXPECT_FALSE(query->FieldByName("NAME")->AsString().isEmpty());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_F(SampleProjectTest, QueryLeadsTheOrderLinesThroughItsDetailLink)
+{
+    auto* master = dynamic_cast<TFormNVXChildQuery*>(
+        main->OpenObjectByCaption(main.get(), "[Qry] Sample." + kSampleOrdersQuery, true));
+    ASSERT_NE(master, nullptr) << messages().join('\n').toStdString();
+    showAllRecords(*master);
+    ASSERT_TRUE(master->QueryMaster()->Active());
+    EXPECT_EQ(master->QueryMaster()->RecordCount(), 25000);
+
+    // The link list's item opens the detail, as a double click on it does.
+    ASSERT_EQ(master->ListViewLinks()->ItemCount(), 1);
+    master->ListViewLinks()->SetSelected(master->ListViewLinks()->Item(0));
+    master->ListViewLinksDblClick(nullptr);
+    auto* detail = dynamic_cast<TFormNVXChildTable*>(main->FindChildByCaption("[Tab] Sample.Order Lines"));
+    ASSERT_NE(detail, nullptr) << messages().join('\n').toStdString();
+    ASSERT_TRUE(detail->QueryMaster()->Active());
+
+    TDataSet& orders = *master->QueryMaster();
+    const int first = orders.FieldByName("ORDER_ID")->AsInteger();
+    EXPECT_EQ(orderIdsOf(*detail->QueryMaster()), std::set<int>{first});
+    // The detail follows its master's current record.
+    orders.Next();
+    const int second = orders.FieldByName("ORDER_ID")->AsInteger();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(orderIdsOf(*detail->QueryMaster()), std::set<int>{second});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_F(SampleProjectTest, SchemeReopensTheQueryWithItsDetailFollowing)
+{
+    main->OpenSchemeObject(main->Project()->ObjectOfNode(main->Project()->Schemes->Item(0)));
+    processEvents();
+    auto* master = dynamic_cast<TFormNVXChildQuery*>(main->FindChildByCaption("[Qry] Sample." + kSampleOrdersQuery));
+    auto* detail = dynamic_cast<TFormNVXChildTable*>(main->FindChildByCaption("[Tab] Sample.Order Lines"));
+    ASSERT_NE(master, nullptr) << messages().join('\n').toStdString();
+    ASSERT_NE(detail, nullptr) << messages().join('\n').toStdString();
+    ASSERT_TRUE(master->QueryMaster()->Active());
+    ASSERT_TRUE(detail->QueryMaster()->Active());
+    TDataSet& orders = *master->QueryMaster();
+    orders.Next();
+    orders.Next();
+    EXPECT_EQ(orderIdsOf(*detail->QueryMaster()), std::set<int>{orders.FieldByName("ORDER_ID")->AsInteger()});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+} // namespace
