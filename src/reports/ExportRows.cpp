@@ -210,7 +210,8 @@ bool IsQuotedStringType(int fieldType) { return IsStringType(TFieldType(fieldTyp
 void AppendDelimitedValue(QString& out, const QString& text, const QString& separator, bool quote)
 {
     const QChar q = QLatin1Char('\'');
-    bool needed = quote;
+    // Leading or trailing blanks are quoted too: readers trim bare values.
+    bool needed = quote || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
     if (!needed) {
         // One pass over the text for the characters that force quotes.
         const QChar first = separator.isEmpty() ? q : separator.front();

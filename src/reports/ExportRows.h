@@ -71,9 +71,9 @@ QString SeparatorFromText(const QString& text);
 bool IsQuotedStringType(int fieldType);
 // A value as written in delimited text. The value is put between single
 // quotes, each inner single quote doubled, when `quote` asks for it or when
-// it holds the separator, a single quote or a line break, so that a reader
-// of the file gets it back whole.
-QString DelimitedValue(const QString& text, const QString& separator, bool quote);
+// it holds the separator, a single quote, a line break or leading or
+// trailing blanks, so that a reader of the file gets it back whole.
+QString DelimitedValue(const QString& text, const QString& separator, bool quote = false);
 // The same, appended to `out`.
 void AppendDelimitedValue(QString& out, const QString& text, const QString& separator, bool quote);
 

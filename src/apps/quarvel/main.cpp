@@ -20,6 +20,7 @@
 #include "dbtools/batch/BatchServices.h"
 #include "dbtools/explorer/FNVXExplorer.h"
 #include "dbtools/tables/RegisterTableTools.h"
+#include "dbtools/textio/RegisterTextTools.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/UiService.h"
 #include "platform/controls/RegisterControls.h"
@@ -79,6 +80,7 @@ void registerLayerServices()
     RegisterDatabaseTools(hooks);
     RegisterTableTools(hooks);
     RegisterExplorerTools(hooks);
+    RegisterTextTools(hooks);
 }
 
 } // namespace

@@ -1,0 +1,346 @@
+// The text tools against their peers, on a table of 1,000,000 rows with five
+// text fields (SQLite):
+// - search: three words in the five text fields (the only hit in the last
+//   row) by the tool's searcher, beside the same LIKE query run through the
+//   SQLite C API and stepped to its end;
+// - import: 1,000,000 comma-separated lines into an empty table through
+//   the tool's import (the select opened as the dialog opens it), beside
+//   the sqlite3 shell's ".import --csv";
+// - export: the whole table to a comma-separated file with a title line,
+//   beside "sqlite3 -csv -header".
+// Each case runs in a fresh child process (memory as growth over a
+// baseline taken just before it), the two sides interleaved, medians of
+// the repetitions. The shell's process start is part of its time as
+// opening the database is part of ours. Memory is also measured at a
+// tenth of the rows: flat means about the same.
+//
+// Options: --quick (100,000 rows), --reps=N, --only=search|import|export. The tables are kept under
+// /tmp/quarvel-bench-textio between runs.
+
+#include "ChildRun.h"
+#include "SqliteScript.h"
+#include "dbtools/textio/ImpExpQuery.h"
+#include "dbtools/textio/TextExport.h"
+#include "dbtools/textio/TextImport.h"
+#include "dbtools/textio/TextSearch.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/dbengine/Database.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kDataDir = QStringLiteral("/tmp/quarvel-bench-textio");
+const char* kWords[] = {"KESTREL", "MARZIPAN", "OBSIDIAN"};
+const char* kTableDdl = "CREATE TABLE items (id INTEGER PRIMARY KEY, c1 VARCHAR(40), c2 VARCHAR(40), c3 VARCHAR(40), "
+                        "c4 VARCHAR(40), c5 VARCHAR(40), qty INTEGER);";
+
+[[noreturn]] void die(const QString& why)
+{
+    fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+    std::exit(1);
+}
+
+QString tablePath(int rows)
+{
+    return kDataDir + QStringLiteral("/items-%1.sqlite").arg(rows);
+}
+QString linesPath(int rows)
+{
+    return kDataDir + QStringLiteral("/lines-%1.csv").arg(rows);
+}
+QString emptyPath()
+{
+    return kDataDir + QStringLiteral("/empty.sqlite");
+}
+
+// Text made of syllables, so that LIKE has real text to look through.
+void makeData(int rows)
+{
+    QDir().mkpath(kDataDir);
+    if (!QFile::exists(emptyPath()) && !RunSqliteScript(emptyPath(), QString::fromLatin1(kTableDdl)))
+        die(QStringLiteral("cannot make the empty table"));
+    if (QFile::exists(tablePath(rows)) && QFile::exists(linesPath(rows)))
+        return;
+    QFile::remove(tablePath(rows));
+    const QString cte = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(rows);
+    const QString word = QStringLiteral("printf('%s%s%s row %d', substr('kalumenotiravesu', 1 + (i * %1) % 13, 3), "
+                                        "substr('dorapelinuxamo', 1 + (i * %2) % 11, 4), "
+                                        "substr('velgrasimotupern', 1 + (i * %3) % 12, 5), i)");
+    const QString sql = QString::fromLatin1(kTableDdl) + QStringLiteral("INSERT INTO items ") + cte
+                        + QStringLiteral("SELECT i, %1, %2, %3, %4, %5, i % 100 FROM n;")
+                              .arg(word.arg(7).arg(3).arg(5), word.arg(11).arg(5).arg(7), word.arg(13).arg(7).arg(3),
+                                   word.arg(17).arg(2).arg(9), word.arg(19).arg(9).arg(2))
+                        + QStringLiteral("UPDATE items SET c5 = c5 || ' obsidian' WHERE id = %1;").arg(rows);
+    if (!RunSqliteScript(tablePath(rows), sql))
+        die(QStringLiteral("cannot make the table"));
+    // The lines to import: the table as the shell writes CSV.
+    QProcess shell;
+    shell.setStandardOutputFile(linesPath(rows));
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), tablePath(rows), QStringLiteral("SELECT * FROM items")});
+    if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
+        die(QStringLiteral("cannot write the lines file"));
+}
+
+QString freshTarget(const QString& dir)
+{
+    const QString path = dir + QStringLiteral("/target.sqlite");
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    if (!QFile::copy(emptyPath(), path))
+        die(QStringLiteral("cannot copy the empty table"));
+    return path;
+}
+
+std::unique_ptr<TDatabase> openSqlite(const QString& file)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(QStringLiteral("KQ_QVB10_BenchText"));
+    db->SetDriverName(QStringLiteral("SQLITE"));
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+    db->SetLoginPrompt(false);
+    db->Open();
+    return db;
+}
+
+bool runShell(const QStringList& args, const QString& input, const QString& outputFile = QString())
+{
+    QProcess shell;
+    if (!outputFile.isEmpty())
+        shell.setStandardOutputFile(outputFile);
+    shell.start(QStringLiteral("sqlite3"), args);
+    if (!input.isEmpty())
+        shell.write(input.toUtf8());
+    shell.closeWriteChannel();
+    return shell.waitForFinished(600000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+// --- One side of one case, in a child process -------------------------------
+
+struct ChildArgs {
+    QString kind;
+    QString dir;
+    int rows = 0;
+};
+
+std::unique_ptr<TImpExpQuery> openItems()
+{
+    auto q = std::make_unique<TImpExpQuery>();
+    q->SetDatabaseName(QStringLiteral("KQ_QVB10_BenchText"));
+    q->SQL()->SetText(QStringLiteral("SELECT * FROM items"));
+    q->Open();
+    return q;
+}
+
+void searchOurs(int rows)
+{
+    auto db = openSqlite(tablePath(rows));
+    TTextSearcher searcher(db->connection());
+    const QString text = QStringLiteral("%1 %2 %3").arg(QLatin1String(kWords[0]), QLatin1String(kWords[1]), QLatin1String(kWords[2]));
+    if (!searcher.Begin(QStringLiteral("items"), ParseSearchWords(text, false), false))
+        die(QStringLiteral("no text fields"));
+    auto hit = searcher.Next();
+    if (!hit || hit->values[0].toInt() != rows || searcher.Next())
+        die(QStringLiteral("the search did not find the one hit"));
+}
+
+void searchRaw(int rows)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(tablePath(rows).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        die(QStringLiteral("cannot open the table"));
+    QStringList tests;
+    for (int c = 1; c <= 5; ++c)
+        for (int w = 0; w < 3; ++w)
+            tests.append(QStringLiteral("c%1 LIKE ? ESCAPE '\\'").arg(c));
+    const QByteArray sql = (QStringLiteral("SELECT * FROM items WHERE ") + tests.join(QStringLiteral(" OR "))).toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        die(QString::fromUtf8(sqlite3_errmsg(db)));
+    for (int i = 0; i < 15; ++i) {
+        const QByteArray pattern = QByteArray("%") + kWords[i % 3] + "%";
+        sqlite3_bind_text(stmt, i + 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
+    }
+    int found = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        if (sqlite3_column_int(stmt, 0) == rows)
+            ++found;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (found != 1)
+        die(QStringLiteral("the raw search did not find the one hit"));
+}
+
+void importOurs(const QString& target, int rows)
+{
+    auto db = openSqlite(target);
+    auto q = openItems();
+    TImportOptions options;
+    options.separator = QStringLiteral(",");
+    options.fields = {0, 1, 2, 3, 4, 5, 6};
+    options.columns = std::vector<bool>(7, true);
+    const TImportResult r = ImportDelimitedFile(*q, linesPath(rows), options);
+    if (!r.ok || r.imported != rows)
+        die(QStringLiteral("the import failed: %1 (%2 rows)").arg(r.error).arg(r.imported));
+}
+
+void importShell(const QString& target, int rows)
+{
+    if (!runShell({target}, QStringLiteral(".import --csv '%1' items\n").arg(linesPath(rows))))
+        die(QStringLiteral("the shell's import failed"));
+}
+
+void exportOurs(const QString& out, int rows)
+{
+    auto db = openSqlite(tablePath(rows));
+    auto q = openItems();
+    TExportOptions options;
+    options.separator = QStringLiteral(",");
+    options.fields = {0, 1, 2, 3, 4, 5, 6};
+    const TTextExportResult r = ExportDelimitedFile(*q, out, options);
+    if (!r.ok || r.rows != rows)
+        die(QStringLiteral("the export failed: %1").arg(r.error));
+}
+
+void exportShell(const QString& out, int rows)
+{
+    if (!runShell({QStringLiteral("-csv"), QStringLiteral("-header"), tablePath(rows), QStringLiteral("SELECT * FROM items")},
+                  QString(), out))
+        die(QStringLiteral("the shell's export failed"));
+}
+
+int runChild(const ChildArgs& a)
+{
+    const QString target = a.kind.startsWith(QStringLiteral("import")) ? freshTarget(a.dir) : QString();
+    const QString out = a.dir + QStringLiteral("/out.csv");
+    QFile::remove(out);
+    benchmem::PeakGrowth memory;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        if (a.kind == QStringLiteral("search-ours"))
+            searchOurs(a.rows);
+        else if (a.kind == QStringLiteral("search-peer"))
+            searchRaw(a.rows);
+        else if (a.kind == QStringLiteral("import-ours"))
+            importOurs(target, a.rows);
+        else if (a.kind == QStringLiteral("import-peer"))
+            importShell(target, a.rows);
+        else if (a.kind == QStringLiteral("export-ours"))
+            exportOurs(out, a.rows);
+        else if (a.kind == QStringLiteral("export-peer"))
+            exportShell(out, a.rows);
+        else
+            return 2;
+    } catch (const Exception& e) {
+        die(e.message());
+    }
+    benchmem::PrintFigure("seconds", clock.nsecsElapsed() / 1e9);
+    benchmem::PrintFigure("growthKiB", double(memory.growthKiB()));
+    return 0;
+}
+
+// --- The parent --------------------------------------------------------------
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct CaseResult {
+    double ours = 0, peer = 0, oursKiB = 0;
+};
+
+CaseResult runCase(const QString& kind, const QString& dir, int rows, int reps)
+{
+    std::vector<double> ours, peer, oursKiB;
+    for (int rep = 0; rep < reps; ++rep) {
+        const QStringList order = rep % 2 == 0 ? QStringList{QStringLiteral("ours"), QStringLiteral("peer")}
+                                               : QStringList{QStringLiteral("peer"), QStringLiteral("ours")};
+        for (const QString& side : order) {
+            const QMap<QString, double> f = benchmem::ChildFigures(
+                {QStringLiteral("--child=%1-%2").arg(kind, side), QStringLiteral("--dir=") + dir,
+                 QStringLiteral("--rows=%1").arg(rows)});
+            if (!f.contains(QStringLiteral("seconds")))
+                die(QStringLiteral("the %1 %2 run failed").arg(kind, side));
+            (side == QStringLiteral("ours") ? ours : peer).push_back(f.value(QStringLiteral("seconds")));
+            if (side == QStringLiteral("ours"))
+                oursKiB.push_back(f.value(QStringLiteral("growthKiB")));
+        }
+    }
+    return {median(ours), median(peer), median(oursKiB)};
+}
+
+void report(const char* what, const CaseResult& big, const CaseResult& small, double target)
+{
+    const double ratio = big.ours / big.peer;
+    printf("  %-44s ours %8.1f ms  peer %8.1f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, big.ours * 1e3,
+           big.peer * 1e3, ratio, target, ratio <= target ? "met" : "NOT MET");
+    printf("  %-44s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
+           small.oursKiB / 1024.0);
+    fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ChildArgs child;
+    bool quick = false;
+    int reps = 5;
+    QString only;
+    for (const QString& arg : app.arguments().mid(1)) {
+        if (arg.startsWith(QStringLiteral("--child=")))
+            child.kind = arg.mid(8);
+        else if (arg.startsWith(QStringLiteral("--dir=")))
+            child.dir = arg.mid(6);
+        else if (arg.startsWith(QStringLiteral("--rows=")))
+            child.rows = arg.mid(7).toInt();
+        else if (arg.startsWith(QStringLiteral("--reps=")))
+            reps = std::max(1, arg.mid(7).toInt());
+        else if (arg == QStringLiteral("--quick"))
+            quick = true;
+        else if (arg.startsWith(QStringLiteral("--only=")))
+            only = arg.mid(7);
+    }
+    if (!child.kind.isEmpty())
+        return runChild(child);
+
+    const int rows = quick ? 100000 : 1000000;
+    makeData(rows);
+    makeData(rows / 10);
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quarvel-bench-textio-XXXXXX"));
+    printf("Text tools, %d rows, medians of %d interleaved runs each:\n", rows, reps);
+    struct Case {
+        const char* kind;
+        const char* what;
+        double target;
+    } cases[] = {
+        {"search", "search 3 words in 5 fields / raw LIKE query", 1.5},
+        {"import", "import / sqlite3 .import", 2.0},
+        {"export", "export / sqlite3 -csv", 1.5},
+    };
+    for (const Case& c : cases) {
+        if (!only.isEmpty() && only != QLatin1String(c.kind))
+            continue;
+        const CaseResult big = runCase(QString::fromLatin1(c.kind), work.path(), rows, reps);
+        const CaseResult small = runCase(QString::fromLatin1(c.kind), work.path(), rows / 10, 1);
+        report(c.what, big, small, c.target);
+    }
+    return 0;
+}

@@ -1,0 +1,292 @@
+#include "dbtools/textio/TextImport.h"
+
+#include "dbtools/textio/DelimitedText.h"
+#include "dbtools/textio/ImpExpQuery.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/dbengine/Database.h"
+
+#include <QFile>
+#include <map>
+
+namespace {
+
+constexpr int kReasonsKept = 10;
+
+struct PendingRow {
+    qint64 line = 0;
+    int filled = 0;
+    std::vector<DbParam> params;
+};
+
+class Importer {
+public:
+    Importer(TImpExpQuery& query, const TImportOptions& options, TImportResult& result)
+        : m_query(query), m_options(options), m_result(result), m_db(*query.Database()), m_conn(m_db.connection())
+    {
+    }
+
+    bool prepare()
+    {
+        TImpExpQuery::Target target;
+        if (!m_query.ImportTarget(target)) {
+            m_result.ok = false;
+            m_result.error = QStringLiteral("The rows of this select cannot be written: select the columns of one table.");
+            return false;
+        }
+        m_table = m_conn.quoteTableName(target.table);
+        for (int index : m_options.fields) {
+            TField* field = m_query.Fields(index);
+            const QString column = target.columns[size_t(index)];
+            if (column.isEmpty()) {
+                m_result.ok = false;
+                m_result.error = QStringLiteral("The field %1 cannot be written: it is not a column of %2.")
+                                     .arg(field->FieldName(), target.table);
+                return false;
+            }
+            m_fields.push_back(field);
+            m_columns.append(m_conn.quoteIdentifier(column));
+        }
+        return true;
+    }
+
+    // Fills `row` from one record's values; false with the reason when a
+    // value does not convert.
+    bool convert(const QStringList& values, PendingRow& row, QString& reason)
+    {
+        row.params.clear();
+        qsizetype cursor = -1;
+        for (TField* field : m_fields) {
+            do
+                ++cursor;
+            while (cursor < values.size() && !columnChecked(cursor));
+            if (cursor >= values.size())
+                break;
+            try {
+                const QString& text = values[cursor];
+                row.params.push_back({text.isNull() ? Variant::Null() : field->ConvertValue(Variant(text)), field->DataType()});
+            } catch (const Exception& e) {
+                reason = e.message();
+                return false;
+            }
+        }
+        row.filled = int(row.params.size());
+        return true;
+    }
+
+    bool insert(const PendingRow& row, QString* reason)
+    {
+        try {
+            m_conn.execute(statement(row.filled), row.params);
+            return true;
+        } catch (const Exception& e) {
+            if (reason)
+                *reason = e.message();
+            return false;
+        }
+    }
+
+    void add(PendingRow& row)
+    {
+        QString reason;
+        if (insert(row, &reason)) {
+            // Rows are kept for writing again only where a failed statement
+            // ends the transaction.
+            if (m_replay)
+                m_pending.push_back(std::move(row));
+            if (++m_inTransaction >= m_options.rowsPerTransaction)
+                commit();
+            return;
+        }
+        bad(row.line, reason);
+        if (m_replay) {
+            recover();
+        } else if (!m_conn.inTransaction()) {
+            // The database gave the transaction up (a full disk, a lost
+            // file): what it held is gone, so the import stops here.
+            m_inTransaction = 0;
+            throw EDatabaseError(QStringLiteral("The import stopped at line %1: %2").arg(row.line).arg(reason));
+        }
+    }
+
+    void begin()
+    {
+        m_conn.detachCursors();
+        m_conn.startTransaction(m_db.TransIsolation());
+    }
+
+    void commit()
+    {
+        finish();
+        m_conn.startTransaction(m_db.TransIsolation());
+    }
+
+    void finish()
+    {
+        m_conn.commit();
+        m_result.imported += m_inTransaction;
+        m_inTransaction = 0;
+        m_pending.clear();
+    }
+
+    void abandon()
+    {
+        if (m_conn.inTransaction())
+            m_conn.rollback();
+        m_inTransaction = 0;
+        m_pending.clear();
+    }
+
+    void bad(qint64 line, const QString& reason)
+    {
+        m_result.badLines.push_back(line);
+        if (m_result.badReasons.size() < kReasonsKept)
+            m_result.badReasons.append(QStringLiteral("Line %1: %2").arg(line).arg(reason));
+    }
+
+private:
+    bool columnChecked(qsizetype index) const
+    {
+        return size_t(index) < m_options.columns.size() && m_options.columns[size_t(index)];
+    }
+
+    const QString& statement(int filled)
+    {
+        auto found = m_statements.find(filled);
+        if (found != m_statements.end())
+            return found->second;
+        QString sql = QStringLiteral("INSERT INTO ") + m_table;
+        if (filled == 0) {
+            sql += QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList marks;
+            for (int i = 1; i <= filled; ++i)
+                marks.append(m_conn.placeholder(i));
+            sql += QStringLiteral(" (") + m_columns.mid(0, filled).join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                   + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        return m_statements.emplace(filled, sql).first->second;
+    }
+
+    // A failed insert may have ended the transaction (servers abort it):
+    // the rows of this transaction are written again without the bad one.
+    void recover()
+    {
+        m_conn.rollback();
+        m_conn.startTransaction(m_db.TransIsolation());
+        for (size_t i = 0; i < m_pending.size();) {
+            QString reason;
+            if (insert(m_pending[i], &reason)) {
+                ++i;
+                continue;
+            }
+            bad(m_pending[i].line, reason);
+            m_pending.erase(m_pending.begin() + qsizetype(i));
+            --m_inTransaction;
+            m_conn.rollback();
+            m_conn.startTransaction(m_db.TransIsolation());
+            i = 0;
+        }
+    }
+
+    TImpExpQuery& m_query;
+    const TImportOptions& m_options;
+    TImportResult& m_result;
+    TDatabase& m_db;
+    DbConnection& m_conn;
+    QString m_table;
+    std::vector<TField*> m_fields;
+    QStringList m_columns;
+    std::map<int, QString> m_statements;
+    // PostgreSQL ends a transaction at its first failed statement; SQLite
+    // takes back only the statement.
+    const bool m_replay = m_conn.driverName() == QLatin1String("POSTGRESQL");
+    qint64 m_inTransaction = 0;
+    std::vector<PendingRow> m_pending;
+};
+
+} // namespace
+
+TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, const TImportOptions& options,
+                                  const std::function<bool(qint64, qint64)>& progress)
+{
+    TImportResult result;
+    if (!query.Active() || !query.CanModify() || !query.Database()) {
+        result.ok = false;
+        result.error = QStringLiteral("The data cannot be modified.");
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.ok = false;
+        result.error = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
+        return result;
+    }
+    Importer importer(query, options, result);
+    if (!importer.prepare())
+        return result;
+    const qint64 size = file.size();
+    const TTextEncoding encoding = DetectTextEncoding(file);
+    TDelimitedReader reader(file, encoding, options.separator);
+    try {
+        importer.begin();
+        QStringList values;
+        PendingRow row;
+        bool first = true;
+        qint64 sinceProgress = 0;
+        while (reader.Next(values)) {
+            if (first && options.skipFirst) {
+                first = false;
+                continue;
+            }
+            first = false;
+            if (progress && ++sinceProgress >= 1000) {
+                sinceProgress = 0;
+                if (!progress(reader.BytesRead(), size)) {
+                    result.cancelled = true;
+                    break;
+                }
+            }
+            row.line = reader.LineNumber();
+            QString reason;
+            if (!importer.convert(values, row, reason)) {
+                importer.bad(row.line, reason);
+                continue;
+            }
+            importer.add(row);
+        }
+        importer.finish();
+    } catch (const Exception& e) {
+        // Only the transaction itself failing ends here (commit, a lost
+        // connection): what it held is not written.
+        importer.abandon();
+        result.ok = false;
+        result.error = e.message();
+    }
+    if (progress)
+        progress(size, size);
+    try {
+        query.Close();
+        query.Open();
+    } catch (const Exception& e) {
+        if (result.error.isEmpty())
+            result.error = e.message();
+    }
+    return result;
+}
+
+QString ImportResultText(const TImportResult& result)
+{
+    QString text;
+    if (!result.ok)
+        text = QStringLiteral("The import failed: %1\n").arg(result.error);
+    text += QStringLiteral("%1 row(s) imported.").arg(result.imported);
+    if (result.cancelled)
+        text += QStringLiteral(" The import was cancelled; the rows read before are kept.");
+    if (!result.badLines.empty()) {
+        text += QStringLiteral("\n%1 line(s) could not be imported and were skipped:\n").arg(result.badLines.size());
+        text += result.badReasons.join(QLatin1Char('\n'));
+        if (result.badLines.size() > size_t(result.badReasons.size()))
+            text += QStringLiteral("\n...");
+    }
+    return text;
+}

@@ -1,0 +1,150 @@
+// Delimited text: what the writer quotes, what the reader gives back, line
+// numbers of records that span lines, and the file's encoding.
+
+#include "dbtools/textio/DelimitedText.h"
+#include "datasets/memotab/MemoTab.h"
+#include "platform/dbengine/Fields.h"
+#include "reports/ExportRows.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList readAll(const QByteArray& bytes, const QString& separator, std::vector<qint64>* lines = nullptr,
+                    std::vector<QStringList>* records = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TDelimitedReader reader(buffer, DetectTextEncoding(buffer), separator);
+    QStringList values, all;
+    while (reader.Next(values)) {
+        all += values;
+        if (lines)
+            lines->push_back(reader.LineNumber());
+        if (records)
+            records->push_back(values);
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(DelimitedText, SeparatorText)
+{
+    EXPECT_EQ(SeparatorFromText(QStringLiteral("^t")), QStringLiteral("\t"));
+    EXPECT_EQ(SeparatorFromText(QStringLiteral("^T")), QStringLiteral("\t"));
+    EXPECT_EQ(SeparatorFromText(QStringLiteral(";")), QStringLiteral(";"));
+    EXPECT_EQ(SeparatorFromText(QStringLiteral("^T^")), QStringLiteral("^T^"));
+}
+
+TEST(DelimitedText, WriterQuotesOnlyWhatTheReaderWouldNotGiveBack)
+{
+    struct Case {
+        QString value;
+        bool always;
+        QString written;
+    } cases[] = {
+        {QStringLiteral("plain"), false, QStringLiteral("plain")},
+        {QStringLiteral(""), false, QStringLiteral("")},
+        {QStringLiteral("a;b"), false, QStringLiteral("'a;b'")},
+        {QStringLiteral("it's"), false, QStringLiteral("'it''s'")},
+        {QStringLiteral("two\nlines"), false, QStringLiteral("'two\nlines'")},
+        {QStringLiteral(" padded"), false, QStringLiteral("' padded'")},
+        {QStringLiteral("say \"hi\""), false, QStringLiteral("say \"hi\"")},
+        {QStringLiteral("say \"hi\""), true, QStringLiteral("'say \"hi\"'")},
+        {QStringLiteral(""), true, QStringLiteral("''")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DelimitedValue(c.value, QStringLiteral(";"), c.always), c.written) << c.value.toStdString();
+}
+
+TEST(DelimitedText, WrittenRecordsReadBackWhole)
+{
+    const QStringList values{QStringLiteral("a;b"),       QStringLiteral("say \"hi\""), QStringLiteral("two\r\nlines"),
+                             QStringLiteral("  padded "), QStringLiteral(""),           QStringLiteral("Zürich €"),
+                             QStringLiteral("\""), QStringLiteral("it's"), QStringLiteral("'")};
+    for (const QString& sep : {QStringLiteral(";"), QStringLiteral("\t"), QStringLiteral("||")}) {
+        QByteArray file;
+        for (int record = 0; record < 2; ++record) {
+            QByteArray line;
+            for (int i = 0; i < values.size(); ++i)
+                AppendDelimitedValue(line, values[i], sep, false), line += (i + 1 < values.size() ? sep.toUtf8() : "");
+            file += line + "\r\n";
+        }
+        std::vector<qint64> lines;
+        std::vector<QStringList> records;
+        readAll(file, sep, &lines, &records);
+        ASSERT_EQ(records.size(), 2u) << sep.toStdString();
+        EXPECT_EQ(records[0], values);
+        EXPECT_EQ(records[1], values);
+        EXPECT_EQ(lines, (std::vector<qint64>{1, 3})) << "the second record starts on line 3";
+    }
+}
+
+TEST(DelimitedText, UnquotedValuesAreTrimmedAndEmptyValuesKept)
+{
+    EXPECT_EQ(SplitDelimitedRecord(QStringLiteral(" a ; b;;c ;"), QStringLiteral(";")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(), QStringLiteral("c"), QString()}));
+    // A bare empty value is no value; an empty one between quotes is an empty text.
+    const QStringList empties = SplitDelimitedRecord(QStringLiteral(";''"), QStringLiteral(";"));
+    ASSERT_EQ(empties.size(), 2);
+    EXPECT_TRUE(empties[0].isNull());
+    EXPECT_FALSE(empties[1].isNull());
+    EXPECT_TRUE(empties[1].isEmpty());
+    // An unclosed quote takes the rest of the record.
+    EXPECT_EQ(SplitDelimitedRecord(QStringLiteral("x;'open;end"), QStringLiteral(";")),
+              (QStringList{QStringLiteral("x"), QStringLiteral("open;end")}));
+    // Tabs as separator are not blanks to skip.
+    EXPECT_EQ(SplitDelimitedRecord(QStringLiteral("\t'q'\t"), QStringLiteral("\t")),
+              (QStringList{QString(), QStringLiteral("q"), QString()}));
+}
+
+TEST(DelimitedText, EncodingIsUtf8WhenValidElseCp1252)
+{
+    // "café" in code page 1252 (0xE9) is not valid UTF-8.
+    EXPECT_EQ(readAll(QByteArray("caf\xE9;\x80\r\n"), QStringLiteral(";")),
+              (QStringList{QStringLiteral("café"), QStringLiteral("€")}));
+    // UTF-8 with a byte-order mark: the mark is not part of the first value.
+    EXPECT_EQ(readAll(QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9;x\n"), QStringLiteral(";")),
+              (QStringList{QStringLiteral("café"), QStringLiteral("x")}));
+    // A UTF-8 sequence cut at the very end makes the file cp1252.
+    QBuffer cut;
+    cut.setData(QByteArray("ok\xC3"));
+    cut.open(QIODevice::ReadOnly);
+    EXPECT_EQ(DetectTextEncoding(cut), TTextEncoding::Cp1252);
+    // A last line without a line end is a record too.
+    EXPECT_EQ(readAll(QByteArray("a\nb"), QStringLiteral(";")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST(DelimitedText, TheGridExportReadsBackWholeThroughTheImportReader)
+{
+    // What the export and print dialog writes, values with separators,
+    // quotes, line breaks and blanks among them, comes back value for value.
+    const QStringList texts{QStringLiteral("a;b"),   QStringLiteral("it's"),  QStringLiteral("two\r\nlines"),
+                            QStringLiteral(" pad "), QStringLiteral("say \"hi\""), QStringLiteral("Zürich €"),
+                            QStringLiteral("'")};
+    TMemoTable table;
+    table.FieldDefs().Add(QStringLiteral("ID"), ftInteger, 0);
+    table.FieldDefs().Add(QStringLiteral("TEXT"), ftString, 40);
+    table.RebuildFields();
+    table.Open();
+    for (int i = 0; i < texts.size(); ++i)
+        table.AppendRecord({Variant(i + 1), Variant(texts[i])});
+    for (bool quoteStrings : {false, true}) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        TExportProgress progress;
+        const TExportResult written =
+            WriteDelimitedText(&table, {{QStringLiteral("ID"), QStringLiteral("ID")}, {QStringLiteral("TEXT"), QStringLiteral("TEXT")}},
+                               QStringLiteral(";"), quoteStrings, out, "\r\n", progress);
+        ASSERT_TRUE(written.completed()) << written.error.toStdString();
+        std::vector<QStringList> records;
+        readAll(out.data(), QStringLiteral(";"), nullptr, &records);
+        ASSERT_EQ(records.size(), size_t(texts.size()) + 1) << "the title line and one line per record";
+        for (int i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(records[size_t(i) + 1], (QStringList{QString::number(i + 1), texts[i]})) << quoteStrings;
+    }
+}
+

@@ -1,0 +1,138 @@
+// The text tools on PostgreSQL: a search over a table without a key (rows
+// that moved on the server still come once each, in tuple order), the
+// dialog showing such a hit, and an import whose bad line would spoil the
+// server's transaction.
+
+#include "PgServer.h"
+#include "ToolTestSupport.h"
+#include "datasets/DBChooser.h"
+#include "datasets/EnhQuery.h"
+#include "dbtools/textio/FImpExpText.h"
+#include "dbtools/textio/FTextSearch.h"
+#include "dbtools/textio/ImpExpQuery.h"
+#include "dbtools/textio/TextExport.h"
+#include "dbtools/textio/TextImport.h"
+#include "dbtools/textio/TextSearch.h"
+#include "platform/classlib/ScriptedUiService.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <set>
+
+namespace {
+
+class PgTextIoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PgServer::instance().running()) << PgServer::instance().failure().toStdString();
+        setup.SetDatabaseName(QStringLiteral("DBT_TEXTIOPG"));
+        setup.SetAliasName(QStringLiteral("DBT_PG"));
+        ExecOn(setup, {QStringLiteral("drop table if exists tio_words"), QStringLiteral("drop table if exists tio_people"),
+                       QStringLiteral("drop table if exists tio_keyed"),
+                       QStringLiteral("create table tio_words (w varchar(30), n integer)"),
+                       QStringLiteral("create table tio_people (id integer primary key, name varchar(20))")});
+        for (int i = 1; i <= 40; ++i)
+            setup.Execute(QStringLiteral("insert into tio_words values ($1, $2)"),
+                          {{Variant(i % 4 == 0 ? QStringLiteral("Blue %1").arg(i) : QStringLiteral("grey %1").arg(i)), ftString},
+                           {Variant(i), ftInteger}});
+        // Updated rows move to the end of the heap: no order the rows were
+        // written in holds any more.
+        setup.Execute(QStringLiteral("update tio_words set n = n + 100 where n in (4, 8, 20)"));
+        setup.Execute(QStringLiteral("create table tio_keyed as select n, w from tio_words"));
+        setup.Execute(QStringLiteral("alter table tio_keyed add primary key (n)"));
+    }
+
+    ToolAliases aliases{true};
+    ScriptedUiService ui;
+    TUiServiceOverride use{ui};
+    TDatabase setup;
+};
+
+TEST_F(PgTextIoTest, SearchWithoutKeyFindsEveryHitOnce)
+{
+    TTextSearcher searcher(setup.connection());
+    ASSERT_TRUE(searcher.Begin(QStringLiteral("tio_words"), ParseSearchWords(QStringLiteral("blue"), false), false));
+    std::multiset<int> found;
+    while (auto hit = searcher.Next())
+        found.insert(hit->values[1].toInt());
+    EXPECT_EQ(found, (std::multiset<int>{12, 16, 24, 28, 32, 36, 40, 104, 108, 120}));
+
+    // With a key: hits in key order, a few rows a statement.
+    searcher.SetSpanRows(3);
+    ASSERT_TRUE(searcher.Begin(QStringLiteral("tio_keyed"), ParseSearchWords(QStringLiteral("blue"), false), false));
+    std::vector<int> keyed;
+    while (auto hit = searcher.Next())
+        keyed.push_back(hit->values[0].toInt());
+    EXPECT_EQ(keyed, (std::vector<int>{12, 16, 24, 28, 32, 36, 40, 104, 108, 120}));
+
+    // Case-sensitive on the server: "blue" is not "Blue".
+    ASSERT_TRUE(searcher.Begin(QStringLiteral("tio_words"), ParseSearchWords(QStringLiteral("blue"), true), true));
+    EXPECT_FALSE(searcher.Next());
+}
+
+TEST_F(PgTextIoTest, DialogShowsAHitOfATableWithoutKey)
+{
+    TFormNVXTextSearch form;
+    form.Chooser()->SelectAlias(QStringLiteral("DBT_PG"));
+    form.CBTables()->setCurrentIndex(form.CBTables()->findText(QStringLiteral("tio_words")));
+    ASSERT_GE(form.CBTables()->currentIndex(), 0);
+    form.EditWord()->setText(QStringLiteral("blue + 8"));
+    form.BtnFindFirstClick();
+    ASSERT_TRUE(ui.questions().empty()) << ui.questions()[0].text.toStdString();
+    // The row updated last stands last in the heap.
+    EXPECT_EQ(form.Query()->FieldByName(QStringLiteral("n"))->AsInteger(), 28);
+    form.BtnFindNextClick();
+    ASSERT_TRUE(ui.questions().empty()) << ui.questions()[0].text.toStdString();
+    EXPECT_EQ(form.Query()->FieldByName(QStringLiteral("n"))->AsInteger(), 108);
+    EXPECT_EQ(form.DBMemo()->toPlainText(), QStringLiteral("Blue 8"));
+    form.BtnFindNextClick();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_EQ(ui.questions()[0].text, QStringLiteral("Text not Found!"));
+}
+
+TEST_F(PgTextIoTest, ImportGoesOnPastALineTheServerRefuses)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1;Ann\n2;Bob\n1;Again\n3;Cid\n4;a name far too long for the column\n5;Eve\n");
+    f.close();
+    TFormImportExportText host;
+    host.Chooser()->SelectAlias(QStringLiteral("DBT_PG"));
+    host.MemoScript()->setPlainText(QStringLiteral("select * from tio_people"));
+    host.BtnExecuteClick();
+    ASSERT_TRUE(host.Query()->CanModify());
+    TImportOptions options;
+    options.separator = QStringLiteral(";");
+    options.fields = {0, 1};
+    options.columns = {true, true};
+    const TImportResult r = ImportDelimitedFile(*host.Query(), path, options);
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.imported, 4);
+    EXPECT_EQ(r.badLines, (std::vector<qint64>{3, 5}));
+    EXPECT_EQ(RowCount(setup, QStringLiteral("tio_people")), 4);
+
+    // The rows written out again, read through a cursor of the export's own
+    // beside the grid's open one.
+    host.MemoScript()->setPlainText(QStringLiteral("select * from tio_people order by id"));
+    host.BtnExecuteClick();
+    ASSERT_TRUE(host.Query()->Active());
+    host.Query()->Next();
+    TExportOptions out;
+    out.separator = QStringLiteral(";");
+    out.fields = {1, 0};
+    const QString written = dir.filePath(QStringLiteral("out.txt"));
+    const TTextExportResult e = ExportDelimitedFile(*host.Query(), written, out);
+    ASSERT_TRUE(e.ok) << e.error.toStdString();
+    QFile back(written);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("name;id\r\nAnn;1\r\nBob;2\r\nCid;3\r\nEve;5\r\n"));
+    EXPECT_EQ(host.Query()->FieldByName(QStringLiteral("id"))->AsInteger(), 2) << "the grid keeps its row";
+}
+
+} // namespace
