@@ -4,6 +4,7 @@
 
 #include "core/childwin/FChlVoid.h"
 #include "core/childwin/MainServices.h"
+#include "components/pattern/PatPanel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -84,6 +85,13 @@ void TFormNVXDialogVoid::showEvent(QShowEvent* event)
     if (m_placed)
         return;
     m_placed = true;
+    // The dialog's pattern panels that have no background of their own take
+    // the one of the program's child windows.
+    if (IMainServices* main = MainServices())
+        if (TPatternHolder* pattern = main->ChildPatternHolder())
+            for (TPatternPanel* panel : findChildren<TPatternPanel*>())
+                if (!panel->PatternHolder())
+                    panel->SetPatternHolder(pattern);
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }

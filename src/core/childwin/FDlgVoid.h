@@ -9,6 +9,9 @@
 // dialog that must be resizable says SetSizeable(true); one that changes
 // its size while shown calls setFixedSize).
 //
+// When first shown, its pattern panels that have no background of their
+// own take the child windows' background (IMainServices::ChildPatternHolder).
+//
 // Dialogs are plain Qt dialogs (none is stored in a stream). A dialog's
 // class name is the one its Q_OBJECT declares, so every subclass declares
 // Q_OBJECT; a dialog may also name its help key with SetHelpKey.

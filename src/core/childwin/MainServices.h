@@ -31,6 +31,8 @@ struct TDesignOutcome {
     std::function<void()> detach;
 };
 
+class TPatternHolder;
+
 class IMainServices {
 public:
     virtual ~IMainServices() = default;
@@ -86,6 +88,9 @@ public:
     // The data-form and analysis-module designers call these when they close.
     virtual void DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
     virtual void AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
+
+    // The background pattern of child windows and dialogs (nullptr: none).
+    virtual TPatternHolder* ChildPatternHolder() const { return nullptr; }
 };
 
 // Broadcasts "DATACHANGED" for a dataset through the main window: the

@@ -198,6 +198,7 @@ public:
     // the desktop). A file that cannot be read raises its error.
     TFormViewer* Viewer() const { return m_viewer.get(); }
     void ViewFile(const QString& path) override;
+    TPatternHolder* ChildPatternHolder() const override { return m_patternChild; }
 
     // --- Openers: windows of other layers are made by class name ---
     // The object's window (brought to the front when open); nullptr, after

@@ -1,5 +1,7 @@
 #include "dbtools/batch/FNVXBatch.h"
 
+#include "components/pattern/PatPanel.h"
+
 #include "core/childwin/MainServices.h"
 #include "datasets/DBChooser.h"
 #include "datasets/EnhDBGrd.h"
@@ -119,8 +121,17 @@ void TFormNVXBatch::buildControls()
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };
+    // The two panels carry the child windows' background pattern (given
+    // when the dialog is first shown).
+    auto patternPanel = [this](const char* name) {
+        auto* panel = new TPatternPanel(nullptr);
+        panel->setParent(this);
+        panel->SetName(QString::fromLatin1(name));
+        panel->SetCaption(QString());
+        return panel;
+    };
     // Name panel.
-    m_panelName = named(new QWidget(this), "PanelName");
+    m_panelName = patternPanel("PanelName");
     m_editName = static_cast<QLineEdit*>(named(new QLineEdit(m_panelName), "EditName"));
     m_editName->setMaxLength(64);
     m_editDesc = static_cast<QLineEdit*>(named(new QLineEdit(m_panelName), "EditDesc"));
@@ -217,7 +228,7 @@ void TFormNVXBatch::buildControls()
     connect(m_list, &QTreeWidget::currentItemChanged, this,
             [this] { SelectRelation(m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1); });
 
-    m_panelRelaz = named(new QWidget(this), "PanelRelaz");
+    m_panelRelaz = patternPanel("PanelRelaz");
     m_fieldSrc = static_cast<QComboBox*>(named(new QComboBox(m_panelRelaz), "CBFieldSrc"));
     m_fieldDst = static_cast<QComboBox*>(named(new QComboBox(m_panelRelaz), "CBFieldDst"));
     m_transFunc = static_cast<QComboBox*>(named(new QComboBox(m_panelRelaz), "CBTransFunc"));

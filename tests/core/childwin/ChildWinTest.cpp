@@ -340,6 +340,26 @@ TEST_F(ChildWinTest, DialogRoutesHelpKeysToTheMainWindow)
     EXPECT_EQ(main.contextHelp, QStringList{"EditName"});
 }
 
+TEST_F(ChildWinTest, DialogPanelsWithoutABackgroundTakeTheChildWindowsPattern)
+{
+    struct PatternMain : FakeMain {
+        TPatternHolder holder;
+        TPatternHolder* ChildPatternHolder() const override { return const_cast<TPatternHolder*>(&holder); }
+    } main;
+    TPatternHolder own;
+    TFormSampleDialog dialog;
+    auto* plain = new TPatternPanel(nullptr);
+    plain->setParent(&dialog);
+    auto* styled = new TPatternPanel(nullptr);
+    styled->setParent(&dialog);
+    styled->SetPatternHolder(&own);
+    dialog.show();
+    processEvents();
+    EXPECT_EQ(plain->PatternHolder(), &main.holder);
+    EXPECT_EQ(styled->PatternHolder(), &own); // a background of its own is kept
+    dialog.hide();
+}
+
 } // namespace
 
 #include "ChildWinTest.moc"
