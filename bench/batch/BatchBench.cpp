@@ -14,6 +14,7 @@
 // One side by hand: --make-data=DIR --rows=N, then --child=transfer-ours
 // --target=sqlite --dir=DIR --rows=N.
 
+#include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
 #include "SqliteScript.h"
@@ -57,32 +58,6 @@ void check(int rc, sqlite3* db, const char* what)
         die(QStringLiteral("sqlite %1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-std::unique_ptr<TDatabase> openSqlite(const QString& name, const QString& file)
-{
-    auto db = std::make_unique<TDatabase>();
-    db->SetDatabaseName(name);
-    db->SetDriverName(QStringLiteral("SQLITE"));
-    db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
-    db->SetLoginPrompt(false);
-    db->Open();
-    return db;
-}
-
-std::unique_ptr<TDatabase> openPg(const QString& name, int port, const QString& password)
-{
-    auto db = std::make_unique<TDatabase>();
-    db->SetDatabaseName(name);
-    db->SetDriverName(QStringLiteral("POSTGRESQL"));
-    db->SetLoginPrompt(false);
-    db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
-    db->Params()->Add(QStringLiteral("PORT=%1").arg(port));
-    db->Params()->Add(QStringLiteral("DATABASE NAME=") + PrivatePgServer::database());
-    db->Params()->Add(QStringLiteral("USER NAME=") + PrivatePgServer::user());
-    db->Params()->Add(QStringLiteral("PASSWORD=") + password);
-    db->Open();
-    return db;
-}
-
 PGconn* rawPg(int port, const QString& password)
 {
     const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
@@ -120,7 +95,7 @@ TransferRelation rel(const char* source, int function, const char* target, const
 
 void transferOurs(TDatabase& target, const QString& dir)
 {
-    auto source = openSqlite(QStringLiteral("KQ_QVB10_BenchSrc"), dir + QStringLiteral("/src.sqlite"));
+    auto source = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_BenchSrc"), dir + QStringLiteral("/src.sqlite"));
     TQuery src, dst;
     TTable table;
     src.SetDatabaseName(source->DatabaseName());
@@ -224,8 +199,8 @@ void transferRawPg(const QString& dir, int port, const QString& password)
 
 void updateOurs(const QString& dir)
 {
-    auto source = openSqlite(QStringLiteral("KQ_QVB10_BenchSrc"), dir + QStringLiteral("/src.sqlite"));
-    auto target = openSqlite(QStringLiteral("KQ_QVB10_BenchDst"), dir + QStringLiteral("/tgt.sqlite"));
+    auto source = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_BenchSrc"), dir + QStringLiteral("/src.sqlite"));
+    auto target = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_BenchDst"), dir + QStringLiteral("/tgt.sqlite"));
     TQuery src, dst;
     TTable table;
     src.SetDatabaseName(source->DatabaseName());
@@ -276,7 +251,7 @@ int runChild(const ChildArgs& a)
             pgRun(pg, kTargetDdl);
             PQfinish(pg);
             if (a.kind == QStringLiteral("transfer-ours"))
-                target = openPg(QStringLiteral("KQ_QVB10_BenchDst"), a.pgPort, a.pgPassword);
+                target = OpenPgDatabase(QStringLiteral("KQ_QVB10_BenchDst"), a.pgPort, a.pgPassword);
         } else {
             const QString file = a.dir + QStringLiteral("/dst.sqlite");
             QFile::remove(file);
@@ -284,7 +259,7 @@ int runChild(const ChildArgs& a)
             if (!RunSqliteScript(file, QString::fromLatin1(kTargetDdl)))
                 return 1;
             if (a.kind == QStringLiteral("transfer-ours"))
-                target = openSqlite(QStringLiteral("KQ_QVB10_BenchDst"), file);
+                target = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_BenchDst"), file);
         }
     }
     benchmem::PeakGrowth memory;

@@ -9,6 +9,7 @@
 // Options: --quick (100,000 rows), --no-pg, --reps=N.
 // The generated source tables are kept under /tmp, named by their size.
 
+#include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
 #include "SqliteScript.h"
@@ -96,33 +97,6 @@ QString sourceFile(qint64 rows)
         die(QStringLiteral("cannot make the source table"));
     QFile::rename(part, file);
     return file;
-}
-
-std::unique_ptr<TDatabase> sqliteDb(const QString& name, const QString& file)
-{
-    auto db = std::make_unique<TDatabase>();
-    db->SetDatabaseName(name);
-    db->SetDriverName(QStringLiteral("SQLITE"));
-    db->SetLoginPrompt(false);
-    db->SetCreateIfMissing(true);
-    db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
-    db->Open();
-    return db;
-}
-
-std::unique_ptr<TDatabase> pgDb(const QString& name, int port, const QString& password)
-{
-    auto db = std::make_unique<TDatabase>();
-    db->SetDatabaseName(name);
-    db->SetDriverName(QStringLiteral("POSTGRESQL"));
-    db->SetLoginPrompt(false);
-    db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
-    db->Params()->Add(QStringLiteral("PORT=%1").arg(port));
-    db->Params()->Add(QStringLiteral("DATABASE NAME=") + PrivatePgServer::database());
-    db->Params()->Add(QStringLiteral("USER NAME=") + PrivatePgServer::user());
-    db->Params()->Add(QStringLiteral("PASSWORD=") + password);
-    db->Open();
-    return db;
 }
 
 // Our side: the export of the source table into the prepared target.
@@ -249,8 +223,8 @@ void report(const char* what, double ours, double raw, double target)
 void timeSqlite(const QString& source, int reps, const QString& dir)
 {
     const QString target = dir + QStringLiteral("/target.sqlite");
-    auto src = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
-    auto dst = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabDst"), target);
+    auto src = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
+    auto dst = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_ExpTabDst"), target);
     // Each run starts from an empty table and an emptied write-ahead log.
     auto fresh = [&] {
         dst->Execute(QStringLiteral("DROP TABLE IF EXISTS items"));
@@ -268,8 +242,8 @@ void timeSqlite(const QString& source, int reps, const QString& dir)
 
 void timePg(const QString& source, int reps, PrivatePgServer& server)
 {
-    auto src = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
-    auto dst = pgDb(QStringLiteral("KQ_QVB10_ExpTabDst"), server.port(), server.password());
+    auto src = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
+    auto dst = OpenPgDatabase(QStringLiteral("KQ_QVB10_ExpTabDst"), server.port(), server.password());
     RawSqlite reader(source, QString());
     PGconn* raw = PQconnectdb(pgConninfo(server.port(), server.password()).constData());
     if (PQstatus(raw) != CONNECTION_OK)
@@ -293,8 +267,8 @@ int memoryChild(qint64 rows)
 {
     QTemporaryDir dir;
     const QString source = sourceFile(rows);
-    auto src = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
-    auto dst = sqliteDb(QStringLiteral("KQ_QVB10_ExpTabDst"), dir.filePath(QStringLiteral("mem.sqlite")));
+    auto src = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_ExpTabSrc"), source);
+    auto dst = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_ExpTabDst"), dir.filePath(QStringLiteral("mem.sqlite")));
     dst->Execute(QString::fromLatin1(kTargetDdl));
     benchmem::PeakGrowth growth;
     exportWithTool(*src, *dst);

@@ -10,6 +10,7 @@
 // Options: --quick (smaller sizes, no 10M case), --no-pg, --only=find|edit|append.
 // The generated SQLite files are kept under /tmp, named by their size.
 
+#include "BenchDatabases.h"
 #include "PrivatePgServer.h"
 #include "ProcessMemory.h"
 #include "platform/dbengine/Database.h"
@@ -78,18 +79,6 @@ QString itemsFile(qint64 rows)
     return file;
 }
 
-std::unique_ptr<TDatabase> openSqlite(const QString& name, const QString& file)
-{
-    auto db = std::make_unique<TDatabase>();
-    db->SetDatabaseName(name);
-    db->SetDriverName(QStringLiteral("SQLITE"));
-    db->SetLoginPrompt(false);
-    db->SetCreateIfMissing(true);
-    db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
-    db->Open();
-    return db;
-}
-
 void report(const char* what, double ours, double raw, double target)
 {
     const double r = ours / raw;
@@ -103,7 +92,7 @@ void report(const char* what, double ours, double raw, double target)
 void editInTheMiddle(qint64 rows, int reps)
 {
     const QString file = itemsFile(rows);
-    auto db = openSqlite(QStringLiteral("EDITDB"), file);
+    auto db = OpenSqliteDatabase(QStringLiteral("EDITDB"), file);
     sqlite3* raw = nullptr;
     check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
     sqlite3_busy_timeout(raw, 5000);
@@ -193,7 +182,7 @@ void appendThroughDataSet(TDatabase& db, const QString& dbName, int rows)
 void appendSqlite(int rows, int reps, const QString& dir)
 {
     const QString file = dir + QStringLiteral("/append.sqlite");
-    auto db = openSqlite(QStringLiteral("APPENDDB"), file);
+    auto db = OpenSqliteDatabase(QStringLiteral("APPENDDB"), file);
     sqlite3* raw = nullptr;
     check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
     sqlite3_busy_timeout(raw, 5000);
@@ -324,7 +313,7 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
 void findKeys(qint64 rows, int lookups, int reps)
 {
     const QString file = itemsFile(rows);
-    auto db = openSqlite(QStringLiteral("FINDDB"), file);
+    auto db = OpenSqliteDatabase(QStringLiteral("FINDDB"), file);
     sqlite3* raw = nullptr;
     check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
     std::mt19937 random(7);

@@ -1,4 +1,5 @@
 #include "sample/SampleProject.h"
+#include "StreamClasses.h"
 
 #include "components/controls/RegisterSmallControls.h"
 #include "components/editor/KQEditor.h"
@@ -225,18 +226,7 @@ QString DefaultSampleFolder()
 
 void RegisterSampleClasses()
 {
-    registerClasslibClasses();
-    registerControlClasses();
-    registerCoreClasses();
-    registerPatternClasses();
-    registerDbEngineClasses();
-    registerSmallControlClasses();
-    registerTreeClasses();
-    registerSysinfoClasses();
-    registerChildWinClasses();
-    registerEditorClasses();
-    registerMemoTableClass();
-    registerDatasetClasses();
+    RegisterQuarvelStreamClasses();
 }
 
 TSampleFiles WriteSample(const QString& folder, TFormNorvexMain& main, const TSampleSize& size)

@@ -29,29 +29,11 @@
 #include "reports/FExport.h"
 #include "reports/FPreview.h"
 #include "reports/RegisterReports.h"
+#include "StreamClasses.h"
 
 #include <memory>
 
 namespace {
-
-// Every class that a stored definition may name.
-void registerStreamClasses()
-{
-    registerClasslibClasses();
-    registerControlClasses();
-    registerCoreClasses();
-    registerPatternClasses();
-    registerDbEngineClasses();
-    registerSmallControlClasses();
-    registerTreeClasses();
-    registerSysinfoClasses();
-    registerChildWinClasses();
-    registerEditorClasses();
-    registerMemoTableClass();
-    registerDatasetClasses();
-    RegisterReportClasses();
-    RegisterReportsClasses();
-}
 
 // What the main window needs of the layers above it. Child windows are
 // made by class name from the registrations above; these are the rest.
@@ -91,7 +73,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Veltrano"));
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
-    registerStreamClasses();
+    RegisterQuarvelStreamClasses();
     registerLayerServices();
 
     QString error;
