@@ -89,8 +89,8 @@ void TFormNVXDialogVoid::showEvent(QShowEvent* event)
     // the one of the program's child windows.
     if (IMainServices* main = MainServices())
         if (TPatternHolder* pattern = main->ChildPatternHolder())
-            for (TPatternPanel* panel : findChildren<TPatternPanel*>())
-                if (!panel->PatternHolder())
+            for (QWidget* child : findChildren<QWidget*>()) // (qobject_cast cannot tell our controls apart)
+                if (auto* panel = dynamic_cast<TPatternPanel*>(child); panel && !panel->PatternHolder())
                     panel->SetPatternHolder(pattern);
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
