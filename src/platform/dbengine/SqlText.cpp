@@ -6,7 +6,7 @@ bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 } // namespace
 
-std::vector<Token> Tokenize(const QString& sql)
+std::vector<Token> Tokenize(const QString& sql, size_t maxTokens)
 {
     std::vector<Token> out;
     const qsizetype n = sql.size();
@@ -14,7 +14,7 @@ std::vector<Token> Tokenize(const QString& sql)
     auto push = [&](TokenKind kind, qsizetype start, qsizetype end, QString text) {
         out.push_back(Token{kind, start, end - start, std::move(text)});
     };
-    while (i < n) {
+    while (i < n && out.size() < maxTokens) {
         QChar c = sql[i];
         if (c.isSpace()) {
             ++i;
@@ -179,7 +179,7 @@ QStringList ParamNames(const QString& sql)
 
 bool StartsWithWord(const QString& sql, const QString& word)
 {
-    auto tokens = Tokenize(sql);
+    auto tokens = Tokenize(sql, 1);
     return !tokens.empty() && tokens.front().kind == TokenKind::Word
            && tokens.front().text.compare(word, Qt::CaseInsensitive) == 0;
 }

@@ -20,7 +20,8 @@ struct Token {
 };
 
 // All tokens of a text (comments and blanks dropped).
-std::vector<Token> Tokenize(const QString& sql);
+// At most `maxTokens` tokens are read (the rest of the text is left unread).
+std::vector<Token> Tokenize(const QString& sql, size_t maxTokens = size_t(-1));
 
 // True when the text holds a second statement after a ";" (a trailing
 // ";" and comments alone do not count).
