@@ -4,9 +4,11 @@
 //
 // Both sides time the same steps. First screen: open the database, prepare
 // the query and lay out the window, read and paint the first screen, close
-// everything. Last row: from the first screen shown, reach the last screen
-// and paint it (the raw side at its best: a COUNT and the last screen read
-// in reverse order). Each case repeats in random interleaving with the
+// everything. The raw side reads through the SQLite C API and shows the
+// texts in a plain table view over a small item model, as a Qt program at
+// its best practice would. Last row: from the first screen shown, reach the
+// last screen and paint it (the raw side at its best: a COUNT and the last
+// screen read in reverse order). Each case repeats in random interleaving with the
 // others and the ratios are of medians; memory is measured in a fresh child
 // process per case, as growth over a baseline taken just before it.
 //
@@ -33,6 +35,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -154,19 +158,33 @@ struct GridSetup {
 
 // --- The raw API ------------------------------------------------------------------
 
-// Opens the statement and reads `page` rows as texts, as a screen shows them.
+// The peer at a Qt program's best practice: the raw C API reads the rows of
+// a screen, and a plain table view over a small item model of those texts
+// lays out the window and paints them (the same window size as the grid's).
 struct RawCursor {
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
     std::vector<std::string> screen;
+    std::unique_ptr<QStandardItemModel> model;
+    std::unique_ptr<QTableView> view;
 
     explicit RawCursor(const QString& file)
     {
         sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
+        model = std::make_unique<QStandardItemModel>(0, 5);
+        model->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE"),
+                                          QStringLiteral("QTY"), QStringLiteral("D")});
+        view = std::make_unique<QTableView>();
+        view->setGeometry(0, 0, kWidth, kHeight);
+        view->setModel(model.get());
+        view->show();
+        QApplication::processEvents();
     }
     ~RawCursor()
     {
+        view.reset();
+        model.reset();
         sqlite3_finalize(stmt);
         sqlite3_close(db);
     }
@@ -187,8 +205,10 @@ struct RawCursor {
     void firstScreen(int page)
     {
         screen.assign(size_t(page), std::string());
-        for (int r = 0; r < page && readRow(size_t(r)); ++r) {
-        }
+        int read = 0;
+        while (read < page && readRow(size_t(read)))
+            ++read;
+        screen.resize(size_t(read));
         paint();
     }
     // The quickest way to the last page with the raw API: count the rows,
@@ -203,27 +223,26 @@ struct RawCursor {
         sqlite3_finalize(stmt);
         const QByteArray pageSql = QByteArray(kReverseSql) + " LIMIT " + QByteArray::number(page);
         sqlite3_prepare_v2(db, pageSql.constData(), -1, &stmt, nullptr);
+        screen.assign(size_t(page), std::string());
         int read = 0;
         while (read < page && readRow(size_t(read)))
             ++read;
-        std::reverse(screen.begin(), screen.begin() + read);
+        screen.resize(size_t(read));
+        std::reverse(screen.begin(), screen.end());
         paint();
         return rows;
     }
-    // Draws the page's texts in cells, as a screen would show them.
+    // The page's texts into the model, then the window painted.
     void paint()
     {
-        QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&image);
-        p.fillRect(image.rect(), Qt::white);
-        const int rowHeight = p.fontMetrics().height() + 4;
+        model->setRowCount(int(screen.size()));
         for (size_t r = 0; r < screen.size(); ++r) {
             const QList<QByteArray> cells = QByteArray::fromStdString(screen[r]).split('|');
             for (int c = 0; c < 5 && c < cells.size(); ++c)
-                p.drawText(QRect(12 + c * 150, int(r) * rowHeight + 20, 148, rowHeight), Qt::AlignVCenter,
-                           QString::fromUtf8(cells[c]));
+                model->setItem(int(r), c, new QStandardItem(QString::fromUtf8(cells[c])));
         }
-        benchmark::DoNotOptimize(image.constBits());
+        QApplication::processEvents();
+        view->viewport()->repaint();
     }
 };
 
