@@ -338,8 +338,7 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
                     ++m_counters.written;
                     if (releaseWritten && ++writtenSinceRelease >= releaseWrittenEvery) {
                         writtenSinceRelease = 0;
-                        target.Close();
-                        target.Open();
+                        target.ReleaseRows();
                         findFields();
                     }
                 }

@@ -471,6 +471,22 @@ void TDataSet::Refresh()
     AfterRefresh(this);
 }
 
+void TDataSet::ReleaseRows()
+{
+    checkActive();
+    CheckBrowseMode();
+    if (UpdatesPending())
+        throw EDatabaseError(QStringLiteral("%1: Cannot let go of rows while cached updates are pending").arg(dataSetLabel()));
+    // The rows this dataset knows of, its own changes counted: what the
+    // source gives when read again in the same transaction.
+    const bool countKnown = m_identity && !IsMemoryOnly() && m_baseCount >= 0 && !filterActive() && !m_sourceFiltered;
+    const qint64 known = countKnown ? allRowCount() : -1;
+    Close();
+    Open();
+    if (known >= 0 && m_sourceCount == -2 && m_overlay.empty())
+        m_sourceCount = known;
+}
+
 // --- Row sequence -------------------------------------------------------
 //
 // A dataset over a cursor (m_identity) numbers the rows of its result as

@@ -57,6 +57,12 @@ public:
     TDataSetState State() const { return m_state; }
     // Closes and opens again, keeping the position where it can.
     void Refresh();
+    // Lets go of every row the dataset holds, those it wrote included (they
+    // are in the database), and opens again at the first row. A count of
+    // the rows known before is kept, so that appending afterwards need not
+    // count them again. For long runs of writes that must not hold what
+    // they wrote.
+    void ReleaseRows();
 
     // --- Navigation ---
     void First();

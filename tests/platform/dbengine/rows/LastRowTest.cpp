@@ -127,3 +127,33 @@ TEST_F(LastRowOf, AParameterAServerFilterAndAnEditStillGiveTheRightEnd)
         walkFromTheEnd(t, Rows, 10, 10);
     }
 }
+
+TEST_F(LastRowOf, ReleasedRowsAreReadAgainAndAppendingGoesOnAfterThem)
+{
+    auto q = query(QStringLiteral("SELECT * FROM T ORDER BY ID"), true);
+    db->StartTransaction();
+    auto append = [&](int id) {
+        q->Append();
+        q->FieldByName(QStringLiteral("ID"))->SetValue(id);
+        q->FieldByName(QStringLiteral("N"))->SetValue(id * 10);
+        q->FieldByName(QStringLiteral("S"))->SetValue(QStringLiteral("new %1").arg(id));
+        q->Post();
+    };
+    append(Rows + 1);
+    append(Rows + 2);
+    q->ReleaseRows(); // in the transaction, the written rows are the database's
+    EXPECT_EQ(q->RecNo(), 1);
+    append(Rows + 3);
+    EXPECT_EQ(q->RecordCount(), Rows + 3);
+    EXPECT_EQ(q->RecNo(), Rows + 3);
+    db->Commit();
+    q->First();
+    q->Last();
+    EXPECT_EQ(q->RecNo(), Rows + 3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("new %1").arg(Rows + 3));
+    q->Prior();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("new %1").arg(Rows + 2));
+    q->Close();
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), Rows + 3);
+}
