@@ -132,6 +132,13 @@ public:
     {
         sqlite3_stmt* stmt = m_stmt;
         const int n = sqlite3_column_count(stmt);
+        if (m_ref->columnsKnown && int(m_ref->columns.size()) == n) {
+            m_columns = m_ref->columns;
+            for (const DbColumn& c : m_columns)
+                m_types.push_back(c.type);
+            m_conn->registerCursor(this);
+            return;
+        }
         bool untyped = false;
         for (int i = 0; i < n; ++i) {
             DbColumn c;
@@ -156,6 +163,10 @@ public:
                 untyped = true;
             m_types.push_back(c.type);
             m_columns.push_back(c);
+        }
+        if (!untyped && m_ref->cached) {
+            m_ref->columns = m_columns;
+            m_ref->columnsKnown = true;
         }
         if (untyped) {
             // Expressions carry no declared type: the first row tells.

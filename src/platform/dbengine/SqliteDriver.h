@@ -23,6 +23,10 @@ struct SqliteCachedStatement {
     sqlite3_stmt* stmt = nullptr;
     bool busy = false;   // lent out (a running statement or an open cursor)
     bool cached = false; // still in the cache; otherwise its user finalizes it
+    // The result's columns as a cursor first described them (declared types
+    // only), so that a cached statement opened again is not described again.
+    std::vector<DbColumn> columns;
+    bool columnsKnown = false;
 };
 using SqliteStatementRef = std::shared_ptr<SqliteCachedStatement>;
 
