@@ -17,10 +17,11 @@
 //
 //   bench_grid [--grid_no_10m] [benchmark options]
 
-#include "SqliteScript.h"
 #include "ChildRun.h"
 #include "InterleavedArgs.h"
 #include "MedianRatios.h"
+#include "ItemsTable.h"
+#include "MemoryCases.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/GridWindowModel.h"
@@ -29,15 +30,11 @@
 #include "platform/dbengine/Database.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QProcess>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -59,39 +56,6 @@ const char* const kSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID"
 // SQLite would step through every row instead of counting the table).
 const char* const kReverseSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID DESC";
 const char* const kCountSql = "SELECT COUNT(*) FROM (SELECT ID, NAME, PRICE, QTY, D FROM ITEMS)";
-
-bool makeTable(const QString& path, qint64 rows)
-{
-    return RunSqliteScript(path, QStringLiteral(
-                            "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
-                            "CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), PRICE FLOAT, QTY INTEGER, D DATE);"
-                            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                            "INSERT INTO ITEMS SELECT x, 'item ' || x, x * 0.5, x % 17, "
-                            "date('2024-01-01', '+' || (x % 300) || ' days') FROM c;")
-                            .arg(rows));
-}
-
-// The table of `rows` rows in the cache folder, made there first if it is
-// not yet (under a temporary name, so that a cut-short run leaves none).
-QString cachedTable(qint64 rows)
-{
-    const QString folder = QStringLiteral("/tmp/quarvel-gridbench-cache");
-    QDir().mkpath(folder);
-    const QString path = QStringLiteral("%1/items%2.sqlite").arg(folder).arg(rows);
-    if (QFile::exists(path))
-        return path;
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    QElapsedTimer timer;
-    timer.start();
-    if (!makeTable(part, rows) || !QFile::rename(part, path)) {
-        QFile::remove(part);
-        return QString();
-    }
-    fprintf(stderr, "made the %lld-row table in %.1f s: %s\n", static_cast<long long>(rows),
-            double(timer.elapsed()) / 1000.0, qPrintable(path));
-    return path;
-}
 
 // --- The grid -------------------------------------------------------------------
 
@@ -330,15 +294,8 @@ int memoryChild(const QString& file, const QString& who, const QString& what)
 
 void peakMemory(benchmark::State& state, const QString& file, const char* who, const char* what)
 {
-    double kib = -1;
-    for (auto _ : state) {
-        const QMap<QString, double> f = benchmem::ChildFigures(
-            {QStringLiteral("--grid_memory_child"), file, QString::fromLatin1(who), QString::fromLatin1(what)});
-        if (!f.contains("peak_growth_kib"))
-            return state.SkipWithError("the memory case failed in its child process");
-        kib = f.value("peak_growth_kib");
-    }
-    state.counters["peak_growth_MB"] = kib / 1024.0;
+    benchmem::ChildPeakMemory(state, {QStringLiteral("--grid_memory_child"), file, QString::fromLatin1(who),
+                                      QString::fromLatin1(what)});
 }
 
 struct Size {
@@ -384,11 +341,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         MedianRatioReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const auto growth = r.counters.find("peak_growth_MB");
-            if (!r.error_occurred && growth != r.counters.end())
-                m_memoryMB[r.run_name.function_name] = growth->second.value;
-        }
+        m_memory.keep(runs);
     }
 
 protected:
@@ -403,20 +356,13 @@ protected:
         }
         // Memory flat: the grid's first screen takes about the same at every
         // table size.
-        if (sizes().size() == 2) {
-            const auto small = m_memoryMB.find("memory_grid_first/" + std::string(sizes()[0].label));
-            const auto big = m_memoryMB.find("memory_grid_first/" + std::string(sizes()[1].label));
-            if (small != m_memoryMB.end() && big != m_memoryMB.end() && small->second > 0)
-                printf("  %-50s %.1f MB at %s, %.1f MB at %s rows: %.2fx (flat: at most 1.1x: %s)\n",
-                       "first screen memory growth, grid", small->second, sizes()[0].label, big->second,
-                       sizes()[1].label, big->second / small->second, big->second <= 1.1 * small->second ? "met" : "NOT met");
-            else
-                printf("  %-50s not measured\n", "first screen memory growth, grid");
-        }
+        if (sizes().size() == 2)
+            m_memory.printFlat("first screen memory growth, grid", "memory_grid_first", sizes()[0].label,
+                               sizes()[1].label);
     }
 
 private:
-    std::map<std::string, double> m_memoryMB;
+    benchmem::MemoryFigures m_memory;
 };
 
 } // namespace
@@ -435,9 +381,9 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[i]);
     }
-    sizes().push_back({"1M", 1000000, cachedTable(1000000)});
+    sizes().push_back({"1M", 1000000, CachedItemsTable(1000000)});
     if (with10m)
-        sizes().push_back({"10M", 10000000, cachedTable(10000000)});
+        sizes().push_back({"10M", 10000000, CachedItemsTable(10000000)});
     for (const Size& size : sizes())
         if (size.file.isEmpty())
             return 1;

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,11 +58,11 @@ QMessageBox::Icon messageIcon(TMessageKind kind)
 }
 
 // An hourglass with "SQL" under it, the cursor of waits on the database.
-QCursor sqlWaitCursor()
+QImage sqlWaitImage()
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath glass;
     glass.moveTo(8, 1);
@@ -81,7 +82,15 @@ QCursor sqlWaitCursor()
     p.setPen(Qt::black);
     p.drawText(QRect(0, 22, 32, 10), Qt::AlignCenter, QStringLiteral("SQL"));
     p.end();
-    return QCursor(pixmap, 16, 11);
+    return image;
+}
+
+QCursor sqlWaitCursor()
+{
+    // Drawn once: shaping its text costs more than many a quick query it
+    // stands for (a detail following its master re-queries at every step).
+    static const QImage image = sqlWaitImage();
+    return QCursor(QPixmap::fromImage(image), 16, 11);
 }
 
 // The input box: a prompt and one line edit, with an optional mask.

@@ -1,0 +1,297 @@
+// The table windows on data, beside the same work done with the raw SQLite
+// C API:
+//
+// - Following a master: a master window over 100,000 masters steps through
+//   1,000 records while two detail windows over an indexed 1,000,000-row
+//   table follow it; the raw side steps the masters' SELECT and runs two
+//   indexed SELECTs, prepared once and bound per step, reading their rows.
+//   Neither side paints between steps.
+// - First screen: a table window over 1,000,000 and 10,000,000 rows is made,
+//   laid out, opened and its first screen painted, then closed; the raw side
+//   opens the database, reads the same screen of rows and paints their
+//   texts. For reference, the same window without its rows shows what the
+//   window itself costs. Peak memory of both, in a fresh child process per
+//   case, as growth over a baseline taken just before it.
+//
+// Each case repeats in random interleaving with the others and the ratios
+// are of medians. The master-detail tables are made once and kept in
+// /tmp/quarvel-winbench-cache; the big item tables are the grid benchmark's
+// (same layout, made the same way when missing), in
+// /tmp/quarvel-gridbench-cache.
+//
+//   bench_dataset_windows [--winbench_no_10m] [benchmark options]
+
+#include "BenchWindows.h"
+#include "InterleavedArgs.h"
+#include "ItemsTable.h"
+#include "MedianRatios.h"
+#include "MemoryCases.h"
+#include "RawSqlite.h"
+#include "datasets/EnhDBGrd.h"
+#include "datasets/EnhQuery.h"
+
+#include <QApplication>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSteps = 1000;
+constexpr int kMasters = 100000;
+constexpr int kDetails = 1000000;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+// Ten details a master, spread over the table so that only the index finds
+// them quickly.
+QString linkTables()
+{
+    return benchmem::CachedSqliteFile(
+        QStringLiteral("/tmp/quarvel-winbench-cache"), QStringLiteral("links.sqlite"),
+        QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
+                       "CREATE TABLE MASTERS (MASTER_ID INTEGER PRIMARY KEY, NAME VARCHAR(30));"
+                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                       "INSERT INTO MASTERS SELECT x, 'master ' || x FROM c;"
+                       "CREATE TABLE DETAILS (ID INTEGER PRIMARY KEY, MASTER_ID INTEGER, "
+                       "AMOUNT FLOAT, NOTE VARCHAR(30));"
+                       "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %2) "
+                       "INSERT INTO DETAILS SELECT x, (x - 1) % %1 + 1, x * 0.25, 'line ' || x FROM c;"
+                       "CREATE INDEX DETAILS_MASTER ON DETAILS (MASTER_ID);")
+            .arg(kMasters)
+            .arg(kDetails));
+}
+
+// The screen the window shows, for the raw side to read and paint the same.
+int g_pageRows = 0;
+int g_columnWidth = 0;
+QSize g_gridSize;
+
+// --- Following a master ---------------------------------------------------------
+
+void windowsFollowMaster(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<MasterDetailWindows>(file);
+        if (!w->error.isEmpty())
+            return state.SkipWithError(qPrintable(w->error));
+        const int first = w->masterId();
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i)
+            w->step();
+        state.PauseTiming();
+        const int a = w->detailRows(*w->detailA), b = w->detailRows(*w->detailB);
+        if (w->masterId() != first + kSteps || a != kDetails / kMasters || b != a)
+            return state.SkipWithError("the details did not follow the master");
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+
+void rawFollowMaster(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto raw = std::make_unique<RawMasterDetail>(file);
+        if (!raw->ok())
+            return state.SkipWithError("the raw statements could not be prepared");
+        const int first = raw->masterId();
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i)
+            raw->step();
+        state.PauseTiming();
+        if (raw->masterId() != first + kSteps || raw->detailRows() != kDetails / kMasters)
+            return state.SkipWithError("the raw side read the wrong rows");
+        raw.reset();
+        state.ResumeTiming();
+    }
+}
+
+// --- First screen ------------------------------------------------------------------
+
+void windowFirstScreen(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state) {
+        TableWindow w(file, kWidth, kHeight);
+        w.firstScreen();
+        if (!w.window->QueryMaster()->Active())
+            return state.SkipWithError("the table window did not open");
+    }
+}
+
+void windowWithoutData(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state) {
+        TableWindow w(file, kWidth, kHeight);
+        w.emptyScreen();
+    }
+}
+
+void rawFirstScreen(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state) {
+        RawFirstScreen raw(file, g_gridSize.width(), g_gridSize.height());
+        raw.show(g_pageRows, g_columnWidth);
+        if (raw.rowsRead() != g_pageRows)
+            return state.SkipWithError("the raw side read too few rows");
+    }
+}
+
+// Finds the screen the window shows, and warms up what the first window of
+// a process loads (fonts, styles).
+void measureScreen(const QString& file)
+{
+    TableWindow w(file, kWidth, kHeight);
+    w.firstScreen();
+    TEnhDBGrid* grid = w.window->EnhDBGrid();
+    g_pageRows = grid->VisibleRowCount();
+    g_gridSize = grid->mainView()->viewport()->size();
+    const int columns = grid->mainView()->model() ? grid->mainView()->model()->columnCount() : 0;
+    g_columnWidth = columns > 0 ? g_gridSize.width() / columns : 100;
+}
+
+// --- Peak memory in a fresh child process -------------------------------------------
+
+int memoryChild(const QString& file, const QString& who)
+{
+    measureScreen(file);
+    const benchmem::PeakGrowth memory;
+    if (who == QLatin1String("window")) {
+        TableWindow w(file, kWidth, kHeight);
+        w.firstScreen();
+    } else {
+        RawFirstScreen raw(file, g_gridSize.width(), g_gridSize.height());
+        raw.show(g_pageRows, g_columnWidth);
+    }
+    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
+    return 0;
+}
+
+void peakMemory(benchmark::State& state, const QString& file, const char* who)
+{
+    benchmem::ChildPeakMemory(state, {QStringLiteral("--winbench_memory_child"), file, QString::fromLatin1(who)});
+}
+
+struct Size {
+    const char* label;
+    QString file;
+};
+
+std::vector<Size>& sizes()
+{
+    static std::vector<Size> all;
+    return all;
+}
+
+void registerCases(const QString& links, int repetitions)
+{
+    using Case = void (*)(benchmark::State&, const QString&);
+    const std::pair<const char*, Case> following[] = {{"windows_follow_master", windowsFollowMaster},
+                                                      {"raw_follow_master", rawFollowMaster}};
+    for (const auto& [name, run] : following)
+        benchmark::RegisterBenchmark(name, run, links)
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->Unit(benchmark::kMillisecond);
+    for (const Size& size : sizes()) {
+        const std::string at = std::string("/") + size.label;
+        const std::pair<const char*, Case> screens[] = {{"window_first_screen", windowFirstScreen},
+                                                        {"window_without_data", windowWithoutData},
+                                                        {"raw_first_screen", rawFirstScreen}};
+        for (const auto& [name, run] : screens)
+            benchmark::RegisterBenchmark((name + at).c_str(), run, size.file)
+                ->Iterations(1)
+                ->Repetitions(repetitions)
+                ->Unit(benchmark::kMillisecond);
+        for (const char* who : {"window", "raw"})
+            benchmark::RegisterBenchmark((std::string("memory_") + who + "_first_screen" + at).c_str(), peakMemory,
+                                         size.file, who)
+                ->Iterations(1)
+                ->Repetitions(1)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
+class WindowRatios : public benchratio::MedianRatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MedianRatioReporter::ReportRuns(runs);
+        m_memory.keep(runs);
+        for (const Run& r : runs) {
+            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                m_medianMs[r.run_name.function_name] = r.GetAdjustedRealTime();
+        }
+    }
+
+protected:
+    void printRatios() override
+    {
+        for (const char* who : {"windows_follow_master", "raw_follow_master"}) {
+            const auto t = m_medianMs.find(who);
+            if (t != m_medianMs.end())
+                printf("  %-50s %.1f us a step\n", who, t->second * 1000.0 / kSteps);
+        }
+        ratio("master step with two details, windows / raw", "windows_follow_master", "raw_follow_master", 3.0);
+        for (const Size& size : sizes()) {
+            const std::string at = std::string("/") + size.label;
+            ratio(("first screen, table window / raw, " + std::string(size.label) + " rows").c_str(),
+                  "window_first_screen" + at, "raw_first_screen" + at, 2.0);
+            // Where the time goes: the window alone, without its rows.
+            ratio(("  of it the window without data / raw, " + std::string(size.label) + " rows").c_str(),
+                  "window_without_data" + at, "raw_first_screen" + at, 0);
+        }
+        if (sizes().size() == 2)
+            m_memory.printFlat("first screen memory growth, table window", "memory_window_first_screen",
+                               sizes()[0].label, sizes()[1].label);
+    }
+
+private:
+    benchmem::MemoryFigures m_memory;
+    std::map<std::string, double> m_medianMs;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RegisterBenchWindowClasses();
+    BroadcastingMainServices mainServices;
+    if (argc == 4 && std::strcmp(argv[1], "--winbench_memory_child") == 0)
+        return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
+    bool with10m = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--winbench_no_10m") == 0)
+            with10m = false;
+        else
+            args.push_back(argv[i]);
+    }
+    const QString links = linkTables();
+    sizes().push_back({"1M", CachedItemsTable(1000000)});
+    if (with10m)
+        sizes().push_back({"10M", CachedItemsTable(10000000)});
+    if (links.isEmpty())
+        return 1;
+    for (const Size& size : sizes())
+        if (size.file.isEmpty())
+            return 1;
+    measureScreen(sizes().front().file);
+    registerCases(links, 9);
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), 9);
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+        return 1;
+    WindowRatios reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,93 @@
+#include "RawSqlite.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+const char* const kMasterSql = "SELECT * FROM MASTERS ORDER BY MASTER_ID";
+const char* const kDetailSql = "SELECT * FROM DETAILS WHERE MASTER_ID = ? ORDER BY ID";
+const char* const kItemsSql = "SELECT * FROM ITEMS ORDER BY ID";
+
+void ReadRowTexts(sqlite3_stmt* stmt, std::vector<std::string>& row)
+{
+    const int columns = sqlite3_column_count(stmt);
+    row.resize(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        const unsigned char* t = sqlite3_column_text(stmt, c);
+        row[size_t(c)].assign(t ? reinterpret_cast<const char*>(t) : "");
+    }
+}
+
+RawMasterDetail::RawMasterDetail(const QString& file)
+{
+    m_ok = sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(m_db, kMasterSql, -1, &m_master, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(m_db, kDetailSql, -1, &m_details[0], nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(m_db, kDetailSql, -1, &m_details[1], nullptr) == SQLITE_OK;
+    // On the first master, with its details read, as the windows start.
+    m_ok = m_ok && step();
+}
+
+RawMasterDetail::~RawMasterDetail()
+{
+    for (sqlite3_stmt* s : {m_master, m_details[0], m_details[1]})
+        sqlite3_finalize(s);
+    sqlite3_close(m_db);
+}
+
+bool RawMasterDetail::step()
+{
+    if (sqlite3_step(m_master) != SQLITE_ROW)
+        return false;
+    ReadRowTexts(m_master, m_row);
+    m_masterId = sqlite3_column_int(m_master, 0);
+    m_detailRows = readDetails(m_details[0]);
+    if (readDetails(m_details[1]) != m_detailRows)
+        m_detailRows = -1;
+    return true;
+}
+
+int RawMasterDetail::readDetails(sqlite3_stmt* stmt)
+{
+    sqlite3_reset(stmt);
+    sqlite3_bind_int(stmt, 1, m_masterId);
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ReadRowTexts(stmt, m_row);
+        benchmark::DoNotOptimize(m_row.data());
+        ++rows;
+    }
+    return rows;
+}
+
+RawFirstScreen::RawFirstScreen(const QString& file, int width, int height)
+    : m_width(width)
+    , m_height(height)
+{
+    sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(m_db, kItemsSql, -1, &m_stmt, nullptr);
+}
+
+RawFirstScreen::~RawFirstScreen()
+{
+    sqlite3_finalize(m_stmt);
+    sqlite3_close(m_db);
+}
+
+void RawFirstScreen::show(int pageRows, int columnWidth)
+{
+    m_screen.clear();
+    while (int(m_screen.size()) < pageRows && m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW) {
+        m_screen.emplace_back();
+        ReadRowTexts(m_stmt, m_screen.back());
+    }
+    QImage image(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.fillRect(image.rect(), Qt::white);
+    const int rowHeight = p.fontMetrics().height() + 4;
+    for (size_t r = 0; r < m_screen.size(); ++r)
+        for (size_t c = 0; c < m_screen[r].size(); ++c)
+            p.drawText(QRect(12 + int(c) * columnWidth, int(r) * rowHeight + 20, columnWidth - 2, rowHeight),
+                       Qt::AlignVCenter, QString::fromUtf8(m_screen[r][c].c_str()));
+    benchmark::DoNotOptimize(image.constBits());
+}
