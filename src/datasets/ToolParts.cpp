@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -88,3 +89,17 @@ bool WriteScriptFile(const QString& path, const QString& text)
     ShowError(QStringLiteral("The script cannot be written to %1: %2").arg(path, file.errorString()));
     return false;
 }
+
+TToolChooserPanel MakeToolChooserPanel(QWidget* parent, TDatabase* database, TAliasListKind kind,
+                                       std::function<void()> closeDataSets, bool withLayout)
+{
+    TToolChooserPanel out;
+    out.panel = new QFrame(parent);
+    out.panel->setObjectName(QStringLiteral("PanelTop"));
+    out.chooser = new TDatabaseChooser(database, kind, QStringLiteral("Src"), out.panel);
+    out.chooser->OnCloseDataSets = std::move(closeDataSets);
+    if (withLayout)
+        (new QVBoxLayout(out.panel))->addWidget(out.chooser);
+    return out;
+}
+

@@ -65,12 +65,9 @@ QString TFormConsoleSQL::toolDatabaseName()
 
 void TFormConsoleSQL::buildForm()
 {
-    auto* panelTop = new QFrame(this);
-    panelTop->setObjectName(QStringLiteral("PanelTop"));
-    m_chooser = new TDatabaseChooser(m_database.get(), TAliasListKind::Tools, QStringLiteral("Src"), panelTop);
-    m_chooser->OnCloseDataSets = [this] { m_query->Close(); };
-    auto* topLayout = new QVBoxLayout(panelTop);
-    topLayout->addWidget(m_chooser);
+    const TToolChooserPanel top = MakeToolChooserPanel(this, m_database.get(), TAliasListKind::Tools, [this] { m_query->Close(); });
+    QFrame* panelTop = top.panel;
+    m_chooser = top.chooser;
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl"));

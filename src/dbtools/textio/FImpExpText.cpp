@@ -50,12 +50,9 @@ QString TFormImportExportText::toolDatabaseName()
 
 void TFormImportExportText::buildForm()
 {
-    auto* panelTop = new QFrame(this);
-    panelTop->setObjectName(QStringLiteral("PanelTop"));
-    m_chooser = new TDatabaseChooser(m_database.get(), TAliasListKind::Tools, QStringLiteral("Src"), panelTop);
-    m_chooser->OnCloseDataSets = [this] { m_query->Close(); };
-    auto* topLayout = new QVBoxLayout(panelTop);
-    topLayout->addWidget(m_chooser);
+    const TToolChooserPanel top = MakeToolChooserPanel(this, m_database.get(), TAliasListKind::Tools, [this] { m_query->Close(); });
+    QFrame* panelTop = top.panel;
+    m_chooser = top.chooser;
 
     auto button = [this](QWidget* parent, const char* name, const QString& caption, const QString& hint,
                          void (TFormImportExportText::*run)()) {

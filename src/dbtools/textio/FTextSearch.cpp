@@ -67,10 +67,10 @@ QString TFormNVXTextSearch::toolDatabaseName()
 
 void TFormNVXTextSearch::buildForm()
 {
-    auto* panelTop = new QFrame(this);
-    panelTop->setObjectName(QStringLiteral("PanelTop"));
-    m_chooser = new TDatabaseChooser(m_database.get(), TAliasListKind::ToolsWithProject, QStringLiteral("Src"), panelTop);
-    m_chooser->OnCloseDataSets = [this] { closeQueries(); };
+    const TToolChooserPanel chooserPanel =
+        MakeToolChooserPanel(this, m_database.get(), TAliasListKind::ToolsWithProject, [this] { closeQueries(); }, false);
+    QFrame* panelTop = chooserPanel.panel;
+    m_chooser = chooserPanel.chooser;
     m_tables = new QComboBox(panelTop);
     m_tables->setObjectName(QStringLiteral("CBTables"));
     m_tables->setMaxVisibleItems(16);
