@@ -14,6 +14,7 @@
 // One side by hand: --make-data=DIR --rows=N, then --child=transfer-ours
 // --target=sqlite --dir=DIR --rows=N.
 
+#include "BenchTiming.h"
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
@@ -303,13 +304,6 @@ bool makeData(const QString& dir, int rows)
                                                "PRICE REAL, QTY INTEGER, DAY TEXT); ATTACH '%1' AS s; "
                                                "INSERT INTO TGT SELECT * FROM s.SRC;")
                                     .arg(src));
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct CaseResult {

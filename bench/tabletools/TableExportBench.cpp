@@ -9,6 +9,7 @@
 // Options: --quick (100,000 rows), --no-pg, --reps=N.
 // The generated source tables are kept under /tmp, named by their size.
 
+#include "BenchTiming.h"
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
@@ -35,20 +36,6 @@ const char* const kTargetDdl = "CREATE TABLE items (id INTEGER PRIMARY KEY, code
                                "price FLOAT, flag INTEGER, note VARCHAR(60), total FLOAT)";
 const char* const kPgTargetDdl = "CREATE TABLE items (id integer PRIMARY KEY, code varchar(12), name varchar(40), qty integer, "
                                  "price double precision, flag integer, note varchar(60), total double precision)";
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e9;
-}
 
 // Runs both sides `reps` times, the order changing from run to run; each
 // run starts from `fresh()` outside the time taken.

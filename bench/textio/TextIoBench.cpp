@@ -17,6 +17,7 @@
 // Options: --quick (100,000 rows), --reps=N, --only=search|import|export. The tables are kept under
 // /tmp/quarvel-bench-textio between runs.
 
+#include "BenchTiming.h"
 #include "ChildRun.h"
 #include "SqliteScript.h"
 #include "dbtools/textio/ImpExpQuery.h"
@@ -253,13 +254,6 @@ int runChild(const ChildArgs& a)
 }
 
 // --- The parent --------------------------------------------------------------
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct CaseResult {
     double ours = 0, peer = 0, oursKiB = 0;

@@ -10,6 +10,7 @@
 // Options: --quick (smaller sizes, no 10M case), --no-pg, --only=find|edit|append.
 // The generated SQLite files are kept under /tmp, named by their size.
 
+#include "BenchTiming.h"
 #include "BenchDatabases.h"
 #include "PrivatePgServer.h"
 #include "ProcessMemory.h"
@@ -32,20 +33,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e9;
-}
 
 void check(int rc, sqlite3* db, const char* what)
 {
