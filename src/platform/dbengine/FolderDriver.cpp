@@ -91,6 +91,39 @@ legacy::DbfFieldSpec fileFieldFor(const DbColumn& c, bool foxPro)
     return f;
 }
 
+// The field of a Paradox file that holds a column of a definition.
+legacy::ParadoxFieldSpec paradoxFieldFor(const DbColumn& c)
+{
+    namespace px = legacy::paradox;
+    legacy::ParadoxFieldSpec f;
+    f.name = c.name;
+    f.size = c.size;
+    switch (c.type) {
+    case ftString: f.type = px::Alpha; break;
+    case ftSmallint: f.type = px::Short; break;
+    case ftInteger: f.type = px::Long; break;
+    case ftFloat:
+    case ftBCD: f.type = px::Number; break; // numbers kept as doubles: every reader knows them
+    case ftCurrency: f.type = px::Money; break;
+    case ftDate: f.type = px::Date; break;
+    case ftTime: f.type = px::Time; break;
+    case ftDateTime: f.type = px::Timestamp; break;
+    case ftBytes: f.type = px::Bytes; break;
+    case ftAutoInc: f.type = px::AutoInc; break;
+    case ftBoolean: f.type = px::Logical; break;
+    case ftMemo: f.type = px::Memo; break;
+    case ftFmtMemo: f.type = px::FmtMemo; break;
+    case ftBlob: f.type = px::Binary; break;
+    case ftGraphic: f.type = px::Graphic; break;
+    case ftParadoxOle: f.type = px::Ole; break;
+    default:
+        throw EDatabaseError(QStringLiteral("Field '%1': a Paradox table file cannot hold the type %2").arg(c.name, FieldTypeDisplayName(c.type)));
+    }
+    if (legacy::paradox::isBlobType(f.type) && f.size == 0 && (f.type == px::Memo || f.type == px::FmtMemo))
+        f.size = 1; // a memo keeps at least its first character in the record
+    return f;
+}
+
 // Whether the table name in tokens [first, last] follows FROM or JOIN and
 // has no alias of its own.
 bool selectsFrom(const std::vector<sqltext::Token>& tokens, size_t first, size_t last)
@@ -234,7 +267,7 @@ void FolderConnection::scanFiles()
         try {
             entry.paradox = isParadoxName(name);
             if (entry.paradox)
-                entry.table = std::shared_ptr<legacy::LegacyTable>(legacy::ParadoxTable::open(entry.path));
+                entry.table = std::shared_ptr<legacy::LegacyTable>(legacy::ParadoxTable::open(entry.path, !m_folderReadOnly));
             else
                 entry.table = std::shared_ptr<legacy::LegacyTable>(legacy::DbfTable::open(entry.path, !m_folderReadOnly));
             entry.id = m_registry.add(entry.table);
@@ -523,7 +556,7 @@ void FolderConnection::createTable(const DbTableDefinition& definition)
     scanFiles();
     if (tableSet().contains(def.name.toUpper()))
         throw EDatabaseError(QStringLiteral("The table %1 already exists").arg(def.name));
-    if (isDbfName(def.name) && kind != QLatin1String("PARADOX")) {
+    if ((isDbfName(def.name) && kind != QLatin1String("PARADOX")) || (isParadoxName(def.name) && kind == QLatin1String("PARADOX"))) {
         createFileTable(def, kind);
         return;
     }
@@ -559,19 +592,31 @@ void FolderConnection::createTable(const DbTableDefinition& definition)
 
 void FolderConnection::createFileTable(const DbTableDefinition& def, const QString& kind)
 {
-    const bool foxPro = kind == QLatin1String("FOXPRO");
-    std::vector<legacy::DbfFieldSpec> fields;
-    bool binaryMemo = false;
-    for (const DbColumn& c : def.columns) {
-        fields.push_back(fileFieldFor(c, foxPro));
-        binaryMemo = binaryMemo || fields.back().type == 'B' || fields.back().type == 'G';
-    }
-    // dBASE III+ where it can hold the fields (every reader knows it),
-    // dBASE IV for binary memos; FoxPro tables are Visual FoxPro files,
-    // which hold nulls, timestamps and money.
-    const auto flavor = foxPro ? legacy::DbfFlavor::VisualFoxPro : binaryMemo ? legacy::DbfFlavor::DBase4 : legacy::DbfFlavor::DBase3;
     const QString path = QDir(m_folder).filePath(def.name);
-    fileGuard([&] { legacy::DbfTable::create(path, flavor, fields, 1252); });
+    const bool paradox = kind == QLatin1String("PARADOX");
+    if (paradox) {
+        std::vector<legacy::ParadoxFieldSpec> fields;
+        for (const DbColumn& c : def.columns)
+            fields.push_back(paradoxFieldFor(c));
+        int keyFields = 0; // checkKindRules made sure they lead
+        for (const DbIndex& ix : def.indexes)
+            if (ix.options & ixPrimary)
+                keyFields = int(SplitFieldNames(indexFieldText(ix)).size());
+        fileGuard([&] { legacy::ParadoxTable::create(path, fields, keyFields, 1252); });
+    } else {
+        const bool foxPro = kind == QLatin1String("FOXPRO");
+        std::vector<legacy::DbfFieldSpec> fields;
+        bool binaryMemo = false;
+        for (const DbColumn& c : def.columns) {
+            fields.push_back(fileFieldFor(c, foxPro));
+            binaryMemo = binaryMemo || fields.back().type == 'B' || fields.back().type == 'G';
+        }
+        // dBASE III+ where it can hold the fields (every reader knows it),
+        // dBASE IV for binary memos; FoxPro tables are Visual FoxPro files,
+        // which hold nulls, timestamps and money.
+        const auto flavor = foxPro ? legacy::DbfFlavor::VisualFoxPro : binaryMemo ? legacy::DbfFlavor::DBase4 : legacy::DbfFlavor::DBase3;
+        fileGuard([&] { legacy::DbfTable::create(path, flavor, fields, 1252); });
+    }
     scanFiles();
     FileTable* file = fileTable(def.name);
     if (!file || !file->table)
@@ -580,11 +625,15 @@ void FolderConnection::createFileTable(const DbTableDefinition& def, const QStri
         return;
     try {
         // The files have no place for index definitions of ours: the store
-        // keeps them. dBASE and FoxPro primary indexes carry their name.
+        // keeps them. dBASE and FoxPro primary indexes carry their name; a
+        // Paradox key is the file's own.
         ensureStore();
         int position = 0;
-        for (const DbIndex& ix : def.indexes)
-            writeIndexMeta(file->name, ix, QString(), position++);
+        for (const DbIndex& ix : def.indexes) {
+            if (!(paradox && (ix.options & ixPrimary)))
+                writeIndexMeta(file->name, ix, QString(), position);
+            ++position;
+        }
     } catch (...) {
         dropTable(file->name);
         throw;
@@ -664,7 +713,7 @@ void FolderConnection::addIndex(const QString& tableIn, const DbIndex& index)
     const QString table = resolveTableName(tableIn, QString());
     checkWritable();
     if (FileTable* file = fileTable(table); file && isParadoxName(file->name))
-        throw EDatabaseError(QStringLiteral("The Paradox table %1 is read-only here: no index can be added").arg(file->name));
+        throw EDatabaseError(QStringLiteral("No index can be added to the Paradox table %1 here: its indexes are files of their own").arg(file->name));
     DbTableDefinition probe;
     probe.name = table;
     for (const DbColumn& c : tableColumns(table))
@@ -710,20 +759,22 @@ void FolderConnection::dropTable(const QString& tableIn)
     const QString table = resolveTableName(tableIn, QString());
     checkWritable();
     if (FileTable* file = fileTable(table)) {
-        if (isParadoxName(file->name))
-            throw EDatabaseError(QStringLiteral("The Paradox table %1 is read-only here: it cannot be deleted").arg(file->name));
+        if (isParadoxName(file->name) && file->table && !file->table->writable())
+            throw EDatabaseError(QStringLiteral("The Paradox table %1 cannot be deleted: %2").arg(file->name, file->table->readOnlyReason()));
         detachCursors();
         if (file->table) {
             exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(quoteIdentifier(file->name)));
             m_registry.remove(file->id);
         }
         const auto flavor = flavorOf(file->table.get());
-        const QString memo = legacy::DbfTable::memoPathOf(file->path, flavor);
+        const QStringList companions = isParadoxName(file->name) ? legacy::ParadoxTable::companionFiles(file->path)
+                                                                 : QStringList{legacy::DbfTable::memoPathOf(file->path, flavor)};
         file->table.reset();
         if (!QFile::remove(file->path))
             throw EDatabaseError(QStringLiteral("Cannot delete the file %1").arg(QDir::toNativeSeparators(file->path)));
-        if (!memo.isEmpty())
-            QFile::remove(memo);
+        for (const QString& companion : companions)
+            if (!companion.isEmpty())
+                QFile::remove(companion);
         m_files.erase(table.toUpper());
         clearStatementCache();
     } else {

@@ -1,5 +1,7 @@
 #include "platform/dbengine/legacy/DbfTable.h"
 
+#include "platform/dbengine/legacy/ValueText.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -51,56 +53,6 @@ void appendIsoDate(std::string& s, int y, int m, int d)
     const char text[10] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10), '-',
                            char('0' + m / 10), char('0' + m % 10), '-', char('0' + d / 10), char('0' + d % 10)};
     s.append(text, 10);
-}
-
-// Reads "YYYY-MM-DD[ T]HH:MM[:SS[.zzz]]" or "YYYYMMDD"; false when the text is none.
-bool parseIsoText(std::string_view t, QDate& date, int64_t& msOfDay)
-{
-    auto digits = [&](size_t at, size_t n, int& out) {
-        if (at + n > t.size())
-            return false;
-        out = 0;
-        for (size_t i = at; i < at + n; ++i) {
-            if (t[i] < '0' || t[i] > '9')
-                return false;
-            out = out * 10 + (t[i] - '0');
-        }
-        return true;
-    };
-    int y, m, d;
-    size_t at;
-    if (t.size() >= 10 && t[4] == '-' && t[7] == '-' && digits(0, 4, y) && digits(5, 2, m) && digits(8, 2, d))
-        at = 10;
-    else if (t.size() == 8 && digits(0, 4, y) && digits(4, 2, m) && digits(6, 2, d))
-        at = 8;
-    else
-        return false;
-    date = QDate(y, m, d);
-    if (!date.isValid())
-        return false;
-    msOfDay = 0;
-    if (at == t.size())
-        return true;
-    if (t[at] != ' ' && t[at] != 'T')
-        return false;
-    int hh, mm, ss = 0, ms = 0;
-    if (!digits(at + 1, 2, hh) || at + 3 >= t.size() || t[at + 3] != ':' || !digits(at + 4, 2, mm))
-        return false;
-    size_t p = at + 6;
-    if (p < t.size() && t[p] == ':') {
-        if (!digits(p + 1, 2, ss))
-            return false;
-        p += 3;
-        if (p < t.size() && t[p] == '.') {
-            int scale = 100;
-            for (++p; p < t.size() && t[p] >= '0' && t[p] <= '9'; ++p, scale /= 10)
-                ms += (t[p] - '0') * scale;
-        }
-    }
-    if (hh > 23 || mm > 59 || ss > 59)
-        return false;
-    msOfDay = ((int64_t(hh) * 60 + mm) * 60 + ss) * 1000 + ms;
-    return true;
 }
 
 constexpr unsigned char EndOfFile = 0x1A;

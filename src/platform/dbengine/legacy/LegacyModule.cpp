@@ -238,7 +238,7 @@ int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* ne
     LegacyTable& t = *reinterpret_cast<Vtab*>(vtab)->table;
     return guarded(vtab, [&] {
         if (!t.writable())
-            throw FileError(QStringLiteral("%1 cannot be changed: it is open read-only").arg(ShownName(t.path())));
+            throw FileError(QStringLiteral("%1 cannot be changed: %2").arg(ShownName(t.path()), t.readOnlyReason()));
         if (argc == 1) {
             t.markDeleted(sqlite3_value_int64(argv[0]));
             return SQLITE_OK;

@@ -45,6 +45,8 @@ public:
 
     // --- Changes; a kind that cannot be written raises FileError saying so.
     virtual bool writable() const = 0;
+    // Why a table that is not writable cannot be changed.
+    virtual QString readOnlyReason() const { return QStringLiteral("it is open read-only"); }
     virtual bool inTransaction() const { return false; }
     virtual void begin() = 0;
     virtual void commit() {}

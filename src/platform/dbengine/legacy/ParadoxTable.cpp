@@ -3,48 +3,18 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace legacy {
 
+using namespace paradox;
+
 namespace {
 
-uint32_t le16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t le32(const unsigned char* p) { return le16(p) | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 auto ucp(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
-
-// Paradox numbers are big-endian with the sign bit flipped, so that their
-// bytes sort as the numbers do.
-int64_t flippedInteger(const unsigned char* p, int bytes)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v = (v << 8) | p[i];
-    const uint64_t sign = uint64_t(1) << (8 * bytes - 1);
-    v ^= sign;
-    // Sign-extend from `bytes` bytes.
-    if (v & sign)
-        v |= ~((sign << 1) - 1);
-    return int64_t(v);
-}
-
-double flippedDouble(const unsigned char* p)
-{
-    unsigned char b[8];
-    std::memcpy(b, p, 8);
-    if (b[0] & 0x80)
-        b[0] &= 0x7F;
-    else
-        for (unsigned char& c : b)
-            c = static_cast<unsigned char>(~c);
-    uint64_t bits = 0;
-    for (unsigned char c : b)
-        bits = (bits << 8) | c;
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
 
 bool allZero(const char* p, int n)
 {
@@ -53,9 +23,6 @@ bool allZero(const char* p, int n)
             return false;
     return true;
 }
-
-// Day 1 is 1 January of the year 1.
-constexpr int64_t JulianDayBeforeYearOne = 1721425;
 
 void appendTwo(std::string& s, int64_t v)
 {
@@ -84,34 +51,118 @@ void appendTime(std::string& s, int64_t ms)
     appendTwo(s, secs % 60);
 }
 
-bool isBlobType(unsigned char t) { return t >= 0x0C && t <= 0x10; }
+// The file beside `path` with its base name and extension `ext`, in any
+// letter case; "" when there is none.
+QString sibling(const QString& path, const QString& ext)
+{
+    const QFileInfo info(path);
+    const QString wanted = info.completeBaseName() + QLatin1Char('.') + ext;
+    for (const QString& e : info.absoluteDir().entryList(QDir::Files | QDir::Hidden))
+        if (e.compare(wanted, Qt::CaseInsensitive) == 0)
+            return info.absoluteDir().filePath(e);
+    return QString();
+}
+
+// Secondary indexes (.Xnn, .Ynn, .XGn, .YGn) of the table at `path`.
+QStringList secondaryIndexFiles(const QString& path)
+{
+    static const QRegularExpression ext(QStringLiteral("^[XY]([0-9A-F]{2}|G[0-9A-F])$"), QRegularExpression::CaseInsensitiveOption);
+    const QFileInfo info(path);
+    QStringList out;
+    for (const QString& e : info.absoluteDir().entryList(QDir::Files | QDir::Hidden)) {
+        const QFileInfo f(e);
+        if (f.completeBaseName().compare(info.completeBaseName(), Qt::CaseInsensitive) == 0 && ext.match(f.suffix()).hasMatch())
+            out << e;
+    }
+    return out;
+}
+
+QString journalPathOf(const QString& path) { return path + QStringLiteral(".qvjournal"); }
 
 } // namespace
 
-void ParadoxTable::refuse() const
+ParadoxTable::~ParadoxTable() = default;
+
+QString ParadoxTable::fieldError(const Field& f, const QString& what) const
 {
-    throw FileError(QStringLiteral("The Paradox table %1 is read-only here: Paradox tables are read but not changed "
-                                   "(their primary index would have to be kept in step)")
-                        .arg(ShownName(m_path)));
+    return QStringLiteral("Field %1 of %2: %3").arg(f.name, ShownName(m_path), what);
 }
 
-std::unique_ptr<ParadoxTable> ParadoxTable::open(const QString& path)
+std::unique_ptr<ParadoxTable> ParadoxTable::open(const QString& path, bool writable)
 {
     std::unique_ptr<ParadoxTable> t(new ParadoxTable);
     t->m_path = path;
-    t->m_file = PosixFile::open(path, false);
+    const QString journal = journalPathOf(path);
+    const bool hot = Journal::exists(journal);
+    if (hot && !writable)
+        throw FileError(QStringLiteral("%1 holds a change that was cut off; it opens only where the folder can be written, "
+                                       "so that the change can be undone")
+                            .arg(ShownName(path)));
+    if (!writable)
+        t->m_readOnlyReason = QStringLiteral("it is open read-only");
+    if (writable) {
+        try {
+            t->m_file = PosixFile::open(path, true);
+        } catch (const FileError&) {
+            if (hot)
+                throw;
+            t->m_readOnlyReason = QStringLiteral("the file cannot be written");
+            writable = false;
+        }
+    }
+    if (!writable)
+        t->m_file = PosixFile::open(path, false);
+    const QString blobs = sibling(path, QStringLiteral("MB"));
+    const QString index = sibling(path, QStringLiteral("PX"));
+    if (!blobs.isEmpty())
+        t->m_blobs = PosixFile::open(blobs, writable && QFileInfo(blobs).isWritable());
+    if (!index.isEmpty())
+        t->m_index = PosixFile::open(index, writable && QFileInfo(index).isWritable());
+    if (hot)
+        Journal::recover(journal, {&t->m_file, t->m_blobs.isOpen() ? &t->m_blobs : nullptr, t->m_index.isOpen() ? &t->m_index : nullptr});
     t->readHeader();
     t->readBlocks();
-    bool blobs = false;
-    for (const Field& f : t->m_fields)
-        blobs = blobs || isBlobType(f.type);
-    if (blobs) {
-        const QFileInfo info(path);
-        for (const QString& e : info.absoluteDir().entryList(QDir::Files))
-            if (e.compare(info.completeBaseName() + QStringLiteral(".MB"), Qt::CaseInsensitive) == 0)
-                t->m_blobs = PosixFile::open(info.absoluteDir().filePath(e), false);
-    }
+    if (writable)
+        t->checkWritable();
+    if (t->writable())
+        t->m_journal = std::make_unique<Journal>(journal);
     return t;
+}
+
+void ParadoxTable::checkWritable()
+{
+    auto refuse = [&](const QString& why) {
+        if (m_readOnlyReason.isEmpty())
+            m_readOnlyReason = why;
+    };
+    const QStringList secondary = secondaryIndexFiles(m_path);
+    if (!secondary.isEmpty())
+        refuse(QStringLiteral("it has secondary indexes (%1), which would not be kept in step").arg(secondary.join(QStringLiteral(", "))));
+    bool blobFields = false;
+    for (const Field& f : m_fields)
+        blobFields = blobFields || isBlobType(f.type);
+    if (blobFields && !m_blobs.isOpen())
+        refuse(QStringLiteral("its blob file (.MB) is missing"));
+    if (m_keyFields == 0)
+        return;
+    if (!m_index.isOpen()) {
+        refuse(QStringLiteral("its primary index (.PX) is missing"));
+        return;
+    }
+    unsigned char h[0x58];
+    if (m_index.readAt(0, h, sizeof h) != int64_t(sizeof h) || h[header::FileType] != PrimaryIndex
+        || int(le16(h + header::RecordLength)) != m_keyLength + 6) {
+        refuse(QStringLiteral("its primary index (.PX) does not match the table"));
+        return;
+    }
+    if (h[header::IndexLevels] > 1)
+        refuse(QStringLiteral("its primary index (.PX) has %1 levels, and only indexes of one level are kept here")
+                   .arg(h[header::IndexLevels]));
+    if (int64_t(m_chain.size()) > indexEntriesPerBlock(m_keyLength, m_blockKb))
+        refuse(QStringLiteral("it has more data blocks than a primary index of one level can hold"));
+    for (int b : m_chain)
+        if (m_rowsOf[size_t(b)].empty())
+            refuse(QStringLiteral("its chain of data blocks holds empty blocks"));
 }
 
 void ParadoxTable::readHeader()
@@ -120,20 +171,23 @@ void ParadoxTable::readHeader()
     const int64_t size = m_file.size();
     std::vector<unsigned char> h(0x78);
     m_file.readExactly(0, h.data(), 0x78, QStringLiteral("the header"));
-    m_recordLength = int(le16(&h[0]));
-    m_headerLength = int(le16(&h[2]));
-    const int fileType = h[4];
-    const int blockKb = h[5];
-    m_recordCount = le32(&h[6]);
-    m_usedBlocks = int(le16(&h[0x0C]));
-    m_firstBlock = int(le16(&h[0x0E]));
-    const int fieldCount = int(le16(&h[0x21]));
-    m_keyFields = int(le16(&h[0x23]));
-    m_version = h[0x39];
-    if (fileType != 0 && fileType != 2)
+    m_recordLength = int(le16(&h[header::RecordLength]));
+    m_headerLength = int(le16(&h[header::HeaderLength]));
+    const int fileType = h[header::FileType];
+    m_blockKb = h[header::BlockKb];
+    m_liveRecords = le32(&h[header::RecordCount]);
+    m_fileBlocks = int(le16(&h[header::FileBlocks]));
+    m_firstBlock = int(le16(&h[header::FirstBlock]));
+    m_lastBlock = int(le16(&h[header::LastBlock]));
+    const int fieldCount = int(le16(&h[header::FieldCount]));
+    m_keyFields = int(le16(&h[header::KeyFields]));
+    m_version = h[header::Version];
+    m_autoIncrement = int32_t(le32(&h[header::AutoIncrement]));
+    if (fileType != KeyedTable && fileType != PlainTable)
         throw FileError(QStringLiteral("%1 is not a Paradox table (file type %2)").arg(shown).arg(fileType));
     if (m_version < 3 || m_version > 12)
         throw FileError(QStringLiteral("%1 is not a Paradox table of a known version (%2)").arg(shown).arg(m_version));
+    const int blockKb = m_blockKb;
     if (blockKb != 1 && blockKb != 2 && blockKb != 3 && blockKb != 4 && blockKb != 8 && blockKb != 16 && blockKb != 32)
         throw FileError(QStringLiteral("%1 is damaged: its block size is %2 KB").arg(shown).arg(blockKb));
     m_blockSize = int64_t(blockKb) * 1024;
@@ -150,9 +204,7 @@ void ParadoxTable::readHeader()
     m_file.readExactly(0, head.data(), m_headerLength, QStringLiteral("the header"));
     const bool extended = m_version >= 5;
     size_t at = extended ? 0x78 : 0x58;
-    int page = 0;
-    if (extended)
-        page = int(le16(&head[0x6A]));
+    const int page = extended ? int(le16(&head[0x6A])) : 0;
     m_codePage = CodePage::byNumber(page ? page : 1252);
     if (!m_codePage)
         throw FileError(QStringLiteral("%1 is written in code page %2, which cannot be read here").arg(shown).arg(page));
@@ -161,6 +213,7 @@ void ParadoxTable::readHeader()
             throw FileError(QStringLiteral("%1 is damaged: its field list runs past its header").arg(shown));
     };
     need(at + 2 * size_t(fieldCount));
+    m_fields.clear();
     int offset = 0;
     for (int i = 0; i < fieldCount; ++i) {
         Field f;
@@ -177,6 +230,7 @@ void ParadoxTable::readHeader()
                             .arg(shown)
                             .arg(offset)
                             .arg(m_recordLength));
+    m_keyLength = m_keyFields > 0 ? m_fields[size_t(m_keyFields - 1)].offset + m_fields[size_t(m_keyFields - 1)].length : 0;
     at += 2 * size_t(fieldCount) + 4 + 4 * size_t(fieldCount); // the table and field name pointers
     at += m_version >= 12 ? 261 : 79;                           // the table name
     for (Field& f : m_fields) {
@@ -201,14 +255,17 @@ void ParadoxTable::readBlocks()
 {
     const QString shown = ShownName(m_path);
     const int64_t size = m_file.size();
-    m_blocks.clear();
-    int64_t total = 0;
-    int block = m_recordCount == 0 && m_usedBlocks == 0 ? 0 : m_firstBlock;
-    int visited = 0;
+    m_slots.clear();
+    m_chain.clear();
+    m_freeBlocks.clear();
+    m_rowsOf.assign(size_t(m_fileBlocks) + 1, {});
+    std::vector<char> inChain(size_t(m_fileBlocks) + 1, 0);
+    int block = m_liveRecords == 0 && m_fileBlocks == 0 ? 0 : m_firstBlock;
     while (block != 0) {
-        if (block < 0 || block > m_usedBlocks || ++visited > m_usedBlocks)
+        if (block < 0 || block > m_fileBlocks || inChain[size_t(block)])
             throw FileError(QStringLiteral("%1 is damaged: its chain of data blocks is broken").arg(shown));
-        const int64_t at = m_headerLength + int64_t(block - 1) * m_blockSize;
+        inChain[size_t(block)] = 1;
+        const int64_t at = blockOffset(block);
         unsigned char head[6];
         m_file.readExactly(at, head, 6, QStringLiteral("a data block"));
         const int next = int(le16(head));
@@ -221,27 +278,38 @@ void ParadoxTable::readBlocks()
         }
         if (at + 6 + count * m_recordLength > size)
             throw FileError(QStringLiteral("%1 is damaged: a data block lies beyond the end of the file").arg(shown));
-        if (count > 0) {
-            m_blocks.push_back(Block{at + 6, total + 1, count});
-            total += count;
+        if (int64_t(m_slots.size()) + count > m_liveRecords)
+            break; // more than the header counts: reported below
+        m_chain.push_back(block);
+        auto& rows = m_rowsOf[size_t(block)];
+        for (int i = 0; i < count; ++i) {
+            m_slots.push_back(Slot{block, i});
+            rows.push_back(int64_t(m_slots.size()));
         }
         block = next;
     }
-    if (total != m_recordCount)
-        throw FileError(QStringLiteral("%1 is damaged: its header counts %2 records but its blocks hold %3")
+    if (block != 0 || int64_t(m_slots.size()) != m_liveRecords)
+        throw FileError(QStringLiteral("%1 is damaged: its header counts %2 records but its blocks hold others")
                             .arg(shown)
-                            .arg(m_recordCount)
-                            .arg(total));
+                            .arg(m_liveRecords));
+    for (int b = 1; b <= m_fileBlocks; ++b)
+        if (!inChain[size_t(b)])
+            m_freeBlocks.push_back(b);
 }
 
 void ParadoxTable::refresh()
 {
-    unsigned char h[16];
-    m_file.readExactly(0, h, 16, QStringLiteral("the header"));
-    if (int64_t(le32(h + 6)) != m_recordCount || int(le16(h + 0x0C)) != m_usedBlocks || int(le16(h + 0x0E)) != m_firstBlock) {
-        m_recordCount = le32(h + 6);
-        m_usedBlocks = int(le16(h + 0x0C));
-        m_firstBlock = int(le16(h + 0x0E));
+    if (inTransaction())
+        return;
+    unsigned char h[0x4D];
+    m_file.readExactly(0, h, sizeof h, QStringLiteral("the header"));
+    m_autoIncrement = int32_t(le32(h + header::AutoIncrement));
+    if (int64_t(le32(h + header::RecordCount)) != m_liveRecords || int(le16(h + header::FileBlocks)) != m_fileBlocks
+        || int(le16(h + header::FirstBlock)) != m_firstBlock || int(le16(h + header::LastBlock)) != m_lastBlock) {
+        m_liveRecords = le32(h + header::RecordCount);
+        m_fileBlocks = int(le16(h + header::FileBlocks));
+        m_firstBlock = int(le16(h + header::FirstBlock));
+        m_lastBlock = int(le16(h + header::LastBlock));
         readBlocks();
     }
 }
@@ -256,21 +324,35 @@ QStringList ParadoxTable::primaryKey() const
 
 int64_t ParadoxTable::readRecords(int64_t first, int64_t count, char* buffer) const
 {
-    if (first < 1 || first > m_recordCount || count <= 0)
+    const int64_t rows = int64_t(m_slots.size());
+    if (first < 1 || first > rows || count <= 0)
         return 0;
-    auto it = std::upper_bound(m_blocks.begin(), m_blocks.end(), first,
-                               [](int64_t slot, const Block& b) { return slot < b.firstSlot; });
-    if (it == m_blocks.begin())
-        return 0;
-    --it;
+    const int64_t end = std::min(rows + 1, first + count);
+    const size_t length = size_t(m_recordLength);
+    std::vector<char> run;
     int64_t done = 0;
-    for (int64_t slot = first; it != m_blocks.end() && done < count; ++it, slot = it == m_blocks.end() ? slot : it->firstSlot) {
-        const int64_t skip = slot - it->firstSlot;
-        const int64_t n = std::min(it->count - skip, count - done);
-        const int64_t bytes = n * m_recordLength;
-        if (m_file.readAt(it->offset + skip * m_recordLength, buffer + done * m_recordLength, bytes) != bytes)
+    for (int64_t row = first; row < end;) {
+        char* out = buffer + done * int64_t(length + 1);
+        const Slot s = m_slots[size_t(row - 1)];
+        if (s.block == 0) {
+            out[0] = '*';
+            std::memset(out + 1, 0, length);
+            ++row, ++done;
+            continue;
+        }
+        // The following rows that lie next to it in its block come in one read.
+        int64_t n = 1;
+        while (row + n < end && m_slots[size_t(row + n - 1)].block == s.block && m_slots[size_t(row + n - 1)].position == s.position + n)
+            ++n;
+        run.resize(size_t(n) * length);
+        const int64_t bytes = n * int64_t(length);
+        if (m_file.readAt(blockOffset(s.block) + 6 + int64_t(s.position) * m_recordLength, run.data(), bytes) != bytes)
             break;
-        done += n;
+        for (int64_t i = 0; i < n; ++i, out += length + 1) {
+            out[0] = ' ';
+            std::memcpy(out + 1, run.data() + size_t(i) * length, length);
+        }
+        row += n, done += n;
     }
     return done;
 }
@@ -279,21 +361,21 @@ QString ParadoxTable::declaredType(size_t i) const
 {
     const Field& f = m_fields[i];
     switch (f.type) {
-    case 0x01: return QStringLiteral("VARCHAR(%1)").arg(f.length);
-    case 0x02: return QStringLiteral("DATE");
-    case 0x03: return QStringLiteral("SMALLINT");
-    case 0x04: return QStringLiteral("INTEGER");
-    case 0x05: return QStringLiteral("MONEY");
-    case 0x06: return QStringLiteral("FLOAT");
-    case 0x09: return QStringLiteral("BOOLEAN");
-    case 0x0C: return QStringLiteral("MEMO");
-    case 0x0D: return QStringLiteral("BLOB");
-    case 0x0E: return QStringLiteral("FMTMEMO");
-    case 0x0F: return QStringLiteral("OLEOBJECT");
-    case 0x10: return QStringLiteral("GRAPHIC");
-    case 0x14: return QStringLiteral("TIME");
-    case 0x15: return QStringLiteral("TIMESTAMP");
-    case 0x16: return QStringLiteral("AUTOINC");
+    case Alpha: return QStringLiteral("VARCHAR(%1)").arg(f.length);
+    case Date: return QStringLiteral("DATE");
+    case Short: return QStringLiteral("SMALLINT");
+    case Long: return QStringLiteral("INTEGER");
+    case Money: return QStringLiteral("MONEY");
+    case Number: return QStringLiteral("FLOAT");
+    case Logical: return QStringLiteral("BOOLEAN");
+    case Memo: return QStringLiteral("MEMO");
+    case Binary: return QStringLiteral("BLOB");
+    case FmtMemo: return QStringLiteral("FMTMEMO");
+    case Ole: return QStringLiteral("OLEOBJECT");
+    case Graphic: return QStringLiteral("GRAPHIC");
+    case Time: return QStringLiteral("TIME");
+    case Timestamp: return QStringLiteral("TIMESTAMP");
+    case AutoInc: return QStringLiteral("AUTOINC");
     default: return QStringLiteral("BYTES(%1)").arg(f.length);
     }
 }
@@ -301,14 +383,14 @@ QString ParadoxTable::declaredType(size_t i) const
 void ParadoxTable::decode(const char* record, size_t index, FieldValue& out) const
 {
     const Field& f = m_fields[index];
-    const char* p = record + f.offset;
+    const char* p = record + 1 + f.offset;
     const auto* u = ucp(p);
-    if (f.type != 0x01 && !isBlobType(f.type) && allZero(p, f.length)) {
+    if (f.type != Alpha && !isBlobType(f.type) && allZero(p, f.length)) {
         out.setNull();
         return;
     }
     switch (f.type) {
-    case 0x01: {
+    case Alpha: {
         int n = 0;
         while (n < f.length && p[n])
             ++n;
@@ -323,45 +405,45 @@ void ParadoxTable::decode(const char* record, size_t index, FieldValue& out) con
         m_codePage->appendUtf8(p, size_t(n), out.bytes);
         return;
     }
-    case 0x02:
+    case Date:
         if (f.length == 4) {
             out.kind = FieldValue::Text;
             out.bytes.clear();
-            if (!appendDate(out.bytes, flippedInteger(u, 4)))
+            if (!appendDate(out.bytes, getFlipped(u, 4)))
                 out.setNull();
             return;
         }
         break;
-    case 0x03:
+    case Short:
         if (f.length == 2) {
-            out.setInteger(flippedInteger(u, 2));
+            out.setInteger(getFlipped(u, 2));
             return;
         }
         break;
-    case 0x04:
-    case 0x16:
+    case Long:
+    case AutoInc:
         if (f.length == 4) {
-            out.setInteger(flippedInteger(u, 4));
+            out.setInteger(getFlipped(u, 4));
             return;
         }
         break;
-    case 0x05:
-    case 0x06:
+    case Money:
+    case Number:
         if (f.length == 8) {
-            out.setDouble(flippedDouble(u));
+            out.setDouble(getFlippedDouble(u));
             return;
         }
         break;
-    case 0x09:
+    case Logical:
         if (f.length == 1) {
             out.setInteger(u[0] == 0x81 ? 1 : 0);
             return;
         }
         break;
-    case 0x14:
+    case Time:
         if (f.length == 4) {
-            const int64_t ms = flippedInteger(u, 4);
-            if (ms < 0 || ms >= 86400000) {
+            const int64_t ms = getFlipped(u, 4);
+            if (ms < 0 || ms >= MsPerDay) {
                 out.setNull();
                 return;
             }
@@ -371,24 +453,24 @@ void ParadoxTable::decode(const char* record, size_t index, FieldValue& out) con
             return;
         }
         break;
-    case 0x15:
+    case Timestamp:
         if (f.length == 8) {
-            const double ms = flippedDouble(u);
-            const double days = std::floor(ms / 86400000.0);
+            const double ms = getFlippedDouble(u);
+            const double days = std::floor(ms / double(MsPerDay));
             out.kind = FieldValue::Text;
             out.bytes.clear();
-            if (!std::isfinite(ms) || !appendDate(out.bytes, int64_t(days))) {
+            if (!std::isfinite(ms) || std::fabs(days) > 5e6 || !appendDate(out.bytes, int64_t(days))) {
                 out.setNull();
                 return;
             }
             out.bytes.push_back(' ');
-            appendTime(out.bytes, int64_t(std::llround(ms - days * 86400000.0)) % 86400000);
+            appendTime(out.bytes, int64_t(std::llround(ms - days * double(MsPerDay))) % MsPerDay);
             return;
         }
         break;
     default:
-        if (isBlobType(f.type) && f.length > 10) {
-            readBlob(p, f.length - 10, out, f.type == 0x0C || f.type == 0x0E);
+        if (isBlobType(f.type) && f.length >= BlobPointerLength) {
+            readBlob(p, f.length - BlobPointerLength, out, f.type == Memo || f.type == FmtMemo);
             return;
         }
         break;

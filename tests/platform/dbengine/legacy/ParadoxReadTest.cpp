@@ -152,9 +152,12 @@ TEST_F(ParadoxRead, TheKeyComesFromTheHeader)
     EXPECT_TRUE(t.IndexDefs()[0]->Options() & ixPrimary);
 }
 
-TEST_F(ParadoxRead, ChangesAreRefusedWithAMessage)
+TEST_F(ParadoxRead, ChangesAreRefusedWithAMessageWhereIndexesWouldGoStale)
 {
     writeParadox(path(QStringLiteral("PDX.DB")));
+    QFile secondary(path(QStringLiteral("PDX.Y01")));
+    ASSERT_TRUE(secondary.open(QIODevice::WriteOnly));
+    secondary.close();
     QFile f(path(QStringLiteral("PDX.DB")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
@@ -166,7 +169,7 @@ TEST_F(ParadoxRead, ChangesAreRefusedWithAMessage)
             db->Execute(sql);
             ADD_FAILURE() << "accepted: " << sql.toStdString();
         } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("read-only"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("secondary indexes (PDX.Y01)"))) << e.message().toStdString();
         }
     }
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -1,0 +1,21 @@
+#pragma once
+// Reading the values SQL hands to a legacy table's fields: dates, times
+// and numbers written as text.
+
+#include "platform/dbengine/legacy/DbfValue.h"
+
+#include <QDate>
+#include <cstdint>
+#include <string_view>
+
+namespace legacy {
+
+// Reads "YYYY-MM-DD[ T]HH:MM[:SS[.zzz]]" or "YYYYMMDD"; false when the text is none.
+bool parseIsoText(std::string_view text, QDate& date, int64_t& msOfDay);
+// Reads "HH:MM[:SS[.zzz]]"; false when the text is none.
+bool parseTimeText(std::string_view text, int64_t& msOfDay);
+// The number a value stands for (an integer, a real or a numeric text);
+// false when it stands for none or for an infinite one.
+bool numberOfValue(const FieldValue& value, double& out);
+
+} // namespace legacy
