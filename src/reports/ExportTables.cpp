@@ -193,8 +193,9 @@ TExportResult fillInTransaction(TDataSet* source, const std::vector<TExportColum
     return result;
 }
 
-// dBASE and FoxPro: the table is a file; the new one is made beside the
-// old under a temporary name and renamed over it when complete.
+// The table is a file (dBASE, FoxPro or Paradox, with its memo, blob or
+// index files); the new one is made beside the old under a temporary name
+// and renamed over it when complete.
 TNewTableResult exportFileTable(TDataSet* source, const std::vector<TExportColumn>& columns, const QString& fileName,
                                 TTableType kind, TExportProgress& progress)
 {
@@ -204,8 +205,9 @@ TNewTableResult exportFileTable(TDataSet* source, const std::vector<TExportColum
     const QString tempBase =
         QStringLiteral("~QV%1").arg(QRandomGenerator::global()->bounded(0x100000), 5, 16, QLatin1Char('0')).toUpper();
     // The driver knows a table file by its extension, whatever the name
-    // chosen: the new table is made as .DBF and takes the chosen name last.
-    const QString tempName = tempBase + QStringLiteral(".DBF");
+    // chosen: the new table is made as .DBF (.DB) and takes the chosen name last.
+    const QString tableSuffix = kind == ttParadox ? QStringLiteral("DB") : QStringLiteral("DBF");
+    const QString tempName = tempBase + QLatin1Char('.') + tableSuffix;
     QStringList created;
     {
         TTable table;
@@ -240,7 +242,7 @@ TNewTableResult exportFileTable(TDataSet* source, const std::vector<TExportColum
     QStringList placed;
     for (const QString& file : created) {
         const QFileInfo info(file);
-        const bool isTable = info.suffix().compare(QLatin1String("DBF"), Qt::CaseInsensitive) == 0;
+        const bool isTable = info.suffix().compare(tableSuffix, Qt::CaseInsensitive) == 0;
         const QString to = isTable ? target.absoluteFilePath()
                                    : QDir(folder).filePath(target.completeBaseName() + QLatin1Char('.') + info.suffix());
         if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(to).constData()) != 0) {
@@ -252,8 +254,9 @@ TNewTableResult exportFileTable(TDataSet* source, const std::vector<TExportColum
     }
     for (const QString& file : old) {
         const QFileInfo info(file);
-        const bool oldMemo = info.suffix().compare(QLatin1String("DBT"), Qt::CaseInsensitive) == 0
-                             || info.suffix().compare(QLatin1String("FPT"), Qt::CaseInsensitive) == 0;
+        bool oldMemo = false;
+        for (const char* companion : {"DBT", "FPT", "MB", "PX"})
+            oldMemo = oldMemo || info.suffix().compare(QLatin1String(companion), Qt::CaseInsensitive) == 0;
         bool replaced = false;
         for (const QString& p : placed)
             replaced = replaced || QFileInfo(p).fileName() == info.fileName();
@@ -263,73 +266,11 @@ TNewTableResult exportFileTable(TDataSet* source, const std::vector<TExportColum
     return out;
 }
 
-// Paradox: tables of that kind made here live in the folder's own store,
-// whose changes are transactional: drop, create and fill in one
-// transaction.
-TNewTableResult exportStoreTable(TDataSet* source, const std::vector<TExportColumn>& columns, const QString& fileName,
-                                 TExportProgress& progress)
-{
-    TNewTableResult out;
-    const QFileInfo target(fileName);
-    const QString folder = target.absolutePath();
-    if (target.exists()) {
-        out.notCreated = true;
-        out.rows.error = tr("The Paradox file %1 is read-only here: it cannot be replaced.")
-                             .arg(QDir::toNativeSeparators(target.absoluteFilePath()));
-        return out;
-    }
-    TTable table;
-    table.SetDatabaseName(folder);
-    table.SetTableName(target.fileName());
-    table.SetTableType(ttParadox);
-    // Without a store there is no old table; making the store reopens the
-    // folder's connection, which no transaction would survive. The table is
-    // then made first and dropped again when it is not filled.
-    const bool haveStore =
-        QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(FolderConnection::StoreFileName)));
-    TDatabase* db = nullptr;
-    try {
-        if (haveStore) {
-            db = table.OpenDatabase();
-            db->StartTransaction();
-            if (table.Exists())
-                table.DeleteTable();
-        }
-        defineFields(table, source, columns, out.leftOut);
-        table.CreateTable();
-        table.Open();
-    } catch (const Exception& e) {
-        out.notCreated = true;
-        out.rows.error = e.message();
-        table.Close();
-        if (db && db->InTransaction())
-            db->Rollback();
-        return out;
-    }
-    if (!haveStore) {
-        out.rows = fillInTransaction(source, columns, table, progress);
-        table.Close();
-        if (!out.rows.completed()) {
-            try {
-                table.DeleteTable();
-            } catch (const Exception&) {
-            }
-        }
-        return out;
-    }
-    out.rows = CopyRecords(source, columns, &table, progress);
-    table.Close();
-    endTransaction(db, out.rows);
-    return out;
-}
-
 } // namespace
 
 TNewTableResult ExportNewTable(TDataSet* source, const std::vector<TExportColumn>& columns, const QString& fileName,
                                TTableType kind, TExportProgress& progress)
 {
-    if (kind == ttParadox)
-        return exportStoreTable(source, columns, fileName, progress);
     return exportFileTable(source, columns, fileName, kind, progress);
 }
 

@@ -102,8 +102,8 @@ legacy::ParadoxFieldSpec paradoxFieldFor(const DbColumn& c)
     case ftString: f.type = px::Alpha; break;
     case ftSmallint: f.type = px::Short; break;
     case ftInteger: f.type = px::Long; break;
-    case ftFloat:
-    case ftBCD: f.type = px::Number; break; // numbers kept as doubles: every reader knows them
+    case ftFloat: f.type = px::Number; break;
+    case ftBCD: f.type = px::Bcd, f.size = qBound(0, c.size, 32); break;
     case ftCurrency: f.type = px::Money; break;
     case ftDate: f.type = px::Date; break;
     case ftTime: f.type = px::Time; break;

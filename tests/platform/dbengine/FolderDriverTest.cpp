@@ -42,9 +42,10 @@ TEST_F(FolderFixture, TablesKeepTheirExtension)
     create(QStringLiteral("ORDERS"), ttParadox, {{"ORDER_NO", ftInteger, 0}, {"NOTE", ftString, 20}}, {{"PK_ORDERS", "ORDER_NO", ixPrimary}});
     create(QStringLiteral("ORDERS"), ttDBase, {{"ORDER_NO", ftInteger, 0}}, {});
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(FolderConnection::StoreFileName))));
-    // A dBASE table is a real file of its kind; the Paradox one lives in the store.
+    // Both tables are real files of their kind, the Paradox one with its primary index.
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ORDERS.DBF"))));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("ORDERS.DB"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ORDERS.DB"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("ORDERS.PX"))));
     QStringList names;
     Session().GetTableNames(QStringLiteral("KQ_QVB10_Test"), QStringLiteral("*.*"), true, false, names);
     EXPECT_EQ(names, (QStringList{"ORDERS.DB", "ORDERS.DBF"}));

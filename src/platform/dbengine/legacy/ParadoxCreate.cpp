@@ -90,6 +90,12 @@ void ParadoxTable::create(const QString& path, const std::vector<ParadoxFieldSpe
                 refuse(QStringLiteral("the size must be from 1 to 255"));
             f.length = s.size;
             break;
+        case Bcd:
+            if (s.size < 0 || s.size > BcdDigits)
+                refuse(QStringLiteral("a BCD number has from 0 to %1 decimals").arg(BcdDigits));
+            f.length = BcdLength;
+            f.decimals = s.size;
+            break;
         case Logical: f.length = 1; break;
         case Short: f.length = 2; break;
         case Date:
@@ -120,8 +126,10 @@ void ParadoxTable::create(const QString& path, const std::vector<ParadoxFieldSpe
         recordLength += f.length;
         fields.push_back(f);
     }
-    // 4 KB blocks where a record fits several times, larger ones for long records.
-    int blockKb = 4;
+    // A keyed table takes the largest blocks, so that its primary index of
+    // one block reaches the most rows; others 4 KB blocks where a record fits
+    // several times, larger ones for long records.
+    int blockKb = keyFields > 0 ? 32 : 4;
     while (blockKb < 32 && recordLength * 4 > blockKb * 1024 - 6)
         blockKb *= 2;
     if (recordLength > blockKb * 1024 - 6)

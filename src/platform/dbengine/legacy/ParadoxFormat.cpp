@@ -1,5 +1,7 @@
 #include "platform/dbengine/legacy/ParadoxFormat.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace legacy::paradox {
@@ -55,6 +57,51 @@ void putFlippedDouble(unsigned char* p, double value)
         p[0] |= 0x80;
 }
 
+double getBcd(const unsigned char* p)
+{
+    const bool negative = !(p[0] & 0x80);
+    const int decimals = p[0] & 0x3F;
+    double v = 0;
+    for (int i = 0; i < BcdDigits; ++i) {
+        int digit = (p[1 + i / 2] >> (i % 2 ? 0 : 4)) & 0x0F;
+        if (negative)
+            digit = 0x0F - digit;
+        v = v * 10 + std::min(digit, 9);
+    }
+    v /= std::pow(10.0, std::min(decimals, BcdDigits));
+    return negative ? -v : v;
+}
+
+bool putBcd(unsigned char* p, double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, BcdDigits);
+    const bool negative = value < 0;
+    char text[80];
+    const int n = std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value));
+    if (n <= 0 || n >= int(sizeof text))
+        return false;
+    std::string digits;
+    for (int i = 0; i < n; ++i)
+        if (text[i] >= '0' && text[i] <= '9')
+            digits.push_back(text[i]);
+    while (digits.size() > size_t(decimals) + 1 && digits.front() == '0')
+        digits.erase(digits.begin());
+    if (digits.size() > size_t(BcdDigits))
+        return false;
+    digits.insert(0, size_t(BcdDigits) - digits.size(), '0');
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    const bool inverted = negative && !zero;
+    p[0] = static_cast<unsigned char>((inverted ? 0x00 : 0x80) | 0x40 | decimals);
+    for (int i = 0; i < BcdDigits; ++i) {
+        int digit = digits[size_t(i)] - '0';
+        if (inverted)
+            digit = 0x0F - digit;
+        unsigned char& b = p[1 + i / 2];
+        b = i % 2 ? static_cast<unsigned char>((b & 0xF0) | digit) : static_cast<unsigned char>(digit << 4);
+    }
+    return true;
+}
+
 namespace {
 
 constexpr int HeaderUnit = 0x800;
@@ -106,7 +153,7 @@ std::string tableHeader(const std::vector<FieldLayout>& fields, int keyFields, i
     size_t at = 0x78;
     for (const FieldLayout& f : fields) {
         u[at++] = f.type;
-        u[at++] = static_cast<unsigned char>(f.length);
+        u[at++] = static_cast<unsigned char>(f.type == Bcd ? f.decimals : f.length);
     }
     at += 4 + 4 * n; // name pointers: rebuilt by readers when they load the header
     appendName(h, at, tableName);
@@ -144,7 +191,7 @@ std::string primaryIndexFile(const std::vector<FieldLayout>& keyFields, const st
     size_t at = 0x58;
     for (const FieldLayout& f : keyFields) {
         u[at++] = f.type;
-        u[at++] = static_cast<unsigned char>(f.length);
+        u[at++] = static_cast<unsigned char>(f.type == Bcd ? f.decimals : f.length);
     }
     at += 4;
     appendName(h, at, tableName);

@@ -54,6 +54,16 @@ void putFlipped(unsigned char* p, int64_t value, int bytes);
 double getFlippedDouble(const unsigned char* p);
 void putFlippedDouble(unsigned char* p, double value);
 
+// BCD numbers: 17 bytes, the first the sign (0x80 when not negative), a
+// marker bit and the count of decimals, then 32 digits, one a nibble, the
+// last `decimals` of them after the point; a negative number has every
+// digit nibble inverted.
+constexpr int BcdLength = 17;
+constexpr int BcdDigits = 32;
+double getBcd(const unsigned char* p);
+// False when the value needs more digits before the point than there are.
+bool putBcd(unsigned char* p, double value, int decimals);
+
 // Offsets in the header of a table or index file.
 namespace header {
 constexpr int RecordLength = 0x00;
@@ -78,7 +88,8 @@ enum FileType : unsigned char { KeyedTable = 0, PrimaryIndex = 1, PlainTable = 2
 struct FieldLayout {
     QByteArray name; // in the table's code page
     unsigned char type = Alpha;
-    int length = 0; // bytes in the record
+    int length = 0;   // bytes in the record
+    int decimals = 0; // of a BCD field, which its descriptor gives in place of its length
 };
 
 // The header of an empty table file (version 7) with these fields, the

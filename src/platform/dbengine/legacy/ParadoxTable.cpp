@@ -220,6 +220,10 @@ void ParadoxTable::readHeader()
         f.type = head[at + 2 * size_t(i)];
         f.length = head[at + 2 * size_t(i) + 1];
         f.offset = offset;
+        if (f.type == Bcd) { // its descriptor gives the decimals
+            f.decimals = std::min(f.length, BcdDigits);
+            f.length = BcdLength;
+        }
         if (f.length < 1)
             throw FileError(QStringLiteral("%1 is damaged: field %2 has no length").arg(shown).arg(i + 1));
         offset += f.length;
@@ -376,6 +380,7 @@ QString ParadoxTable::declaredType(size_t i) const
     case Time: return QStringLiteral("TIME");
     case Timestamp: return QStringLiteral("TIMESTAMP");
     case AutoInc: return QStringLiteral("AUTOINC");
+    case Bcd: return QStringLiteral("NUMERIC(32,%1)").arg(f.decimals);
     default: return QStringLiteral("BYTES(%1)").arg(f.length);
     }
 }
@@ -394,8 +399,6 @@ void ParadoxTable::decode(const char* record, size_t index, FieldValue& out) con
         int n = 0;
         while (n < f.length && p[n])
             ++n;
-        while (n > 0 && p[n - 1] == ' ')
-            --n;
         if (n == 0) {
             out.setNull();
             return;
@@ -440,6 +443,9 @@ void ParadoxTable::decode(const char* record, size_t index, FieldValue& out) con
             return;
         }
         break;
+    case Bcd:
+        out.setDouble(getBcd(u));
+        return;
     case Time:
         if (f.length == 4) {
             const int64_t ms = getFlipped(u, 4);

@@ -30,8 +30,8 @@ namespace legacy {
 
 // A field of a new Paradox table: its name, type code (ParadoxFormat.h)
 // and size: characters of an alpha field, bytes of a bytes field, the
-// leader kept in the record for a memo or blob field (0 to 240); the size
-// of other types is fixed and this one is ignored.
+// leader kept in the record for a memo or blob field (0 to 240), decimals
+// of a BCD field; the size of other types is fixed and this one is ignored.
 struct ParadoxFieldSpec {
     QString name;
     unsigned char type = paradox::Alpha;
@@ -89,6 +89,7 @@ private:
         unsigned char type = 0;
         int offset = 0; // in the file's record
         int length = 0;
+        int decimals = 0; // of a BCD field
     };
     struct Slot {
         int block = 0; // file block number from 1; 0 for a number not in use

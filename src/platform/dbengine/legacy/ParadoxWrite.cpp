@@ -155,6 +155,12 @@ void ParadoxTable::encode(std::string& record, size_t index, const FieldValue& v
         putFlippedDouble(p, d);
         return;
     }
+    case Bcd: {
+        double d;
+        if (!numberOfValue(value, d) || !putBcd(p, d, f.decimals))
+            throw FileError(fieldError(f, QStringLiteral("the value is not a number of at most %1 digits").arg(BcdDigits)));
+        return;
+    }
     case Logical: {
         int v = -1;
         if (value.kind == FieldValue::Integer || value.kind == FieldValue::Double)
@@ -379,22 +385,23 @@ void ParadoxTable::insertRecord(const std::string& fileRecord, int64_t rowid)
         placeRows(b, position);
         return;
     }
-    // A full block: a new block after it takes its upper half (in a keyed
-    // table) or the new record alone.
+    // A full block: a new block after it takes its upper half, or the new
+    // record alone when that comes after all of the block's (rows added in
+    // key order fill their blocks).
     if (m_keyFields > 0 && int64_t(m_chain.size()) + 1 > indexEntriesPerBlock(m_keyLength, m_blockKb))
         throw FileError(QStringLiteral("%1 cannot hold more records: its primary index of one level is full").arg(ShownName(m_path)));
     Block n;
     n.number = allocateBlock();
     auto& blockRows = m_rowsOf[size_t(b.number)]; // again: allocating may have moved the vectors
     auto& newRows = m_rowsOf[size_t(n.number)];
-    const int keep = m_keyFields > 0 ? b.count / 2 : b.count;
+    const int keep = position == b.count ? b.count : b.count / 2;
     n.records = b.records.substr(size_t(keep) * length);
     n.count = b.count - keep;
     newRows.assign(blockRows.begin() + keep, blockRows.end());
     b.records.resize(size_t(keep) * length);
     b.count = keep;
     blockRows.resize(size_t(keep));
-    Block& target = position <= keep && m_keyFields > 0 ? b : n;
+    Block& target = position <= keep && n.count > 0 ? b : n;
     const int at = &target == &b ? position : position - keep;
     auto& targetRows = m_rowsOf[size_t(target.number)];
     target.records.insert(size_t(at) * length, fileRecord);
@@ -544,7 +551,7 @@ void ParadoxTable::writePrimaryIndex()
         return;
     std::vector<FieldLayout> keyFields;
     for (int i = 0; i < m_keyFields; ++i)
-        keyFields.push_back(FieldLayout{QByteArray(), m_fields[size_t(i)].type, m_fields[size_t(i)].length});
+        keyFields.push_back(FieldLayout{QByteArray(), m_fields[size_t(i)].type, m_fields[size_t(i)].length, m_fields[size_t(i)].decimals});
     std::vector<IndexEntry> entries;
     for (int block : m_chain) {
         IndexEntry e;

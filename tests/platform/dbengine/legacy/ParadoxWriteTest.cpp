@@ -114,6 +114,12 @@ QStringList PxlibRows(const QString& path)
             case pxfBytes:
                 v = QString::fromLatin1(QByteArray(p, f.px_flen).toHex());
                 break;
+            case pxfBCD:
+                if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(p), f.px_fdc, &text) > 0 && text) {
+                    v = QString::fromLatin1(text);
+                    doc->free(doc, text);
+                }
+                break;
             default: // memos and blobs
                 if (PX_get_data_blob(doc, p, f.px_flen, &mod, &size, &text) > 0 && text) {
                     const QByteArray bytes(text, size);
@@ -163,7 +169,7 @@ protected:
     }
     void makeKeyed()
     {
-        create(QStringLiteral("K"), {{"ID", ftInteger, 0}, {"NAME", ftString, 30}, {"NOTE", ftMemo, 5}}, QStringLiteral("ID"));
+        create(QStringLiteral("K"), {{"ID", ftInteger, 0}, {"NAME", ftString, 200}, {"NOTE", ftMemo, 5}}, QStringLiteral("ID"));
     }
     // Inserts the ids given, each with the name "n<id>" and a memo.
     void insertIds(const std::vector<int>& ids)
@@ -188,25 +194,25 @@ TEST_F(ParadoxWrite, CreatedTableOfEveryTypeIsReadBackByPxlib)
     create(QStringLiteral("ALL"), {{"NAME", ftString, 20}, {"SMALL", ftSmallint, 0}, {"INT", ftInteger, 0}, {"FLT", ftFloat, 0},
                                    {"CASH", ftCurrency, 0}, {"DAY", ftDate, 0}, {"AT", ftTime, 0}, {"STAMP", ftDateTime, 0},
                                    {"OK", ftBoolean, 0}, {"RAW", ftBytes, 4}, {"ID", ftAutoInc, 0}, {"NOTE", ftMemo, 10},
-                                   {"BIN", ftBlob, 0}, {"FMT", ftFmtMemo, 20}, {"PIC", ftGraphic, 0}});
+                                   {"BIN", ftBlob, 0}, {"FMT", ftFmtMemo, 20}, {"PIC", ftGraphic, 0}, {"AMT", ftBCD, 2}});
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("ALL.DB"))) && QFile::exists(path(QStringLiteral("ALL.MB"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ALL.PX"))));
     const QString longMemo = QString(300, QLatin1Char('m'));
-    db->Execute(QStringLiteral("INSERT INTO ALL (NAME, SMALL, INT, FLT, CASH, DAY, AT, STAMP, OK, RAW, NOTE, BIN, FMT, PIC) "
-                               "VALUES ('Éa', -32767, -2147483647, -0.5, 12.25, '2024-02-29', '23:59:58', "
-                               "'0001-01-01 00:00:01', 1, x'00ff1020', 'short', x'0102', ?1, 'graphic bytes beyond ten')"),
+    db->Execute(QStringLiteral("INSERT INTO ALL (NAME, SMALL, INT, FLT, CASH, DAY, AT, STAMP, OK, RAW, NOTE, BIN, FMT, PIC, AMT) "
+                               "VALUES ('Éa  ', -32767, -2147483647, -0.5, 12.25, '2024-02-29', '23:59:58', "
+                               "'0001-01-01 00:00:01', 1, x'00ff1020', 'short', x'0102', ?1, 'graphic bytes beyond ten', -3.25)"),
                 {DbParam{Variant(longMemo), ftMemo}});
-    db->Execute(QStringLiteral("INSERT INTO ALL (NAME, SMALL, OK, FLT, DAY) VALUES ('b', 0, 0, 0, '1899-12-31')"));
+    db->Execute(QStringLiteral("INSERT INTO ALL (NAME, SMALL, OK, FLT, DAY, AMT) VALUES ('b', 0, 0, 0, '1899-12-31', 12.5)"));
     db->Execute(QStringLiteral("INSERT INTO ALL (NAME) VALUES (NULL)"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT NAME, SMALL, INT, FLT, CASH, DAY, AT, STAMP, OK, RAW, ID, NOTE, BIN, LENGTH(FMT), PIC FROM ALL ORDER BY ID")),
-              (QStringList{QStringLiteral("Éa|-32767|-2147483647|-0.5|12.25|2024-02-29|23:59:58|0001-01-01 00:00:01|True|00ff1020|1|short|0102|300|67726170686963206279746573206265796f6e642074656e"),
-                           QStringLiteral("b|0|<null>|0|<null>|1899-12-31|<null>|<null>|False|<null>|2|<null>|<null>|<null>|<null>"),
-                           QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|3|<null>|<null>|<null>|<null>")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAME, SMALL, INT, FLT, CASH, DAY, AT, STAMP, OK, RAW, ID, NOTE, BIN, LENGTH(FMT), PIC, AMT FROM ALL ORDER BY ID")),
+              (QStringList{QStringLiteral("Éa  |-32767|-2147483647|-0.5|12.25|2024-02-29|23:59:58|0001-01-01 00:00:01|True|00ff1020|1|short|0102|300|67726170686963206279746573206265796f6e642074656e|-3.25"),
+                           QStringLiteral("b|0|<null>|0|<null>|1899-12-31|<null>|<null>|False|<null>|2|<null>|<null>|<null>|<null>|12.5"),
+                           QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|3|<null>|<null>|<null>|<null>|<null>")}));
     EXPECT_EQ(PxlibRows(path(QStringLiteral("ALL.DB"))),
-              (QStringList{QStringLiteral("Éa|-32767|-2147483647|-0.5|12.25|2024-02-29|86398000|%1|True|00ff1020|1|short|0102|%2|67726170686963206279746573206265796f6e642074656e")
+              (QStringList{QStringLiteral("Éa  |-32767|-2147483647|-0.5|12.25|2024-02-29|86398000|%1|True|00ff1020|1|short|0102|%2|67726170686963206279746573206265796f6e642074656e|-3.25")
                                .arg(QString::number(86400000.0 + 1000.0, 'g', 15), longMemo),
-                           QStringLiteral("b|0|<null>|0|<null>|1899-12-31|<null>|<null>|False|00000000|2|<null>|<null>|<null>|<null>"),
-                           QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|00000000|3|<null>|<null>|<null>|<null>")}));
+                           QStringLiteral("b|0|<null>|0|<null>|1899-12-31|<null>|<null>|False|00000000|2|<null>|<null>|<null>|<null>|12.50"),
+                           QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|00000000|3|<null>|<null>|<null>|<null>|<null>")}));
     // The fields read back with the types they were made with.
     TTable t;
     t.SetDatabaseName(db->DatabaseName());
@@ -216,7 +222,7 @@ TEST_F(ParadoxWrite, CreatedTableOfEveryTypeIsReadBackByPxlib)
     for (int i = 0; i < t.FieldDefs().Count(); ++i)
         types.push_back(t.FieldDefs()[i]->DataType());
     EXPECT_EQ(types, (std::vector<TFieldType>{ftString, ftSmallint, ftInteger, ftFloat, ftCurrency, ftDate, ftTime, ftDateTime,
-                                              ftBoolean, ftBytes, ftAutoInc, ftMemo, ftBlob, ftFmtMemo, ftGraphic}));
+                                              ftBoolean, ftBytes, ftAutoInc, ftMemo, ftBlob, ftFmtMemo, ftGraphic, ftBCD}));
 }
 
 TEST_F(ParadoxWrite, KeyedTableStaysInKeyOrderWithAnIndexPxlibAccepts)
@@ -316,7 +322,7 @@ TEST_F(ParadoxWrite, ValuesAFieldCannotHoldAreRefusedAndTheFilesStayAsTheyWere)
     const QByteArray blobsBefore = fileBytes(path(QStringLiteral("K.MB")));
     const QByteArray plainBefore = fileBytes(path(QStringLiteral("V.DB")));
     const std::vector<std::pair<QString, QString>> cases = {
-        {QStringLiteral("INSERT INTO K VALUES (3, 'a name that is longer than thirty characters', 'memo first')"), QStringLiteral("NAME")},
+        {QStringLiteral("INSERT INTO K VALUES (3, '%1', 'memo first')").arg(QString(201, QLatin1Char('n'))), QStringLiteral("NAME")},
         {QStringLiteral("INSERT INTO K VALUES (3, 'Привет', NULL)"), QStringLiteral("code page")},
         {QStringLiteral("INSERT INTO K VALUES (1, 'taken', 'a memo longer than its leader')"), QStringLiteral("key")},
         {QStringLiteral("INSERT INTO K VALUES (2147483648, 'x', NULL)"), QStringLiteral("32 bits")},
