@@ -114,18 +114,21 @@ private:
     int64_t blockOffset(int block) const { return m_headerLength + int64_t(block - 1) * m_blockSize; }
     int capacity() const { return int((m_blockSize - 6) / m_recordLength); }
     Block loadBlock(int number) const;
-    void storeBlock(const Block& b);
+    // Writes a block: whole, or its header and the records from `from` on.
+    void storeBlock(const Block& b, int from = 0);
     void linkBlock(int block, int next, int prev);
     int allocateBlock();
     void freeBlock(Block& b);
     std::string keyOf(const char* fileRecord) const { return std::string(fileRecord, size_t(m_keyLength)); }
     size_t chainIndexFor(const std::string& key) const;
     void insertRecord(const std::string& fileRecord, int64_t rowid);
+    bool appendToLastBlock(const std::string& fileRecord, int64_t rowid);
     void removeRecord(int64_t rowid);
     void placeRows(const Block& b, int from);
     void writeHeaderCounts();
     void writePrimaryIndex();
     void writeBlob(const std::string& data, unsigned char* field, int leaderLength);
+    void writeSharedBlob(const std::string& data, unsigned char* pointer);
     void assignAutoIncrement(std::string& fileRecord);
 
     QString m_path;
@@ -153,6 +156,11 @@ private:
     int m_keyLength = 0;
     int64_t m_autoIncrement = 0;
     bool m_dirty = false;
+    // The shared blob block being filled (its offset in the .MB; -1 for
+    // none), its next free unit and entry.
+    int64_t m_sharedBlob = -1;
+    int m_sharedUnit = 0;
+    int m_sharedEntry = -1;
 };
 
 } // namespace legacy

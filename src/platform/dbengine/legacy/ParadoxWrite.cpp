@@ -20,6 +20,11 @@ enum JournalFile : size_t { TableFile = 0, BlobFile = 1, IndexFile = 2 };
 // Block numbers in the primary index are stored as 16-bit signed numbers.
 constexpr int MaxIndexedBlock = 32767;
 constexpr int MaxBlock = 65535;
+// A shared blob block: 16-byte units, the first ones taken by its head and
+// entries.
+constexpr int SharedBlockUnits = int(BlobChunk / 16);
+constexpr int SharedBlockEntries = 64;
+constexpr int SharedBlockFirstUnit = (12 + SharedBlockEntries * 5 + 15) / 16;
 
 bool allZeroBytes(const unsigned char* p, int n)
 {
@@ -78,6 +83,7 @@ void ParadoxTable::commit()
 void ParadoxTable::rollback()
 {
     m_dirty = false;
+    m_sharedBlob = -1; // it may be gone
     if (!inTransaction())
         return;
     m_journal->rollback();
@@ -224,6 +230,10 @@ void ParadoxTable::writeBlob(const std::string& data, unsigned char* field, int 
     if (!m_blobs.isOpen())
         throw FileError(QStringLiteral("The blob file (.MB) of %1 is missing").arg(ShownName(m_path)));
     ensureTransaction();
+    if ((data.size() + 15) / 16 <= size_t(SharedBlockUnits - SharedBlockFirstUnit)) {
+        writeSharedBlob(data, pointer);
+        return;
+    }
     // A block of its own: a type byte, its size in chunks, the length and
     // a modification number, then the data.
     const int64_t chunks = (9 + int64_t(data.size()) + BlobChunk - 1) / BlobChunk;
@@ -243,6 +253,39 @@ void ParadoxTable::writeBlob(const std::string& data, unsigned char* field, int 
     putLe16(pointer + 8, 1);
 }
 
+void ParadoxTable::writeSharedBlob(const std::string& data, unsigned char* pointer)
+{
+    // A block shared by small blobs: a type byte and its size in chunks,
+    // then 64 entries (a blob's place and length in 16-byte units, its
+    // modification number and the bytes of its last unit), then the data.
+    const int units = int((data.size() + 15) / 16);
+    if (m_sharedBlob < 0 || m_sharedEntry < 0 || m_sharedUnit + units > SharedBlockUnits) {
+        const int64_t at = (m_blobs.size() + BlobChunk - 1) / BlobChunk * BlobChunk;
+        if (at + BlobChunk > int64_t(0xFFFFFF00u))
+            throw FileError(QStringLiteral("The blob file of %1 cannot hold more values").arg(ShownName(m_path)));
+        std::string block(size_t(BlobChunk), '\0');
+        block[0] = 3;
+        putLe16(reinterpret_cast<unsigned char*>(block.data()) + 1, 1);
+        m_journal->protect(BlobFile, at, BlobChunk);
+        m_blobs.writeAt(at, block.data(), BlobChunk);
+        m_sharedBlob = at;
+        m_sharedUnit = SharedBlockFirstUnit;
+        m_sharedEntry = SharedBlockEntries - 1;
+    }
+    m_journal->protect(BlobFile, m_sharedBlob, BlobChunk);
+    m_blobs.writeAt(m_sharedBlob + int64_t(m_sharedUnit) * 16, data.data(), int64_t(data.size()));
+    unsigned char entry[5];
+    entry[0] = static_cast<unsigned char>(m_sharedUnit);
+    entry[1] = static_cast<unsigned char>(units);
+    putLe16(entry + 2, 1);
+    entry[4] = static_cast<unsigned char>(data.size() - size_t(units - 1) * 16);
+    m_blobs.writeAt(m_sharedBlob + 12 + int64_t(m_sharedEntry) * 5, entry, 5);
+    putLe32(pointer, uint32_t(m_sharedBlob) | uint32_t(m_sharedEntry));
+    putLe16(pointer + 8, 1);
+    m_sharedUnit += units;
+    --m_sharedEntry;
+}
+
 ParadoxTable::Block ParadoxTable::loadBlock(int number) const
 {
     Block b;
@@ -257,16 +300,28 @@ ParadoxTable::Block ParadoxTable::loadBlock(int number) const
     return b;
 }
 
-void ParadoxTable::storeBlock(const Block& b)
+void ParadoxTable::storeBlock(const Block& b, int from)
 {
-    std::string bytes(size_t(m_blockSize), '\0');
-    auto* h = reinterpret_cast<unsigned char*>(bytes.data());
+    unsigned char h[6];
     putLe16(h, uint32_t(b.next));
     putLe16(h + 2, uint32_t(b.prev));
     putLe16(h + 4, uint32_t(uint16_t(int16_t((b.count - 1) * m_recordLength))));
-    std::memcpy(h + 6, b.records.data(), b.records.size());
-    m_journal->protect(TableFile, blockOffset(b.number), m_blockSize);
-    m_file.writeAt(blockOffset(b.number), bytes.data(), m_blockSize);
+    const int64_t at = blockOffset(b.number);
+    m_journal->protect(TableFile, at, m_blockSize);
+    if (from == 0) { // the whole block, its unused end zeroed
+        std::string bytes(size_t(m_blockSize), '\0');
+        std::memcpy(bytes.data(), h, 6);
+        std::memcpy(bytes.data() + 6, b.records.data(), b.records.size());
+        m_file.writeAt(at, bytes.data(), m_blockSize);
+        return;
+    }
+    // The header and the records from `from` on, and a record's room after
+    // them zeroed (the place of a record that moved down).
+    const size_t length = size_t(m_recordLength);
+    std::string tail = b.records.substr(size_t(from) * length);
+    tail.append(std::min(length, size_t(m_blockSize - 6) - b.records.size()), '\0');
+    m_file.writeAt(at, h, 6);
+    m_file.writeAt(at + 6 + int64_t(from) * m_recordLength, tail.data(), int64_t(tail.size()));
 }
 
 void ParadoxTable::linkBlock(int block, int next, int prev)
@@ -361,6 +416,8 @@ void ParadoxTable::insertRecord(const std::string& fileRecord, int64_t rowid)
         placeRows(b, 0);
         return;
     }
+    if (appendToLastBlock(fileRecord, rowid))
+        return;
     size_t chainIndex = m_chain.size() - 1;
     int position;
     Block b;
@@ -381,7 +438,7 @@ void ParadoxTable::insertRecord(const std::string& fileRecord, int64_t rowid)
         b.records.insert(size_t(position) * length, fileRecord);
         ++b.count;
         rows.insert(rows.begin() + position, rowid);
-        storeBlock(b);
+        storeBlock(b, position);
         placeRows(b, position);
         return;
     }
@@ -423,6 +480,32 @@ void ParadoxTable::insertRecord(const std::string& fileRecord, int64_t rowid)
     placeRows(n, 0);
 }
 
+bool ParadoxTable::appendToLastBlock(const std::string& fileRecord, int64_t rowid)
+{
+    // The common case of rows added in key order (or to a table without
+    // key): the record goes after the last one, without moving any.
+    const int block = m_chain.back();
+    auto& rows = m_rowsOf[size_t(block)];
+    const int count = int(rows.size());
+    if (count >= capacity())
+        return false;
+    const int64_t lastAt = blockOffset(block) + 6 + int64_t(count - 1) * m_recordLength;
+    if (m_keyFields > 0) {
+        std::string lastKey(size_t(m_keyLength), '\0');
+        m_file.readExactly(lastAt, lastKey.data(), m_keyLength, QStringLiteral("a data block"));
+        if (!(lastKey < keyOf(fileRecord.data())))
+            return false;
+    }
+    unsigned char added[2];
+    putLe16(added, uint32_t(count * m_recordLength));
+    m_journal->protect(TableFile, blockOffset(block), m_blockSize);
+    m_file.writeAt(lastAt + m_recordLength, fileRecord.data(), m_recordLength);
+    m_file.writeAt(blockOffset(block) + 4, added, 2);
+    rows.push_back(rowid);
+    m_slots[size_t(rowid - 1)] = Slot{block, count};
+    return true;
+}
+
 void ParadoxTable::removeRecord(int64_t rowid)
 {
     const Slot s = m_slots[size_t(rowid - 1)];
@@ -433,7 +516,7 @@ void ParadoxTable::removeRecord(int64_t rowid)
     rows.erase(rows.begin() + s.position);
     m_slots[size_t(rowid - 1)] = Slot{};
     if (b.count > 0) {
-        storeBlock(b);
+        storeBlock(b, s.position);
         placeRows(b, s.position);
         return;
     }
@@ -500,17 +583,18 @@ void ParadoxTable::rewrite(int64_t number, const std::string& record)
     std::string fileRecord = record.substr(1);
     assignAutoIncrement(fileRecord);
     const Slot s = m_slots[size_t(number - 1)];
-    Block b = loadBlock(s.block);
-    char* old = b.records.data() + size_t(s.position) * size_t(m_recordLength);
-    if (m_keyFields == 0 || std::memcmp(old, fileRecord.data(), size_t(m_keyLength)) == 0) {
-        std::memcpy(old, fileRecord.data(), fileRecord.size());
-        storeBlock(b);
+    const int64_t at = blockOffset(s.block) + 6 + int64_t(s.position) * m_recordLength;
+    std::string oldKey(size_t(m_keyLength), '\0');
+    m_file.readExactly(at, oldKey.data(), m_keyLength, QStringLiteral("a data block"));
+    if (oldKey == keyOf(fileRecord.data())) { // in place
+        m_journal->protect(TableFile, blockOffset(s.block), m_blockSize);
+        m_file.writeAt(at, fileRecord.data(), m_recordLength);
     } else {
         // A new key: the record moves to its place, unless the key is taken.
         const std::string key = keyOf(fileRecord.data());
-        const Block at = loadBlock(m_chain[chainIndexFor(key)]);
+        const Block target = loadBlock(m_chain[chainIndexFor(key)]);
         bool found;
-        positionInBlock(at.records, at.count, m_recordLength, key, found);
+        positionInBlock(target.records, target.count, m_recordLength, key, found);
         if (found)
             throw FileError(QStringLiteral("%1 already holds a record with this key (%2)").arg(ShownName(m_path), primaryKey().join(QStringLiteral(", "))));
         removeRecord(number);
@@ -584,6 +668,7 @@ void ParadoxTable::empty()
     m_liveRecords = 0;
     m_dirty = true;
     commit();
+    m_sharedBlob = -1;
     // Nothing points past the header any more: the space goes back.
     m_file.truncate(m_headerLength);
     m_file.sync();

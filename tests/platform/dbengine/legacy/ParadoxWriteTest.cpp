@@ -197,7 +197,7 @@ TEST_F(ParadoxWrite, CreatedTableOfEveryTypeIsReadBackByPxlib)
                                    {"BIN", ftBlob, 0}, {"FMT", ftFmtMemo, 20}, {"PIC", ftGraphic, 0}, {"AMT", ftBCD, 2}});
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("ALL.DB"))) && QFile::exists(path(QStringLiteral("ALL.MB"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("ALL.PX"))));
-    const QString longMemo = QString(300, QLatin1Char('m'));
+    const QString longMemo = QString(5000, QLatin1Char('m')); // a blob block of its own
     db->Execute(QStringLiteral("INSERT INTO ALL (NAME, SMALL, INT, FLT, CASH, DAY, AT, STAMP, OK, RAW, NOTE, BIN, FMT, PIC, AMT) "
                                "VALUES ('Éa  ', -32767, -2147483647, -0.5, 12.25, '2024-02-29', '23:59:58', "
                                "'0001-01-01 00:00:01', 1, x'00ff1020', 'short', x'0102', ?1, 'graphic bytes beyond ten', -3.25)"),
@@ -205,7 +205,7 @@ TEST_F(ParadoxWrite, CreatedTableOfEveryTypeIsReadBackByPxlib)
     db->Execute(QStringLiteral("INSERT INTO ALL (NAME, SMALL, OK, FLT, DAY, AMT) VALUES ('b', 0, 0, 0, '1899-12-31', 12.5)"));
     db->Execute(QStringLiteral("INSERT INTO ALL (NAME) VALUES (NULL)"));
     EXPECT_EQ(rows(QStringLiteral("SELECT NAME, SMALL, INT, FLT, CASH, DAY, AT, STAMP, OK, RAW, ID, NOTE, BIN, LENGTH(FMT), PIC, AMT FROM ALL ORDER BY ID")),
-              (QStringList{QStringLiteral("Éa  |-32767|-2147483647|-0.5|12.25|2024-02-29|23:59:58|0001-01-01 00:00:01|True|00ff1020|1|short|0102|300|67726170686963206279746573206265796f6e642074656e|-3.25"),
+              (QStringList{QStringLiteral("Éa  |-32767|-2147483647|-0.5|12.25|2024-02-29|23:59:58|0001-01-01 00:00:01|True|00ff1020|1|short|0102|5000|67726170686963206279746573206265796f6e642074656e|-3.25"),
                            QStringLiteral("b|0|<null>|0|<null>|1899-12-31|<null>|<null>|False|<null>|2|<null>|<null>|<null>|<null>|12.5"),
                            QStringLiteral("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|3|<null>|<null>|<null>|<null>|<null>")}));
     EXPECT_EQ(PxlibRows(path(QStringLiteral("ALL.DB"))),
@@ -241,6 +241,8 @@ TEST_F(ParadoxWrite, KeyedTableStaysInKeyOrderWithAnIndexPxlibAccepts)
     EXPECT_EQ(PxlibRows(path(QStringLiteral("K.DB"))), keyedRows(ids));
     EXPECT_TRUE(PxlibAcceptsIndex(path(QStringLiteral("K.DB")), path(QStringLiteral("K.PX"))));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), MIN(ID), MAX(ID) FROM K")), QStringList{QStringLiteral("1500|-3000|7493")});
+    // Small memos share blob blocks (64 to a block), not a block each.
+    EXPECT_LE(QFileInfo(path(QStringLiteral("K.MB"))).size(), (1 + 1500 / 64 + 1) * 4096);
     // The same rows again after the table is read afresh, and a taken key refused.
     connect();
     EXPECT_EQ(rows(QStringLiteral("SELECT ID, NAME, NOTE FROM K")), keyedRows(ids));
