@@ -61,10 +61,7 @@ constexpr unsigned char EndOfFile = 0x1A;
 
 DbfTable::~DbfTable() = default;
 
-QString DbfTable::fieldError(const DbfField& f, const QString& what) const
-{
-    return QStringLiteral("Field %1 of %2: %3").arg(f.name, ShownName(m_path), what);
-}
+QString DbfTable::fieldError(const DbfField& f, const QString& what) const { return fieldMessage(f.name, m_path, what); }
 
 QString DbfTable::memoPathOf(const QString& path, DbfFlavor flavor)
 {
@@ -604,25 +601,8 @@ void DbfTable::encode(std::string& record, size_t index, const FieldValue& value
         }
         return false;
     };
-    auto textOf = [&]() {
-        if (value.kind == FieldValue::Integer)
-            return std::to_string(value.integer);
-        if (value.kind == FieldValue::Double) {
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%.15g", value.real);
-            return std::string(buf);
-        }
-        return value.bytes;
-    };
-    auto toPage = [&](const std::string& utf8) {
-        std::string bytes;
-        char32_t bad = 0;
-        if (!m_codePage->fromUtf8(utf8.data(), utf8.size(), bytes, bad))
-            throw FileError(fieldError(f, QStringLiteral("the character %1 cannot be stored in code page %2")
-                                              .arg(QString::fromUcs4(&bad, 1))
-                                              .arg(m_codePage->number())));
-        return bytes;
-    };
+    auto textOf = [&]() { return textOfValue(value); };
+    auto toPage = [&](const std::string& utf8) { return textInCodePage(*m_codePage, utf8, f.name, m_path); };
     switch (f.type) {
     case 'C': {
         const std::string bytes = toPage(textOf());

@@ -1,5 +1,7 @@
 #include "platform/dbengine/legacy/ParadoxTable.h"
 
+#include "platform/dbengine/legacy/ValueText.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -83,10 +85,7 @@ QString journalPathOf(const QString& path) { return path + QStringLiteral(".qvjo
 
 ParadoxTable::~ParadoxTable() = default;
 
-QString ParadoxTable::fieldError(const Field& f, const QString& what) const
-{
-    return QStringLiteral("Field %1 of %2: %3").arg(f.name, ShownName(m_path), what);
-}
+QString ParadoxTable::fieldError(const Field& f, const QString& what) const { return fieldMessage(f.name, m_path, what); }
 
 std::unique_ptr<ParadoxTable> ParadoxTable::open(const QString& path, bool writable)
 {

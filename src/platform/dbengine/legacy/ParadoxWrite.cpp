@@ -107,25 +107,8 @@ void ParadoxTable::encode(std::string& record, size_t index, const FieldValue& v
         std::memset(p, 0, size_t(f.length));
         return;
     }
-    auto textOf = [&]() {
-        if (value.kind == FieldValue::Integer)
-            return std::to_string(value.integer);
-        if (value.kind == FieldValue::Double) {
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%.15g", value.real);
-            return std::string(buf);
-        }
-        return value.bytes;
-    };
-    auto toPage = [&](const std::string& utf8) {
-        std::string bytes;
-        char32_t bad = 0;
-        if (!m_codePage->fromUtf8(utf8.data(), utf8.size(), bytes, bad))
-            throw FileError(fieldError(f, QStringLiteral("the character %1 cannot be stored in code page %2")
-                                              .arg(QString::fromUcs4(&bad, 1))
-                                              .arg(m_codePage->number())));
-        return bytes;
-    };
+    auto textOf = [&]() { return textOfValue(value); };
+    auto toPage = [&](const std::string& utf8) { return textInCodePage(*m_codePage, utf8, f.name, m_path); };
     auto integerIn = [&](int64_t limit, const QString& what) {
         double d;
         if (!numberOfValue(value, d) || d != std::floor(d) || d < -double(limit) || d > double(limit))

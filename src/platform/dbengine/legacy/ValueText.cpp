@@ -1,5 +1,7 @@
 #include "platform/dbengine/legacy/ValueText.h"
 
+#include "platform/dbengine/legacy/FileIo.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -84,6 +86,33 @@ bool numberOfValue(const FieldValue& value, double& d)
     }
     default: return false;
     }
+}
+
+std::string textOfValue(const FieldValue& value)
+{
+    if (value.kind == FieldValue::Integer)
+        return std::to_string(value.integer);
+    if (value.kind == FieldValue::Double) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.15g", value.real);
+        return std::string(buf);
+    }
+    return value.bytes;
+}
+
+QString fieldMessage(const QString& field, const QString& path, const QString& what)
+{
+    return QStringLiteral("Field %1 of %2: %3").arg(field, ShownName(path), what);
+}
+
+std::string textInCodePage(const CodePage& page, const std::string& utf8, const QString& field, const QString& path)
+{
+    std::string bytes;
+    char32_t bad = 0;
+    if (!page.fromUtf8(utf8.data(), utf8.size(), bytes, bad))
+        throw FileError(fieldMessage(field, path,
+                                     QStringLiteral("the character %1 cannot be stored in code page %2").arg(QString::fromUcs4(&bad, 1)).arg(page.number())));
+    return bytes;
 }
 
 } // namespace legacy

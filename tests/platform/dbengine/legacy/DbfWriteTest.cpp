@@ -142,14 +142,7 @@ TEST_F(DbfWrite, ValuesAFieldCannotHoldAreRefusedAndTheFileStaysAsItWas)
         {QStringLiteral("INSERT INTO V (D) VALUES ('2023-02-30')"), QStringLiteral("not a date")},
         {QStringLiteral("UPDATE V SET I = 99999999999"), QStringLiteral("32 bits")},
     };
-    for (const auto& [sql, why] : cases) {
-        try {
-            db->Execute(sql);
-            ADD_FAILURE() << "accepted: " << sql.toStdString();
-        } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.message().contains(why)) << e.message().toStdString();
-        }
-    }
+    ExpectEachRefused(*db, cases);
     EXPECT_EQ(fileBytes(path(QStringLiteral("V.DBF"))), before);
     EXPECT_EQ(fileBytes(path(QStringLiteral("V.FPT"))), memoBefore);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("V.DBF.qvjournal"))));

@@ -76,6 +76,18 @@ QStringList QueryRows(TDatabase& db, const QString& sql)
     return out;
 }
 
+void ExpectEachRefused(TDatabase& db, const std::vector<std::pair<QString, QString>>& cases)
+{
+    for (const auto& [sql, why] : cases) {
+        try {
+            db.Execute(sql);
+            ADD_FAILURE() << "accepted: " << sql.toStdString();
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(why)) << sql.toStdString() << ": " << e.message().toStdString();
+        }
+    }
+}
+
 void LegacyFolder::SetUp()
 {
     ASSERT_TRUE(dir.isValid());

@@ -23,6 +23,10 @@ QStringList IndependentRows(const QString& folder, const QString& file);
 // numbers as QString::number, dates ISO, blobs in hex.
 QStringList QueryRows(TDatabase& db, const QString& sql);
 
+// Runs each statement, which must fail with a message that contains the
+// text paired with it.
+void ExpectEachRefused(TDatabase& db, const std::vector<std::pair<QString, QString>>& cases);
+
 class LegacyFolder : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -333,14 +333,7 @@ TEST_F(ParadoxWrite, ValuesAFieldCannotHoldAreRefusedAndTheFilesStayAsTheyWere)
         {QStringLiteral("INSERT INTO V (AT) VALUES ('25:00')"), QStringLiteral("Field AT")},
         {QStringLiteral("INSERT INTO V (OK) VALUES ('maybe')"), QStringLiteral("Field OK")},
     };
-    for (const auto& [sql, why] : cases) {
-        try {
-            db->Execute(sql);
-            ADD_FAILURE() << "accepted: " << sql.toStdString();
-        } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.message().contains(why)) << e.message().toStdString();
-        }
-    }
+    ExpectEachRefused(*db, cases);
     EXPECT_EQ(fileBytes(path(QStringLiteral("K.DB"))), before);
     EXPECT_EQ(fileBytes(path(QStringLiteral("K.PX"))), indexBefore);
     EXPECT_EQ(fileBytes(path(QStringLiteral("K.MB"))), blobsBefore);
