@@ -313,6 +313,40 @@ TEST_F(ParadoxWrite, ATableWithoutKeyTakesRowsAtItsEndAndEditsInPlace)
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM P")), expected);
 }
 
+TEST_F(ParadoxWrite, ATableWrittenByPxlibTakesChanges)
+{
+    // 2 KB blocks of 35 records, made by the other library.
+    PX_boot();
+    pxdoc_t* doc = PX_new();
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * 2, "fields"));
+    fields[0] = pxfield_t{static_cast<char*>(doc->malloc(doc, 2, "name")), pxfLong, 4, 0};
+    fields[1] = pxfield_t{static_cast<char*>(doc->malloc(doc, 5, "name")), pxfAlpha, 54, 0};
+    std::strcpy(fields[0].px_fname, "N");
+    std::strcpy(fields[1].px_fname, "NAME");
+    ASSERT_EQ(PX_create_file(doc, fields, 2, QFile::encodeName(path(QStringLiteral("OLD.DB"))).constData(), pxfFileTypNonIndexDB), 0);
+    char record[58];
+    for (int n = 1; n <= 500; ++n) {
+        std::memset(record, 0, sizeof record);
+        PX_put_data_long(doc, record, 4, n);
+        QByteArray name = QByteArray("old ") + QByteArray::number(n);
+        PX_put_data_alpha(doc, record + 4, 54, name.data());
+        PX_put_record(doc, record);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+    connect();
+    db->Execute(QStringLiteral("DELETE FROM OLD WHERE N % 2 = 0 OR N <= 100"));
+    db->Execute(QStringLiteral("UPDATE OLD SET NAME = 'changed' WHERE N = 101"));
+    db->Execute(QStringLiteral("INSERT INTO OLD VALUES (1000, 'added')"));
+    QStringList expected;
+    for (int n = 101; n <= 500; n += 2)
+        expected << QStringLiteral("%1|%2").arg(n).arg(n == 101 ? QStringLiteral("changed") : QStringLiteral("old %1").arg(n));
+    expected << QStringLiteral("1000|added");
+    EXPECT_EQ(PxlibRows(path(QStringLiteral("OLD.DB"))), expected);
+    connect();
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM OLD")), expected);
+}
+
 TEST_F(ParadoxWrite, ValuesAFieldCannotHoldAreRefusedAndTheFilesStayAsTheyWere)
 {
     connect();
