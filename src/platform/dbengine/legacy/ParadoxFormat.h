@@ -79,6 +79,7 @@ constexpr int IndexRoot = 0x1E;
 constexpr int IndexLevels = 0x20;
 constexpr int FieldCount = 0x21;
 constexpr int KeyFields = 0x23;
+constexpr int ChangeCount = 0x2D;
 constexpr int Version = 0x39;
 constexpr int AutoIncrement = 0x49;
 } // namespace header

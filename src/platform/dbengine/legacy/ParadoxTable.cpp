@@ -119,6 +119,7 @@ std::unique_ptr<ParadoxTable> ParadoxTable::open(const QString& path, bool writa
         t->m_index = PosixFile::open(index, writable && QFileInfo(index).isWritable());
     if (hot)
         Journal::recover(journal, {&t->m_file, t->m_blobs.isOpen() ? &t->m_blobs : nullptr, t->m_index.isOpen() ? &t->m_index : nullptr});
+    t->m_modified = t->modifiedTime();
     t->readHeader();
     t->readBlocks();
     if (writable)
@@ -182,6 +183,7 @@ void ParadoxTable::readHeader()
     m_keyFields = int(le16(&h[header::KeyFields]));
     m_version = h[header::Version];
     m_autoIncrement = int32_t(le32(&h[header::AutoIncrement]));
+    m_changeCount = h[header::ChangeCount];
     if (fileType != KeyedTable && fileType != PlainTable)
         throw FileError(QStringLiteral("%1 is not a Paradox table (file type %2)").arg(shown).arg(fileType));
     if (m_version < 3 || m_version > 12)
@@ -300,19 +302,26 @@ void ParadoxTable::readBlocks()
             m_freeBlocks.push_back(b);
 }
 
+qint64 ParadoxTable::modifiedTime() const { return QFileInfo(m_path).lastModified().toMSecsSinceEpoch(); }
+
 void ParadoxTable::refresh()
 {
     if (inTransaction())
         return;
     unsigned char h[0x4D];
+    const qint64 modified = modifiedTime();
     m_file.readExactly(0, h, sizeof h, QStringLiteral("the header"));
     m_autoIncrement = int32_t(le32(h + header::AutoIncrement));
     if (int64_t(le32(h + header::RecordCount)) != m_liveRecords || int(le16(h + header::FileBlocks)) != m_fileBlocks
-        || int(le16(h + header::FirstBlock)) != m_firstBlock || int(le16(h + header::LastBlock)) != m_lastBlock) {
+        || int(le16(h + header::FirstBlock)) != m_firstBlock || int(le16(h + header::LastBlock)) != m_lastBlock
+        || h[header::ChangeCount] != m_changeCount || modified != m_modified) {
+        // Changed by another connection or program: rows may have moved.
         m_liveRecords = le32(h + header::RecordCount);
         m_fileBlocks = int(le16(h + header::FileBlocks));
         m_firstBlock = int(le16(h + header::FirstBlock));
         m_lastBlock = int(le16(h + header::LastBlock));
+        m_changeCount = h[header::ChangeCount];
+        m_modified = modified;
         readBlocks();
     }
 }

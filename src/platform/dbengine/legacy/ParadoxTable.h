@@ -105,6 +105,7 @@ private:
     ParadoxTable() = default;
     void readHeader();
     void readBlocks();
+    qint64 modifiedTime() const;
     void checkWritable();
     void readBlob(const char* pointer, int leaderLength, FieldValue& out, bool text) const;
     QString fieldError(const Field& f, const QString& what) const;
@@ -156,6 +157,10 @@ private:
     int m_keyLength = 0;
     int64_t m_autoIncrement = 0;
     bool m_dirty = false;
+    // What tells that the file changed since it was last read: the
+    // header's change counter (one more at each commit) and the file's time.
+    unsigned char m_changeCount = 0;
+    qint64 m_modified = -1;
     // The shared blob block being filled (its offset in the .MB; -1 for
     // none), its next free unit and entry.
     int64_t m_sharedBlob = -1;

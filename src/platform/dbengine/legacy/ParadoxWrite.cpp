@@ -78,6 +78,7 @@ void ParadoxTable::commit()
     }
     m_dirty = false;
     m_journal->commit();
+    m_modified = modifiedTime();
 }
 
 void ParadoxTable::rollback()
@@ -607,9 +608,11 @@ void ParadoxTable::writeHeaderCounts()
     putLe16(h + header::LastBlock, uint32_t(m_chain.empty() ? 0 : m_lastBlock));
     unsigned char counter[4];
     putLe32(counter, uint32_t(m_autoIncrement));
+    const unsigned char changes = ++m_changeCount;
     m_journal->protect(TableFile, 0, m_headerLength);
     m_file.writeAt(0, h, sizeof h);
     m_file.writeAt(header::AutoIncrement, counter, 4);
+    m_file.writeAt(header::ChangeCount, &changes, 1);
 }
 
 void ParadoxTable::writePrimaryIndex()
@@ -659,6 +662,7 @@ void ParadoxTable::empty()
         m_blobs.truncate(BlobChunk);
         m_blobs.sync();
     }
+    m_modified = modifiedTime();
 }
 
 } // namespace legacy

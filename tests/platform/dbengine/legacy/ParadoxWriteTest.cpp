@@ -293,6 +293,30 @@ TEST_F(ParadoxWrite, UpdatesAndDeletesKeepBlocksAndIndexInStep)
     EXPECT_EQ(folderEntries().filter(QStringLiteral("K.")), QStringList());
 }
 
+TEST_F(ParadoxWrite, AnotherConnectionReadsRowsMovedWithoutChangingTheCounts)
+{
+    connect();
+    makeKeyed();
+    std::vector<int> ids;
+    for (int i = 1; i <= 200; ++i) // two blocks: 149 rows and 51
+        ids.push_back(i);
+    insertIds(ids);
+    TDatabase other;
+    other.SetDatabaseName(QStringLiteral("KQ_LegacyOther"));
+    other.SetDriverName(QStringLiteral("STANDARD"));
+    other.SetLoginPrompt(false);
+    other.Params()->Add(QStringLiteral("PATH=") + dir.path());
+    other.Open();
+    EXPECT_EQ(QueryRows(other, QStringLiteral("SELECT COUNT(*), MIN(ID), MAX(ID) FROM K")), QStringList{QStringLiteral("200|1|200")});
+    // A row leaves the first block and one joins the second: the same
+    // counts of rows and blocks.
+    db->StartTransaction();
+    db->Execute(QStringLiteral("DELETE FROM K WHERE ID = 1"));
+    db->Execute(QStringLiteral("INSERT INTO K VALUES (500, 'n500', NULL)"));
+    db->Commit();
+    EXPECT_EQ(QueryRows(other, QStringLiteral("SELECT COUNT(*), MIN(ID), MAX(ID) FROM K")), QStringList{QStringLiteral("200|2|500")});
+}
+
 TEST_F(ParadoxWrite, ATableWithoutKeyTakesRowsAtItsEndAndEditsInPlace)
 {
     connect();
