@@ -155,10 +155,15 @@ void ParadoxTable::checkWritable()
         refuse(QStringLiteral("its primary index (.PX) does not match the table"));
         return;
     }
+    m_indexBlockKb = h[header::BlockKb];
+    if (m_indexBlockKb < 1 || m_indexBlockKb > 32) {
+        refuse(QStringLiteral("its primary index (.PX) is damaged"));
+        return;
+    }
     if (h[header::IndexLevels] > 1)
         refuse(QStringLiteral("its primary index (.PX) has %1 levels, and only indexes of one level are kept here")
                    .arg(h[header::IndexLevels]));
-    if (int64_t(m_chain.size()) > indexEntriesPerBlock(m_keyLength, m_blockKb))
+    if (int64_t(m_chain.size()) > indexEntriesPerBlock(m_keyLength, m_indexBlockKb))
         refuse(QStringLiteral("it has more data blocks than a primary index of one level can hold"));
     for (int b : m_chain)
         if (m_rowsOf[size_t(b)].empty())

@@ -148,6 +148,7 @@ private:
     int m_recordLength = 0;
     int m_headerLength = 0;
     int m_blockKb = 0;
+    int m_indexBlockKb = 0; // of the .PX
     int64_t m_blockSize = 0;
     int64_t m_liveRecords = 0;
     int m_fileBlocks = 0;

@@ -429,7 +429,7 @@ void ParadoxTable::insertRecord(const std::string& fileRecord, int64_t rowid)
     // A full block: a new block after it takes its upper half, or the new
     // record alone when that comes after all of the block's (rows added in
     // key order fill their blocks).
-    if (m_keyFields > 0 && int64_t(m_chain.size()) + 1 > indexEntriesPerBlock(m_keyLength, m_blockKb))
+    if (m_keyFields > 0 && int64_t(m_chain.size()) + 1 > indexEntriesPerBlock(m_keyLength, m_indexBlockKb))
         throw FileError(QStringLiteral("%1 cannot hold more records: its primary index of one level is full").arg(ShownName(m_path)));
     Block n;
     n.number = allocateBlock();
@@ -631,10 +631,7 @@ void ParadoxTable::writePrimaryIndex()
         e.records = int(m_rowsOf[size_t(block)].size());
         entries.push_back(std::move(e));
     }
-    unsigned char h[0x58];
-    m_index.readExactly(0, h, sizeof h, QStringLiteral("the header"));
-    const std::string bytes = primaryIndexFile(keyFields, entries, h[header::BlockKb] ? h[header::BlockKb] : m_blockKb,
-                                               QFileInfo(m_index.path()).fileName().toLatin1());
+    const std::string bytes = primaryIndexFile(keyFields, entries, m_indexBlockKb, QFileInfo(m_index.path()).fileName().toLatin1());
     m_journal->protect(IndexFile, 0, m_index.size());
     m_index.writeAt(0, bytes.data(), int64_t(bytes.size()));
     m_index.truncate(int64_t(bytes.size()));

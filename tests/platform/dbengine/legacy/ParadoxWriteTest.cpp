@@ -2,6 +2,7 @@
 
 #include "platform/dbengine/Fields.h"
 #include "platform/dbengine/Table.h"
+#include "platform/dbengine/legacy/ParadoxFormat.h"
 #include "platform/dbengine/legacy/ParadoxTable.h"
 
 #include <QDir>
@@ -369,6 +370,41 @@ TEST_F(ParadoxWrite, ATableWrittenByPxlibTakesChanges)
     EXPECT_EQ(PxlibRows(path(QStringLiteral("OLD.DB"))), expected);
     connect();
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM OLD")), expected);
+}
+
+TEST_F(ParadoxWrite, AKeyedTableRefusesTheRowItsIndexOfOneBlockCannotReach)
+{
+    // A keyed table of pxlib's 2 KB blocks (35 records each) with a primary
+    // index of 1 KB blocks: 101 entries, so 3535 rows in key order.
+    PX_boot();
+    pxdoc_t* doc = PX_new();
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * 2, "fields"));
+    fields[0] = pxfield_t{static_cast<char*>(doc->malloc(doc, 2, "name")), pxfLong, 4, 0};
+    fields[1] = pxfield_t{static_cast<char*>(doc->malloc(doc, 5, "name")), pxfAlpha, 54, 0};
+    std::strcpy(fields[0].px_fname, "N");
+    std::strcpy(fields[1].px_fname, "NAME");
+    ASSERT_EQ(PX_create_file(doc, fields, 2, QFile::encodeName(path(QStringLiteral("FULL.DB"))).constData(), pxfFileTypIndexDB), 0);
+    ASSERT_EQ(PX_set_value(doc, "numprimkeys", 1.0f), 0);
+    PX_close(doc);
+    PX_delete(doc);
+    const std::string index = legacy::paradox::primaryIndexFile({{QByteArray(), legacy::paradox::Long, 4}}, {}, 1, "FULL.PX");
+    QFile px(path(QStringLiteral("FULL.PX")));
+    ASSERT_TRUE(px.open(QIODevice::WriteOnly));
+    px.write(index.data(), qint64(index.size()));
+    px.close();
+    connect();
+    db->StartTransaction();
+    for (int n = 1; n <= 3535; ++n)
+        db->Execute(QStringLiteral("INSERT INTO FULL VALUES (%1, 'row')").arg(n));
+    db->Commit();
+    EXPECT_TRUE(PxlibAcceptsIndex(path(QStringLiteral("FULL.DB")), path(QStringLiteral("FULL.PX"))));
+    const QByteArray before = fileBytes(path(QStringLiteral("FULL.DB")));
+    ExpectEachRefused(*db, {{QStringLiteral("INSERT INTO FULL VALUES (9999, 'one more')"), QStringLiteral("index of one level is full")}});
+    EXPECT_EQ(fileBytes(path(QStringLiteral("FULL.DB"))), before);
+    // A row that fits in a block with room still goes in.
+    db->Execute(QStringLiteral("DELETE FROM FULL WHERE N = 3535"));
+    db->Execute(QStringLiteral("INSERT INTO FULL VALUES (9999, 'one more')"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), MAX(N) FROM FULL")), QStringList{QStringLiteral("3535|9999")});
 }
 
 TEST_F(ParadoxWrite, ValuesAFieldCannotHoldAreRefusedAndTheFilesStayAsTheyWere)
