@@ -712,8 +712,10 @@ void FolderConnection::addIndex(const QString& tableIn, const DbIndex& index)
 {
     const QString table = resolveTableName(tableIn, QString());
     checkWritable();
-    if (FileTable* file = fileTable(table); file && isParadoxName(file->name))
-        throw EDatabaseError(QStringLiteral("No index can be added to the Paradox table %1 here: its indexes are files of their own").arg(file->name));
+    // A Paradox key is part of the file, set when the table is made; other
+    // indexes are definitions in the store, as for dBASE tables.
+    if (FileTable* file = fileTable(table); file && isParadoxName(file->name) && (index.options & ixPrimary))
+        throw EDatabaseError(QStringLiteral("The key of the Paradox table %1 is set when the table is created").arg(file->name));
     DbTableDefinition probe;
     probe.name = table;
     for (const DbColumn& c : tableColumns(table))

@@ -218,6 +218,17 @@ TEST_F(ParadoxWrite, CreatedTableOfEveryTypeIsReadBackByPxlib)
     TTable t;
     t.SetDatabaseName(db->DatabaseName());
     t.SetTableName(QStringLiteral("ALL.DB"));
+    // A secondary index is a definition of ours; a key would have to be in the file.
+    DbIndex byName;
+    byName.name = QStringLiteral("BYNAME");
+    byName.fields = QStringLiteral("NAME");
+    db->connection().addIndex(QStringLiteral("ALL.DB"), byName);
+    DbIndex key = byName;
+    key.options = ixPrimary;
+    EXPECT_THROW(db->connection().addIndex(QStringLiteral("ALL.DB"), key), EDatabaseError);
+    t.IndexDefs().Update();
+    ASSERT_EQ(t.IndexDefs().Count(), 1);
+    EXPECT_EQ(t.IndexDefs()[0]->Name(), QStringLiteral("BYNAME"));
     t.FieldDefs().Update();
     std::vector<TFieldType> types;
     for (int i = 0; i < t.FieldDefs().Count(); ++i)
