@@ -592,6 +592,9 @@ void FolderConnection::createTable(const DbTableDefinition& definition)
 
 void FolderConnection::createFileTable(const DbTableDefinition& def, const QString& kind)
 {
+    // The table's files go into this folder and nowhere else.
+    if (def.name.contains(QLatin1Char('/')) || def.name.contains(QLatin1Char('\\')) || QFileInfo(def.name).completeBaseName().isEmpty())
+        throw EDatabaseError(QStringLiteral("The table name %1 cannot be the name of a file of the folder").arg(def.name));
     const QString path = QDir(m_folder).filePath(def.name);
     const bool paradox = kind == QLatin1String("PARADOX");
     if (paradox) {

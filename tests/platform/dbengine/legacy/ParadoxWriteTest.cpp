@@ -553,6 +553,8 @@ TEST_F(ParadoxWrite, DefinitionsAParadoxFileCannotHoldAreRefusedBeforeAnythingIs
     EXPECT_THROW(create(QStringLiteral("B"), {{"NOTE", ftMemo, 10}, {"ID", ftInteger, 0}}, QStringLiteral("NOTE")), EDatabaseError);
     EXPECT_THROW(create(QStringLiteral("C"), {{"A NAME LONGER THAN 25 CHARS", ftInteger, 0}}), EDatabaseError);
     EXPECT_THROW(create(QStringLiteral("D"), {{"NOTE", ftMemo, 241}}), EDatabaseError);
+    EXPECT_THROW(create(QStringLiteral("../E"), {{"N", ftInteger, 0}}), EDatabaseError);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("../E.DB"))));
     EXPECT_EQ(folderEntries().filter(QRegularExpression(QStringLiteral("^[ABCD]\\."))), QStringList());
 }
 
