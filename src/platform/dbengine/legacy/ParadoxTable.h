@@ -112,6 +112,7 @@ private:
 
     // Writing.
     void ensureTransaction();
+    void checkKeyOrder();
     int64_t blockOffset(int block) const { return m_headerLength + int64_t(block - 1) * m_blockSize; }
     int capacity() const { return int((m_blockSize - 6) / m_recordLength); }
     Block loadBlock(int number) const;
@@ -158,6 +159,7 @@ private:
     int m_keyLength = 0;
     int64_t m_autoIncrement = 0;
     bool m_dirty = false;
+    bool m_keyOrderChecked = false;
     // What tells that the file changed since it was last read: the
     // header's change counter (one more at each commit) and the file's time.
     unsigned char m_changeCount = 0;

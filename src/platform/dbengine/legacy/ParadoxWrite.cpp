@@ -52,12 +52,40 @@ bool dateTimeOf(const FieldValue& value, QDate& date, int64_t& ms)
 }
 } // namespace
 
+void ParadoxTable::checkKeyOrder()
+{
+    // Rows are placed by comparing key bytes. Numbers and dates sort so in
+    // every file, but texts sort by the table's collation: a table whose
+    // text keys are in another order than their bytes cannot take rows here.
+    bool text = false;
+    for (int i = 0; i < m_keyFields; ++i)
+        text = text || m_fields[size_t(i)].type == Alpha;
+    if (!text)
+        return;
+    std::string previous;
+    for (int block : m_chain) {
+        const Block b = loadBlock(block);
+        for (int i = 0; i < b.count; ++i) {
+            std::string key = keyOf(b.records.data() + size_t(i) * size_t(m_recordLength));
+            if (!previous.empty() && !(previous < key)) {
+                m_readOnlyReason = QStringLiteral("its text keys are sorted in an order this program does not keep");
+                throw FileError(QStringLiteral("%1 cannot be changed: %2").arg(ShownName(m_path), m_readOnlyReason));
+            }
+            previous = std::move(key);
+        }
+    }
+}
+
 void ParadoxTable::begin()
 {
     if (!writable())
         throw FileError(QStringLiteral("%1 cannot be changed: %2").arg(ShownName(m_path), m_readOnlyReason));
     if (!inTransaction()) {
         refresh();
+        if (!m_keyOrderChecked && m_keyFields > 0) {
+            checkKeyOrder();
+            m_keyOrderChecked = true;
+        }
         m_journal->begin({&m_file, m_blobs.isOpen() ? &m_blobs : nullptr, m_index.isOpen() ? &m_index : nullptr});
     }
 }

@@ -546,6 +546,32 @@ TEST_F(ParadoxWrite, TablesThatCannotBeKeptSoundStayReadOnlyAndSayWhy)
     EXPECT_EQ(fileBytes(path(QStringLiteral("K.DB"))), before);
 }
 
+TEST_F(ParadoxWrite, TextKeysSortedByAnotherCollationAreNotChanged)
+{
+    connect();
+    create(QStringLiteral("T"), {{"NAME", ftString, 10}, {"N", ftInteger, 0}}, QStringLiteral("NAME"));
+    db->Execute(QStringLiteral("INSERT INTO T VALUES ('apple', 1)"));
+    db->Execute(QStringLiteral("INSERT INTO T VALUES ('Banana', 2)"));
+    db->Close();
+    // The two records the other way round, as a collation that ignores
+    // letter case would keep them.
+    QByteArray bytes = fileBytes(path(QStringLiteral("T.DB")));
+    const int recordLength = quint8(bytes[0]) | quint8(bytes[1]) << 8;
+    const int first = (quint8(bytes[2]) | quint8(bytes[3]) << 8) + 6;
+    const QByteArray a = bytes.mid(first, recordLength), b = bytes.mid(first + recordLength, recordLength);
+    ASSERT_TRUE(a.startsWith("Banana"));
+    bytes.replace(first, recordLength, b);
+    bytes.replace(first + recordLength, recordLength, a);
+    QFile f(path(QStringLiteral("T.DB")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    connect();
+    ExpectEachRefused(*db, {{QStringLiteral("INSERT INTO T VALUES ('cherry', 3)"), QStringLiteral("sorted in an order")}});
+    EXPECT_EQ(fileBytes(path(QStringLiteral("T.DB"))), bytes);
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAME FROM T")), (QStringList{QStringLiteral("apple"), QStringLiteral("Banana")}));
+}
+
 TEST_F(ParadoxWrite, DefinitionsAParadoxFileCannotHoldAreRefusedBeforeAnythingIsWritten)
 {
     connect();
