@@ -154,6 +154,33 @@ bool PxlibAcceptsIndex(const QString& table, const QString& index)
     return ok;
 }
 
+// A table of the fields N (long) and NAME (alpha, 54) written by pxlib in
+// its 2 KB blocks, a row "old <n>" for each number; `keyed` makes N its key
+// (pxlib writes no .PX).
+bool WritePxlibTable(const QString& path, bool keyed, const std::vector<int>& numbers)
+{
+    PX_boot();
+    pxdoc_t* doc = PX_new();
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * 2, "fields"));
+    fields[0] = pxfield_t{static_cast<char*>(doc->malloc(doc, 2, "name")), pxfLong, 4, 0};
+    fields[1] = pxfield_t{static_cast<char*>(doc->malloc(doc, 5, "name")), pxfAlpha, 54, 0};
+    std::strcpy(fields[0].px_fname, "N");
+    std::strcpy(fields[1].px_fname, "NAME");
+    bool ok = PX_create_file(doc, fields, 2, QFile::encodeName(path).constData(), keyed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB) == 0
+              && (!keyed || PX_set_value(doc, "numprimkeys", 1.0f) == 0);
+    char record[58];
+    for (int n : numbers) {
+        std::memset(record, 0, sizeof record);
+        PX_put_data_long(doc, record, 4, n);
+        QByteArray name = QByteArray("old ") + QByteArray::number(n);
+        PX_put_data_alpha(doc, record + 4, 54, name.data());
+        ok = ok && PX_put_record(doc, record) >= 0;
+    }
+    PX_close(doc);
+    PX_delete(doc);
+    return ok;
+}
+
 class ParadoxWrite : public LegacyFolder {
 protected:
     void create(const QString& name, const std::vector<std::tuple<QString, TFieldType, int>>& fields, const QString& key = QString())
@@ -352,24 +379,10 @@ TEST_F(ParadoxWrite, ATableWithoutKeyTakesRowsAtItsEndAndEditsInPlace)
 TEST_F(ParadoxWrite, ATableWrittenByPxlibTakesChanges)
 {
     // 2 KB blocks of 35 records, made by the other library.
-    PX_boot();
-    pxdoc_t* doc = PX_new();
-    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * 2, "fields"));
-    fields[0] = pxfield_t{static_cast<char*>(doc->malloc(doc, 2, "name")), pxfLong, 4, 0};
-    fields[1] = pxfield_t{static_cast<char*>(doc->malloc(doc, 5, "name")), pxfAlpha, 54, 0};
-    std::strcpy(fields[0].px_fname, "N");
-    std::strcpy(fields[1].px_fname, "NAME");
-    ASSERT_EQ(PX_create_file(doc, fields, 2, QFile::encodeName(path(QStringLiteral("OLD.DB"))).constData(), pxfFileTypNonIndexDB), 0);
-    char record[58];
-    for (int n = 1; n <= 500; ++n) {
-        std::memset(record, 0, sizeof record);
-        PX_put_data_long(doc, record, 4, n);
-        QByteArray name = QByteArray("old ") + QByteArray::number(n);
-        PX_put_data_alpha(doc, record + 4, 54, name.data());
-        PX_put_record(doc, record);
-    }
-    PX_close(doc);
-    PX_delete(doc);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 500; ++n)
+        numbers.push_back(n);
+    ASSERT_TRUE(WritePxlibTable(path(QStringLiteral("OLD.DB")), false, numbers));
     connect();
     db->Execute(QStringLiteral("DELETE FROM OLD WHERE N % 2 = 0 OR N <= 100"));
     db->Execute(QStringLiteral("UPDATE OLD SET NAME = 'changed' WHERE N = 101"));
@@ -387,17 +400,7 @@ TEST_F(ParadoxWrite, AKeyedTableRefusesTheRowItsIndexOfOneBlockCannotReach)
 {
     // A keyed table of pxlib's 2 KB blocks (35 records each) with a primary
     // index of 1 KB blocks: 101 entries, so 3535 rows in key order.
-    PX_boot();
-    pxdoc_t* doc = PX_new();
-    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * 2, "fields"));
-    fields[0] = pxfield_t{static_cast<char*>(doc->malloc(doc, 2, "name")), pxfLong, 4, 0};
-    fields[1] = pxfield_t{static_cast<char*>(doc->malloc(doc, 5, "name")), pxfAlpha, 54, 0};
-    std::strcpy(fields[0].px_fname, "N");
-    std::strcpy(fields[1].px_fname, "NAME");
-    ASSERT_EQ(PX_create_file(doc, fields, 2, QFile::encodeName(path(QStringLiteral("FULL.DB"))).constData(), pxfFileTypIndexDB), 0);
-    ASSERT_EQ(PX_set_value(doc, "numprimkeys", 1.0f), 0);
-    PX_close(doc);
-    PX_delete(doc);
+    ASSERT_TRUE(WritePxlibTable(path(QStringLiteral("FULL.DB")), true, {}));
     const std::string index = legacy::paradox::primaryIndexFile({{QByteArray(), legacy::paradox::Long, 4}}, {}, 1, "FULL.PX");
     QFile px(path(QStringLiteral("FULL.PX")));
     ASSERT_TRUE(px.open(QIODevice::WriteOnly));
