@@ -146,15 +146,10 @@ TEST_F(BatchRun, UpdateTargetFindsRowsByACompositeKey)
     dst->Execute(QStringLiteral("INSERT INTO STOCK VALUES ('A', 1, 10, NULL), ('A', 2, 20, NULL), ('B', 1, 30, NULL)"));
     src->Execute(QStringLiteral("CREATE TABLE MOVES (ART TEXT, BR INTEGER, ADDED INTEGER)"));
     src->Execute(QStringLiteral("INSERT INTO MOVES VALUES ('A', 2, 5), ('C', 1, 7), ('B', 1, 1)"));
-    BatchDefinition d;
-    d.mode = BatchMode::UpdateTarget;
-    d.sourceSql = QStringList{QStringLiteral("SELECT * FROM MOVES")};
-    d.targetTable = QStringLiteral("STOCK");
-    d.sourceKeyFields = QStringLiteral("ART ; BR");
-    d.targetKeyFields = QStringLiteral("CODE;BRANCH");
     // QTY is overwritten only where the target's QTY is above 25.
-    d.relations = {rel("ADDED", 0, "QTY", "", "2325"), rel("", 1, "NOTE", "seen")};
-    BatchEngine e = engine(d);
+    BatchEngine e = engine(updateTarget(QStringLiteral("SELECT * FROM MOVES"), QStringLiteral("STOCK"),
+                                        QStringLiteral("ART ; BR"), QStringLiteral("CODE;BRANCH"),
+                                        {rel("ADDED", 0, "QTY", "", "2325"), rel("", 1, "NOTE", "seen")}));
     e.releaseWrittenEvery = 1; // the table is read again after each row
 
     ASSERT_TRUE(e.Run()) << e.message().toStdString() << e.Errors().join(QLatin1Char('\n')).toStdString();
@@ -173,14 +168,9 @@ TEST_F(BatchRun, UpdateTargetRefusesKeysThatCannotBeUsed)
         const char* target;
     } cases[] = {{"ID", "NOSUCH"}, {"NOSUCH", "CODE"}, {"ID;NAME", "CODE"}, {"ID;", "CODE;QTY"}};
     for (const auto& c : cases) {
-        BatchDefinition d;
-        d.mode = BatchMode::UpdateTarget;
-        d.sourceSql = QStringList{QStringLiteral("SELECT * FROM SRC")};
-        d.targetTable = QStringLiteral("STOCK");
-        d.sourceKeyFields = QString::fromUtf8(c.source);
-        d.targetKeyFields = QString::fromUtf8(c.target);
-        d.relations = {rel("PRICE", 0, "QTY")};
-        BatchEngine e = engine(d);
+        BatchEngine e = engine(updateTarget(QStringLiteral("SELECT * FROM SRC"), QStringLiteral("STOCK"),
+                                            QString::fromUtf8(c.source), QString::fromUtf8(c.target),
+                                            {rel("PRICE", 0, "QTY")}));
         EXPECT_FALSE(e.Run()) << c.source << " / " << c.target;
         EXPECT_EQ(e.message(), BatchText::KeysNotValid) << c.source << " / " << c.target;
     }
@@ -190,12 +180,8 @@ TEST_F(BatchRun, UpdateTargetTakesThePrimaryKeyWhenNoKeysAreGiven)
 {
     dst->Execute(QStringLiteral("CREATE TABLE PRICES (ID INTEGER PRIMARY KEY, PRICE REAL)"));
     dst->Execute(QStringLiteral("INSERT INTO PRICES VALUES (1, 0), (3, 0)"));
-    BatchDefinition d;
-    d.mode = BatchMode::UpdateTarget;
-    d.sourceSql = QStringList{QStringLiteral("SELECT * FROM SRC")};
-    d.targetTable = QStringLiteral("PRICES");
-    d.relations = {rel("PRICE", 14, "PRICE", "0")};
-    BatchEngine e = engine(d);
+    BatchEngine e = engine(updateTarget(QStringLiteral("SELECT * FROM SRC"), QStringLiteral("PRICES"), QString(),
+                                        QString(), {rel("PRICE", 14, "PRICE", "0")}));
     ASSERT_TRUE(e.Run()) << e.message().toStdString() << e.Errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows(*dst, QStringLiteral("SELECT * FROM PRICES ORDER BY ID")), lines({"1|50", "3|80"}));
 }

@@ -25,6 +25,21 @@ inline TransferRelation rel(const char* source, int function, const char* target
     return r;
 }
 
+// An Update Target definition: the source select, the target table, the
+// two key texts and the relations.
+inline BatchDefinition updateTarget(const QString& sourceSql, const QString& table, const QString& sourceKeys,
+                                    const QString& targetKeys, std::vector<TransferRelation> relations)
+{
+    BatchDefinition d;
+    d.mode = BatchMode::UpdateTarget;
+    d.sourceSql = QStringList{sourceSql};
+    d.targetTable = table;
+    d.sourceKeyFields = sourceKeys;
+    d.targetKeyFields = targetKeys;
+    d.relations = std::move(relations);
+    return d;
+}
+
 class BatchRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,6 +57,7 @@ protected:
                                     "SEQ INTEGER, TAG TEXT, WHEN_ TEXT)"));
     }
 
+public:
     static std::unique_ptr<TDatabase> openDb(const QString& name, const QString& file)
     {
         auto db = std::make_unique<TDatabase>();
@@ -54,6 +70,7 @@ protected:
         return db;
     }
 
+protected:
     BatchDefinition transfer(std::vector<TransferRelation> relations)
     {
         BatchDefinition d;
@@ -65,6 +82,7 @@ protected:
 
     BatchEngine engine(const BatchDefinition& d) { return BatchEngine(d, {&source, &targetQuery, &targetTable}); }
 
+public:
     static std::string lines(const QStringList& rows) { return rows.join(QLatin1Char('\n')).toStdString(); }
     // Rows of a table as "a|b|c" lines in key order, one text.
     static std::string rows(TDatabase& db, const QString& sql) { return lines(rowList(db, sql)); }
@@ -84,6 +102,7 @@ protected:
         return out;
     }
 
+protected:
     QTemporaryDir dir;
     std::unique_ptr<TDatabase> src, dst;
     TQuery source, targetQuery;

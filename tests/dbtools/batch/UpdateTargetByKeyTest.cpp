@@ -30,18 +30,13 @@ protected:
             targetTable.BeforePost = [](TDataSet*) {};
     }
 
-    BatchDefinition definition()
+    static BatchDefinition definition()
     {
-        BatchDefinition d;
-        d.mode = BatchMode::UpdateTarget;
-        d.sourceSql = QStringList{QStringLiteral("SELECT * FROM CHG ORDER BY N")};
-        d.targetTable = QStringLiteral("CUST");
-        d.sourceKeyFields = QStringLiteral("ART;BR");
-        d.targetKeyFields = QStringLiteral("CODE;BRANCH");
-        d.relations = {rel("NEWNAME", 0, "NAME"), rel("P", 0, "PRICE"),
-                       rel("P", 1, "NOTE", "big", "1325"), // source P above 25
-                       rel("P", 9, "RATIO", "100")};      // 100 / P
-        return d;
+        return updateTarget(QStringLiteral("SELECT * FROM CHG ORDER BY N"), QStringLiteral("CUST"),
+                            QStringLiteral("ART;BR"), QStringLiteral("CODE;BRANCH"),
+                            {rel("NEWNAME", 0, "NAME"), rel("P", 0, "PRICE"),
+                             rel("P", 1, "NOTE", "big", "1325"), // source P above 25
+                             rel("P", 9, "RATIO", "100")});      // 100 / P
     }
 
     std::string table() { return rows(*dst, QStringLiteral("SELECT * FROM CUST ORDER BY CODE, BRANCH")); }
@@ -116,14 +111,9 @@ TEST_F(BatchRun, UpdateTargetGoesThroughTheLookupWhereTheKeyAloneIsNotEnough)
         {"UNQ", "2310", "apple|1\nplum|80"}, // the condition reads the target's QTY
     };
     for (const auto& c : cases) {
-        BatchDefinition d;
-        d.mode = BatchMode::UpdateTarget;
-        d.sourceSql = QStringList{QStringLiteral("SELECT * FROM SRC ORDER BY ID")};
-        d.targetTable = QString::fromUtf8(c.table);
-        d.sourceKeyFields = QStringLiteral("NAME");
-        d.targetKeyFields = QStringLiteral("CODE");
-        d.relations = {rel("PRICE", 0, "QTY", "", c.condition)};
-        BatchEngine e = engine(d);
+        BatchEngine e = engine(updateTarget(QStringLiteral("SELECT * FROM SRC ORDER BY ID"), QString::fromUtf8(c.table),
+                                            QStringLiteral("NAME"), QStringLiteral("CODE"),
+                                            {rel("PRICE", 0, "QTY", "", c.condition)}));
         EXPECT_TRUE(e.Run()) << c.table << " " << e.Errors().join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(e.wroteByKey()) << c.table << " " << c.condition;
         EXPECT_EQ(rows(*dst, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QString::fromUtf8(c.table))), c.after)
