@@ -184,6 +184,7 @@ TEST_F(BatchRun, UpdateTargetTakesThePrimaryKeyWhenNoKeysAreGiven)
                                         QString(), {rel("PRICE", 14, "PRICE", "0")}));
     ASSERT_TRUE(e.Run()) << e.message().toStdString() << e.Errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows(*dst, QStringLiteral("SELECT * FROM PRICES ORDER BY ID")), lines({"1|50", "3|80"}));
+    EXPECT_TRUE(e.wroteByKey()); // an INTEGER PRIMARY KEY names one row
 }
 
 TEST_F(BatchRun, UpdateRewritesTheSourceRowsWhereTheConditionHolds)
