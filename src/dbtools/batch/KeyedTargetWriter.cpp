@@ -193,7 +193,13 @@ bool KeyedTargetWriter::post(const std::vector<Variant>& keys)
     bool nullKey = false;
     if (!keyParams(keys, nullKey))
         return nullKey && postThroughTable();
-    return m_database->Execute(statementFor(m_setOrder), m_params) > 0;
+    if (m_database->Execute(statementFor(m_setOrder), m_params) > 0)
+        return true;
+    // Nothing changed: no row has the key, unless a trigger or rule of the
+    // table held the change back, which must not pass for a missing key.
+    if (m_findRow())
+        throw EDatabaseError(QStringLiteral("The record was changed or deleted by another user"));
+    return false;
 }
 
 // A null key is left to the lookup, which decides what it matches.

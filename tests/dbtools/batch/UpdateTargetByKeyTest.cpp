@@ -85,6 +85,18 @@ TEST_P(UpdateTargetByKey, BreakCommitsWhatWasWritten)
     EXPECT_FALSE(dst->InTransaction());
 }
 
+TEST_P(UpdateTargetByKey, ARowATriggerHoldsBackIsRefusedNotCountedMissing)
+{
+    dst->Execute(QStringLiteral("CREATE TRIGGER KEEP_A2 BEFORE UPDATE ON CUST WHEN OLD.NAME = 'a2' "
+                                "BEGIN SELECT RAISE(IGNORE); END"));
+    BatchEngine e = engine(definition());
+    EXPECT_TRUE(e.Run());
+    EXPECT_EQ(table(), lines({"A|1|a|2|<null>|<null>", "A|2|a2|3|<null>|<null>", "O'Brien|1|Obi|10|<null>|10"}));
+    EXPECT_EQ(lines(e.Errors()),
+              "Row 2: The record was changed or deleted by another user\nRow 4: Field 'NAME' must have a value");
+    EXPECT_EQ(e.summary(), QStringLiteral("Rows read: 6, written: 1, refused: 2, without a matching target row: 3."));
+}
+
 INSTANTIATE_TEST_SUITE_P(ByKeyAndThroughLookup, UpdateTargetByKey, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "ThroughLookup" : "ByKey";
