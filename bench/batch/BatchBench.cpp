@@ -10,7 +10,8 @@
 // taken just before the case; memory is also measured at a tenth of the
 // rows, to show whether it grows with them.
 //
-// Options: --quick (a tenth of the rows), --no-pg.
+// Options: --quick (a tenth of the rows), --no-pg, --only=update (the
+// Update Target case alone; --only=transfer the transfers alone).
 // One side by hand: --make-data=DIR --rows=N, then --child=transfer-ours
 // --target=sqlite --dir=DIR --rows=N.
 
@@ -352,6 +353,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ChildArgs child;
     bool quick = false, pgToo = true;
+    QString only;
     for (const QString& arg : app.arguments().mid(1)) {
         auto value = [&](const char* prefix) { return arg.mid(int(strlen(prefix))); };
         if (arg.startsWith(QStringLiteral("--child=")))
@@ -370,6 +372,8 @@ int main(int argc, char** argv)
             quick = true;
         else if (arg == QStringLiteral("--no-pg"))
             pgToo = false;
+        else if (arg.startsWith(QStringLiteral("--only=")))
+            only = value("--only=");
         else if (arg.startsWith(QStringLiteral("--make-data=")))
             // For profiling one side by hand: --make-data=DIR --rows=N.
             child.kind = QStringLiteral("make-data:") + value("--make-data=");
@@ -383,8 +387,10 @@ int main(int argc, char** argv)
     QTemporaryDir bigDir, smallDir;
     if (!makeData(bigDir.path(), rows) || !makeData(smallDir.path(), rows / 10))
         return 1;
+    const bool transfers = only.isEmpty() || only == QStringLiteral("transfer");
+    const bool updates = only.isEmpty() || only == QStringLiteral("update");
     std::unique_ptr<PrivatePgServer> pg;
-    if (pgToo) {
+    if (pgToo && transfers) {
         pg = std::make_unique<PrivatePgServer>(PrivatePgServer::Options{QStringLiteral("b3nch-batch"), QStringLiteral("quarvel-pgbatch"), QString()});
         if (!pg->start()) {
             fprintf(stderr, "PostgreSQL: %s\n", pg->failure().toUtf8().constData());
@@ -397,16 +403,20 @@ int main(int argc, char** argv)
         return std::pair{runCase(kind, target, bigDir.path(), rows, reps, server),
                          runCase(kind, target, smallDir.path(), rows / 10, 1, server)};
     };
-    auto [sqliteBig, sqliteSmall] = both(QStringLiteral("transfer"), QStringLiteral("sqlite"), nullptr);
-    report(QStringLiteral("transfer %1 rows, 6 relations, SQLite to SQLite").arg(rows).toUtf8().constData(), sqliteBig,
-           sqliteSmall, 2.0);
+    if (transfers) {
+        auto [sqliteBig, sqliteSmall] = both(QStringLiteral("transfer"), QStringLiteral("sqlite"), nullptr);
+        report(QStringLiteral("transfer %1 rows, 6 relations, SQLite to SQLite").arg(rows).toUtf8().constData(),
+               sqliteBig, sqliteSmall, 2.0);
+    }
     if (pg) {
         auto [pgBig, pgSmall] = both(QStringLiteral("transfer"), QStringLiteral("pg"), pg.get());
         report(QStringLiteral("transfer %1 rows, 6 relations, SQLite to PostgreSQL").arg(rows).toUtf8().constData(),
                pgBig, pgSmall, 2.0);
     }
-    auto [updBig, updSmall] = both(QStringLiteral("update"), QStringLiteral("sqlite"), nullptr);
-    report(QStringLiteral("Update Target of %1 keys in a %2-row target").arg(rows / 10).arg(rows).toUtf8().constData(),
-           updBig, updSmall, 2.0);
+    if (updates) {
+        auto [updBig, updSmall] = both(QStringLiteral("update"), QStringLiteral("sqlite"), nullptr);
+        report(QStringLiteral("Update Target of %1 keys in a %2-row target").arg(rows / 10).arg(rows).toUtf8().constData(),
+               updBig, updSmall, 2.0);
+    }
     return 0;
 }

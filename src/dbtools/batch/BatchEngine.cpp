@@ -2,6 +2,7 @@
 
 #include "core/Util.h"
 #include "dbtools/batch/BatchTexts.h"
+#include "dbtools/batch/KeyedTargetWriter.h"
 #include "dbtools/batch/SelectOnly.h"
 #include "dbtools/batch/TransferFunctions.h"
 #include "platform/dbengine/Database.h"
@@ -276,7 +277,8 @@ void BatchEngine::startRun(qint64 maximum)
     progress(true);
 }
 
-bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow)
+bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow,
+                          KeyedTargetWriter* direct)
 {
     TDataSet& source = *m_ds.source;
     const int count = source.RecordCount(); // read once
@@ -291,6 +293,8 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
                                 rel.targetField.isEmpty() ? nullptr : target.FindField(rel.targetField));
     };
     findFields();
+    if (direct)
+        direct->bind([this] { return lookupKey(); });
     // Custom values read as numbers once for the run.
     std::vector<std::optional<double>> customNumbers;
     for (const TransferRelation& rel : m_def.relations)
@@ -298,7 +302,7 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
     // A target apart from the source keeps the rows it wrote (to show them);
     // the run lets them go now and then, so that its memory does not grow
     // with the rows.
-    const bool releaseWritten = &target != &source;
+    const bool releaseWritten = &target != &source && !direct;
     int writtenSinceRelease = 0;
     int row = 0;
     for (int round = 0; round < count; ++round) {
@@ -325,16 +329,23 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
                     if (rel.targetField.isEmpty())
                         continue;
                     try {
-                        if (EvalCondition(updateMode, row, rel))
-                            (fields[k].second ? fields[k].second : target.FieldByName(rel.targetField))
-                                ->SetValue(transferValue(row, rel, fields[k].first, &customNumbers[k]));
+                        if (!EvalCondition(updateMode, row, rel))
+                            continue;
+                        const Variant value = transferValue(row, rel, fields[k].first, &customNumbers[k]);
+                        if (direct)
+                            direct->set(k, value);
+                        else
+                            (fields[k].second ? fields[k].second : target.FieldByName(rel.targetField))->SetValue(value);
                     } catch (const Exception& e) {
                         failure = QStringLiteral("Row %1, relation %2 (%3 -> %4): %5")
                                       .arg(row).arg(k + 1).arg(rel.sourceField, rel.targetField, e.message());
                     }
                 }
-                if (failure.isEmpty()) {
-                    target.Post();
+                if (failure.isEmpty() && direct && !direct->post(sourceKeyValues())) {
+                    ++m_counters.unmatched;
+                } else if (failure.isEmpty()) {
+                    if (!direct)
+                        target.Post();
                     ++m_counters.written;
                     if (releaseWritten && ++writtenSinceRelease >= releaseWrittenEvery) {
                         writtenSinceRelease = 0;
@@ -345,6 +356,12 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
             }
         } catch (const Exception& e) {
             failure = QStringLiteral("Row %1: %2").arg(row).arg(e.message());
+        }
+        if (!failure.isEmpty() && direct && !m_spoilable && !directRowExists(*direct)) {
+            // Written by key, the values come before the search: a row the
+            // key finds nothing for is unmatched, whatever its values.
+            failure.clear();
+            ++m_counters.unmatched;
         }
         if (!failure.isEmpty() && m_spoilable) {
             // The server may have refused the whole transaction: the run
@@ -429,7 +446,7 @@ bool BatchEngine::Run()
 }
 
 bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function<bool()>& beforeRows,
-                          const std::function<Prepared()>& prepareRow)
+                          const std::function<Prepared()>& prepareRow, KeyedTargetWriter* direct)
 {
     bool ok = true;
     try {
@@ -444,7 +461,7 @@ bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function
                 m_commitNote = QStringLiteral("Nothing was changed.");
                 ok = false;
             } else if (!m_stop) {
-                ok = runRows(target, updateMode, prepareRow);
+                ok = runRows(target, updateMode, prepareRow, direct);
             }
             if (!m_retryWithSavepoints)
                 break;
@@ -487,14 +504,27 @@ bool BatchEngine::RunTransfer()
     return ok;
 }
 
-bool BatchEngine::lookupKey()
+std::vector<Variant> BatchEngine::sourceKeyValues()
 {
-    TTable& table = *m_ds.targetTable;
     std::vector<Variant> values;
     values.reserve(size_t(m_sourceKeys.size()));
     for (const QString& name : m_sourceKeys)
         values.push_back(m_ds.source->FieldByName(name)->Value());
-    return table.FindKey(values);
+    return values;
+}
+
+bool BatchEngine::lookupKey() { return m_ds.targetTable->FindKey(sourceKeyValues()); }
+
+bool BatchEngine::directRowExists(KeyedTargetWriter& direct)
+{
+    try {
+        // The search needs a transaction the failure has not spoilt.
+        if (m_savepoints)
+            m_txDatabase->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
+        return direct.rowExists();
+    } catch (const Exception&) {
+        return true; // the row's own error is the one to report
+    }
 }
 
 bool BatchEngine::PrepareKeyLookup()
@@ -540,14 +570,25 @@ bool BatchEngine::RunUpdateTarget()
     if (!OpenSource(false) || !OpenTarget())
         return fail(BatchText::SourceOrTargetNotActive + QLatin1Char(' ') + m_message);
     TTable& table = *m_ds.targetTable;
-    const bool ok = PrepareKeyLookup() ? runWork(table, false, nullptr,
-                                                 [&] {
-                                                     if (!lookupKey())
-                                                         return Prepared::Skip;
-                                                     table.Edit();
-                                                     return Prepared::Ready;
-                                                 })
-                                       : fail(BatchText::KeysNotValid);
+    bool ok = false;
+    m_wroteByKey = false;
+    if (!PrepareKeyLookup()) {
+        ok = fail(BatchText::KeysNotValid);
+    } else if (std::unique_ptr<KeyedTargetWriter> direct = KeyedTargetWriter::Make(table, m_targetKeys, m_def.relations)) {
+        // Nothing reads the target row: each row is one UPDATE by key.
+        m_wroteByKey = true;
+        ok = runWork(table, false, nullptr, [&] {
+            direct->startRow();
+            return Prepared::Ready;
+        }, direct.get());
+    } else {
+        ok = runWork(table, false, nullptr, [&] {
+            if (!lookupKey())
+                return Prepared::Skip;
+            table.Edit();
+            return Prepared::Ready;
+        });
+    }
     try {
         // Read again from its first row: a refresh would read every row up
         // to the last one the run found.

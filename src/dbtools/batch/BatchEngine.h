@@ -25,6 +25,7 @@ class TField;
 class TDatabase;
 class TQuery;
 class TTable;
+class KeyedTargetWriter;
 
 struct BatchProgress {
     int record = 0;      // rows begun so far ("Record:")
@@ -96,6 +97,9 @@ public:
     const BatchCounters& Counters() const { return m_counters; }
     const QString& message() const { return m_message; }
     QString summary() const;
+    // Whether the last Update Target wrote its rows straight by key (one
+    // UPDATE a row) rather than through the table's keyed lookup.
+    bool wroteByKey() const { return m_wroteByKey; }
 
     // One error message as one line: line breaks become blanks.
     static QString ErrorLine(const QString& message);
@@ -104,9 +108,12 @@ private:
     enum class Prepared { Ready, Skip };
     // Starts the run and the transaction, runs `beforeRows` (false undoes
     // everything) and the row loop, and commits.
+    // With `direct` (Update Target) rows are written by key through it, not
+    // through the target dataset.
     bool runWork(TDataSet& target, bool updateMode, const std::function<bool()>& beforeRows,
-                 const std::function<Prepared()>& prepareRow);
-    bool runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow);
+                 const std::function<Prepared()>& prepareRow, KeyedTargetWriter* direct = nullptr);
+    bool runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow,
+                 KeyedTargetWriter* direct);
     bool emptyTarget();
     void startRun(qint64 maximum);
     // With `savepoints` each row of a server transaction stands under a
@@ -115,7 +122,9 @@ private:
     void beginWork(TDataSet& target, bool savepoints);
     void rollbackWork();
     bool endWork();
+    std::vector<Variant> sourceKeyValues();
     bool lookupKey();
+    bool directRowExists(KeyedTargetWriter& direct);
     Variant targetValue(bool updateMode, const QString& field);
     Variant transferValue(int row, const TransferRelation& relation, TField* sourceField,
                           const std::optional<double>* customNumber);
@@ -130,6 +139,7 @@ private:
     QStringList m_sourceKeys;
     QStringList m_targetKeys;
     bool m_stop = false;
+    bool m_wroteByKey = false;
     QStringList m_errors;
     BatchCounters m_counters;
     BatchProgress m_progress;

@@ -1,96 +1,8 @@
 // Batch runs on SQLite: transfer, update target and update, with
 // conditions, functions, failing rows, Break and the select-only check.
 
-#include "dbtools/batch/BatchEngine.h"
+#include "BatchRunFixture.h"
 #include "dbtools/batch/BatchTexts.h"
-#include "platform/dbengine/Database.h"
-#include "platform/dbengine/Query.h"
-#include "platform/dbengine/Table.h"
-
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
-
-namespace {
-
-TransferRelation rel(const char* source, int function, const char* target, const char* custom = "",
-                     const char* condition = "00")
-{
-    TransferRelation r;
-    r.sourceField = QString::fromUtf8(source);
-    r.functionNumber = QString::number(function);
-    r.targetField = QString::fromUtf8(target);
-    r.setCustomValue(QString::fromUtf8(custom));
-    r.condition = QString::fromUtf8(condition);
-    return r;
-}
-
-class BatchRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        src = openDb(QStringLiteral("KQ_QVB10_BatchSrc"), dir.filePath(QStringLiteral("src.sqlite")));
-        dst = openDb(QStringLiteral("KQ_QVB10_BatchDst"), dir.filePath(QStringLiteral("dst.sqlite")));
-        source.SetDatabaseName(src->DatabaseName());
-        targetQuery.SetDatabaseName(dst->DatabaseName());
-        targetTable.SetDatabaseName(dst->DatabaseName());
-        src->Execute(QStringLiteral("CREATE TABLE SRC (ID INTEGER PRIMARY KEY, NAME TEXT, PRICE REAL, DAY TEXT)"));
-        src->Execute(QStringLiteral("INSERT INTO SRC VALUES (1, 'apple', 50, '01/02/2024'), (2, 'pear', 150, "
-                                    "'15/06/2024'), (3, 'plum', 80, '31/12/2023')"));
-        dst->Execute(QStringLiteral("CREATE TABLE DST (ID INTEGER PRIMARY KEY, NAME TEXT NOT NULL, PRICE REAL, "
-                                    "SEQ INTEGER, TAG TEXT, WHEN_ TEXT)"));
-    }
-
-    static std::unique_ptr<TDatabase> openDb(const QString& name, const QString& file)
-    {
-        auto db = std::make_unique<TDatabase>();
-        db->SetDatabaseName(name);
-        db->SetDriverName(QStringLiteral("SQLITE"));
-        db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
-        db->SetLoginPrompt(false);
-        db->SetCreateIfMissing(true);
-        db->Open();
-        return db;
-    }
-
-    BatchDefinition transfer(std::vector<TransferRelation> relations)
-    {
-        BatchDefinition d;
-        d.sourceSql = QStringList{QStringLiteral("SELECT * FROM SRC ORDER BY ID")};
-        d.targetSql = QStringList{QStringLiteral("SELECT * FROM DST")};
-        d.relations = std::move(relations);
-        return d;
-    }
-
-    BatchEngine engine(const BatchDefinition& d) { return BatchEngine(d, {&source, &targetQuery, &targetTable}); }
-
-    static std::string lines(const QStringList& rows) { return rows.join(QLatin1Char('\n')).toStdString(); }
-    // Rows of a table as "a|b|c" lines in key order, one text.
-    static std::string rows(TDatabase& db, const QString& sql) { return lines(rowList(db, sql)); }
-    static QStringList rowList(TDatabase& db, const QString& sql)
-    {
-        TQuery q;
-        q.SetDatabaseName(db.DatabaseName());
-        q.SQL()->SetText(sql);
-        q.Open();
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                cells << (q.Fields(i)->IsNull() ? QStringLiteral("<null>") : q.Fields(i)->AsString());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TDatabase> src, dst;
-    TQuery source, targetQuery;
-    TTable targetTable;
-};
-
-} // namespace
 
 TEST_F(BatchRun, TransferFillsNewRowsThroughFunctionsAndConditions)
 {
@@ -234,15 +146,10 @@ TEST_F(BatchRun, UpdateTargetFindsRowsByACompositeKey)
     dst->Execute(QStringLiteral("INSERT INTO STOCK VALUES ('A', 1, 10, NULL), ('A', 2, 20, NULL), ('B', 1, 30, NULL)"));
     src->Execute(QStringLiteral("CREATE TABLE MOVES (ART TEXT, BR INTEGER, ADDED INTEGER)"));
     src->Execute(QStringLiteral("INSERT INTO MOVES VALUES ('A', 2, 5), ('C', 1, 7), ('B', 1, 1)"));
-    BatchDefinition d;
-    d.mode = BatchMode::UpdateTarget;
-    d.sourceSql = QStringList{QStringLiteral("SELECT * FROM MOVES")};
-    d.targetTable = QStringLiteral("STOCK");
-    d.sourceKeyFields = QStringLiteral("ART ; BR");
-    d.targetKeyFields = QStringLiteral("CODE;BRANCH");
     // QTY is overwritten only where the target's QTY is above 25.
-    d.relations = {rel("ADDED", 0, "QTY", "", "2325"), rel("", 1, "NOTE", "seen")};
-    BatchEngine e = engine(d);
+    BatchEngine e = engine(updateTarget(QStringLiteral("SELECT * FROM MOVES"), QStringLiteral("STOCK"),
+                                        QStringLiteral("ART ; BR"), QStringLiteral("CODE;BRANCH"),
+                                        {rel("ADDED", 0, "QTY", "", "2325"), rel("", 1, "NOTE", "seen")}));
     e.releaseWrittenEvery = 1; // the table is read again after each row
 
     ASSERT_TRUE(e.Run()) << e.message().toStdString() << e.Errors().join(QLatin1Char('\n')).toStdString();
@@ -261,14 +168,9 @@ TEST_F(BatchRun, UpdateTargetRefusesKeysThatCannotBeUsed)
         const char* target;
     } cases[] = {{"ID", "NOSUCH"}, {"NOSUCH", "CODE"}, {"ID;NAME", "CODE"}, {"ID;", "CODE;QTY"}};
     for (const auto& c : cases) {
-        BatchDefinition d;
-        d.mode = BatchMode::UpdateTarget;
-        d.sourceSql = QStringList{QStringLiteral("SELECT * FROM SRC")};
-        d.targetTable = QStringLiteral("STOCK");
-        d.sourceKeyFields = QString::fromUtf8(c.source);
-        d.targetKeyFields = QString::fromUtf8(c.target);
-        d.relations = {rel("PRICE", 0, "QTY")};
-        BatchEngine e = engine(d);
+        BatchEngine e = engine(updateTarget(QStringLiteral("SELECT * FROM SRC"), QStringLiteral("STOCK"),
+                                            QString::fromUtf8(c.source), QString::fromUtf8(c.target),
+                                            {rel("PRICE", 0, "QTY")}));
         EXPECT_FALSE(e.Run()) << c.source << " / " << c.target;
         EXPECT_EQ(e.message(), BatchText::KeysNotValid) << c.source << " / " << c.target;
     }
@@ -278,14 +180,11 @@ TEST_F(BatchRun, UpdateTargetTakesThePrimaryKeyWhenNoKeysAreGiven)
 {
     dst->Execute(QStringLiteral("CREATE TABLE PRICES (ID INTEGER PRIMARY KEY, PRICE REAL)"));
     dst->Execute(QStringLiteral("INSERT INTO PRICES VALUES (1, 0), (3, 0)"));
-    BatchDefinition d;
-    d.mode = BatchMode::UpdateTarget;
-    d.sourceSql = QStringList{QStringLiteral("SELECT * FROM SRC")};
-    d.targetTable = QStringLiteral("PRICES");
-    d.relations = {rel("PRICE", 14, "PRICE", "0")};
-    BatchEngine e = engine(d);
+    BatchEngine e = engine(updateTarget(QStringLiteral("SELECT * FROM SRC"), QStringLiteral("PRICES"), QString(),
+                                        QString(), {rel("PRICE", 14, "PRICE", "0")}));
     ASSERT_TRUE(e.Run()) << e.message().toStdString() << e.Errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(rows(*dst, QStringLiteral("SELECT * FROM PRICES ORDER BY ID")), lines({"1|50", "3|80"}));
+    EXPECT_TRUE(e.wroteByKey()); // an INTEGER PRIMARY KEY names one row
 }
 
 TEST_F(BatchRun, UpdateRewritesTheSourceRowsWhereTheConditionHolds)
