@@ -2,16 +2,17 @@
 
 #include "components/pattern/PatPanel.h"
 #include "datasets/DBChooser.h"
+#include "datasets/DBGrids.h"
 #include "datasets/DlgParts.h"
+#include "datasets/memotab/MemoTab.h"
 #include "dbtools/FGetTable.h"
-#include "dbtools/tables/PickListDelegate.h"
 #include "dbtools/tables/TableKeywords.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
+#include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Table.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -24,10 +25,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -35,6 +37,15 @@ const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
 enum TIndexColumn { ixcName, ixcPrimary, ixcUnique, ixcDescend, ixcFields };
 constexpr int kIndexesPage = 1;
+constexpr quint16 kKeyDown = 0x28, kKeyInsert = 0x2D, kKeyDelete = 0x2E;
+
+// Marks the dialog's own roster writes, which are not checked row by row.
+struct TLoading {
+    explicit TLoading(bool& flag) : m_flag(flag), m_was(flag) { flag = true; }
+    ~TLoading() { m_flag = m_was; }
+    bool& m_flag;
+    bool m_was;
+};
 
 QString yesNo(bool on) { return on ? kYes : kNo; }
 
@@ -49,7 +60,8 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 } // namespace
 
 TFormCreateTable::TFormCreateTable(QWidget* parent)
-    : TFormNVXDialogVoid(parent), m_database(std::make_unique<TDatabase>()), m_table(std::make_unique<TTable>())
+    : TFormNVXDialogVoid(parent), m_database(std::make_unique<TDatabase>()), m_table(std::make_unique<TTable>()),
+      m_tabRoster(std::make_unique<TMemoTable>()), m_rosterSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("FormCreateTable"));
     setWindowTitle(QStringLiteral("Create Table..."));
@@ -59,14 +71,18 @@ TFormCreateTable::TFormCreateTable(QWidget* parent)
     setMinimumSize(472, 292);
     m_database->SetDatabaseName(toolDatabaseName());
     m_table->SetDatabaseName(toolDatabaseName());
-    m_typePickList = &tablekw::AliasPickList();
     buildForm();
+    setTypePickList(tablekw::AliasPickList());
     ensureBlankLastRow();
 }
 
 TFormCreateTable::~TFormCreateTable()
 {
-    // The table goes before the connection it runs on.
+    // The grid lets go of the roster before the roster goes; the table
+    // goes before the connection it runs on.
+    m_roster->SetDataSource(nullptr);
+    m_rosterSource.reset();
+    m_tabRoster.reset();
     m_table.reset();
     m_database.reset();
 }
@@ -116,22 +132,7 @@ void TFormCreateTable::buildForm()
     layout->addWidget(m_pages, 1);
 
     // Fields.
-    m_roster = new QTableWidget(0, 4, m_pages);
-    m_roster->setObjectName(QStringLiteral("DBGridRoster"));
-    m_roster->setHorizontalHeaderLabels(
-        {QStringLiteral("Field Name"), QStringLiteral("Tipo Dati"), QStringLiteral("Size"), QStringLiteral("Required")});
-    m_roster->horizontalHeader()->setStretchLastSection(true);
-    m_roster->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_roster->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto* delegate = new TPickListDelegate(m_roster);
-    delegate->SetPickList(colType, [this] { return *m_typePickList; });
-    delegate->SetPickList(colRequired, [] { return QStringList{QStringLiteral("True")}; });
-    m_roster->setItemDelegate(delegate);
-    auto* deleteRow = new QAction(m_roster);
-    deleteRow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    deleteRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_roster->addAction(deleteRow);
-    connect(deleteRow, &QAction::triggered, this, [this] { DeleteRosterRow(m_roster->currentRow()); });
+    buildRoster();
     m_pages->addTab(m_roster, QStringLiteral("Fields"));
 
     // Indexes.
@@ -195,11 +196,6 @@ void TFormCreateTable::buildForm()
     connect(m_btnBorrow, &QPushButton::clicked, this, [this] { BtnBorrowClick(); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
-    connect(m_roster, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { rosterCellChanged(item->row()); });
-    connect(m_roster, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
-        if (previousRow >= 0 && previousRow != row)
-            rosterRowLeft(previousRow);
-    });
     connect(m_listViewIdx, &QTreeWidget::itemSelectionChanged, this, [this] { ListViewIdxChange(); });
     connect(m_editIdxName, &QLineEdit::textEdited, this, [this] { EditIdxNameChange(); });
     connect(m_btnAddIdx, &QToolButton::clicked, this, [this] { BtnAddIdxClick(); });
@@ -250,6 +246,7 @@ void TFormCreateTable::applyModeDifferences()
 void TFormCreateTable::setTypePickList(const QStringList& list)
 {
     m_typePickList = &list;
+    (*m_roster->Columns())[colType]->PickList()->Assign(list);
 }
 
 void TFormCreateTable::CBTabTypeChange()
@@ -267,129 +264,214 @@ void TFormCreateTable::CBTabTypeChange()
 
 // --- The roster ---
 
-bool TFormCreateTable::rowIsBlank(int row) const
+void TFormCreateTable::buildRoster()
 {
-    for (int c = 0; c < m_roster->columnCount(); ++c)
-        if (QTableWidgetItem* item = m_roster->item(row, c); item && !item->text().trimmed().isEmpty())
+    m_tabRoster->SetName(QStringLiteral("TabRoster"));
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FName"), ftString, 32);
+    // A row with a blank type is kept like any row the check warns about
+    // (its last row is always blank, for the next field).
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FType"), ftString, 20);
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FSize"), ftInteger);
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FReq"), ftBoolean);
+    m_tabRoster->RebuildFields();
+    m_tabRoster->Open();
+    m_tabRoster->AfterPost = [this](TDataSet*) {
+        if (m_loading)
+            return;
+        TabRosterAfterPost();
+        // Once the move that stored the row is over, a blank row follows
+        // the last one again.
+        QMetaObject::invokeMethod(this, [this] { ensureBlankLastRow(); }, Qt::QueuedConnection);
+    };
+    m_rosterSource->SetDataSet(m_tabRoster.get());
+
+    m_roster = new TDBGrid();
+    m_roster->setParent(m_pages);
+    m_roster->setObjectName(QStringLiteral("DBGridRoster"));
+    m_roster->SetDataSource(m_rosterSource.get());
+    const struct {
+        const char* field;
+        const char* caption;
+        int width;
+    } columns[] = {{"FName", "Field Name", 160}, {"FType", "Tipo Dati", 130}, {"FSize", "Size", 60}, {"FReq", "Required", 70}};
+    m_roster->Columns()->BeginUpdate();
+    m_roster->Columns()->Clear();
+    for (const auto& c : columns) {
+        // The engine's messages name a field by its label.
+        m_tabRoster->FieldByName(QString::fromLatin1(c.field))->SetDisplayLabel(QString::fromLatin1(c.caption));
+        TColumn* column = m_roster->Columns()->AddColumn();
+        column->SetFieldName(QString::fromLatin1(c.field));
+        column->Title()->SetCaption(QString::fromLatin1(c.caption));
+        column->SetWidth(c.width);
+    }
+    (*m_roster->Columns())[colType]->SetDropDownRows(12);
+    (*m_roster->Columns())[colRequired]->PickList()->Add(QStringLiteral("True"));
+    m_roster->Columns()->EndUpdate();
+    m_roster->OnKeyDown = [this](TObject*, quint16& key, TShiftState shift) {
+        if (!rosterKey(key, shift))
+            key = 0;
+    };
+}
+
+TField* TFormCreateTable::TabRosterFName() const { return m_tabRoster->FieldByName(QStringLiteral("FName")); }
+TField* TFormCreateTable::TabRosterFType() const { return m_tabRoster->FieldByName(QStringLiteral("FType")); }
+TField* TFormCreateTable::TabRosterFSize() const { return m_tabRoster->FieldByName(QStringLiteral("FSize")); }
+TField* TFormCreateTable::TabRosterFReq() const { return m_tabRoster->FieldByName(QStringLiteral("FReq")); }
+
+bool TFormCreateTable::rosterKey(quint16 key, quint32 shift)
+{
+    const bool ctrl = shift & ssCtrl;
+    try {
+        if (key == kKeyDelete && ctrl) {
+            DeleteRosterRow(int(m_tabRoster->CurrentVisibleRow()));
             return false;
+        }
+        if (key == kKeyInsert && !ctrl && !(shift & ssShift)) {
+            if (PostRoster()) {
+                const TLoading loading(m_loading);
+                m_tabRoster->InsertRecord({});
+            }
+            return false;
+        }
+        // Down on the last row stores it and moves on to a new blank row.
+        if (key == kKeyDown && !(shift & (ssCtrl | ssAlt | ssShift))) {
+            const qint64 row = m_tabRoster->CurrentVisibleRow();
+            if (row + 1 < m_tabRoster->VisibleRowCount(row + 2) || rowIsBlank(row))
+                return true;
+            if (PostRoster()) {
+                ensureBlankLastRow();
+                m_tabRoster->GotoVisibleRow(m_tabRoster->VisibleRowCount(-1) - 1);
+            }
+            return false;
+        }
+    } catch (const Exception& e) {
+        ShowError(e.message());
+        return false;
+    }
     return true;
+}
+
+bool TFormCreateTable::rowIsBlank(qint64 row)
+{
+    if (row < 0)
+        return false;
+    for (TField* f : {TabRosterFName(), TabRosterFType()})
+        if (!m_tabRoster->VisibleRowValue(row, f).toString().trimmed().isEmpty())
+            return false;
+    return m_tabRoster->VisibleRowValue(row, TabRosterFSize()).isEmptyOrNull()
+           && m_tabRoster->VisibleRowValue(row, TabRosterFReq()).isEmptyOrNull();
 }
 
 void TFormCreateTable::ensureBlankLastRow()
 {
-    const int rows = m_roster->rowCount();
-    if (rows > 0 && rowIsBlank(rows - 1))
+    if (m_tabRoster->State() != dsBrowse)
         return;
-    m_loading = true;
-    m_roster->insertRow(rows);
-    m_dirtyRows.resize(size_t(m_roster->rowCount()), false);
-    m_loading = false;
+    const qint64 count = m_tabRoster->VisibleRowCount(-1);
+    if (count > 0 && rowIsBlank(count - 1))
+        return;
+    const qint64 at = m_tabRoster->CurrentVisibleRow();
+    {
+        const TLoading loading(m_loading);
+        m_tabRoster->AppendRecord({});
+    }
+    if (at >= 0)
+        m_tabRoster->GotoVisibleRow(at);
 }
 
-TRosterRow TFormCreateTable::rosterRow(int row) const
+bool TFormCreateTable::PostRoster()
 {
-    auto text = [&](int c) {
-        QTableWidgetItem* item = m_roster->item(row, c);
-        return item ? item->text() : QString();
-    };
-    TRosterRow r;
-    r.name = text(colName);
-    r.type = text(colType);
-    r.size = text(colSize).trimmed().toInt();
-    r.required = text(colRequired).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    return r;
+    const TDataSetState state = m_tabRoster->State();
+    if (state != dsEdit && state != dsInsert)
+        return true;
+    try {
+        m_tabRoster->Post();
+        return true;
+    } catch (const Exception& e) {
+        ShowError(e.message());
+        return false;
+    }
 }
 
-void TFormCreateTable::setRosterRow(int row, const TRosterRow& value)
-{
-    m_loading = true;
-    m_roster->setItem(row, colName, new QTableWidgetItem(value.name));
-    m_roster->setItem(row, colType, new QTableWidgetItem(value.type));
-    auto* size = new QTableWidgetItem;
-    size->setData(Qt::EditRole, value.size);
-    m_roster->setItem(row, colSize, size);
-    m_roster->setItem(row, colRequired, new QTableWidgetItem(value.required ? QStringLiteral("True") : QStringLiteral("False")));
-    m_loading = false;
-}
-
-std::vector<TRosterRow> TFormCreateTable::RosterRows() const
+std::vector<TRosterRow> TFormCreateTable::RosterRows()
 {
     std::vector<TRosterRow> rows;
-    for (int r = 0; r < m_roster->rowCount(); ++r)
-        if (!rowIsBlank(r))
-            rows.push_back(rosterRow(r));
+    if (!PostRoster())
+        return rows;
+    // Read in place: the grid keeps its row.
+    const qint64 count = m_tabRoster->VisibleRowCount(-1);
+    for (qint64 r = 0; r < count; ++r) {
+        if (rowIsBlank(r))
+            continue;
+        TRosterRow row;
+        row.name = m_tabRoster->VisibleRowValue(r, TabRosterFName()).toString();
+        row.type = m_tabRoster->VisibleRowValue(r, TabRosterFType()).toString();
+        const Variant size = m_tabRoster->VisibleRowValue(r, TabRosterFSize());
+        row.size = size.isEmptyOrNull() ? 0 : size.toInt();
+        const Variant required = m_tabRoster->VisibleRowValue(r, TabRosterFReq());
+        row.required = !required.isEmptyOrNull() && required.toBool();
+        rows.push_back(row);
+    }
     return rows;
 }
 
 void TFormCreateTable::AddRosterRow(const TRosterRow& row)
 {
+    // The new row takes the place of the blank last row; a new blank row
+    // follows it.
+    if (!PostRoster())
+        return;
     ensureBlankLastRow();
-    const int at = m_roster->rowCount() - 1;
-    m_roster->insertRow(at);
-    m_dirtyRows.insert(m_dirtyRows.begin() + at, false);
-    setRosterRow(at, row);
-    TabRosterAfterPost(at);
+    m_tabRoster->GotoVisibleRow(m_tabRoster->VisibleRowCount(-1) - 1);
+    m_tabRoster->Edit();
+    try {
+        TabRosterFName()->SetAsString(row.name);
+        TabRosterFType()->SetAsString(row.type);
+        TabRosterFSize()->SetValue(Variant(row.size));
+        TabRosterFReq()->SetValue(Variant(row.required));
+        m_tabRoster->Post();
+    } catch (const Exception& e) {
+        m_tabRoster->Cancel();
+        ShowError(e.message());
+    }
+    ensureBlankLastRow();
 }
 
 void TFormCreateTable::goToRosterRow(int row)
 {
     // `row` counts the stored rows; blank rows between them are skipped.
+    if (!PostRoster())
+        return;
+    const qint64 count = m_tabRoster->VisibleRowCount(-1);
     int stored = -1;
-    for (int r = 0; r < m_roster->rowCount(); ++r) {
+    for (qint64 r = 0; r < count; ++r)
         if (!rowIsBlank(r) && ++stored == row) {
-            m_roster->setCurrentCell(r, colName);
+            m_tabRoster->GotoVisibleRow(r);
             return;
         }
-    }
-    if (m_roster->rowCount() > 0)
-        m_roster->setCurrentCell(0, colName);
-}
-
-void TFormCreateTable::rosterCellChanged(int row)
-{
-    if (m_loading)
-        return;
-    if (size_t(row) < m_dirtyRows.size())
-        m_dirtyRows[size_t(row)] = true;
-    ensureBlankLastRow();
-}
-
-void TFormCreateTable::rosterRowLeft(int previousRow)
-{
-    if (size_t(previousRow) >= m_dirtyRows.size() || !m_dirtyRows[size_t(previousRow)])
-        return;
-    m_dirtyRows[size_t(previousRow)] = false;
-    TabRosterAfterPost(previousRow);
-}
-
-void TFormCreateTable::PostRoster()
-{
-    // Moving the current cell away commits an open editor.
-    const QModelIndex current = m_roster->currentIndex();
-    if (current.isValid())
-        m_roster->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    for (int r = 0; r < m_roster->rowCount(); ++r)
-        rosterRowLeft(r);
-    if (current.isValid())
-        m_roster->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    if (count > 0)
+        m_tabRoster->GotoVisibleRow(0);
 }
 
 void TFormCreateTable::DeleteRosterRow(int row)
 {
-    if (row < 0 || row >= m_roster->rowCount())
+    if (row < 0 || !PostRoster())
         return;
-    m_loading = true;
-    m_roster->removeRow(row);
-    m_dirtyRows.erase(m_dirtyRows.begin() + row);
-    m_loading = false;
+    if (row < m_tabRoster->VisibleRowCount(row + 1)) {
+        m_tabRoster->GotoVisibleRow(row);
+        const TLoading loading(m_loading);
+        m_tabRoster->Delete();
+    }
     ensureBlankLastRow();
 }
 
-void TFormCreateTable::TabRosterAfterPost(int row)
+void TFormCreateTable::TabRosterAfterPost()
 {
-    if (row < 0 || row >= m_roster->rowCount() || rowIsBlank(row))
+    if (rowIsBlank(m_tabRoster->CurrentVisibleRow()))
         return;
-    const QString warning = RosterRowWarning(rosterRow(row));
+    TRosterRow row;
+    row.name = TabRosterFName()->AsString();
+    row.type = TabRosterFType()->AsString();
+    const QString warning = RosterRowWarning(row);
     if (!warning.isEmpty())
         ShowWarning(warning);
 }
@@ -398,10 +480,9 @@ void TFormCreateTable::TabRosterAfterPost(int row)
 
 void TFormCreateTable::BtnNewClick()
 {
-    m_loading = true;
-    m_roster->setRowCount(0);
-    m_dirtyRows.clear();
-    m_loading = false;
+    if (m_tabRoster->State() == dsEdit || m_tabRoster->State() == dsInsert)
+        m_tabRoster->Cancel();
+    m_tabRoster->EmptyTable();
     ensureBlankLastRow();
     m_listViewIdx->clear();
     m_cbPrimary->setChecked(false);
@@ -413,16 +494,12 @@ void TFormCreateTable::BtnNewClick()
 
 void TFormCreateTable::LoadFieldDefs(TTable& table)
 {
+    // Copied rows are checked when the table is created, not one by one.
+    const TLoading loading(m_loading);
     for (int i = 0; i < table.FieldDefs().Count(); ++i) {
         const TFieldDef* d = table.FieldDefs()[i];
-        TRosterRow row{d->Name(), tablekw::KeywordOfFieldType(d->DataType()), d->Size(), d->Required()};
-        ensureBlankLastRow();
-        const int at = m_roster->rowCount() - 1;
-        m_roster->insertRow(at);
-        m_dirtyRows.insert(m_dirtyRows.begin() + at, false);
-        setRosterRow(at, row);
+        AddRosterRow({d->Name(), tablekw::KeywordOfFieldType(d->DataType()), d->Size(), d->Required()});
     }
-    ensureBlankLastRow();
 }
 
 void TFormCreateTable::LoadIndexDefs(TTable& table)
@@ -503,7 +580,8 @@ bool TFormCreateTable::ShowForTable(bool isFolder, const QString& folderOrAlias,
 
 bool TFormCreateTable::BtnCreateClick()
 {
-    PostRoster();
+    if (!PostRoster())
+        return false;
     TCreateRequest request;
     request.fields = RosterRows();
     auto showRoster = [this](int row) {

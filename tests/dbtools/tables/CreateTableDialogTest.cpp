@@ -4,6 +4,9 @@
 #include "PgServer.h"
 #include "ToolTestSupport.h"
 #include "datasets/DBChooser.h"
+#include "datasets/DBGrids.h"
+#include "datasets/GridWindowModel.h"
+#include "datasets/memotab/MemoTab.h"
 #include "dbtools/FGetTable.h"
 #include "dbtools/tables/FCreateTable.h"
 #include "platform/classlib/ScriptedUiService.h"
@@ -17,7 +20,8 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QApplication>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -94,19 +98,65 @@ TEST(CreateTableDialog, ChecksBeforeCreating)
     form.AddRosterRow({"CODE", "INTEGER"});
     EXPECT_FALSE(form.BtnCreateClick());
     EXPECT_EQ(ui.questions().back().text, QStringLiteral("The List contail duplicated Fields!"));
-    EXPECT_EQ(form.DBGridRoster()->currentRow(), 2);
+    EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 2) << "the roster stops on the duplicate";
 
-    // A row typed into the grid is checked when it is left.
+    // A row typed into the grid is checked when it is stored: Down on the
+    // last row stores it and moves on to a new blank row.
     form.BtnNewClick();
-    auto* typed = new QTableWidgetItem;
-    form.DBGridRoster()->setCurrentCell(0, 0);
-    form.DBGridRoster()->setItem(0, 0, typed);
-    typed->setText(QStringLiteral("Typed"));
-    EXPECT_EQ(form.DBGridRoster()->rowCount(), 2) << "a blank row follows the last one";
+    form.resize(640, 480);
+    form.show();
+    QApplication::processEvents();
+    TDBGrid* grid = form.DBGridRoster();
+    ASSERT_EQ(grid->gridModel()->rowCount(), 1) << "an empty roster offers a blank row";
+    auto typeName = [grid](const QString& text) {
+        grid->mainView()->setCurrentIndex(grid->gridModel()->index(grid->mainView()->currentIndex().row(), TFormCreateTable::colName));
+        QTest::keyClick(grid->mainView(), Qt::Key_F2);
+        auto* edit = qobject_cast<QLineEdit*>(grid->mainView()->indexWidget(grid->mainView()->currentIndex()));
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    grid->mainView()->setFocus();
+    typeName(QStringLiteral("Typed"));
+    EXPECT_EQ(form.TabRosterFName()->AsString(), QStringLiteral("Typed"));
+    grid->mainView()->setCurrentIndex(grid->gridModel()->index(0, TFormCreateTable::colType));
+    QTest::keyClick(grid->mainView(), Qt::Key_F4);
+    auto* box = qobject_cast<QComboBox*>(grid->mainView()->indexWidget(grid->mainView()->currentIndex()));
+    ASSERT_NE(box, nullptr) << "the type column edits in its pick list";
+    EXPECT_EQ(box->count(), tablekw::AliasPickList().size());
+    EXPECT_EQ(box->maxVisibleItems(), 12);
+    box->hidePopup();
+    box->lineEdit()->setText(QStringLiteral("VARCHAR2"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
     const size_t asked = ui.questions().size();
-    form.DBGridRoster()->setCurrentCell(1, 0);
+    QTest::keyClick(grid->mainView(), Qt::Key_Down);
+    QApplication::processEvents();
     ASSERT_EQ(ui.questions().size(), asked + 1);
     EXPECT_EQ(ui.questions().back().text, QStringLiteral("The field type is not valid!"));
+    EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 1) << "on the new blank row";
+    EXPECT_EQ(grid->gridModel()->rowCount(), 2);
+    // A row without a type is kept too, with the warning.
+    typeName(QStringLiteral("NoType"));
+    QTest::keyClick(grid->mainView(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.questions().size(), asked + 2);
+    EXPECT_EQ(ui.questions().back().text, QStringLiteral("The field type is not valid!"));
+    ASSERT_EQ(form.RosterRows().size(), 2u) << "the rows are kept";
+    EXPECT_EQ(form.RosterRows()[1].name, QStringLiteral("NoType"));
+    // Insert puts a blank row above; Ctrl+Del deletes the row the grid is on.
+    QTest::keyClick(grid->mainView(), Qt::Key_Up);
+    QTest::keyClick(grid->mainView(), Qt::Key_Insert);
+    EXPECT_EQ(form.TabRoster()->RecordCount(), 4);
+    EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 1);
+    QTest::keyClick(grid->mainView(), Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(grid->mainView(), Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(form.RosterRows().size(), 1u);
+    EXPECT_EQ(form.RosterRows()[0].name, QStringLiteral("Typed"));
+    EXPECT_EQ(form.TabRoster()->RecordCount(), 2) << "a blank row still follows";
+    form.hide();
 
     form.BtnNewClick();
     form.AddRosterRow({"Code", "BLAH"});
