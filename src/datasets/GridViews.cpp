@@ -260,7 +260,8 @@ bool TGridDelegate::openPickList()
     const QModelIndex current = view->currentIndex();
     if (!current.isValid() || pickListOf(current.column()).isEmpty())
         return false;
-    if (!(view->model()->flags(current) & Qt::ItemIsEditable) || !m_grid->HasOption(dgEditing) || m_grid->ReadOnly())
+    if (!(view->model()->flags(current) & Qt::ItemIsEditable) || !m_grid->HasOption(dgEditing) || m_grid->ReadOnly()
+        || (*m_grid->Columns())[current.column()]->ReadOnly())
         return false;
     view->edit(current);
     auto* box = qobject_cast<QComboBox*>(view->indexWidget(current));

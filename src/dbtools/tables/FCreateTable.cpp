@@ -29,7 +29,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -267,7 +266,9 @@ void TFormCreateTable::CBTabTypeChange()
 void TFormCreateTable::buildRoster()
 {
     m_tabRoster->SetName(QStringLiteral("TabRoster"));
-    m_tabRoster->FieldDefs().Add(QStringLiteral("FName"), ftString, 32);
+    // Room for the longest name a server gives a column (PostgreSQL: 63),
+    // so that a copied definition keeps every field.
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FName"), ftString, 64);
     // A row with a blank type is kept like any row the check warns about
     // (its last row is always blank, for the next field).
     m_tabRoster->FieldDefs().Add(QStringLiteral("FType"), ftString, 20);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -123,14 +124,27 @@ TEST_F(GridPickList, TheEditorOffersTheWordsAndWritesTheChosenOne)
     EXPECT_NE(qobject_cast<QLineEdit*>(editor()), nullptr);
 }
 
-// A read-only grid opens no list.
-TEST_F(GridPickList, AReadOnlyGridOpensNoList)
+// No list opens where the cell cannot be edited.
+TEST_F(GridPickList, ACellThatCannotBeEditedOpensNoList)
 {
-    (*grid->Columns())[name]->PickList()->Add(QStringLiteral("abc"));
-    grid->SetReadOnly(true);
+    TColumn* c = (*grid->Columns())[name];
+    c->PickList()->Add(QStringLiteral("abc"));
+    const std::function<void(bool)> locks[] = {
+        [this](bool on) { grid->SetReadOnly(on); },
+        [c](bool on) { c->SetReadOnly(on); },
+        [this](bool on) { grid->SetOptions(on ? grid->Options() & ~dgBit(dgEditing) : grid->Options() | dgBit(dgEditing)); },
+    };
+    for (size_t i = 0; i < std::size(locks); ++i) {
+        SCOPED_TRACE(i);
+        locks[i](true);
+        goTo(0, name);
+        QTest::keyClick(grid->mainView(), Qt::Key_F4);
+        EXPECT_EQ(editor(), nullptr);
+        locks[i](false);
+    }
     goTo(0, name);
     QTest::keyClick(grid->mainView(), Qt::Key_F4);
-    EXPECT_EQ(editor(), nullptr);
+    EXPECT_NE(editor(), nullptr) << "unlocked again";
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QTest>
 #include <QTreeWidget>
@@ -130,6 +131,14 @@ TEST(CreateTableDialog, ChecksBeforeCreating)
     box->lineEdit()->setText(QStringLiteral("VARCHAR2"));
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
     QApplication::processEvents();
+    grid->mainView()->setCurrentIndex(grid->gridModel()->index(0, TFormCreateTable::colRequired));
+    QTest::keyClick(grid->mainView(), Qt::Key_Down, Qt::AltModifier);
+    auto* required = qobject_cast<QComboBox*>(grid->mainView()->indexWidget(grid->mainView()->currentIndex()));
+    ASSERT_NE(required, nullptr);
+    ASSERT_EQ(required->count(), 1);
+    required->view()->setCurrentIndex(required->model()->index(0, 0));
+    QTest::keyClick(required->view(), Qt::Key_Return);
+    EXPECT_TRUE(form.TabRosterFReq()->AsBoolean()) << "the word chosen goes into the field";
     const size_t asked = ui.questions().size();
     QTest::keyClick(grid->mainView(), Qt::Key_Down);
     QApplication::processEvents();
@@ -145,6 +154,8 @@ TEST(CreateTableDialog, ChecksBeforeCreating)
     EXPECT_EQ(ui.questions().back().text, QStringLiteral("The field type is not valid!"));
     ASSERT_EQ(form.RosterRows().size(), 2u) << "the rows are kept";
     EXPECT_EQ(form.RosterRows()[1].name, QStringLiteral("NoType"));
+    EXPECT_TRUE(form.RosterRows()[0].required);
+    EXPECT_FALSE(form.RosterRows()[1].required);
     // Insert puts a blank row above; Ctrl+Del deletes the row the grid is on.
     QTest::keyClick(grid->mainView(), Qt::Key_Up);
     QTest::keyClick(grid->mainView(), Qt::Key_Insert);
@@ -223,7 +234,8 @@ TEST(CreateTableDialog, CopiesADefinitionFromATable)
     lite.SetDatabaseName(QStringLiteral("KQ_QVB10_Setup"));
     lite.SetAliasName(QStringLiteral("DBT_LITE"));
     lite.Open();
-    ExecOn(lite, {QStringLiteral("CREATE TABLE people (name VARCHAR(30) NOT NULL, id INTEGER, born DATE, PRIMARY KEY (id))"),
+    ExecOn(lite, {QStringLiteral("CREATE TABLE people (name VARCHAR(30) NOT NULL, id INTEGER, born DATE, "
+                                 "a_column_name_longer_than_forty_characters INTEGER, PRIMARY KEY (id))"),
                   QStringLiteral("CREATE INDEX people_by_name ON people (name DESC)")});
     ScriptedUiService ui;
     TUiServiceOverride use(ui);
@@ -235,7 +247,8 @@ TEST(CreateTableDialog, CopiesADefinitionFromATable)
     };
     form.BtnBorrowClick();
     const std::vector<TRosterRow> rows = form.RosterRows();
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3].name, QStringLiteral("a_column_name_longer_than_forty_characters")) << "a long name is kept";
     EXPECT_EQ(rows[0].name, QStringLiteral("name"));
     EXPECT_EQ(rows[0].type, QStringLiteral("CHARACTER"));
     EXPECT_EQ(rows[0].size, 30);
