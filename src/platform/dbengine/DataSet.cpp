@@ -1464,7 +1464,9 @@ qint64 TDataSet::VisibleRowCount(qint64 atLeast, bool* complete)
     const bool all = allFetched() && (!filterActive() || m_viewScanned >= allRowCount());
     if (complete)
         *complete = all;
-    return filterActive() ? qint64(m_view.size()) : allRowCount();
+    const qint64 rows = filterActive() ? qint64(m_view.size()) : allRowCount();
+    const qint64 newRow = newRecordRow();
+    return newRow >= 0 && newRow <= rows ? rows + 1 : rows;
 }
 
 Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
@@ -1472,8 +1474,15 @@ Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
     if (!Active() || !field || row < 0)
         return Variant::Null();
     resolveAnchor();
-    if (row == m_cur && (m_state == dsEdit || m_state == dsInsert || field->Calculated()))
+    const qint64 newRow = newRecordRow();
+    if (newRow >= 0) {
+        if (row == newRow)
+            return fieldValue(field);
+        if (row > newRow)
+            --row;
+    } else if (row == m_cur && (m_state == dsEdit || field->Calculated())) {
         return fieldValue(field);
+    }
     if (field->Calculated() || !ensureVisible(row))
         return Variant::Null();
     int column = field->valueIndex();
@@ -1486,13 +1495,28 @@ qint64 TDataSet::CurrentVisibleRow()
 {
     if (Active())
         resolveAnchor();
-    return m_cur;
+    const qint64 newRow = newRecordRow();
+    return newRow >= 0 ? newRow : m_cur;
 }
 
 void TDataSet::GotoVisibleRow(qint64 row)
 {
     checkActive();
-    CheckBrowseMode();
+    if (row == CurrentVisibleRow())
+        return;
+    const qint64 newRow = newRecordRow();
+    if (newRow >= 0) {
+        // Leaving the new record stores or drops it, which moves the rows
+        // after it: the target is found again by its identity.
+        const qint64 target = row > newRow ? row - 1 : row;
+        const qint64 id = ensureVisible(target) ? idAt(viewPosition(target)) : -1;
+        CheckBrowseMode();
+        if (id < 0)
+            return;
+        row = visibleRowOfPosition(positionOfId(id));
+    } else {
+        CheckBrowseMode();
+    }
     resolveAnchor();
     if (row == m_cur || !ensureVisible(row))
         return;
@@ -1583,15 +1607,28 @@ void TDataSet::Edit()
     AfterEdit(this);
 }
 
-void TDataSet::Insert()
+void TDataSet::Insert() { beginInsert(false); }
+
+void TDataSet::Append() { beginInsert(true); }
+
+void TDataSet::beginInsert(bool appending)
 {
     checkActive();
     CheckBrowseMode();
     checkCanModify();
     BeforeInsert(this);
     doBeforeScroll();
-    m_appending = false;
+    m_appending = appending;
     m_insertRow = m_cur < 0 ? 0 : m_cur;
+    m_newRecordRow = m_insertRow;
+    if (appending) {
+        // Shown after the last row when the rows were read to their end (a
+        // grid reads a small result whole); no row is read only to show it.
+        bool complete = false;
+        const qint64 rows = VisibleRowCount(m_cur + 1, &complete);
+        if (complete)
+            m_newRecordRow = rows;
+    }
     if (m_buffer.size() == m_columns.size()) {
         for (Variant& v : m_buffer)
             v.setNull();
@@ -1608,12 +1645,6 @@ void TDataSet::Insert()
     notifyDataSetChanged();
     AfterInsert(this);
     doAfterScroll();
-}
-
-void TDataSet::Append()
-{
-    Insert();
-    m_appending = true;
 }
 
 void TDataSet::checkRequiredFields()
