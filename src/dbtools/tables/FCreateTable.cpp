@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -72,7 +74,6 @@ TFormCreateTable::TFormCreateTable(QWidget* parent)
     m_table->SetDatabaseName(toolDatabaseName());
     buildForm();
     setTypePickList(tablekw::AliasPickList());
-    ensureBlankLastRow();
 }
 
 TFormCreateTable::~TFormCreateTable()
@@ -269,20 +270,14 @@ void TFormCreateTable::buildRoster()
     // Room for the longest name a server gives a column (PostgreSQL: 63),
     // so that a copied definition keeps every field.
     m_tabRoster->FieldDefs().Add(QStringLiteral("FName"), ftString, 64);
-    // A row with a blank type is kept like any row the check warns about
-    // (its last row is always blank, for the next field).
-    m_tabRoster->FieldDefs().Add(QStringLiteral("FType"), ftString, 20);
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FType"), ftString, 20, true);
     m_tabRoster->FieldDefs().Add(QStringLiteral("FSize"), ftInteger);
     m_tabRoster->FieldDefs().Add(QStringLiteral("FReq"), ftBoolean);
     m_tabRoster->RebuildFields();
     m_tabRoster->Open();
     m_tabRoster->AfterPost = [this](TDataSet*) {
-        if (m_loading)
-            return;
-        TabRosterAfterPost();
-        // Once the move that stored the row is over, a blank row follows
-        // the last one again.
-        QMetaObject::invokeMethod(this, [this] { ensureBlankLastRow(); }, Qt::QueuedConnection);
+        if (!m_loading)
+            TabRosterAfterPost();
     };
     m_rosterSource->SetDataSet(m_tabRoster.get());
 
@@ -312,6 +307,21 @@ void TFormCreateTable::buildRoster()
         if (!rosterKey(key, shift))
             key = 0;
     };
+    // An empty roster offers a new row as soon as the grid is entered.
+    m_roster->mainView()->installEventFilter(this);
+}
+
+bool TFormCreateTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == m_roster->mainView() && m_tabRoster->State() == dsBrowse
+        && m_tabRoster->IsEmpty()) {
+        try {
+            m_tabRoster->Append();
+        } catch (const Exception& e) {
+            ShowError(e.message());
+        }
+    }
+    return TFormNVXDialogVoid::eventFilter(watched, event);
 }
 
 TField* TFormCreateTable::TabRosterFName() const { return m_tabRoster->FieldByName(QStringLiteral("FName")); }
@@ -321,28 +331,27 @@ TField* TFormCreateTable::TabRosterFReq() const { return m_tabRoster->FieldByNam
 
 bool TFormCreateTable::rosterKey(quint16 key, quint32 shift)
 {
-    const bool ctrl = shift & ssCtrl;
+    const bool plain = !(shift & (ssCtrl | ssAlt | ssShift));
     try {
-        if (key == kKeyDelete && ctrl) {
+        if (key == kKeyDelete && (shift & ssCtrl)) {
             DeleteRosterRow(int(m_tabRoster->CurrentVisibleRow()));
             return false;
         }
-        if (key == kKeyInsert && !ctrl && !(shift & ssShift)) {
-            if (PostRoster()) {
-                const TLoading loading(m_loading);
-                m_tabRoster->InsertRecord({});
-            }
+        if (key == kKeyInsert && plain) {
+            if (PostRoster())
+                m_tabRoster->Insert();
             return false;
         }
-        // Down on the last row stores it and moves on to a new blank row.
-        if (key == kKeyDown && !(shift & (ssCtrl | ssAlt | ssShift))) {
+        // Down on the last row stores it and appends a new one; on a new
+        // last row still untouched it stays put.
+        if (key == kKeyDown && plain) {
             const qint64 row = m_tabRoster->CurrentVisibleRow();
-            if (row + 1 < m_tabRoster->VisibleRowCount(row + 2) || rowIsBlank(row))
+            if (row + 1 < m_tabRoster->VisibleRowCount(row + 2))
                 return true;
-            if (PostRoster()) {
-                ensureBlankLastRow();
-                m_tabRoster->GotoVisibleRow(m_tabRoster->VisibleRowCount(-1) - 1);
-            }
+            if (m_tabRoster->State() == dsInsert && !m_tabRoster->Modified())
+                return false;
+            if (PostRoster())
+                m_tabRoster->Append();
             return false;
         }
     } catch (const Exception& e) {
@@ -352,40 +361,14 @@ bool TFormCreateTable::rosterKey(quint16 key, quint32 shift)
     return true;
 }
 
-bool TFormCreateTable::rowIsBlank(qint64 row)
-{
-    if (row < 0)
-        return false;
-    for (TField* f : {TabRosterFName(), TabRosterFType()})
-        if (!m_tabRoster->VisibleRowValue(row, f).toString().trimmed().isEmpty())
-            return false;
-    return m_tabRoster->VisibleRowValue(row, TabRosterFSize()).isEmptyOrNull()
-           && m_tabRoster->VisibleRowValue(row, TabRosterFReq()).isEmptyOrNull();
-}
-
-void TFormCreateTable::ensureBlankLastRow()
-{
-    if (m_tabRoster->State() != dsBrowse)
-        return;
-    const qint64 count = m_tabRoster->VisibleRowCount(-1);
-    if (count > 0 && rowIsBlank(count - 1))
-        return;
-    const qint64 at = m_tabRoster->CurrentVisibleRow();
-    {
-        const TLoading loading(m_loading);
-        m_tabRoster->AppendRecord({});
-    }
-    if (at >= 0)
-        m_tabRoster->GotoVisibleRow(at);
-}
-
 bool TFormCreateTable::PostRoster()
 {
     const TDataSetState state = m_tabRoster->State();
     if (state != dsEdit && state != dsInsert)
         return true;
     try {
-        m_tabRoster->Post();
+        // A new row left untouched is dropped, as leaving it in the grid does.
+        m_tabRoster->CheckBrowseMode();
         return true;
     } catch (const Exception& e) {
         ShowError(e.message());
@@ -401,8 +384,6 @@ std::vector<TRosterRow> TFormCreateTable::RosterRows()
     // Read in place: the grid keeps its row.
     const qint64 count = m_tabRoster->VisibleRowCount(-1);
     for (qint64 r = 0; r < count; ++r) {
-        if (rowIsBlank(r))
-            continue;
         TRosterRow row;
         row.name = m_tabRoster->VisibleRowValue(r, TabRosterFName()).toString();
         row.type = m_tabRoster->VisibleRowValue(r, TabRosterFType()).toString();
@@ -417,58 +398,48 @@ std::vector<TRosterRow> TFormCreateTable::RosterRows()
 
 void TFormCreateTable::AddRosterRow(const TRosterRow& row)
 {
-    // The new row takes the place of the blank last row; a new blank row
-    // follows it.
     if (!PostRoster())
         return;
-    ensureBlankLastRow();
-    m_tabRoster->GotoVisibleRow(m_tabRoster->VisibleRowCount(-1) - 1);
-    m_tabRoster->Edit();
     try {
+        m_tabRoster->Append();
         TabRosterFName()->SetAsString(row.name);
         TabRosterFType()->SetAsString(row.type);
         TabRosterFSize()->SetValue(Variant(row.size));
         TabRosterFReq()->SetValue(Variant(row.required));
         m_tabRoster->Post();
     } catch (const Exception& e) {
-        m_tabRoster->Cancel();
+        if (m_tabRoster->State() == dsInsert)
+            m_tabRoster->Cancel();
         ShowError(e.message());
     }
-    ensureBlankLastRow();
 }
 
 void TFormCreateTable::goToRosterRow(int row)
 {
-    // `row` counts the stored rows; blank rows between them are skipped.
     if (!PostRoster())
         return;
-    const qint64 count = m_tabRoster->VisibleRowCount(-1);
-    int stored = -1;
-    for (qint64 r = 0; r < count; ++r)
-        if (!rowIsBlank(r) && ++stored == row) {
-            m_tabRoster->GotoVisibleRow(r);
-            return;
-        }
-    if (count > 0)
-        m_tabRoster->GotoVisibleRow(0);
+    if (row >= 0 && row < m_tabRoster->VisibleRowCount(row + 1))
+        m_tabRoster->GotoVisibleRow(row);
+    else if (!m_tabRoster->IsEmpty())
+        m_tabRoster->First();
 }
 
 void TFormCreateTable::DeleteRosterRow(int row)
 {
-    if (row < 0 || !PostRoster())
+    if (row < 0)
         return;
-    if (row < m_tabRoster->VisibleRowCount(row + 1)) {
-        m_tabRoster->GotoVisibleRow(row);
-        const TLoading loading(m_loading);
-        m_tabRoster->Delete();
+    if (m_tabRoster->State() == dsInsert && row == m_tabRoster->CurrentVisibleRow()) {
+        m_tabRoster->Cancel();
+        return;
     }
-    ensureBlankLastRow();
+    if (!PostRoster() || row >= m_tabRoster->VisibleRowCount(row + 1))
+        return;
+    m_tabRoster->GotoVisibleRow(row);
+    m_tabRoster->Delete();
 }
 
 void TFormCreateTable::TabRosterAfterPost()
 {
-    if (rowIsBlank(m_tabRoster->CurrentVisibleRow()))
-        return;
     TRosterRow row;
     row.name = TabRosterFName()->AsString();
     row.type = TabRosterFType()->AsString();
@@ -484,7 +455,6 @@ void TFormCreateTable::BtnNewClick()
     if (m_tabRoster->State() == dsEdit || m_tabRoster->State() == dsInsert)
         m_tabRoster->Cancel();
     m_tabRoster->EmptyTable();
-    ensureBlankLastRow();
     m_listViewIdx->clear();
     m_cbPrimary->setChecked(false);
     m_cbUnique->setChecked(false);

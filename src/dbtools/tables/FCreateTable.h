@@ -6,13 +6,13 @@
 // export dialog (ShowForTable).
 //
 // The fields are rows of a memory table (TabRoster) shown in a data grid
-// whose "Tipo Dati" and "Required" columns offer pick lists. Its last row
-// is always a blank row for the next field (blank rows are no fields);
-// Down on the last row stores it and moves on to a new blank row, Insert
-// inserts a blank row, Ctrl+Del deletes one. A row is checked each time it
-// is stored (its warnings are shown, the row is
-// kept); creation checks everything again and creates nothing unless
-// every field and index is accepted.
+// whose "Tipo Dati" and "Required" columns offer pick lists; a field's type
+// must be given before its row is stored. Down on the last row stores it
+// and appends a new row, Insert inserts one, Ctrl+Del deletes one; an
+// empty roster offers a new row when the grid is entered, and a new row
+// left untouched is dropped. A stored row is checked (its warnings are
+// shown, the row is kept); creation checks everything again and creates
+// nothing unless every field and index is accepted.
 
 #include "core/childwin/FDlgVoid.h"
 #include "dbtools/tables/TableDefinition.h"
@@ -89,7 +89,8 @@ public:
     // Appends a row and stores it, as if typed into the grid.
     void AddRosterRow(const TRosterRow& row);
     // Stores the row being typed (runs its check); a new row left untouched
-    // is dropped. False, with the error shown, when the row is refused.
+    // is dropped. False, with the error shown, when the row is refused (a
+    // field without a type).
     bool PostRoster();
     // Deletes a roster row (Ctrl+Del in the grid).
     void DeleteRosterRow(int row);
@@ -124,10 +125,8 @@ private:
     void buildForm();
     void applyModeDifferences();
     void buildRoster();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void setTypePickList(const QStringList& list);
-    // The roster's last row is a blank row for the next field.
-    void ensureBlankLastRow();
-    bool rowIsBlank(qint64 row);
     // The keys the roster grid handles itself; false when consumed.
     bool rosterKey(quint16 key, quint32 shift);
     void goToRosterRow(int row);

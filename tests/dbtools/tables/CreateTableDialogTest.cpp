@@ -102,24 +102,35 @@ TEST(CreateTableDialog, ChecksBeforeCreating)
     EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 2) << "the roster stops on the duplicate";
 
     // A row typed into the grid is checked when it is stored: Down on the
-    // last row stores it and moves on to a new blank row.
+    // last row stores it and appends a new row.
     form.BtnNewClick();
     form.resize(640, 480);
     form.show();
-    QApplication::processEvents();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     TDBGrid* grid = form.DBGridRoster();
-    ASSERT_EQ(grid->gridModel()->rowCount(), 1) << "an empty roster offers a blank row";
-    auto typeName = [grid](const QString& text) {
-        grid->mainView()->setCurrentIndex(grid->gridModel()->index(grid->mainView()->currentIndex().row(), TFormCreateTable::colName));
+    ASSERT_EQ(grid->gridModel()->rowCount(), 0);
+    grid->mainView()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(grid->gridModel()->rowCount(), 1) << "entering an empty roster offers a new row";
+    auto typeIn = [grid](int column, const QString& text) {
+        grid->mainView()->setCurrentIndex(grid->gridModel()->index(grid->mainView()->currentIndex().row(), column));
         QTest::keyClick(grid->mainView(), Qt::Key_F2);
-        auto* edit = qobject_cast<QLineEdit*>(grid->mainView()->indexWidget(grid->mainView()->currentIndex()));
+        QWidget* editor = grid->mainView()->indexWidget(grid->mainView()->currentIndex());
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            edit = box->lineEdit();
         ASSERT_NE(edit, nullptr);
+        edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
         QApplication::processEvents();
     };
-    grid->mainView()->setFocus();
-    typeName(QStringLiteral("Typed"));
+    auto down = [grid] {
+        QTest::keyClick(grid->mainView(), Qt::Key_Down);
+        QApplication::processEvents();
+    };
+    typeIn(TFormCreateTable::colName, QStringLiteral("Typed"));
     EXPECT_EQ(form.TabRosterFName()->AsString(), QStringLiteral("Typed"));
     grid->mainView()->setCurrentIndex(grid->gridModel()->index(0, TFormCreateTable::colType));
     QTest::keyClick(grid->mainView(), Qt::Key_F4);
@@ -140,33 +151,47 @@ TEST(CreateTableDialog, ChecksBeforeCreating)
     QTest::keyClick(required->view(), Qt::Key_Return);
     EXPECT_TRUE(form.TabRosterFReq()->AsBoolean()) << "the word chosen goes into the field";
     const size_t asked = ui.questions().size();
-    QTest::keyClick(grid->mainView(), Qt::Key_Down);
-    QApplication::processEvents();
+    down();
     ASSERT_EQ(ui.questions().size(), asked + 1);
-    EXPECT_EQ(ui.questions().back().text, QStringLiteral("The field type is not valid!"));
-    EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 1) << "on the new blank row";
+    EXPECT_EQ(ui.questions().back().text, QStringLiteral("The field type is not valid!")) << "stored with the warning";
+    EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 1) << "on the new row";
     EXPECT_EQ(grid->gridModel()->rowCount(), 2);
-    // A row without a type is kept too, with the warning.
-    typeName(QStringLiteral("NoType"));
-    QTest::keyClick(grid->mainView(), Qt::Key_Down);
-    QApplication::processEvents();
-    EXPECT_EQ(ui.questions().size(), asked + 2);
-    EXPECT_EQ(ui.questions().back().text, QStringLiteral("The field type is not valid!"));
-    ASSERT_EQ(form.RosterRows().size(), 2u) << "the rows are kept";
+    EXPECT_EQ(form.TabRoster()->State(), dsInsert);
+
+    // A field without a type is not stored: the row stays open to be mended.
+    typeIn(TFormCreateTable::colName, QStringLiteral("NoType"));
+    down();
+    ASSERT_EQ(ui.questions().size(), asked + 2);
+    EXPECT_EQ(ui.questions().back().text, QStringLiteral("Field 'Tipo Dati' must have a value"));
+    EXPECT_EQ(form.TabRoster()->State(), dsInsert);
+    EXPECT_EQ(form.TabRosterFName()->AsString(), QStringLiteral("NoType"));
+    typeIn(TFormCreateTable::colType, QStringLiteral("INTEGER"));
+    down();
+    EXPECT_EQ(ui.questions().size(), asked + 2) << "a sound row is stored without a word";
+    EXPECT_EQ(form.TabRoster()->RecordCount(), 2);
+    EXPECT_EQ(grid->gridModel()->rowCount(), 3);
+    down();
+    EXPECT_EQ(grid->gridModel()->rowCount(), 3) << "an untouched new row gets no other after it";
+    ASSERT_EQ(form.RosterRows().size(), 2u) << "the untouched new row is no field";
     EXPECT_EQ(form.RosterRows()[1].name, QStringLiteral("NoType"));
     EXPECT_TRUE(form.RosterRows()[0].required);
     EXPECT_FALSE(form.RosterRows()[1].required);
-    // Insert puts a blank row above; Ctrl+Del deletes the row the grid is on.
-    QTest::keyClick(grid->mainView(), Qt::Key_Up);
+
+    // Insert puts a new row above; Ctrl+Del drops it, then deletes the row.
+    grid->mainView()->setCurrentIndex(grid->gridModel()->index(1, TFormCreateTable::colName));
     QTest::keyClick(grid->mainView(), Qt::Key_Insert);
-    EXPECT_EQ(form.TabRoster()->RecordCount(), 4);
+    EXPECT_EQ(form.TabRoster()->State(), dsInsert);
     EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 1);
+    EXPECT_EQ(grid->gridModel()->rowCount(), 3);
     QTest::keyClick(grid->mainView(), Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(form.TabRoster()->RecordCount(), 2);
+    EXPECT_EQ(form.TabRosterFName()->AsString(), QStringLiteral("NoType"));
     QTest::keyClick(grid->mainView(), Qt::Key_Delete, Qt::ControlModifier);
     QApplication::processEvents();
     ASSERT_EQ(form.RosterRows().size(), 1u);
     EXPECT_EQ(form.RosterRows()[0].name, QStringLiteral("Typed"));
-    EXPECT_EQ(form.TabRoster()->RecordCount(), 2) << "a blank row still follows";
+    EXPECT_EQ(ui.questions().size(), asked + 2);
     form.hide();
 
     form.BtnNewClick();
