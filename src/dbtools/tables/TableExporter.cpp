@@ -54,6 +54,21 @@ qint64 countRows(DbConnection& c, const QString& quotedTable)
     }
 }
 
+// The columns of a PostgreSQL table declared GENERATED ALWAYS AS IDENTITY:
+// they take copied values only when the INSERT overrides the server's. The
+// table name is read as SQL (quoted); an unknown one has none.
+QStringList alwaysIdentityColumns(DbConnection& c, const QString& quotedTable)
+{
+    QStringList names;
+    auto cursor = c.openCursor(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) "
+                                              "AND attidentity = 'a' AND attnum > 0 AND NOT attisdropped"),
+                               {DbParam{Variant(quotedTable), ftString}}, true);
+    RowStore rows;
+    while (cursor->fetch(rows))
+        names << rows.value(rows.rowCount() - 1, 0, ftString).toString();
+    return names;
+}
+
 // The parameter lines a database connects with: an alias's lines (or the
 // connected database that name stands for) and its own.
 QString identityOf(TDatabase& db, int depth = 0)
@@ -331,6 +346,20 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
         return r;
 
     const QString quotedTarget = dst.quoteTableName(targetTable);
+    // Read before the transaction starts: a refused catalog query must not
+    // spoil it.
+    bool overrideIdentity = false;
+    if (m_options.copyData && dst.driverName() == QLatin1String("POSTGRESQL")) {
+        try {
+            const QStringList always = alwaysIdentityColumns(dst, quotedTarget);
+            for (const auto& [from, to] : map) {
+                (void)from;
+                overrideIdentity = overrideIdentity || always.contains(targetColumns[size_t(to)].name);
+            }
+        } catch (const Exception&) {
+            // Unknown: the rows are written plainly and refused by name if need be.
+        }
+    }
     bool transaction = false;
     if (!m_target.InTransaction()) {
         try {
@@ -378,8 +407,10 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
             // Every source column is decoded (by position), mapped or not.
             for (const DbColumn& c : sourceColumns)
                 copy.sourceTypes.push_back(c.type);
-            copy.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(quotedTarget, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            copy.insertSql = QStringLiteral("INSERT INTO %1 (%2) %3VALUES (%4)")
+                                 .arg(quotedTarget, names.join(QStringLiteral(", ")),
+                                      overrideIdentity ? QStringLiteral("OVERRIDING SYSTEM VALUE ") : QString(),
+                                      marks.join(QStringLiteral(", ")));
             copy.savepoints = transaction && needsSavepoints(dst);
             r.broken = !copy.run();
             timesDropped = copy.timesDropped;
