@@ -80,6 +80,7 @@ TFormCreateTable::~TFormCreateTable()
 {
     // The grid lets go of the roster before the roster goes; the table
     // goes before the connection it runs on.
+    m_roster->mainView()->removeEventFilter(this);
     m_roster->SetDataSource(nullptr);
     m_rosterSource.reset();
     m_tabRoster.reset();
@@ -313,7 +314,7 @@ void TFormCreateTable::buildRoster()
 
 bool TFormCreateTable::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && watched == m_roster->mainView() && m_tabRoster->State() == dsBrowse
+    if (event->type() == QEvent::FocusIn && m_tabRoster && watched == m_roster->mainView() && m_tabRoster->State() == dsBrowse
         && m_tabRoster->IsEmpty()) {
         try {
             m_tabRoster->Append();

@@ -1623,11 +1623,14 @@ void TDataSet::beginInsert(bool appending)
     m_newRecordRow = m_insertRow;
     if (appending) {
         // Shown after the last row when the rows were read to their end (a
-        // grid reads a small result whole); no row is read only to show it.
-        bool complete = false;
-        const qint64 rows = VisibleRowCount(m_cur + 1, &complete);
-        if (complete)
-            m_newRecordRow = rows;
+        // grid reads a small result whole); nothing is read or counted only
+        // to show it.
+        if (allFetched() && m_anchorRow < 0) {
+            if (!filterActive())
+                m_newRecordRow = allRowCount();
+            else if (m_viewScanned >= allRowCount())
+                m_newRecordRow = qint64(m_view.size());
+        }
     }
     if (m_buffer.size() == m_columns.size()) {
         for (Variant& v : m_buffer)

@@ -105,15 +105,23 @@ protected:
         create.CreateTable();
     }
 
+    static std::unique_ptr<TDataSet> table(const char* database, const char* name)
+    {
+        auto t = std::make_unique<TTable>();
+        t->SetDatabaseName(QString::fromLatin1(database));
+        t->SetTableName(QString::fromLatin1(name));
+        t->Open();
+        return t;
+    }
     struct Kind {
         const char* name;
-        std::function<std::unique_ptr<TDataSet>(NewRowKinds&)> open;
+        std::function<std::unique_ptr<TDataSet>()> open;
     };
     static std::vector<Kind> kinds()
     {
         return {
             {"memory table",
-             [](NewRowKinds&) -> std::unique_ptr<TDataSet> {
+             []() -> std::unique_ptr<TDataSet> {
                  auto t = std::make_unique<TMemoTable>();
                  t->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
                  t->FieldDefs().Add(QStringLiteral("NAME"), ftString, 20);
@@ -121,16 +129,9 @@ protected:
                  t->Open();
                  return t;
              }},
-            {"SQLite table",
-             [](NewRowKinds&) -> std::unique_ptr<TDataSet> {
-                 auto t = std::make_unique<TTable>();
-                 t->SetDatabaseName(QStringLiteral("GRIDNEW_LITE"));
-                 t->SetTableName(QStringLiteral("T"));
-                 t->Open();
-                 return t;
-             }},
+            {"SQLite table", [] { return table("GRIDNEW_LITE", "T"); }},
             {"SQLite query",
-             [](NewRowKinds&) -> std::unique_ptr<TDataSet> {
+             []() -> std::unique_ptr<TDataSet> {
                  auto q = std::make_unique<TQuery>();
                  q->SetDatabaseName(QStringLiteral("GRIDNEW_LITE"));
                  q->SQL()->SetText(QStringLiteral("SELECT * FROM T ORDER BY ID"));
@@ -138,14 +139,7 @@ protected:
                  q->Open();
                  return q;
              }},
-            {"folder table",
-             [](NewRowKinds&) -> std::unique_ptr<TDataSet> {
-                 auto t = std::make_unique<TTable>();
-                 t->SetDatabaseName(QStringLiteral("GRIDNEW_FOLDER"));
-                 t->SetTableName(QStringLiteral("T.DBF"));
-                 t->Open();
-                 return t;
-             }},
+            {"folder table", [] { return table("GRIDNEW_FOLDER", "T.DBF"); }},
         };
     }
 
@@ -159,7 +153,7 @@ TEST_F(NewRowKinds, ARowAddedToAnEmptyGridIsKeptWhenClickedAndTyped)
     for (const Kind& kind : kinds()) {
         for (const bool append : {true, false}) {
             SCOPED_TRACE(std::string(kind.name) + (append ? " append" : " insert"));
-            std::unique_ptr<TDataSet> ds = kind.open(*this);
+            std::unique_ptr<TDataSet> ds = kind.open();
             {
                 GridDriver g(*ds);
                 append ? ds->Append() : ds->Insert();
@@ -198,7 +192,7 @@ TEST_F(NewRowKinds, ANewRowStandsBesideTheRowsNotOverThem)
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
         lite.Execute(QStringLiteral("DELETE FROM T"));
-        std::unique_ptr<TDataSet> ds = kind.open(*this);
+        std::unique_ptr<TDataSet> ds = kind.open();
         ds->AppendRecord({Variant(1), Variant(QStringLiteral("a"))});
         ds->AppendRecord({Variant(2), Variant(QStringLiteral("b"))});
         ds->First();
