@@ -1622,14 +1622,17 @@ void TDataSet::beginInsert(bool appending)
     m_insertRow = m_cur < 0 ? 0 : m_cur;
     m_newRecordRow = m_insertRow;
     if (appending) {
-        // Shown after the last row when the rows were read to their end (a
-        // grid reads a small result whole); nothing is read or counted only
-        // to show it.
-        if (allFetched() && m_anchorRow < 0) {
+        // Shown after the last row when their count is known (read to the
+        // end, as a grid reads a small result, or counted by an earlier
+        // append); nothing is read or counted only to show it.
+        const bool numbered = m_anchorRow < 0; // rows are numbered from the first
+        if (numbered && allFetched()) {
             if (!filterActive())
                 m_newRecordRow = allRowCount();
             else if (m_viewScanned >= allRowCount())
                 m_newRecordRow = qint64(m_view.size());
+        } else if (numbered && m_identity && m_baseCount >= 0 && !filterActive()) {
+            m_newRecordRow = m_overlay.empty() ? m_baseCount : m_overlay.visibleCount(m_baseCount, true);
         }
     }
     if (m_buffer.size() == m_columns.size()) {

@@ -159,8 +159,8 @@ public:
     // --- Reading rows without moving (grids) ---
     // While a record is being inserted it is one of the visible rows: it
     // stands before the row that was current (Insert), or after the last
-    // row when their end is known (Append; else where Insert puts it), and
-    // it is the current row.
+    // row when their count is known (Append; else where Insert puts it),
+    // and it is the current row.
     // Number of visible rows known now (after filtering), fetching at most
     // up to `atLeast` of them; `complete` tells whether that is all.
     qint64 VisibleRowCount(qint64 atLeast, bool* complete = nullptr);
