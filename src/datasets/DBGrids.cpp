@@ -152,9 +152,11 @@ QV_DEFINE_CLASS(TColumn, TCollectionItem, [](TClassBuilder<TColumn>& b) {
     b.storedWhen([](const TColumn& c) { return c.AlignmentAssigned(); });
     b.intIdent(QStringLiteral("Color"), colorIdentMap(), &TColumn::Color, &TColumn::SetColor, std::nullopt);
     b.storedWhen([](const TColumn& c) { return c.ColorAssigned(); });
+    b.integer(QStringLiteral("DropDownRows"), &TColumn::DropDownRows, &TColumn::SetDropDownRows, 7);
     b.string(QStringLiteral("FieldName"), &TColumn::FieldName, &TColumn::SetFieldName);
     b.object<TFont>(QStringLiteral("Font"), static_cast<TFont* (TColumn::*)()>(&TColumn::Font));
     b.storedWhen([](const TColumn& c) { return c.FontAssigned(); });
+    b.strings(QStringLiteral("PickList"), static_cast<TStringList* (TColumn::*)()>(&TColumn::PickList));
     b.boolean(QStringLiteral("ReadOnly"), &TColumn::ReadOnly, &TColumn::SetReadOnly, false);
     b.object<TColumnTitle>(QStringLiteral("Title"), static_cast<TColumnTitle* (TColumn::*)()>(&TColumn::Title));
     b.boolean(QStringLiteral("Visible"), &TColumn::Visible, &TColumn::SetVisible, true);
@@ -170,6 +172,7 @@ TColumn::TColumn() : m_title(this)
         m_fontSet = true;
         Changed(false);
     };
+    m_pickList.OnChange = [this](TStringList*) { Changed(false); };
 }
 
 TColumn::TColumn(TCollection* collection) : TColumn()
@@ -289,6 +292,12 @@ void TColumn::SetWidth(int width)
     Changed(false);
 }
 
+void TColumn::SetDropDownRows(int rows)
+{
+    m_dropDownRows = std::max(1, rows);
+    Changed(false);
+}
+
 void TColumn::RestoreDefaults()
 {
     m_alignmentSet = m_colorSet = m_fontSet = m_widthSet = false;
@@ -310,6 +319,8 @@ void TColumn::Assign(const TPersistent& source)
     m_readOnly = other->m_readOnly;
     m_visible = other->m_visible;
     m_width = other->m_width;
+    m_dropDownRows = other->m_dropDownRows;
+    m_pickList.Assign(other->m_pickList);
     m_alignmentSet = other->m_alignmentSet;
     m_colorSet = other->m_colorSet;
     m_fontSet = other->m_fontSet;

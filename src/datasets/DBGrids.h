@@ -15,6 +15,7 @@
 
 #include "platform/classlib/Collection.h"
 #include "platform/classlib/Font.h"
+#include "platform/classlib/StringList.h"
 #include "platform/controls/QtControl.h"
 
 #include <QFrame>
@@ -105,6 +106,13 @@ public:
     void SetVisible(bool on);
     int Width() const;
     void SetWidth(int width);
+    // Words the cell editor offers in a drop-down list (the user may still
+    // type another); empty: a plain text editor.
+    TStringList* PickList() { return &m_pickList; }
+    const TStringList* PickList() const { return &m_pickList; }
+    // Rows the pick list's drop-down shows at once.
+    int DropDownRows() const { return m_dropDownRows; }
+    void SetDropDownRows(int rows);
 
     bool AlignmentAssigned() const { return m_alignmentSet; }
     bool ColorAssigned() const { return m_colorSet; }
@@ -129,6 +137,8 @@ private:
     TColumnTitle m_title;
     bool m_visible = true;
     int m_width = 64;
+    TStringList m_pickList;
+    int m_dropDownRows = 7;
     bool m_alignmentSet = false, m_colorSet = false, m_fontSet = false, m_widthSet = false;
     bool m_syncing = false;
 };

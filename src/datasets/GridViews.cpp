@@ -4,7 +4,9 @@
 #include "datasets/GridWindowModel.h"
 #include "platform/controls/Menus.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -189,9 +191,11 @@ void TIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int lo
 
 // --- TGridDelegate -----------------------------------------------------------------
 
-TGridDelegate::TGridDelegate(TDBGrid* grid, bool frozen, QObject* parent)
-    : QStyledItemDelegate(parent), m_grid(grid), m_frozen(frozen)
+TGridDelegate::TGridDelegate(TDBGrid* grid, bool frozen, QAbstractItemView* view)
+    : QStyledItemDelegate(view), m_grid(grid), m_frozen(frozen)
 {
+    if (!frozen)
+        view->installEventFilter(this);
 }
 
 void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -202,4 +206,83 @@ void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         opt.state |= QStyle::State_HasFocus;
     m_grid->DrawDataCell(*painter, opt, m_grid->TopRow() + index.row(), index.column(), m_frozen);
     painter->restore();
+}
+
+QStringList TGridDelegate::pickListOf(int column) const
+{
+    const TDBGridColumns* columns = m_grid->Columns();
+    if (column < 0 || column >= columns->Count())
+        return QStringList();
+    return (*columns)[column]->PickList()->toQStringList();
+}
+
+QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QStringList words = pickListOf(index.column());
+    if (words.isEmpty())
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("PickListEditor"));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems((*m_grid->Columns())[index.column()]->DropDownRows());
+    box->addItems(words);
+    // A word chosen from the list goes into the field at once, as if typed.
+    connect(box, &QComboBox::activated, this, [this, box] { emit const_cast<TGridDelegate*>(this)->commitData(box); });
+    return box;
+}
+
+void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        const QString text = index.data(Qt::EditRole).toString();
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(box->findText(text, Qt::MatchExactly));
+        box->setEditText(text);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        if (box->currentText() != index.data(Qt::EditRole).toString())
+            model->setData(index, box->currentText(), Qt::EditRole);
+        return;
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+bool TGridDelegate::openPickList()
+{
+    auto* view = static_cast<QAbstractItemView*>(parent());
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || pickListOf(current.column()).isEmpty())
+        return false;
+    if (!(view->model()->flags(current) & Qt::ItemIsEditable) || !m_grid->HasOption(dgEditing) || m_grid->ReadOnly()
+        || (*m_grid->Columns())[current.column()]->ReadOnly())
+        return false;
+    view->edit(current);
+    auto* box = qobject_cast<QComboBox*>(view->indexWidget(current));
+    if (!box)
+        return false;
+    box->showPopup();
+    return true;
+}
+
+bool TGridDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // F4 and Alt+Down on a cell with a pick list open its drop-down list
+    // (once the editor is open the list box handles them itself). The
+    // view's other events are none of the editor handling's business.
+    if (watched == parent()) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool f4 = key->key() == Qt::Key_F4 && !(key->modifiers() & Qt::AltModifier);
+        const bool altDown = key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier);
+        return (f4 || altDown) && openPickList();
+    }
+    return QStyledItemDelegate::eventFilter(watched, event);
 }

@@ -61,13 +61,26 @@ private:
     TDBGrid* m_grid;
 };
 
+// Paints cells through the grid and makes the cell editors: a column with
+// a pick list edits in an editable drop-down list of its words (F4 or
+// Alt+Down opens it), any other in a line edit.
 class TGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    TGridDelegate(TDBGrid* grid, bool frozen, QObject* parent);
+    TGridDelegate(TDBGrid* grid, bool frozen, QAbstractItemView* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The words of the column shown at `column`, empty when it has none.
+    QStringList pickListOf(int column) const;
+    bool openPickList();
+
     TDBGrid* m_grid;
     bool m_frozen;
 };

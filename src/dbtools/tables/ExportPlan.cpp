@@ -110,8 +110,17 @@ DbColumn NearestKindColumn(const DbColumn& column, const QString& kind)
     // No kind has 64-bit integers: a decimal of 20 digits holds every value.
     case ftLargeint: set(ftBCD, 0); break;
     case ftCurrency: if (dbase) set(ftBCD, 4); break;
-    case ftTime: if (!paradox) set(ftString, 12); break;
-    case ftDateTime: if (dbase) set(ftString, 23); break;
+    // FoxPro keeps a time of day as a date-time on 1899-12-30, its day
+    // zero; dBASE has no field that holds one, so its text is kept.
+    case ftTime:
+        if (foxpro)
+            set(ftDateTime);
+        else if (dbase)
+            set(ftString, 12);
+        break;
+    // dBASE has dates only: a date-time keeps its day (the exporter counts
+    // the times of day it could not keep).
+    case ftDateTime: if (dbase) set(ftDate); break;
     case ftBytes: case ftVarBytes:
         if (paradox && column.size >= 1 && column.size <= 255)
             set(ftBytes, column.size);

@@ -2,18 +2,20 @@
 
 #include "components/pattern/PatPanel.h"
 #include "datasets/DBChooser.h"
+#include "datasets/DBGrids.h"
 #include "datasets/DlgParts.h"
+#include "datasets/memotab/MemoTab.h"
 #include "dbtools/FGetTable.h"
-#include "dbtools/tables/PickListDelegate.h"
 #include "dbtools/tables/TableKeywords.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
+#include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Table.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,10 +26,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +38,15 @@ const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
 enum TIndexColumn { ixcName, ixcPrimary, ixcUnique, ixcDescend, ixcFields };
 constexpr int kIndexesPage = 1;
+constexpr quint16 kKeyDown = 0x28, kKeyInsert = 0x2D, kKeyDelete = 0x2E;
+
+// Marks the dialog's own roster writes, which are not checked row by row.
+struct TLoading {
+    explicit TLoading(bool& flag) : m_flag(flag), m_was(flag) { flag = true; }
+    ~TLoading() { m_flag = m_was; }
+    bool& m_flag;
+    bool m_was;
+};
 
 QString yesNo(bool on) { return on ? kYes : kNo; }
 
@@ -49,7 +61,8 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 } // namespace
 
 TFormCreateTable::TFormCreateTable(QWidget* parent)
-    : TFormNVXDialogVoid(parent), m_database(std::make_unique<TDatabase>()), m_table(std::make_unique<TTable>())
+    : TFormNVXDialogVoid(parent), m_database(std::make_unique<TDatabase>()), m_table(std::make_unique<TTable>()),
+      m_tabRoster(std::make_unique<TMemoTable>()), m_rosterSource(std::make_unique<TDataSource>())
 {
     setObjectName(QStringLiteral("FormCreateTable"));
     setWindowTitle(QStringLiteral("Create Table..."));
@@ -59,14 +72,18 @@ TFormCreateTable::TFormCreateTable(QWidget* parent)
     setMinimumSize(472, 292);
     m_database->SetDatabaseName(toolDatabaseName());
     m_table->SetDatabaseName(toolDatabaseName());
-    m_typePickList = &tablekw::AliasPickList();
     buildForm();
-    ensureBlankLastRow();
+    setTypePickList(tablekw::AliasPickList());
 }
 
 TFormCreateTable::~TFormCreateTable()
 {
-    // The table goes before the connection it runs on.
+    // The grid lets go of the roster before the roster goes; the table
+    // goes before the connection it runs on.
+    m_roster->mainView()->removeEventFilter(this);
+    m_roster->SetDataSource(nullptr);
+    m_rosterSource.reset();
+    m_tabRoster.reset();
     m_table.reset();
     m_database.reset();
 }
@@ -116,22 +133,7 @@ void TFormCreateTable::buildForm()
     layout->addWidget(m_pages, 1);
 
     // Fields.
-    m_roster = new QTableWidget(0, 4, m_pages);
-    m_roster->setObjectName(QStringLiteral("DBGridRoster"));
-    m_roster->setHorizontalHeaderLabels(
-        {QStringLiteral("Field Name"), QStringLiteral("Tipo Dati"), QStringLiteral("Size"), QStringLiteral("Required")});
-    m_roster->horizontalHeader()->setStretchLastSection(true);
-    m_roster->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_roster->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto* delegate = new TPickListDelegate(m_roster);
-    delegate->SetPickList(colType, [this] { return *m_typePickList; });
-    delegate->SetPickList(colRequired, [] { return QStringList{QStringLiteral("True")}; });
-    m_roster->setItemDelegate(delegate);
-    auto* deleteRow = new QAction(m_roster);
-    deleteRow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    deleteRow->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_roster->addAction(deleteRow);
-    connect(deleteRow, &QAction::triggered, this, [this] { DeleteRosterRow(m_roster->currentRow()); });
+    buildRoster();
     m_pages->addTab(m_roster, QStringLiteral("Fields"));
 
     // Indexes.
@@ -195,11 +197,6 @@ void TFormCreateTable::buildForm()
     connect(m_btnBorrow, &QPushButton::clicked, this, [this] { BtnBorrowClick(); });
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
-    connect(m_roster, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { rosterCellChanged(item->row()); });
-    connect(m_roster, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
-        if (previousRow >= 0 && previousRow != row)
-            rosterRowLeft(previousRow);
-    });
     connect(m_listViewIdx, &QTreeWidget::itemSelectionChanged, this, [this] { ListViewIdxChange(); });
     connect(m_editIdxName, &QLineEdit::textEdited, this, [this] { EditIdxNameChange(); });
     connect(m_btnAddIdx, &QToolButton::clicked, this, [this] { BtnAddIdxClick(); });
@@ -250,6 +247,7 @@ void TFormCreateTable::applyModeDifferences()
 void TFormCreateTable::setTypePickList(const QStringList& list)
 {
     m_typePickList = &list;
+    (*m_roster->Columns())[colType]->PickList()->Assign(list);
 }
 
 void TFormCreateTable::CBTabTypeChange()
@@ -267,129 +265,186 @@ void TFormCreateTable::CBTabTypeChange()
 
 // --- The roster ---
 
-bool TFormCreateTable::rowIsBlank(int row) const
+void TFormCreateTable::buildRoster()
 {
-    for (int c = 0; c < m_roster->columnCount(); ++c)
-        if (QTableWidgetItem* item = m_roster->item(row, c); item && !item->text().trimmed().isEmpty())
+    m_tabRoster->SetName(QStringLiteral("TabRoster"));
+    // Room for the longest name a server gives a column (PostgreSQL: 63),
+    // so that a copied definition keeps every field.
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FName"), ftString, 64);
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FType"), ftString, 20, true);
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FSize"), ftInteger);
+    m_tabRoster->FieldDefs().Add(QStringLiteral("FReq"), ftBoolean);
+    m_tabRoster->RebuildFields();
+    m_tabRoster->Open();
+    m_tabRoster->AfterPost = [this](TDataSet*) {
+        if (!m_loading)
+            TabRosterAfterPost();
+    };
+    m_rosterSource->SetDataSet(m_tabRoster.get());
+
+    m_roster = new TDBGrid();
+    m_roster->setParent(m_pages);
+    m_roster->setObjectName(QStringLiteral("DBGridRoster"));
+    m_roster->SetDataSource(m_rosterSource.get());
+    const struct {
+        const char* field;
+        const char* caption;
+        int width;
+    } columns[] = {{"FName", "Field Name", 160}, {"FType", "Tipo Dati", 130}, {"FSize", "Size", 60}, {"FReq", "Required", 70}};
+    m_roster->Columns()->BeginUpdate();
+    m_roster->Columns()->Clear();
+    for (const auto& c : columns) {
+        // The engine's messages name a field by its label.
+        m_tabRoster->FieldByName(QString::fromLatin1(c.field))->SetDisplayLabel(QString::fromLatin1(c.caption));
+        TColumn* column = m_roster->Columns()->AddColumn();
+        column->SetFieldName(QString::fromLatin1(c.field));
+        column->Title()->SetCaption(QString::fromLatin1(c.caption));
+        column->SetWidth(c.width);
+    }
+    (*m_roster->Columns())[colType]->SetDropDownRows(12);
+    (*m_roster->Columns())[colRequired]->PickList()->Add(QStringLiteral("True"));
+    m_roster->Columns()->EndUpdate();
+    m_roster->OnKeyDown = [this](TObject*, quint16& key, TShiftState shift) {
+        if (!rosterKey(key, shift))
+            key = 0;
+    };
+    // An empty roster offers a new row as soon as the grid is entered.
+    m_roster->mainView()->installEventFilter(this);
+}
+
+bool TFormCreateTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && m_tabRoster && watched == m_roster->mainView() && m_tabRoster->State() == dsBrowse
+        && m_tabRoster->IsEmpty()) {
+        try {
+            m_tabRoster->Append();
+        } catch (const Exception& e) {
+            ShowError(e.message());
+        }
+    }
+    return TFormNVXDialogVoid::eventFilter(watched, event);
+}
+
+TField* TFormCreateTable::TabRosterFName() const { return m_tabRoster->FieldByName(QStringLiteral("FName")); }
+TField* TFormCreateTable::TabRosterFType() const { return m_tabRoster->FieldByName(QStringLiteral("FType")); }
+TField* TFormCreateTable::TabRosterFSize() const { return m_tabRoster->FieldByName(QStringLiteral("FSize")); }
+TField* TFormCreateTable::TabRosterFReq() const { return m_tabRoster->FieldByName(QStringLiteral("FReq")); }
+
+bool TFormCreateTable::rosterKey(quint16 key, quint32 shift)
+{
+    const bool plain = !(shift & (ssCtrl | ssAlt | ssShift));
+    try {
+        if (key == kKeyDelete && (shift & ssCtrl)) {
+            DeleteRosterRow(int(m_tabRoster->CurrentVisibleRow()));
             return false;
+        }
+        if (key == kKeyInsert && plain) {
+            if (PostRoster())
+                m_tabRoster->Insert();
+            return false;
+        }
+        // Down on the last row stores it and appends a new one; on a new
+        // last row still untouched it stays put.
+        if (key == kKeyDown && plain) {
+            const qint64 row = m_tabRoster->CurrentVisibleRow();
+            if (row + 1 < m_tabRoster->VisibleRowCount(row + 2))
+                return true;
+            if (m_tabRoster->State() == dsInsert && !m_tabRoster->Modified())
+                return false;
+            if (PostRoster())
+                m_tabRoster->Append();
+            return false;
+        }
+    } catch (const Exception& e) {
+        ShowError(e.message());
+        return false;
+    }
     return true;
 }
 
-void TFormCreateTable::ensureBlankLastRow()
+bool TFormCreateTable::PostRoster()
 {
-    const int rows = m_roster->rowCount();
-    if (rows > 0 && rowIsBlank(rows - 1))
-        return;
-    m_loading = true;
-    m_roster->insertRow(rows);
-    m_dirtyRows.resize(size_t(m_roster->rowCount()), false);
-    m_loading = false;
+    const TDataSetState state = m_tabRoster->State();
+    if (state != dsEdit && state != dsInsert)
+        return true;
+    try {
+        // A new row left untouched is dropped, as leaving it in the grid does.
+        m_tabRoster->CheckBrowseMode();
+        return true;
+    } catch (const Exception& e) {
+        ShowError(e.message());
+        return false;
+    }
 }
 
-TRosterRow TFormCreateTable::rosterRow(int row) const
-{
-    auto text = [&](int c) {
-        QTableWidgetItem* item = m_roster->item(row, c);
-        return item ? item->text() : QString();
-    };
-    TRosterRow r;
-    r.name = text(colName);
-    r.type = text(colType);
-    r.size = text(colSize).trimmed().toInt();
-    r.required = text(colRequired).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    return r;
-}
-
-void TFormCreateTable::setRosterRow(int row, const TRosterRow& value)
-{
-    m_loading = true;
-    m_roster->setItem(row, colName, new QTableWidgetItem(value.name));
-    m_roster->setItem(row, colType, new QTableWidgetItem(value.type));
-    auto* size = new QTableWidgetItem;
-    size->setData(Qt::EditRole, value.size);
-    m_roster->setItem(row, colSize, size);
-    m_roster->setItem(row, colRequired, new QTableWidgetItem(value.required ? QStringLiteral("True") : QStringLiteral("False")));
-    m_loading = false;
-}
-
-std::vector<TRosterRow> TFormCreateTable::RosterRows() const
+std::vector<TRosterRow> TFormCreateTable::RosterRows()
 {
     std::vector<TRosterRow> rows;
-    for (int r = 0; r < m_roster->rowCount(); ++r)
-        if (!rowIsBlank(r))
-            rows.push_back(rosterRow(r));
+    if (!PostRoster())
+        return rows;
+    // Read in place: the grid keeps its row.
+    const qint64 count = m_tabRoster->VisibleRowCount(-1);
+    for (qint64 r = 0; r < count; ++r) {
+        TRosterRow row;
+        row.name = m_tabRoster->VisibleRowValue(r, TabRosterFName()).toString();
+        row.type = m_tabRoster->VisibleRowValue(r, TabRosterFType()).toString();
+        const Variant size = m_tabRoster->VisibleRowValue(r, TabRosterFSize());
+        row.size = size.isEmptyOrNull() ? 0 : size.toInt();
+        const Variant required = m_tabRoster->VisibleRowValue(r, TabRosterFReq());
+        row.required = !required.isEmptyOrNull() && required.toBool();
+        rows.push_back(row);
+    }
     return rows;
 }
 
 void TFormCreateTable::AddRosterRow(const TRosterRow& row)
 {
-    ensureBlankLastRow();
-    const int at = m_roster->rowCount() - 1;
-    m_roster->insertRow(at);
-    m_dirtyRows.insert(m_dirtyRows.begin() + at, false);
-    setRosterRow(at, row);
-    TabRosterAfterPost(at);
+    if (!PostRoster())
+        return;
+    try {
+        m_tabRoster->Append();
+        TabRosterFName()->SetAsString(row.name);
+        TabRosterFType()->SetAsString(row.type);
+        TabRosterFSize()->SetValue(Variant(row.size));
+        TabRosterFReq()->SetValue(Variant(row.required));
+        m_tabRoster->Post();
+    } catch (const Exception& e) {
+        if (m_tabRoster->State() == dsInsert)
+            m_tabRoster->Cancel();
+        ShowError(e.message());
+    }
 }
 
 void TFormCreateTable::goToRosterRow(int row)
 {
-    // `row` counts the stored rows; blank rows between them are skipped.
-    int stored = -1;
-    for (int r = 0; r < m_roster->rowCount(); ++r) {
-        if (!rowIsBlank(r) && ++stored == row) {
-            m_roster->setCurrentCell(r, colName);
-            return;
-        }
-    }
-    if (m_roster->rowCount() > 0)
-        m_roster->setCurrentCell(0, colName);
-}
-
-void TFormCreateTable::rosterCellChanged(int row)
-{
-    if (m_loading)
+    if (!PostRoster())
         return;
-    if (size_t(row) < m_dirtyRows.size())
-        m_dirtyRows[size_t(row)] = true;
-    ensureBlankLastRow();
-}
-
-void TFormCreateTable::rosterRowLeft(int previousRow)
-{
-    if (size_t(previousRow) >= m_dirtyRows.size() || !m_dirtyRows[size_t(previousRow)])
-        return;
-    m_dirtyRows[size_t(previousRow)] = false;
-    TabRosterAfterPost(previousRow);
-}
-
-void TFormCreateTable::PostRoster()
-{
-    // Moving the current cell away commits an open editor.
-    const QModelIndex current = m_roster->currentIndex();
-    if (current.isValid())
-        m_roster->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    for (int r = 0; r < m_roster->rowCount(); ++r)
-        rosterRowLeft(r);
-    if (current.isValid())
-        m_roster->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    if (row >= 0 && row < m_tabRoster->VisibleRowCount(row + 1))
+        m_tabRoster->GotoVisibleRow(row);
+    else if (!m_tabRoster->IsEmpty())
+        m_tabRoster->First();
 }
 
 void TFormCreateTable::DeleteRosterRow(int row)
 {
-    if (row < 0 || row >= m_roster->rowCount())
+    if (row < 0)
         return;
-    m_loading = true;
-    m_roster->removeRow(row);
-    m_dirtyRows.erase(m_dirtyRows.begin() + row);
-    m_loading = false;
-    ensureBlankLastRow();
+    if (m_tabRoster->State() == dsInsert && row == m_tabRoster->CurrentVisibleRow()) {
+        m_tabRoster->Cancel();
+        return;
+    }
+    if (!PostRoster() || row >= m_tabRoster->VisibleRowCount(row + 1))
+        return;
+    m_tabRoster->GotoVisibleRow(row);
+    m_tabRoster->Delete();
 }
 
-void TFormCreateTable::TabRosterAfterPost(int row)
+void TFormCreateTable::TabRosterAfterPost()
 {
-    if (row < 0 || row >= m_roster->rowCount() || rowIsBlank(row))
-        return;
-    const QString warning = RosterRowWarning(rosterRow(row));
+    TRosterRow row;
+    row.name = TabRosterFName()->AsString();
+    row.type = TabRosterFType()->AsString();
+    const QString warning = RosterRowWarning(row);
     if (!warning.isEmpty())
         ShowWarning(warning);
 }
@@ -398,11 +453,9 @@ void TFormCreateTable::TabRosterAfterPost(int row)
 
 void TFormCreateTable::BtnNewClick()
 {
-    m_loading = true;
-    m_roster->setRowCount(0);
-    m_dirtyRows.clear();
-    m_loading = false;
-    ensureBlankLastRow();
+    if (m_tabRoster->State() == dsEdit || m_tabRoster->State() == dsInsert)
+        m_tabRoster->Cancel();
+    m_tabRoster->EmptyTable();
     m_listViewIdx->clear();
     m_cbPrimary->setChecked(false);
     m_cbUnique->setChecked(false);
@@ -413,16 +466,12 @@ void TFormCreateTable::BtnNewClick()
 
 void TFormCreateTable::LoadFieldDefs(TTable& table)
 {
+    // Copied rows are checked when the table is created, not one by one.
+    const TLoading loading(m_loading);
     for (int i = 0; i < table.FieldDefs().Count(); ++i) {
         const TFieldDef* d = table.FieldDefs()[i];
-        TRosterRow row{d->Name(), tablekw::KeywordOfFieldType(d->DataType()), d->Size(), d->Required()};
-        ensureBlankLastRow();
-        const int at = m_roster->rowCount() - 1;
-        m_roster->insertRow(at);
-        m_dirtyRows.insert(m_dirtyRows.begin() + at, false);
-        setRosterRow(at, row);
+        AddRosterRow({d->Name(), tablekw::KeywordOfFieldType(d->DataType()), d->Size(), d->Required()});
     }
-    ensureBlankLastRow();
 }
 
 void TFormCreateTable::LoadIndexDefs(TTable& table)
@@ -503,7 +552,8 @@ bool TFormCreateTable::ShowForTable(bool isFolder, const QString& folderOrAlias,
 
 bool TFormCreateTable::BtnCreateClick()
 {
-    PostRoster();
+    if (!PostRoster())
+        return false;
     TCreateRequest request;
     request.fields = RosterRows();
     auto showRoster = [this](int row) {

@@ -5,9 +5,12 @@
 // existing table (through the table picker), or is handed in by the table
 // export dialog (ShowForTable).
 //
-// The roster is a plain table of four columns whose "Tipo Dati" and
-// "Required" cells offer pick lists; its last row is always a blank row
-// for the next field. A row is checked when it is left (its warnings are
+// The fields are rows of a memory table (TabRoster) shown in a data grid
+// whose "Tipo Dati" and "Required" columns offer pick lists; a field's type
+// must be given before its row is stored. Down on the last row stores it
+// and appends a new row, Insert inserts one, Ctrl+Del deletes one; an
+// empty roster offers a new row when the grid is entered, and a new row
+// left untouched is dropped. A stored row is checked (its warnings are
 // shown, the row is kept); creation checks everything again and creates
 // nothing unless every field and index is accepted.
 
@@ -25,12 +28,15 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
-class QTableWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TDataSource;
 class TDatabase;
 class TDatabaseChooser;
+class TDBGrid;
+class TField;
+class TMemoTable;
 class TTable;
 
 class TFormCreateTable : public TFormNVXDialogVoid {
@@ -74,16 +80,19 @@ public:
     void CBDescendClick();
     void ListBoxIdxFldDblClick();
     void ListBoxTabFldDblClick();
-    // The row check after a roster row is stored.
-    void TabRosterAfterPost(int row);
+    // The row check after a roster row is stored (the current record).
+    void TabRosterAfterPost();
 
     // --- The roster and the index list as data ---
-    std::vector<TRosterRow> RosterRows() const;
-    // Appends a row before the blank last row (as typed into the grid).
+    // The stored rows (a row being typed is stored first).
+    std::vector<TRosterRow> RosterRows();
+    // Appends a row and stores it, as if typed into the grid.
     void AddRosterRow(const TRosterRow& row);
-    // Stores a roster row being edited (runs its check).
-    void PostRoster();
-    // Deletes a roster row (Ctrl+Del in the grid); the blank last row stays.
+    // Stores the row being typed (runs its check); a new row left untouched
+    // is dropped. False, with the error shown, when the row is refused (a
+    // field without a type).
+    bool PostRoster();
+    // Deletes a roster row (Ctrl+Del in the grid).
     void DeleteRosterRow(int row);
     std::vector<TIndexRow> IndexRows() const;
     void AddIndexRow(const TIndexRow& row);
@@ -95,7 +104,12 @@ public:
     QComboBox* CBTabType() const { return m_cbTabType; }
     QLabel* LabelTabType() const { return m_labelTabType; }
     QLineEdit* EditTabName() const { return m_editTabName; }
-    QTableWidget* DBGridRoster() const { return m_roster; }
+    TDBGrid* DBGridRoster() const { return m_roster; }
+    TMemoTable* TabRoster() const { return m_tabRoster.get(); }
+    TField* TabRosterFName() const;
+    TField* TabRosterFType() const;
+    TField* TabRosterFSize() const;
+    TField* TabRosterFReq() const;
     QTreeWidget* ListViewIdx() const { return m_listViewIdx; }
     QLineEdit* EditIdxName() const { return m_editIdxName; }
     QCheckBox* CBPrimary() const { return m_cbPrimary; }
@@ -110,14 +124,12 @@ public:
 private:
     void buildForm();
     void applyModeDifferences();
+    void buildRoster();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void setTypePickList(const QStringList& list);
-    void ensureBlankLastRow();
-    bool rowIsBlank(int row) const;
-    TRosterRow rosterRow(int row) const;
-    void setRosterRow(int row, const TRosterRow& value);
+    // The keys the roster grid handles itself; false when consumed.
+    bool rosterKey(quint16 key, quint32 shift);
     void goToRosterRow(int row);
-    void rosterCellChanged(int row);
-    void rosterRowLeft(int previousRow);
     QTreeWidgetItem* selectedIndex() const;
     void setIndexItem(QTreeWidgetItem* item, const TIndexRow& row);
     void writeIndexFields();
@@ -126,6 +138,8 @@ private:
 
     std::unique_ptr<TDatabase> m_database;
     std::unique_ptr<TTable> m_table;
+    std::unique_ptr<TMemoTable> m_tabRoster;
+    std::unique_ptr<TDataSource> m_rosterSource;
     TDatabaseChooser* m_chooser = nullptr;
     QLabel* m_labelTabType = nullptr;
     QComboBox* m_cbTabType = nullptr;
@@ -135,7 +149,7 @@ private:
     QPushButton* m_btnBorrow = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QTabWidget* m_pages = nullptr;
-    QTableWidget* m_roster = nullptr;
+    TDBGrid* m_roster = nullptr;
     QTreeWidget* m_listViewIdx = nullptr;
     QLineEdit* m_editIdxName = nullptr;
     QCheckBox* m_cbPrimary = nullptr;
@@ -146,7 +160,6 @@ private:
     QListWidget* m_listIdxFld = nullptr;
     QListWidget* m_listTabFld = nullptr;
     const QStringList* m_typePickList = nullptr;
-    std::vector<bool> m_dirtyRows;
     int m_lastPage = 0;
     bool m_loading = false;
 };

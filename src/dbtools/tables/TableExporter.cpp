@@ -1,6 +1,7 @@
 #include "dbtools/tables/TableExporter.h"
 
 #include "platform/dbengine/Database.h"
+#include "platform/dbengine/DbDateTime.h"
 #include "platform/dbengine/FolderDriver.h"
 #include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/Session.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <cmath>
 
 namespace {
 
@@ -50,6 +52,21 @@ qint64 countRows(DbConnection& c, const QString& quotedTable)
     } catch (const Exception&) {
         return 0;
     }
+}
+
+// The columns of a PostgreSQL table declared GENERATED ALWAYS AS IDENTITY:
+// they take copied values only when the INSERT overrides the server's. The
+// table name is read as SQL (quoted); an unknown one has none.
+QStringList alwaysIdentityColumns(DbConnection& c, const QString& quotedTable)
+{
+    QStringList names;
+    auto cursor = c.openCursor(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) "
+                                              "AND attidentity = 'a' AND attnum > 0 AND NOT attisdropped"),
+                               {DbParam{Variant(quotedTable), ftString}}, true);
+    RowStore rows;
+    while (cursor->fetch(rows))
+        names << rows.value(rows.rowCount() - 1, 0, ftString).toString();
+    return names;
 }
 
 // The parameter lines a database connects with: an alias's lines (or the
@@ -116,6 +133,7 @@ struct TTableExporter::Copy {
     std::vector<TFieldType> sourceTypes;
     std::vector<TFieldType> targetTypes;
     bool savepoints = false;
+    qint64 timesDropped = 0; // date-times that went into date fields with a time of day
     RowStore rows;
     std::vector<Variant> values;
     std::vector<DbParam> params;
@@ -128,8 +146,16 @@ struct TTableExporter::Copy {
         for (size_t k = 0; k < map.size(); ++k) {
             Variant v = values[size_t(map[k].first)];
             // A logical value going into a text field is written as its text.
+            const TFieldType sourceType = sourceTypes[size_t(map[k].first)];
             if (v.type() == TVarType::Boolean && IsStringType(targetTypes[k]))
                 v = Variant(v.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+            // Dates and times going into text fields are written in ISO form,
+            // which any reader can take back.
+            else if (v.isDate() && IsStringType(targetTypes[k]) && IsDateTimeType(sourceType))
+                v = Variant(dbdt::toIso(v.toDateTime(), sourceType));
+            else if (targetTypes[k] == ftDate && sourceType == ftDateTime && v.isDate()
+                     && v.toDateTime() != std::floor(v.toDateTime()))
+                ++timesDropped;
             params[k] = DbParam{v, targetTypes[k]};
         }
         try {
@@ -320,6 +346,20 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
         return r;
 
     const QString quotedTarget = dst.quoteTableName(targetTable);
+    // Read before the transaction starts: a refused catalog query must not
+    // spoil it.
+    bool overrideIdentity = false;
+    if (m_options.copyData && dst.driverName() == QLatin1String("POSTGRESQL")) {
+        try {
+            const QStringList always = alwaysIdentityColumns(dst, quotedTarget);
+            for (const auto& [from, to] : map) {
+                (void)from;
+                overrideIdentity = overrideIdentity || always.contains(targetColumns[size_t(to)].name);
+            }
+        } catch (const Exception&) {
+            // Unknown: the rows are written plainly and refused by name if need be.
+        }
+    }
     bool transaction = false;
     if (!m_target.InTransaction()) {
         try {
@@ -347,6 +387,7 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
         }
     }
 
+    qint64 timesDropped = 0;
     if (m_options.copyData) {
         try {
             const QString quotedSource = src.quoteTableName(sourceTable);
@@ -366,10 +407,13 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
             // Every source column is decoded (by position), mapped or not.
             for (const DbColumn& c : sourceColumns)
                 copy.sourceTypes.push_back(c.type);
-            copy.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(quotedTarget, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            copy.insertSql = QStringLiteral("INSERT INTO %1 (%2) %3VALUES (%4)")
+                                 .arg(quotedTarget, names.join(QStringLiteral(", ")),
+                                      overrideIdentity ? QStringLiteral("OVERRIDING SYSTEM VALUE ") : QString(),
+                                      marks.join(QStringLiteral(", ")));
             copy.savepoints = transaction && needsSavepoints(dst);
             r.broken = !copy.run();
+            timesDropped = copy.timesDropped;
         } catch (const Exception& e) {
             // The statements of the transaction itself failed (the
             // connection was lost, a savepoint refused): nothing is kept.
@@ -378,6 +422,9 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
             return fail(kCopy, e.message() + QStringLiteral("; no row of this table was saved"));
         }
     }
+
+    if (m_options.copyData && r.copied > 0)
+        advanceSequences(targetTable, targetColumns, map, transaction, r);
 
     if (transaction) {
         try {
@@ -391,7 +438,50 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
     }
     if (r.failedRows > maxRowLines)
         r.lines << QStringLiteral("(%1) - %2 more rows could not be copied").arg(target).arg(r.failedRows - maxRowLines);
+    QStringList notes;
     if (r.broken)
-        r.note = QStringLiteral("Transfer broken (%1): %2 rows copied and committed").arg(target).arg(r.copied);
+        notes << QStringLiteral("Transfer broken (%1): %2 rows copied and committed").arg(target).arg(r.copied);
+    if (timesDropped > 0)
+        notes << QStringLiteral("(%1) - %2 date-time values went into date fields, which keep no time of day: their times were dropped")
+                     .arg(target)
+                     .arg(timesDropped);
+    r.note = notes.join(QLatin1Char('\n'));
     return r;
+}
+
+void TTableExporter::advanceSequences(const QString& targetTable, const std::vector<DbColumn>& targetColumns,
+                                      const std::vector<std::pair<int, int>>& map, bool inTransaction,
+                                      TTableExportResult& result)
+{
+    DbConnection& dst = m_target.connection();
+    if (dst.driverName() != QLatin1String("POSTGRESQL"))
+        return;
+    const QString quotedTable = dst.quoteTableName(targetTable);
+    for (const auto& [from, to] : map) {
+        (void)from;
+        const DbColumn& column = targetColumns[size_t(to)];
+        if (!column.autoIncrement)
+            continue;
+        // The sequence goes on from the largest value copied in, so that
+        // the next row the server numbers does not meet a copied one. The
+        // table name is read as SQL (quoted), the column name literally.
+        const QString sql = QStringLiteral("SELECT setval(pg_get_serial_sequence($1, $2), m) FROM (SELECT MAX(%1) AS m FROM %2) s "
+                                           "WHERE m IS NOT NULL")
+                                .arg(dst.quoteIdentifier(column.name), quotedTable);
+        try {
+            if (inTransaction)
+                m_target.Execute(QStringLiteral("SAVEPOINT qv_sequence"));
+            m_target.Execute(sql, {DbParam{Variant(quotedTable), ftString}, DbParam{Variant(column.name), ftString}});
+            if (inTransaction)
+                m_target.Execute(QStringLiteral("RELEASE SAVEPOINT qv_sequence"));
+        } catch (const Exception& e) {
+            if (inTransaction)
+                try {
+                    m_target.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT qv_sequence"));
+                } catch (const Exception&) {
+                }
+            result.lines << ErrorLine(QStringLiteral("Unable to Advance the Sequence of %1!").arg(column.name), result.targetName,
+                                      e.message());
+        }
+    }
 }

@@ -8,7 +8,9 @@
 // in batches under a savepoint, and a batch that meets a failing row is
 // written again row by row, so that every failing row is named and the
 // others are kept. A Break commits the rows copied so far and says how
-// many. Rows are read through a forward cursor: memory stays flat.
+// many. Rows are read through a forward cursor: memory stays flat. Rows
+// copied into a PostgreSQL serial or identity column move its sequence past
+// them.
 
 #include "dbtools/tables/ExportPlan.h"
 
@@ -69,6 +71,10 @@ public:
 
 private:
     struct Copy;
+    // After rows were copied into a PostgreSQL table: moves the sequence of
+    // each serial or identity column that took values past their largest.
+    void advanceSequences(const QString& targetTable, const std::vector<DbColumn>& targetColumns,
+                          const std::vector<std::pair<int, int>>& map, bool inTransaction, TTableExportResult& result);
     bool sameTable(const QString& sourceTable, const QString& targetTable);
 
     TDatabase& m_source;

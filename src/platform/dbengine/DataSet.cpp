@@ -1464,7 +1464,9 @@ qint64 TDataSet::VisibleRowCount(qint64 atLeast, bool* complete)
     const bool all = allFetched() && (!filterActive() || m_viewScanned >= allRowCount());
     if (complete)
         *complete = all;
-    return filterActive() ? qint64(m_view.size()) : allRowCount();
+    const qint64 rows = filterActive() ? qint64(m_view.size()) : allRowCount();
+    const qint64 newRow = newRecordRow();
+    return newRow >= 0 && newRow <= rows ? rows + 1 : rows;
 }
 
 Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
@@ -1472,8 +1474,15 @@ Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
     if (!Active() || !field || row < 0)
         return Variant::Null();
     resolveAnchor();
-    if (row == m_cur && (m_state == dsEdit || m_state == dsInsert || field->Calculated()))
+    const qint64 newRow = newRecordRow();
+    if (newRow >= 0) {
+        if (row == newRow)
+            return fieldValue(field);
+        if (row > newRow)
+            --row;
+    } else if (row == m_cur && (m_state == dsEdit || field->Calculated())) {
         return fieldValue(field);
+    }
     if (field->Calculated() || !ensureVisible(row))
         return Variant::Null();
     int column = field->valueIndex();
@@ -1486,13 +1495,28 @@ qint64 TDataSet::CurrentVisibleRow()
 {
     if (Active())
         resolveAnchor();
-    return m_cur;
+    const qint64 newRow = newRecordRow();
+    return newRow >= 0 ? newRow : m_cur;
 }
 
 void TDataSet::GotoVisibleRow(qint64 row)
 {
     checkActive();
-    CheckBrowseMode();
+    if (row == CurrentVisibleRow())
+        return;
+    const qint64 newRow = newRecordRow();
+    if (newRow >= 0) {
+        // Leaving the new record stores or drops it, which moves the rows
+        // after it: the target is found again by its identity.
+        const qint64 target = row > newRow ? row - 1 : row;
+        const qint64 id = ensureVisible(target) ? idAt(viewPosition(target)) : -1;
+        CheckBrowseMode();
+        if (id < 0)
+            return;
+        row = visibleRowOfPosition(positionOfId(id));
+    } else {
+        CheckBrowseMode();
+    }
     resolveAnchor();
     if (row == m_cur || !ensureVisible(row))
         return;
@@ -1583,15 +1607,34 @@ void TDataSet::Edit()
     AfterEdit(this);
 }
 
-void TDataSet::Insert()
+void TDataSet::Insert() { beginInsert(false); }
+
+void TDataSet::Append() { beginInsert(true); }
+
+void TDataSet::beginInsert(bool appending)
 {
     checkActive();
     CheckBrowseMode();
     checkCanModify();
     BeforeInsert(this);
     doBeforeScroll();
-    m_appending = false;
+    m_appending = appending;
     m_insertRow = m_cur < 0 ? 0 : m_cur;
+    m_newRecordRow = m_insertRow;
+    if (appending) {
+        // Shown after the last row when their count is known (read to the
+        // end, as a grid reads a small result, or counted by an earlier
+        // append); nothing is read or counted only to show it.
+        const bool numbered = m_anchorRow < 0; // rows are numbered from the first
+        if (numbered && allFetched()) {
+            if (!filterActive())
+                m_newRecordRow = allRowCount();
+            else if (m_viewScanned >= allRowCount())
+                m_newRecordRow = qint64(m_view.size());
+        } else if (numbered && m_identity && m_baseCount >= 0 && !filterActive()) {
+            m_newRecordRow = m_overlay.empty() ? m_baseCount : m_overlay.visibleCount(m_baseCount, true);
+        }
+    }
     if (m_buffer.size() == m_columns.size()) {
         for (Variant& v : m_buffer)
             v.setNull();
@@ -1608,12 +1651,6 @@ void TDataSet::Insert()
     notifyDataSetChanged();
     AfterInsert(this);
     doAfterScroll();
-}
-
-void TDataSet::Append()
-{
-    Insert();
-    m_appending = true;
 }
 
 void TDataSet::checkRequiredFields()

@@ -157,6 +157,10 @@ public:
     void SetAutoCalcFields(bool v) { m_autoCalcFields = v; }
 
     // --- Reading rows without moving (grids) ---
+    // While a record is being inserted it is one of the visible rows: it
+    // stands before the row that was current (Insert), or after the last
+    // row when their count is known (Append; else where Insert puts it),
+    // and it is the current row.
     // Number of visible rows known now (after filtering), fetching at most
     // up to `atLeast` of them; `complete` tells whether that is all.
     qint64 VisibleRowCount(qint64 atLeast, bool* complete = nullptr);
@@ -165,7 +169,8 @@ public:
     Variant VisibleRowValue(qint64 row, const TField* field);
     // The visible row the cursor stands on, -1 without one.
     qint64 CurrentVisibleRow();
-    // Moves to visible row `row` (fires the scroll events).
+    // Moves to visible row `row` (fires the scroll events); the current row
+    // itself is no move and leaves an edit open.
     void GotoVisibleRow(qint64 row);
 
     // --- Events ---
@@ -361,6 +366,9 @@ private:
     void notifyActiveChanged();
     void checkCanModify() const;
     void checkRequiredFields();
+    void beginInsert(bool appending);
+    // The visible row of the record being inserted, -1 when none is.
+    qint64 newRecordRow() const { return m_state == dsInsert ? m_newRecordRow : -1; }
     std::vector<Variant> emptyRecord() const;
     void logUpdate(qint64 id, TUpdateStatus status, const std::vector<Variant>& before,
                    const std::vector<Variant>& after, qint64 position);
@@ -429,6 +437,7 @@ private:
     bool m_modified = false;
     qint64 m_insertRow = -1; // visible row the inserted record goes before
     bool m_appending = false;
+    qint64 m_newRecordRow = -1; // visible row the inserted record is shown on
 
     QString m_filterText;
     bool m_filtered = false;

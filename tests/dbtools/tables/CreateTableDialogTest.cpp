@@ -4,6 +4,9 @@
 #include "PgServer.h"
 #include "ToolTestSupport.h"
 #include "datasets/DBChooser.h"
+#include "datasets/DBGrids.h"
+#include "datasets/GridWindowModel.h"
+#include "datasets/memotab/MemoTab.h"
 #include "dbtools/FGetTable.h"
 #include "dbtools/tables/FCreateTable.h"
 #include "platform/classlib/ScriptedUiService.h"
@@ -17,7 +20,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -94,19 +99,100 @@ TEST(CreateTableDialog, ChecksBeforeCreating)
     form.AddRosterRow({"CODE", "INTEGER"});
     EXPECT_FALSE(form.BtnCreateClick());
     EXPECT_EQ(ui.questions().back().text, QStringLiteral("The List contail duplicated Fields!"));
-    EXPECT_EQ(form.DBGridRoster()->currentRow(), 2);
+    EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 2) << "the roster stops on the duplicate";
 
-    // A row typed into the grid is checked when it is left.
+    // A row typed into the grid is checked when it is stored: Down on the
+    // last row stores it and appends a new row.
     form.BtnNewClick();
-    auto* typed = new QTableWidgetItem;
-    form.DBGridRoster()->setCurrentCell(0, 0);
-    form.DBGridRoster()->setItem(0, 0, typed);
-    typed->setText(QStringLiteral("Typed"));
-    EXPECT_EQ(form.DBGridRoster()->rowCount(), 2) << "a blank row follows the last one";
+    form.resize(640, 480);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TDBGrid* grid = form.DBGridRoster();
+    ASSERT_EQ(grid->gridModel()->rowCount(), 0);
+    grid->mainView()->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(grid->gridModel()->rowCount(), 1) << "entering an empty roster offers a new row";
+    auto typeIn = [grid](int column, const QString& text) {
+        grid->mainView()->setCurrentIndex(grid->gridModel()->index(grid->mainView()->currentIndex().row(), column));
+        QTest::keyClick(grid->mainView(), Qt::Key_F2);
+        QWidget* editor = grid->mainView()->indexWidget(grid->mainView()->currentIndex());
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            edit = box->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    auto down = [grid] {
+        QTest::keyClick(grid->mainView(), Qt::Key_Down);
+        QApplication::processEvents();
+    };
+    typeIn(TFormCreateTable::colName, QStringLiteral("Typed"));
+    EXPECT_EQ(form.TabRosterFName()->AsString(), QStringLiteral("Typed"));
+    grid->mainView()->setCurrentIndex(grid->gridModel()->index(0, TFormCreateTable::colType));
+    QTest::keyClick(grid->mainView(), Qt::Key_F4);
+    auto* box = qobject_cast<QComboBox*>(grid->mainView()->indexWidget(grid->mainView()->currentIndex()));
+    ASSERT_NE(box, nullptr) << "the type column edits in its pick list";
+    EXPECT_EQ(box->count(), tablekw::AliasPickList().size());
+    EXPECT_EQ(box->maxVisibleItems(), 12);
+    box->hidePopup();
+    box->lineEdit()->setText(QStringLiteral("VARCHAR2"));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    grid->mainView()->setCurrentIndex(grid->gridModel()->index(0, TFormCreateTable::colRequired));
+    QTest::keyClick(grid->mainView(), Qt::Key_Down, Qt::AltModifier);
+    auto* required = qobject_cast<QComboBox*>(grid->mainView()->indexWidget(grid->mainView()->currentIndex()));
+    ASSERT_NE(required, nullptr);
+    ASSERT_EQ(required->count(), 1);
+    required->view()->setCurrentIndex(required->model()->index(0, 0));
+    QTest::keyClick(required->view(), Qt::Key_Return);
+    EXPECT_TRUE(form.TabRosterFReq()->AsBoolean()) << "the word chosen goes into the field";
     const size_t asked = ui.questions().size();
-    form.DBGridRoster()->setCurrentCell(1, 0);
+    down();
     ASSERT_EQ(ui.questions().size(), asked + 1);
-    EXPECT_EQ(ui.questions().back().text, QStringLiteral("The field type is not valid!"));
+    EXPECT_EQ(ui.questions().back().text, QStringLiteral("The field type is not valid!")) << "stored with the warning";
+    EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 1) << "on the new row";
+    EXPECT_EQ(grid->gridModel()->rowCount(), 2);
+    EXPECT_EQ(form.TabRoster()->State(), dsInsert);
+
+    // A field without a type is not stored: the row stays open to be mended.
+    typeIn(TFormCreateTable::colName, QStringLiteral("NoType"));
+    down();
+    ASSERT_EQ(ui.questions().size(), asked + 2);
+    EXPECT_EQ(ui.questions().back().text, QStringLiteral("Field 'Tipo Dati' must have a value"));
+    EXPECT_EQ(form.TabRoster()->State(), dsInsert);
+    EXPECT_EQ(form.TabRosterFName()->AsString(), QStringLiteral("NoType"));
+    typeIn(TFormCreateTable::colType, QStringLiteral("INTEGER"));
+    down();
+    EXPECT_EQ(ui.questions().size(), asked + 2) << "a sound row is stored without a word";
+    EXPECT_EQ(form.TabRoster()->RecordCount(), 2);
+    EXPECT_EQ(grid->gridModel()->rowCount(), 3);
+    down();
+    EXPECT_EQ(grid->gridModel()->rowCount(), 3) << "an untouched new row gets no other after it";
+    ASSERT_EQ(form.RosterRows().size(), 2u) << "the untouched new row is no field";
+    EXPECT_EQ(form.RosterRows()[1].name, QStringLiteral("NoType"));
+    EXPECT_TRUE(form.RosterRows()[0].required);
+    EXPECT_FALSE(form.RosterRows()[1].required);
+
+    // Insert puts a new row above; Ctrl+Del drops it, then deletes the row.
+    grid->mainView()->setCurrentIndex(grid->gridModel()->index(1, TFormCreateTable::colName));
+    QTest::keyClick(grid->mainView(), Qt::Key_Insert);
+    EXPECT_EQ(form.TabRoster()->State(), dsInsert);
+    EXPECT_EQ(form.TabRoster()->CurrentVisibleRow(), 1);
+    EXPECT_EQ(grid->gridModel()->rowCount(), 3);
+    QTest::keyClick(grid->mainView(), Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(form.TabRoster()->RecordCount(), 2);
+    EXPECT_EQ(form.TabRosterFName()->AsString(), QStringLiteral("NoType"));
+    QTest::keyClick(grid->mainView(), Qt::Key_Delete, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(form.RosterRows().size(), 1u);
+    EXPECT_EQ(form.RosterRows()[0].name, QStringLiteral("Typed"));
+    EXPECT_EQ(ui.questions().size(), asked + 2);
+    form.hide();
 
     form.BtnNewClick();
     form.AddRosterRow({"Code", "BLAH"});
@@ -173,7 +259,8 @@ TEST(CreateTableDialog, CopiesADefinitionFromATable)
     lite.SetDatabaseName(QStringLiteral("KQ_QVB10_Setup"));
     lite.SetAliasName(QStringLiteral("DBT_LITE"));
     lite.Open();
-    ExecOn(lite, {QStringLiteral("CREATE TABLE people (name VARCHAR(30) NOT NULL, id INTEGER, born DATE, PRIMARY KEY (id))"),
+    ExecOn(lite, {QStringLiteral("CREATE TABLE people (name VARCHAR(30) NOT NULL, id INTEGER, born DATE, "
+                                 "a_column_name_longer_than_forty_characters INTEGER, PRIMARY KEY (id))"),
                   QStringLiteral("CREATE INDEX people_by_name ON people (name DESC)")});
     ScriptedUiService ui;
     TUiServiceOverride use(ui);
@@ -185,7 +272,8 @@ TEST(CreateTableDialog, CopiesADefinitionFromATable)
     };
     form.BtnBorrowClick();
     const std::vector<TRosterRow> rows = form.RosterRows();
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3].name, QStringLiteral("a_column_name_longer_than_forty_characters")) << "a long name is kept";
     EXPECT_EQ(rows[0].name, QStringLiteral("name"));
     EXPECT_EQ(rows[0].type, QStringLiteral("CHARACTER"));
     EXPECT_EQ(rows[0].size, 30);

@@ -111,6 +111,9 @@ TEST(ExportShapes, NearestKindTypes)
         {ftVarBytes, 16, "PARADOX", ftBytes, 16},  {ftVarBytes, 16, "DBASE", ftBlob, 0},
         {ftParadoxOle, 0, "DBASE", ftDBaseOle, 0}, {ftDBaseOle, 0, "FOXPRO", ftParadoxOle, 0},
         {ftOraClob, 0, "PARADOX", ftMemo, 0},      {ftDateTime, 0, "FOXPRO", ftDateTime, 0},
+        // dBASE has dates only; a FoxPro date-time holds a time of day.
+        {ftDateTime, 0, "DBASE", ftDate, 0},       {ftTime, 0, "FOXPRO", ftDateTime, 0},
+        {ftTime, 0, "DBASE", ftString, 12},        {ftDateTime, 0, "PARADOX", ftDateTime, 0},
     };
     for (const auto& c : cases) {
         const DbColumn out = NearestKindColumn(column("F", c.type, c.size), QString::fromLatin1(c.kind));

@@ -4,8 +4,11 @@
 #include "ToolTestSupport.h"
 #include "dbtools/tables/TableExporter.h"
 #include "platform/dbengine/Database.h"
+#include "platform/classlib/DateTime.h"
+#include "platform/dbengine/Query.h"
 #include "platform/dbengine/Table.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -154,6 +157,61 @@ TEST_F(Export, BreakCommitsTheRowsCopiedSoFar)
     EXPECT_GE(progressCalls, 2);
     EXPECT_FALSE(target->InTransaction());
     EXPECT_EQ(RowCount(*target, QStringLiteral("ORDERS")), 64);
+}
+
+// Date-times and times into new dBASE and FoxPro files: FoxPro keeps both
+// in its date-time fields (a time on day zero); dBASE keeps the day of a
+// date-time, says how many times of day it dropped, and keeps a time as text.
+TEST_F(Export, DateTimesTakeTheTypesOfTheTableKind)
+{
+    ExecOn(*lite, {QStringLiteral("CREATE TABLE stamps (id INTEGER, at TIMESTAMP, t TIME)"),
+                   QStringLiteral("INSERT INTO stamps VALUES (1, '2024-03-05 10:30:15', '10:30:15'), (2, '2024-03-06', '23:59:00'), "
+                                  "(3, NULL, NULL)")});
+    const TDateTime day0 = EncodeDate(1899, 12, 30);
+    const struct {
+        const char* kind;
+        TFieldType at, t;
+        std::vector<double> ats;
+        QStringList times; // the T column read back as text
+        QString note;
+    } cases[] = {
+        {"FOXPRO", ftDateTime, ftDateTime, {EncodeDate(2024, 3, 5) + EncodeTime(10, 30, 15), EncodeDate(2024, 3, 6)}, {}, QString()},
+        {"DBASE", ftDate, ftString, {EncodeDate(2024, 3, 5), EncodeDate(2024, 3, 6)}, {"10:30:15", "23:59:00"},
+         QStringLiteral("(STAMPS) - 1 date-time values went into date fields, which keep no time of day: their times were dropped")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TDatabase folder;
+        folder.SetDatabaseName(QStringLiteral("KQ_QVB10_Kind") + QString::fromLatin1(c.kind));
+        folder.SetDriverName(QStringLiteral("STANDARD"));
+        folder.SetLoginPrompt(false);
+        const QString path = dir.filePath(QString::fromLatin1(c.kind));
+        QDir().mkpath(path);
+        folder.Params()->Add(QStringLiteral("PATH=") + path);
+        folder.Params()->Add(QStringLiteral("DEFAULT DRIVER=") + QString::fromLatin1(c.kind));
+        folder.Open();
+        const TTableExportResult r = TTableExporter(*lite, folder, {}).ExportTable(QStringLiteral("stamps"));
+        ASSERT_FALSE(r.failed) << r.lines.join('\n').toStdString();
+        EXPECT_EQ(r.copied, 3) << r.lines.join('\n').toStdString();
+        EXPECT_EQ(r.note, c.note);
+        const std::vector<DbColumn> columns = folder.connection().tableColumns(QStringLiteral("STAMPS.DBF"));
+        ASSERT_EQ(columns.size(), 3u);
+        EXPECT_EQ(columns[1].type, c.at);
+        EXPECT_EQ(columns[2].type, c.t);
+
+        TQuery q;
+        q.SetDatabaseName(folder.DatabaseName());
+        q.SQL()->SetText(QStringLiteral("SELECT AT, T FROM \"STAMPS.DBF\" ORDER BY ID"));
+        q.Open();
+        for (size_t row = 0; row < 2; ++row, q.Next()) {
+            EXPECT_NEAR(q.Fields(0)->AsDateTime(), c.ats[row], 1e-6) << row;
+            if (c.t == ftDateTime)
+                EXPECT_NEAR(q.Fields(1)->AsDateTime(), day0 + (row == 0 ? EncodeTime(10, 30, 15) : EncodeTime(23, 59, 0)), 1e-6);
+            else
+                EXPECT_EQ(q.Fields(1)->AsString(), c.times[int(row)]);
+        }
+        EXPECT_TRUE(q.Fields(0)->IsNull()) << "a missing value stays missing";
+    }
 }
 
 } // namespace
