@@ -28,6 +28,18 @@ namespace {
 const QString kArrow = QStringLiteral("->");
 const QString kDefaultLogin = QStringLiteral("DEFAULTLOGIN");
 
+// An SQLite file or a folder of tables takes no user or password: asking
+// for one would only puzzle the user. Unknown aliases are asked as before.
+bool aliasTakesLogin(const QString& alias)
+{
+    try {
+        const QString driver = Session().GetAliasDriverName(alias);
+        return driver.isEmpty() || driver == QLatin1String("POSTGRESQL");
+    } catch (const Exception&) {
+        return true;
+    }
+}
+
 bool isOfClass(const TComponent* component, const QString& className)
 {
     for (const TClassInfo* info = &component->classInfo(); info; info = info->parent())
@@ -266,6 +278,8 @@ bool TFormNorvexMain::LoginDatabase(TDatabase* database, const QString& alias)
 {
     if (!database || alias.trimmed().isEmpty())
         return false;
+    if (!aliasTakesLogin(alias) && tryLogin(database, alias, QString()))
+        return true;
     TStringList& remembered = *m_shRegPass->Strings();
     bool connected = remembered.IndexOfName(kDefaultLogin) >= 0
                      && tryLogin(database, alias, remembered.Values(kDefaultLogin));

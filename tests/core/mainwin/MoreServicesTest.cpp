@@ -20,6 +20,7 @@
 #include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Fields.h"
+#include "platform/dbengine/Session.h"
 #include "platform/os/Registry.h"
 
 #include <QBuffer>
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 namespace {
@@ -110,6 +112,42 @@ TEST_F(ServicesTest, LoginFallsBackFromAWrongDefaultAndRemembersTheWorkingOne)
     ui.cancelLogin("QUARVEL->Sales"); // not connected: the dialog asks, and is cancelled
     EXPECT_EQ(main->GetLoginFor("QUARVEL->Sales"), "");
     EXPECT_EQ(ui.pendingAnswers(), 0);
+}
+
+TEST_F(ServicesTest, LocalFileAliasesConnectWithoutAskingForALogin)
+{
+    start();
+    main->ItemMainNewClick();
+    QTemporaryDir dir;
+    Session().AddAlias("LOCAL_FILE", "SQLITE", {"DATABASE NAME=" + dir.filePath("local.db")});
+    Session().AddAlias("SERVER", "POSTGRESQL", {"SERVER NAME=localhost"});
+    QStringList tried;
+    LayerServices().ConnectToAlias = [&](TDatabase* db, const QString& alias, const QString& user,
+                                         const QString& password) {
+        tried << alias + ":" + user + "/" + password;
+        if (alias != "LOCAL_FILE")
+            return false;
+        db->SetAliasName(alias);
+        db->SetCreateIfMissing(true);
+        db->SetConnected(true);
+        return true;
+    };
+    // No dialog is scripted: one shown for the SQLite alias would fail the test.
+    TDatabase local;
+    local.SetDatabaseName("LOCAL_DB");
+    EXPECT_TRUE(main->LoginDatabase(&local, "LOCAL_FILE"));
+    EXPECT_EQ(tried, QStringList{"LOCAL_FILE:/"});
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+
+    // A server alias still asks.
+    tried.clear();
+    ui.cancelLogin("SERVER");
+    TDatabase server;
+    EXPECT_FALSE(main->LoginDatabase(&server, "SERVER"));
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    local.SetConnected(false);
+    Session().DeleteAlias("LOCAL_FILE");
+    Session().DeleteAlias("SERVER");
 }
 
 TEST_F(ServicesTest, ProjectDatabasesAreListedAndPrependedInTreeOrder)
