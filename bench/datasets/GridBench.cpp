@@ -394,7 +394,7 @@ int main(int argc, char** argv)
         warm.firstScreen();
         g_pageRows = warm.grid->VisibleRowCount();
     }
-    registerCases(9);
+    registerCases(qEnvironmentVariableIntValue("QV_REPS") > 0 ? qEnvironmentVariableIntValue("QV_REPS") : 9);
     benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), 9);
     benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))

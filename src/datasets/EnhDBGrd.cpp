@@ -61,7 +61,7 @@ private:
     qint64 m_row;
 };
 
-QPixmap makeGlyph(bool filter)
+QPixmap drawGlyph(bool filter)
 {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -88,14 +88,20 @@ QPixmap makeGlyph(bool filter)
     return pm;
 }
 
+// The two glyphs are the same for every grid: drawn once, when first shown.
+const QPixmap& glyph(bool filter)
+{
+    static const QPixmap search = drawGlyph(false);
+    static const QPixmap funnel = drawGlyph(true);
+    return filter ? funnel : search;
+}
+
 QColor qcolor(TColor c) { return toQColor(ColorToRGB(c)); }
 
 } // namespace
 
 TEnhDBGrid::TEnhDBGrid(TComponent* owner) : TDBGrid(owner)
 {
-    m_searchGlyph = makeGlyph(false);
-    m_filterGlyph = makeGlyph(true);
     m_titleEdit = new QLineEdit(this);
     m_titleEdit->setObjectName(QStringLiteral("TitleEdit"));
     m_titleEdit->hide();
@@ -104,6 +110,9 @@ TEnhDBGrid::TEnhDBGrid(TComponent* owner) : TDBGrid(owner)
 }
 
 TEnhDBGrid::~TEnhDBGrid() = default;
+
+const QPixmap& TEnhDBGrid::SearchGlyph() const { return glyph(false); }
+const QPixmap& TEnhDBGrid::FilterGlyph() const { return glyph(true); }
 
 // --- Properties ----------------------------------------------------------------
 
@@ -269,8 +278,8 @@ void TEnhDBGrid::DrawTitleCell(QPainter& painter, const QRect& rect, int column)
     DrawCellText(painter, inner, c->Title()->Alignment(), caption, 0, 0);
     if (m_titleEdit->isVisible() && m_titleColumn == column) {
         painter.fillRect(inner, qcolor(brush));
-        const QPixmap& glyph = m_titleMode == TitleBoxMode::Filter ? m_filterGlyph : m_searchGlyph;
-        painter.drawPixmap(inner.left() + 1, rect.top() + std::max(0, (rect.height() - glyph.height()) / 2), glyph);
+        const QPixmap& mark = glyph(m_titleMode == TitleBoxMode::Filter);
+        painter.drawPixmap(inner.left() + 1, rect.top() + std::max(0, (rect.height() - mark.height()) / 2), mark);
     }
     drawSortMark(painter, rect, column);
 }

@@ -124,8 +124,8 @@ public:
     void HorizontalScrolled() override;
     void Loaded() override;
 
-    const QPixmap& SearchGlyph() const { return m_searchGlyph; }
-    const QPixmap& FilterGlyph() const { return m_filterGlyph; }
+    const QPixmap& SearchGlyph() const;
+    const QPixmap& FilterGlyph() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -154,7 +154,5 @@ private:
     QLineEdit* m_titleEdit = nullptr;
     TitleBoxMode m_titleMode = TitleBoxMode::Search;
     int m_titleColumn = -1;
-    QPixmap m_searchGlyph;
-    QPixmap m_filterGlyph;
     QPoint m_downPoint{-1, -1};
 };
