@@ -907,14 +907,17 @@ int TDBGrid::ColumnAtPos(const QPoint& gridPos) const
 
 void TDBGrid::drawFrame(QPainter& painter, const QRect& r, TColor highlight, TColor shadow)
 {
-    painter.save();
-    painter.setPen(toQColor(ColorToRGB(highlight)));
-    painter.drawLine(r.left(), r.bottom(), r.left(), r.top());
-    painter.drawLine(r.left(), r.top(), r.right(), r.top());
-    painter.setPen(toQColor(ColorToRGB(shadow)));
-    painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    painter.drawLine(r.right(), r.bottom(), r.right(), r.top());
-    painter.restore();
+    // One-pixel solid fills rather than lines: the same pixels for a
+    // fraction of the cost, and the painter's pen is left alone. The shadow
+    // goes on top at the two corners where the edges meet.
+    if (r.isEmpty())
+        return;
+    const QColor hi = toQColor(ColorToRGB(highlight));
+    const QColor sh = toQColor(ColorToRGB(shadow));
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), hi);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), hi);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), sh);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), sh);
 }
 
 void TDBGrid::DrawCellText(QPainter& painter, const QRect& rect, TAlignment alignment, const QString& text, int dx,
