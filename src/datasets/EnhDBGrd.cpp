@@ -102,14 +102,23 @@ QColor qcolor(TColor c) { return toQColor(ColorToRGB(c)); }
 
 TEnhDBGrid::TEnhDBGrid(TComponent* owner) : TDBGrid(owner)
 {
-    m_titleEdit = new QLineEdit(this);
-    m_titleEdit->setObjectName(QStringLiteral("TitleEdit"));
-    m_titleEdit->hide();
-    m_titleEdit->installEventFilter(this);
-    connect(m_titleEdit, &QLineEdit::textChanged, this, [this] { TitleSearchChange(); });
 }
 
 TEnhDBGrid::~TEnhDBGrid() = default;
+
+// Made when first asked for: most grids never open it.
+QLineEdit* TEnhDBGrid::TitleEdit() const
+{
+    if (!m_titleEdit) {
+        auto* self = const_cast<TEnhDBGrid*>(this);
+        m_titleEdit = new QLineEdit(self);
+        m_titleEdit->setObjectName(QStringLiteral("TitleEdit"));
+        m_titleEdit->hide();
+        m_titleEdit->installEventFilter(self);
+        connect(m_titleEdit, &QLineEdit::textChanged, self, [self] { self->TitleSearchChange(); });
+    }
+    return m_titleEdit;
+}
 
 const QPixmap& TEnhDBGrid::SearchGlyph() const { return glyph(false); }
 const QPixmap& TEnhDBGrid::FilterGlyph() const { return glyph(true); }
@@ -276,7 +285,7 @@ void TEnhDBGrid::DrawTitleCell(QPainter& painter, const QRect& rect, int column)
     painter.setPen(qcolor(c->Title()->Font()->Color()));
     const QString caption = shortenedCaption(c->Title()->Caption(), QFontMetrics(font), rect.width() - 14);
     DrawCellText(painter, inner, c->Title()->Alignment(), caption, 0, 0);
-    if (m_titleEdit->isVisible() && m_titleColumn == column) {
+    if (m_titleEdit && m_titleEdit->isVisible() && m_titleColumn == column) {
         painter.fillRect(inner, qcolor(brush));
         const QPixmap& mark = glyph(m_titleMode == TitleBoxMode::Filter);
         painter.drawPixmap(inner.left() + 1, rect.top() + std::max(0, (rect.height() - mark.height()) / 2), mark);
@@ -420,9 +429,10 @@ void TEnhDBGrid::TitleMouseUp(int column, const QPoint& pos, Qt::MouseButton but
 void TEnhDBGrid::OpenTitleEdit(int column, TitleBoxMode mode)
 {
     HideTitleEdit();
+    QLineEdit* edit = TitleEdit();
     if (m_titleColumn != column) {
-        const QSignalBlocker block(m_titleEdit);
-        m_titleEdit->clear();
+        const QSignalBlocker block(edit);
+        edit->clear();
     }
     m_titleColumn = column;
     m_titleMode = mode;
@@ -518,7 +528,7 @@ void TEnhDBGrid::ColWidthsChanged()
 
 void TEnhDBGrid::TitleSearchChange()
 {
-    if (m_titleMode != TitleBoxMode::Search || !m_titleEdit->isVisible())
+    if (m_titleMode != TitleBoxMode::Search || !m_titleEdit || !m_titleEdit->isVisible())
         return;
     TDataSet* ds = DataSet();
     TField* field = ColumnField(m_titleColumn);
@@ -560,7 +570,7 @@ void TEnhDBGrid::applyTitleFilter()
     const bool oldFiltered = ds->Filtered();
     try {
         ds->SetFiltered(false);
-        const QString text = m_titleEdit->text().trimmed();
+        const QString text = TitleEdit()->text().trimmed();
         if (text.size() < 2 || !QStringLiteral("<=>").contains(text[0]))
             return;
         int opLength = 1;

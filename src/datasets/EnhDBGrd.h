@@ -97,7 +97,7 @@ public:
     int GetColumnSort(int column, bool& descending) const;
 
     // --- The title box ---
-    QLineEdit* TitleEdit() const { return m_titleEdit; }
+    QLineEdit* TitleEdit() const;
     TitleBoxMode TitleMode() const { return m_titleMode; }
     int TitleEditColumn() const { return m_titleColumn; }
     // Opens the box over a column's title (what a click on the title does).
@@ -151,7 +151,7 @@ private:
     QByteArray m_designLayout;
     QByteArray m_previousLayout;
     bool m_created = false;
-    QLineEdit* m_titleEdit = nullptr;
+    mutable QLineEdit* m_titleEdit = nullptr;
     TitleBoxMode m_titleMode = TitleBoxMode::Search;
     int m_titleColumn = -1;
     QPoint m_downPoint{-1, -1};
