@@ -26,7 +26,8 @@ TGridView::TGridView(TDBGrid* grid, bool frozen) : QTableView(grid), m_grid(grid
     setModel(grid->gridModel());
     setItemDelegate(new TGridDelegate(grid, frozen, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBar(new TGridScrollBar(Qt::Horizontal, this));
+    if (!frozen)
+        setHorizontalScrollBar(new TGridScrollBar(Qt::Horizontal, this));
     setHorizontalScrollBarPolicy(frozen ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
