@@ -20,6 +20,7 @@
 // /tmp/quarvel-gridbench-cache.
 //
 //   bench_dataset_windows [--winbench_no_10m] [benchmark options]
+//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
 
 #include "BenchWindows.h"
 #include "InterleavedArgs.h"
@@ -279,8 +280,8 @@ int main(int argc, char** argv)
         if (size.file.isEmpty())
             return 1;
     measureScreen(sizes().front().file);
-    registerCases(links, qEnvironmentVariableIntValue("QV_REPS") > 0 ? qEnvironmentVariableIntValue("QV_REPS") : 9);
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), 9);
+    registerCases(links, benchratio::benchRepetitions());
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions());
     benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
         return 1;
