@@ -16,6 +16,7 @@
 // /tmp/quarvel-gridbench-cache for later runs.
 //
 //   bench_grid [--grid_no_10m] [benchmark options]
+//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
 
 #include "ChildRun.h"
 #include "InterleavedArgs.h"
@@ -394,8 +395,8 @@ int main(int argc, char** argv)
         warm.firstScreen();
         g_pageRows = warm.grid->VisibleRowCount();
     }
-    registerCases(9);
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), 9);
+    registerCases(benchratio::benchRepetitions());
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions());
     benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
         return 1;

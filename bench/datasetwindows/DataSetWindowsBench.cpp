@@ -8,8 +8,8 @@
 //   Neither side paints between steps.
 // - First screen: a table window over 1,000,000 and 10,000,000 rows is made,
 //   laid out, opened and its first screen painted, then closed; the raw side
-//   opens the database, reads the same screen of rows and paints their
-//   texts. For reference, the same window without its rows shows what the
+//   opens the database, lays out a window of the same size with a plain
+//   table view, reads the same screen of rows into it, paints and closes. For reference, the same window without its rows shows what the
 //   window itself costs. Peak memory of both, in a fresh child process per
 //   case, as growth over a baseline taken just before it.
 //
@@ -20,6 +20,7 @@
 // /tmp/quarvel-gridbench-cache.
 //
 //   bench_dataset_windows [--winbench_no_10m] [benchmark options]
+//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
 
 #include "BenchWindows.h"
 #include "InterleavedArgs.h"
@@ -69,8 +70,6 @@ QString linkTables()
 
 // The screen the window shows, for the raw side to read and paint the same.
 int g_pageRows = 0;
-int g_columnWidth = 0;
-QSize g_gridSize;
 
 // --- Following a master ---------------------------------------------------------
 
@@ -136,8 +135,8 @@ void windowWithoutData(benchmark::State& state, const QString& file)
 void rawFirstScreen(benchmark::State& state, const QString& file)
 {
     for (auto _ : state) {
-        RawFirstScreen raw(file, g_gridSize.width(), g_gridSize.height());
-        raw.show(g_pageRows, g_columnWidth);
+        RawFirstScreen raw(file, kWidth, kHeight);
+        raw.show(g_pageRows);
         if (raw.rowsRead() != g_pageRows)
             return state.SkipWithError("the raw side read too few rows");
     }
@@ -149,11 +148,7 @@ void measureScreen(const QString& file)
 {
     TableWindow w(file, kWidth, kHeight);
     w.firstScreen();
-    TEnhDBGrid* grid = w.window->EnhDBGrid();
-    g_pageRows = grid->VisibleRowCount();
-    g_gridSize = grid->mainView()->viewport()->size();
-    const int columns = grid->mainView()->model() ? grid->mainView()->model()->columnCount() : 0;
-    g_columnWidth = columns > 0 ? g_gridSize.width() / columns : 100;
+    g_pageRows = w.window->EnhDBGrid()->VisibleRowCount();
 }
 
 // --- Peak memory in a fresh child process -------------------------------------------
@@ -166,8 +161,8 @@ int memoryChild(const QString& file, const QString& who)
         TableWindow w(file, kWidth, kHeight);
         w.firstScreen();
     } else {
-        RawFirstScreen raw(file, g_gridSize.width(), g_gridSize.height());
-        raw.show(g_pageRows, g_columnWidth);
+        RawFirstScreen raw(file, kWidth, kHeight);
+        raw.show(g_pageRows);
     }
     benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
     return 0;
@@ -285,8 +280,8 @@ int main(int argc, char** argv)
         if (size.file.isEmpty())
             return 1;
     measureScreen(sizes().front().file);
-    registerCases(links, 9);
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), 9);
+    registerCases(links, benchratio::benchRepetitions());
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions());
     benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
         return 1;

@@ -1,7 +1,6 @@
 #include "RawSqlite.h"
 
-#include <QImage>
-#include <QPainter>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 const char* const kMasterSql = "SELECT * FROM MASTERS ORDER BY MASTER_ID";
@@ -61,33 +60,40 @@ int RawMasterDetail::readDetails(sqlite3_stmt* stmt)
 }
 
 RawFirstScreen::RawFirstScreen(const QString& file, int width, int height)
-    : m_width(width)
-    , m_height(height)
 {
     sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_prepare_v2(m_db, kItemsSql, -1, &m_stmt, nullptr);
+    const int columns = m_stmt ? sqlite3_column_count(m_stmt) : 0;
+    m_model = std::make_unique<QStandardItemModel>(0, columns);
+    QStringList titles;
+    for (int c = 0; c < columns; ++c)
+        titles << QString::fromUtf8(sqlite3_column_name(m_stmt, c));
+    m_model->setHorizontalHeaderLabels(titles);
+    m_view = std::make_unique<QTableView>();
+    m_view->setGeometry(0, 0, width, height);
+    m_view->setModel(m_model.get());
 }
 
 RawFirstScreen::~RawFirstScreen()
 {
+    m_view.reset();
+    m_model.reset();
     sqlite3_finalize(m_stmt);
     sqlite3_close(m_db);
 }
 
-void RawFirstScreen::show(int pageRows, int columnWidth)
+void RawFirstScreen::show(int pageRows)
 {
+    m_view->show();
     m_screen.clear();
     while (int(m_screen.size()) < pageRows && m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW) {
         m_screen.emplace_back();
         ReadRowTexts(m_stmt, m_screen.back());
     }
-    QImage image(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&image);
-    p.fillRect(image.rect(), Qt::white);
-    const int rowHeight = p.fontMetrics().height() + 4;
+    m_model->setRowCount(int(m_screen.size()));
     for (size_t r = 0; r < m_screen.size(); ++r)
         for (size_t c = 0; c < m_screen[r].size(); ++c)
-            p.drawText(QRect(12 + int(c) * columnWidth, int(r) * rowHeight + 20, columnWidth - 2, rowHeight),
-                       Qt::AlignVCenter, QString::fromUtf8(m_screen[r][c].c_str()));
-    benchmark::DoNotOptimize(image.constBits());
+            m_model->setItem(int(r), int(c), new QStandardItem(QString::fromUtf8(m_screen[r][c].c_str())));
+    QApplication::processEvents();
+    m_view->viewport()->repaint();
 }

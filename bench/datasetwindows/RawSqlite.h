@@ -3,8 +3,11 @@
 // statements prepared once and bound per step, rows read as the texts a
 // grid shows.
 
+#include <QStandardItemModel>
 #include <QString>
+#include <QTableView>
 #include <sqlite3.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,21 +38,24 @@ private:
     bool m_ok = false;
 };
 
-// Opens the query of ITEMS in ID order, reads a screen of rows and paints
-// their texts in cells of a width x height image.
+// The peer of a table window's first screen at a Qt program's best
+// practice: opens the database and the query of ITEMS in ID order, lays out
+// a window of the same size holding a plain table view over a small item
+// model, reads a screen of rows into it and paints; the destructor closes
+// the window and the database.
 class RawFirstScreen {
 public:
     RawFirstScreen(const QString& file, int width, int height);
     ~RawFirstScreen();
-    void show(int pageRows, int columnWidth);
+    void show(int pageRows);
     int rowsRead() const { return int(m_screen.size()); }
 
 private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
-    int m_width;
-    int m_height;
     std::vector<std::vector<std::string>> m_screen;
+    std::unique_ptr<QStandardItemModel> m_model;
+    std::unique_ptr<QTableView> m_view;
 };
 
 extern const char* const kMasterSql;

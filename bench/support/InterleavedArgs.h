@@ -5,6 +5,7 @@
 // and only the aggregates are shown. Options given on the command line
 // come after these and win.
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,5 +34,14 @@ private:
     std::vector<char*> m_args;
     int m_argc = 0;
 };
+
+// Repetitions of each case: `fallback`, or QV_BENCH_REPETITIONS when it
+// is set (many repetitions of one case make a steadier profile).
+inline int benchRepetitions(int fallback = 9)
+{
+    const char* set = std::getenv("QV_BENCH_REPETITIONS");
+    const int n = set ? std::atoi(set) : 0;
+    return n > 0 ? n : fallback;
+}
 
 } // namespace benchratio

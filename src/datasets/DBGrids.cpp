@@ -453,7 +453,7 @@ TDBGrid::TDBGrid(TComponent* owner) : TQtControl<QFrame, TWinControl>(owner), m_
     m_model = new GridWindowModel(m_source, this);
     m_frozen = new TGridView(this, true);
     m_main = new TGridView(this, false);
-    m_vbar = new QScrollBar(Qt::Vertical, this);
+    m_vbar = new TGridScrollBar(Qt::Vertical, this);
     m_vbar->setObjectName(QStringLiteral("RowScrollBar"));
     m_vbar->setRange(0, 0);
     auto* layout = new QHBoxLayout(this);
@@ -918,30 +918,40 @@ int TDBGrid::ColumnAtPos(const QPoint& gridPos) const
 
 void TDBGrid::drawFrame(QPainter& painter, const QRect& r, TColor highlight, TColor shadow)
 {
-    painter.save();
-    painter.setPen(toQColor(ColorToRGB(highlight)));
-    painter.drawLine(r.left(), r.bottom(), r.left(), r.top());
-    painter.drawLine(r.left(), r.top(), r.right(), r.top());
-    painter.setPen(toQColor(ColorToRGB(shadow)));
-    painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-    painter.drawLine(r.right(), r.bottom(), r.right(), r.top());
-    painter.restore();
+    // One-pixel solid fills rather than lines: the same pixels for a
+    // fraction of the cost, and the painter's pen is left alone. The shadow
+    // goes on top at the two corners where the edges meet.
+    if (r.isEmpty())
+        return;
+    const QColor hi = toQColor(ColorToRGB(highlight));
+    const QColor sh = toQColor(ColorToRGB(shadow));
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), hi);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), hi);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), sh);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), sh);
 }
 
 void TDBGrid::DrawCellText(QPainter& painter, const QRect& rect, TAlignment alignment, const QString& text, int dx,
                            int dy) const
 {
-    painter.save();
-    painter.setClipRect(rect);
-    const QFontMetrics fm = painter.fontMetrics();
-    const int width = fm.horizontalAdvance(text);
-    int x = rect.left() + dx;
-    if (alignment == taRightJustify)
-        x = rect.right() - width - 3;
-    else if (alignment == taCenter)
-        x = rect.left() + rect.width() / 2 - width / 2;
-    painter.drawText(QPoint(x, rect.top() + dy + fm.ascent()), text);
-    painter.restore();
+    if (text.isEmpty())
+        return;
+    // One layout of the text places and draws it (measuring it first would
+    // shape it twice); it is clipped to the cell only when it overflows.
+    QRect box(rect.left() + dx, rect.top() + dy, rect.width() - dx, rect.height() - dy);
+    int flags = Qt::AlignTop | Qt::TextSingleLine;
+    if (alignment == taRightJustify) {
+        box.setLeft(rect.left());
+        box.setRight(rect.right() - 4);
+        flags |= Qt::AlignRight;
+    } else if (alignment == taCenter) {
+        box.setLeft(rect.left());
+        box.setRight(rect.right());
+        flags |= Qt::AlignHCenter;
+    } else {
+        flags |= Qt::AlignLeft;
+    }
+    painter.drawText(box, flags, text);
 }
 
 void TDBGrid::DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, qint64 row, int column, bool frozen)

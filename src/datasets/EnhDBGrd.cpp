@@ -61,7 +61,7 @@ private:
     qint64 m_row;
 };
 
-QPixmap makeGlyph(bool filter)
+QPixmap drawGlyph(bool filter)
 {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -88,22 +88,40 @@ QPixmap makeGlyph(bool filter)
     return pm;
 }
 
+// The two glyphs are the same for every grid: drawn once, when first shown.
+const QPixmap& glyph(bool filter)
+{
+    static const QPixmap search = drawGlyph(false);
+    static const QPixmap funnel = drawGlyph(true);
+    return filter ? funnel : search;
+}
+
 QColor qcolor(TColor c) { return toQColor(ColorToRGB(c)); }
 
 } // namespace
 
 TEnhDBGrid::TEnhDBGrid(TComponent* owner) : TDBGrid(owner)
 {
-    m_searchGlyph = makeGlyph(false);
-    m_filterGlyph = makeGlyph(true);
-    m_titleEdit = new QLineEdit(this);
-    m_titleEdit->setObjectName(QStringLiteral("TitleEdit"));
-    m_titleEdit->hide();
-    m_titleEdit->installEventFilter(this);
-    connect(m_titleEdit, &QLineEdit::textChanged, this, [this] { TitleSearchChange(); });
 }
 
 TEnhDBGrid::~TEnhDBGrid() = default;
+
+// Made when first asked for: most grids never open it.
+QLineEdit* TEnhDBGrid::TitleEdit() const
+{
+    if (!m_titleEdit) {
+        auto* self = const_cast<TEnhDBGrid*>(this);
+        m_titleEdit = new QLineEdit(self);
+        m_titleEdit->setObjectName(QStringLiteral("TitleEdit"));
+        m_titleEdit->hide();
+        m_titleEdit->installEventFilter(self);
+        connect(m_titleEdit, &QLineEdit::textChanged, self, [self] { self->TitleSearchChange(); });
+    }
+    return m_titleEdit;
+}
+
+const QPixmap& TEnhDBGrid::SearchGlyph() const { return glyph(false); }
+const QPixmap& TEnhDBGrid::FilterGlyph() const { return glyph(true); }
 
 // --- Properties ----------------------------------------------------------------
 
@@ -267,10 +285,10 @@ void TEnhDBGrid::DrawTitleCell(QPainter& painter, const QRect& rect, int column)
     painter.setPen(qcolor(c->Title()->Font()->Color()));
     const QString caption = shortenedCaption(c->Title()->Caption(), QFontMetrics(font), rect.width() - 14);
     DrawCellText(painter, inner, c->Title()->Alignment(), caption, 0, 0);
-    if (m_titleEdit->isVisible() && m_titleColumn == column) {
+    if (m_titleEdit && m_titleEdit->isVisible() && m_titleColumn == column) {
         painter.fillRect(inner, qcolor(brush));
-        const QPixmap& glyph = m_titleMode == TitleBoxMode::Filter ? m_filterGlyph : m_searchGlyph;
-        painter.drawPixmap(inner.left() + 1, rect.top() + std::max(0, (rect.height() - glyph.height()) / 2), glyph);
+        const QPixmap& mark = glyph(m_titleMode == TitleBoxMode::Filter);
+        painter.drawPixmap(inner.left() + 1, rect.top() + std::max(0, (rect.height() - mark.height()) / 2), mark);
     }
     drawSortMark(painter, rect, column);
 }
@@ -411,9 +429,10 @@ void TEnhDBGrid::TitleMouseUp(int column, const QPoint& pos, Qt::MouseButton but
 void TEnhDBGrid::OpenTitleEdit(int column, TitleBoxMode mode)
 {
     HideTitleEdit();
+    QLineEdit* edit = TitleEdit();
     if (m_titleColumn != column) {
-        const QSignalBlocker block(m_titleEdit);
-        m_titleEdit->clear();
+        const QSignalBlocker block(edit);
+        edit->clear();
     }
     m_titleColumn = column;
     m_titleMode = mode;
@@ -509,7 +528,7 @@ void TEnhDBGrid::ColWidthsChanged()
 
 void TEnhDBGrid::TitleSearchChange()
 {
-    if (m_titleMode != TitleBoxMode::Search || !m_titleEdit->isVisible())
+    if (m_titleMode != TitleBoxMode::Search || !m_titleEdit || !m_titleEdit->isVisible())
         return;
     TDataSet* ds = DataSet();
     TField* field = ColumnField(m_titleColumn);
@@ -551,7 +570,7 @@ void TEnhDBGrid::applyTitleFilter()
     const bool oldFiltered = ds->Filtered();
     try {
         ds->SetFiltered(false);
-        const QString text = m_titleEdit->text().trimmed();
+        const QString text = TitleEdit()->text().trimmed();
         if (text.size() < 2 || !QStringLiteral("<=>").contains(text[0]))
             return;
         int opLength = 1;

@@ -97,7 +97,7 @@ public:
     int GetColumnSort(int column, bool& descending) const;
 
     // --- The title box ---
-    QLineEdit* TitleEdit() const { return m_titleEdit; }
+    QLineEdit* TitleEdit() const;
     TitleBoxMode TitleMode() const { return m_titleMode; }
     int TitleEditColumn() const { return m_titleColumn; }
     // Opens the box over a column's title (what a click on the title does).
@@ -124,8 +124,8 @@ public:
     void HorizontalScrolled() override;
     void Loaded() override;
 
-    const QPixmap& SearchGlyph() const { return m_searchGlyph; }
-    const QPixmap& FilterGlyph() const { return m_filterGlyph; }
+    const QPixmap& SearchGlyph() const;
+    const QPixmap& FilterGlyph() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -151,10 +151,8 @@ private:
     QByteArray m_designLayout;
     QByteArray m_previousLayout;
     bool m_created = false;
-    QLineEdit* m_titleEdit = nullptr;
+    mutable QLineEdit* m_titleEdit = nullptr;
     TitleBoxMode m_titleMode = TitleBoxMode::Search;
     int m_titleColumn = -1;
-    QPixmap m_searchGlyph;
-    QPixmap m_filterGlyph;
     QPoint m_downPoint{-1, -1};
 };

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 // --- TGridView ---------------------------------------------------------------
@@ -27,6 +28,8 @@ TGridView::TGridView(TDBGrid* grid, bool frozen) : QTableView(grid), m_grid(grid
     setModel(grid->gridModel());
     setItemDelegate(new TGridDelegate(grid, frozen, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (!frozen)
+        setHorizontalScrollBar(new TGridScrollBar(Qt::Horizontal, this));
     setHorizontalScrollBarPolicy(frozen ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -285,4 +288,89 @@ bool TGridDelegate::eventFilter(QObject* watched, QEvent* event)
         return (f4 || altDown) && openPickList();
     }
     return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+// --- TGridScrollBar -----------------------------------------------------------------
+
+TGridScrollBar::TGridScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+namespace {
+
+void drawBevel(QPainter& p, const QRect& r, const QPalette& pal, bool sunken)
+{
+    if (r.isEmpty())
+        return;
+    p.fillRect(r, pal.color(QPalette::Button));
+    p.setPen(pal.color(sunken ? QPalette::Dark : QPalette::Light));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(pal.color(sunken ? QPalette::Light : QPalette::Dark));
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+// A small solid triangle pointing along the bar (`forward`: right or down).
+void drawArrow(QPainter& p, const QRect& r, Qt::Orientation orientation, bool forward, const QColor& color)
+{
+    if (r.width() < 6 || r.height() < 6)
+        return;
+    const QPoint c = r.center();
+    const int s = std::max(2, std::min(r.width(), r.height()) / 4);
+    QPoint points[3];
+    if (orientation == Qt::Vertical) {
+        const int d = forward ? 1 : -1;
+        points[0] = QPoint(c.x() - s, c.y() - d * s / 2);
+        points[1] = QPoint(c.x() + s, c.y() - d * s / 2);
+        points[2] = QPoint(c.x(), c.y() + d * (s + 1) / 2);
+    } else {
+        const int d = forward ? 1 : -1;
+        points[0] = QPoint(c.x() - d * s / 2, c.y() - s);
+        points[1] = QPoint(c.x() - d * s / 2, c.y() + s);
+        points[2] = QPoint(c.x() + d * (s + 1) / 2, c.y());
+    }
+    p.setPen(color);
+    p.setBrush(color);
+    p.drawPolygon(points, 3);
+}
+
+} // namespace
+
+void TGridScrollBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    const QPalette& pal = palette();
+    auto area = [&](QStyle::SubControl control) {
+        return style()->subControlRect(QStyle::CC_ScrollBar, &opt, control, this);
+    };
+    const bool active = isEnabled() && maximum() > minimum();
+    p.fillRect(rect(), pal.color(QPalette::Midlight));
+    if (m_pressed == QStyle::SC_ScrollBarAddPage || m_pressed == QStyle::SC_ScrollBarSubPage)
+        p.fillRect(area(m_pressed), pal.color(QPalette::Mid));
+    const QColor arrow = pal.color(active ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    const QStyle::SubControl lines[2] = {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine};
+    for (QStyle::SubControl line : lines) {
+        const QRect r = area(line);
+        drawBevel(p, r, pal, m_pressed == line);
+        drawArrow(p, r, orientation(), line == QStyle::SC_ScrollBarAddLine, arrow);
+    }
+    if (active)
+        drawBevel(p, area(QStyle::SC_ScrollBarSlider), pal, false);
+}
+
+void TGridScrollBar::mousePressEvent(QMouseEvent* e)
+{
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    m_pressed = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, e->position().toPoint(), this);
+    QScrollBar::mousePressEvent(e);
+    update();
+}
+
+void TGridScrollBar::mouseReleaseEvent(QMouseEvent* e)
+{
+    m_pressed = QStyle::SC_None;
+    QScrollBar::mouseReleaseEvent(e);
+    update();
 }

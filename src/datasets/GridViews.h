@@ -4,6 +4,8 @@
 // through the grid's drawing steps and hand mouse and keys to the grid.
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -83,4 +85,21 @@ private:
 
     TDBGrid* m_grid;
     bool m_frozen;
+};
+
+// The grid's scroll bars, drawn flat in the button colours with solid
+// fills: the style's gradients cost more than the whole screen of cells.
+// Geometry and mouse handling stay the style's.
+class TGridScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    TGridScrollBar(Qt::Orientation orientation, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QStyle::SubControl m_pressed = QStyle::SC_None;
 };
