@@ -30,7 +30,8 @@ public:
     CsvOut() { m_buffer.reserve(Flush + 4096); }
     ~CsvOut() { flush(); }
     // A value as the shell's csv mode writes it: in double quotes (inner
-    // quotes doubled) only when it holds a comma, a quote or a line break.
+    // quotes doubled) when it holds a comma, a quote, a blank or control
+    // character, or anything beyond ASCII.
     void value(const QString& text, bool last)
     {
         const qsizetype n = text.size();
@@ -39,7 +40,7 @@ public:
         bool ascii = true;
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t u = c[i].unicode();
-            quote = quote || u == u',' || u == u'"' || u == u'\n' || u == u'\r';
+            quote = quote || u <= u' ' || u == u',' || u == u'"' || u >= 0x7f;
             ascii = ascii && u < 0x80;
         }
         if (quote)
@@ -58,7 +59,6 @@ public:
         if (quote)
             m_buffer.push_back('"');
         if (last) {
-            m_buffer.push_back('\r');
             m_buffer.push_back('\n');
             if (m_buffer.size() >= Flush)
                 flush();

@@ -20,7 +20,7 @@ int DatasetFullRead(const QString& file);
 int RawFullRead(const QString& file);
 // Every field's DisplayText (what the grid shows) of every row, written to
 // standard output as comma-separated lines the way the sqlite3 shell's
-// -csv mode writes them (CRLF line ends, quotes only where needed).
+// -csv mode writes them (a line a row, quotes where the shell puts them).
 int DatasetDisplayCsv(const QString& file);
 
 } // namespace coldread

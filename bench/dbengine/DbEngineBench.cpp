@@ -7,7 +7,7 @@
 //   is a fresh process on both sides (ColdReads.h), timed inside it from
 //   open to close, so no memory warmed by an earlier run helps;
 // - every field's display text of all rows written out as comma-separated
-//   lines, beside the sqlite3 shell's -csv output of the same query (target:
+//   lines (quoted as the shell quotes), beside the sqlite3 shell's -csv output of the same query (target:
 //   at most 1.5x). Both are whole processes writing to /dev/null, timed
 //   from start to exit by this program;
 // - the same full read on PostgreSQL beside raw libpq at its best: single-
