@@ -87,30 +87,38 @@ private:
 
 } // namespace
 
+// The query of every case opened on the file through a dataset, with its
+// fields taken once (as a caller reading many rows takes them).
+struct OpenQuery {
+    explicit OpenQuery(const QString& file) : db(OpenSqliteDatabase(QStringLiteral("COLD"), file))
+    {
+        q.SetDatabaseName(QStringLiteral("COLD"));
+        q.SQL()->SetText(Sql());
+        q.Open();
+        for (int i = 0; i < q.FieldCount(); ++i)
+            fields.push_back(q.Fields(i));
+    }
+    ~OpenQuery() { q.Close(); }
+    std::unique_ptr<TDatabase> db;
+    TQuery q;
+    std::vector<TField*> fields;
+};
+
 int DatasetFullRead(const QString& file)
 {
     QElapsedTimer timer;
     timer.start();
-    auto db = OpenSqliteDatabase(QStringLiteral("COLD"), file);
     qint64 rows = 0;
     {
-        TQuery q;
-        q.SetDatabaseName(QStringLiteral("COLD"));
-        q.SQL()->SetText(Sql());
-        q.Open();
-        std::vector<TField*> fields;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            fields.push_back(q.Fields(i));
-        for (; !q.Eof(); ++rows) {
-            for (TField* f : fields) {
+        OpenQuery open(file);
+        for (; !open.q.Eof(); ++rows) {
+            for (TField* f : open.fields) {
                 Variant v = f->Value();
                 benchmark::DoNotOptimize(v);
             }
-            q.Next();
+            open.q.Next();
         }
-        q.Close();
     }
-    db.reset();
     printFigures(timer, rows);
     return 0;
 }
@@ -144,21 +152,13 @@ int RawFullRead(const QString& file)
 
 int DatasetDisplayCsv(const QString& file)
 {
-    auto db = OpenSqliteDatabase(QStringLiteral("COLD"), file);
-    TQuery q;
-    q.SetDatabaseName(QStringLiteral("COLD"));
-    q.SQL()->SetText(Sql());
-    q.Open();
-    std::vector<TField*> fields;
-    for (int i = 0; i < q.FieldCount(); ++i)
-        fields.push_back(q.Fields(i));
+    OpenQuery open(file);
     CsvOut out;
-    const size_t n = fields.size();
-    for (; !q.Eof(); q.Next())
+    const size_t n = open.fields.size();
+    for (; !open.q.Eof(); open.q.Next())
         for (size_t i = 0; i < n; ++i)
-            out.value(fields[i]->DisplayText(), i + 1 == n);
+            out.value(open.fields[i]->DisplayText(), i + 1 == n);
     out.flush();
-    q.Close();
     return 0;
 }
 
