@@ -1,28 +1,36 @@
-// Benchmarks of the database engine layer beside the raw C APIs, measured
-// in the same run:
+// Benchmarks of the database engine layer beside the raw C APIs and the
+// sqlite3 shell, measured in the same run:
 // - open a query over a 1,000,000-row SQLite table and read its first 100
 //   rows, beside sqlite3 prepare and step (target: at most 2x);
 // - read all 1,000,000 rows through the dataset (Next and every field's
-//   value), beside a raw sqlite3 step loop (target: at most 1.5x);
-// - the same full read on PostgreSQL beside raw libpq (target: 1.5x);
+//   value), beside a raw sqlite3 step loop (target: at most 1.3x). Each run
+//   is a fresh process on both sides (ColdReads.h), timed inside it from
+//   open to close, so no memory warmed by an earlier run helps;
+// - every field's display text of all rows written out as comma-separated
+//   lines (quoted as the shell quotes), beside the sqlite3 shell's -csv output of the same query (target:
+//   at most 1.5x). Both are whole processes writing to /dev/null, timed
+//   from start to exit by this program;
+// - the same full read on PostgreSQL beside raw libpq at its best: single-
+//   row mode, and a cursor fetched in pieces of the driver's largest piece
+//   with the next piece asked for before the one in hand is read; the ratio
+//   is against the faster (target: at most 1.3x). Both read binary results,
+//   as the driver does for these column types.
 // The raw SQLite peer opens its connection as the driver does (no
 // per-connection mutex) and reads every column in its own C type: the two
 // integers, the double, and each text's bytes and length. The dataset side
 // hands out a Variant per field: texts as QStrings, the DATE column parsed
-// into a date-time. For reference only (no target), a second raw loop also
-// makes a QString of each text, as this program's callers of a raw loop
-// would need.
-
+// into a date-time.
 // - peak memory of opening and reading the first 100 rows, measured in a
 //   child process, for 1,000,000 rows and, with --dbengine_10m, for
 //   10,000,000 rows (generating that table takes a while).
 // The PostgreSQL part starts a private server; --dbengine_no_pg skips it.
-// --dbengine_rows=N makes smaller tables, for profiling runs (valgrind
-// --tool=callgrind --collect-atstart=no --toggle-collect='*BM_Dataset_FullRead*'
-// counts the instructions of one benchmark).
-// The machine may be shared: --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true gives ratios of medians.
+// --dbengine_rows=N makes smaller tables, for profiling runs. Repetitions
+// are interleaved in random order and ratios are of medians (9 by default;
+// --benchmark_repetitions=N changes it).
 
+#include "ChildRun.h"
+#include "ColdReads.h"
+#include "InterleavedArgs.h"
 #include "SqliteScript.h"
 #include "PrivatePgServer.h"
 
@@ -30,6 +38,7 @@
 #include "platform/dbengine/Query.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -53,7 +62,7 @@ qint64 g_rows = 1000000; // --dbengine_rows=N: a smaller table for profiling run
 PrivatePgServer g_pg{{QStringLiteral("b3nch-Pa55"), QStringLiteral("quarvel-pgbench"), QStringLiteral("-c shared_buffers=128MB")}};
 // Why PostgreSQL is not measured (empty when it is).
 QString g_pgFailure;
-const QString Sql = QStringLiteral("SELECT * FROM T ORDER BY ID");
+const QString Sql = coldread::Sql();
 
 void makeSqliteTable(const QString& path, qint64 rows)
 {
@@ -128,19 +137,6 @@ void rawReadRow(sqlite3_stmt* st)
     benchmark::DoNotOptimize(sqlite3_column_bytes(st, 5));
 }
 
-// rawReadRow, with a QString made of each text.
-void rawReadRowWithQStrings(sqlite3_stmt* st)
-{
-    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-    for (int column : {1, 2, 5}) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-        QString s = QString::fromUtf8(text, sqlite3_column_bytes(st, column));
-        benchmark::DoNotOptimize(s);
-    }
-    benchmark::DoNotOptimize(sqlite3_column_double(st, 3));
-    benchmark::DoNotOptimize(sqlite3_column_int64(st, 4));
-}
-
 // The raw peer's connection, opened the way the SQLITE driver opens its
 // own: without the per-connection mutex (the default serialized mode would
 // lock and unlock a mutex in every sqlite3_column_* call, a cost the
@@ -210,14 +206,66 @@ BENCHMARK(BM_Dataset_Open_First100)->Unit(benchmark::kMicrosecond);
 void BM_RawSqlite_Open_First100(benchmark::State& state) { rawBenchmark<rawReadRow>(state, 100); }
 BENCHMARK(BM_RawSqlite_Open_First100)->Unit(benchmark::kMicrosecond);
 
-void BM_Dataset_FullRead(benchmark::State& state) { datasetBenchmark(state, -1); }
-BENCHMARK(BM_Dataset_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A run in a fresh process: the child's own figure "seconds".
+void coldChildBenchmark(benchmark::State& state, const char* which)
+{
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const QMap<QString, double> f =
+            benchmem::ChildFigures({QStringLiteral("--dbengine_cold"), QString::fromLatin1(which), g_sqlite1m});
+        if (!f.contains(QStringLiteral("seconds")))
+            return state.SkipWithError("the child process failed");
+        state.SetIterationTime(f.value(QStringLiteral("seconds")));
+        rows = qint64(f.value(QStringLiteral("rows")));
+    }
+    state.counters["rows"] = double(rows);
+}
 
-void BM_RawSqlite_FullRead(benchmark::State& state) { rawBenchmark<rawReadRow>(state, -1); }
-BENCHMARK(BM_RawSqlite_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_Dataset_FullRead(benchmark::State& state) { coldChildBenchmark(state, "dataset"); }
+BENCHMARK(BM_Dataset_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-void BM_RawSqliteQString_FullRead(benchmark::State& state) { rawBenchmark<rawReadRowWithQStrings>(state, -1); }
-BENCHMARK(BM_RawSqliteQString_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_RawSqlite_FullRead(benchmark::State& state) { coldChildBenchmark(state, "raw"); }
+BENCHMARK(BM_RawSqlite_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// Wall time of a whole process, standard output to /dev/null.
+double processSeconds(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void displayCsvBenchmark(benchmark::State& state, const QString& program, const QStringList& args)
+{
+    for (auto _ : state) {
+        const double s = processSeconds(program, args);
+        if (s < 0)
+            return state.SkipWithError("the process failed");
+        state.SetIterationTime(s);
+    }
+}
+
+void BM_Dataset_DisplayCsv(benchmark::State& state)
+{
+    displayCsvBenchmark(state, QStringLiteral("/proc/self/exe"),
+                        {QStringLiteral("--dbengine_cold"), QStringLiteral("displaycsv"), g_sqlite1m});
+}
+BENCHMARK(BM_Dataset_DisplayCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_SqliteShell_Csv(benchmark::State& state)
+{
+    // -init /dev/null: no start-up file of the user's changes the output.
+    displayCsvBenchmark(state, QStringLiteral("sqlite3"),
+                        {QStringLiteral("-init"), QStringLiteral("/dev/null"), QStringLiteral("-csv"), g_sqlite1m,
+                         coldread::Sql()});
+}
+BENCHMARK(BM_SqliteShell_Csv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_Dataset_Pg_FullRead(benchmark::State& state)
 {
@@ -243,44 +291,96 @@ void BM_Dataset_Pg_FullRead(benchmark::State& state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_Dataset_Pg_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Dataset_Pg_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_RawLibpq_FullRead(benchmark::State& state)
+PGconn* rawPgConnection()
+{
+    QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=%2 password=%3")
+                              .arg(g_pg.port())
+                              .arg(PrivatePgServer::user(), g_pg.password())
+                              .toUtf8();
+    return PQconnectdb(conninfo.constData());
+}
+
+// Reads every column of one binary row in its own C type.
+void readPgRow(const PGresult* r, int i)
+{
+    benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 0)));
+    benchmark::DoNotOptimize(PQgetvalue(r, i, 1));
+    benchmark::DoNotOptimize(PQgetlength(r, i, 1));
+    benchmark::DoNotOptimize(PQgetvalue(r, i, 2));
+    benchmark::DoNotOptimize(PQgetlength(r, i, 2));
+    quint64 bits = qFromBigEndian<quint64>(PQgetvalue(r, i, 3));
+    double d;
+    std::memcpy(&d, &bits, 8);
+    benchmark::DoNotOptimize(d);
+    benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 4)));
+    benchmark::DoNotOptimize(PQgetisnull(r, i, 5));
+    benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 5)));
+}
+
+void BM_RawLibpq_SingleRow_FullRead(benchmark::State& state)
 {
     if (!g_pg.running()) {
         state.SkipWithError(("no PostgreSQL server: " + g_pgFailure).toUtf8().constData());
         return;
     }
-    QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=%2 password=%3")
-                              .arg(g_pg.port())
-                              .arg(PrivatePgServer::user(), g_pg.password())
-                              .toUtf8();
-    PGconn* conn = PQconnectdb(conninfo.constData());
+    PGconn* conn = rawPgConnection();
     qint64 rows = 0;
     for (auto _ : state) {
-        // The whole result in one binary answer: the fastest plain libpq read.
-        PGresult* r = PQexecParams(conn, "SELECT * FROM t ORDER BY id", 0, nullptr, nullptr, nullptr, nullptr, 1);
-        rows = PQntuples(r);
-        for (int i = 0; i < rows; ++i) {
-            benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 0)));
-            benchmark::DoNotOptimize(PQgetvalue(r, i, 1));
-            benchmark::DoNotOptimize(PQgetlength(r, i, 1));
-            benchmark::DoNotOptimize(PQgetvalue(r, i, 2));
-            benchmark::DoNotOptimize(PQgetlength(r, i, 2));
-            quint64 bits = qFromBigEndian<quint64>(PQgetvalue(r, i, 3));
-            double d;
-            std::memcpy(&d, &bits, 8);
-            benchmark::DoNotOptimize(d);
-            benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 4)));
-            benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 5)));
-            benchmark::DoNotOptimize(PQgetisnull(r, i, 5));
+        rows = 0;
+        PQsendQueryParams(conn, "SELECT * FROM t ORDER BY id", 0, nullptr, nullptr, nullptr, nullptr, 1);
+        PQsetSingleRowMode(conn);
+        while (PGresult* r = PQgetResult(conn)) {
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                readPgRow(r, 0);
+                ++rows;
+            }
+            PQclear(r);
         }
-        PQclear(r);
     }
     PQfinish(conn);
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_RawLibpq_FullRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RawLibpq_SingleRow_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RawLibpq_Cursor_FullRead(benchmark::State& state)
+{
+    if (!g_pg.running()) {
+        state.SkipWithError(("no PostgreSQL server: " + g_pgFailure).toUtf8().constData());
+        return;
+    }
+    PGconn* conn = rawPgConnection();
+    // The driver's largest piece.
+    const char* fetch = "FETCH FORWARD 20000 FROM raw_c";
+    qint64 rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        PQclear(PQexec(conn, "BEGIN READ ONLY"));
+        PQclear(PQexec(conn, "DECLARE raw_c NO SCROLL CURSOR FOR SELECT * FROM t ORDER BY id"));
+        PQsendQueryParams(conn, fetch, 0, nullptr, nullptr, nullptr, nullptr, 1);
+        for (;;) {
+            PGresult* r = PQgetResult(conn);
+            while (PGresult* extra = PQgetResult(conn))
+                PQclear(extra);
+            const int n = PQntuples(r);
+            // The server makes the next piece while this one is read.
+            if (n > 0)
+                PQsendQueryParams(conn, fetch, 0, nullptr, nullptr, nullptr, nullptr, 1);
+            for (int i = 0; i < n; ++i)
+                readPgRow(r, i);
+            rows += n;
+            PQclear(r);
+            if (n == 0)
+                break;
+        }
+        PQclear(PQexec(conn, "CLOSE raw_c"));
+        PQclear(PQexec(conn, "COMMIT"));
+    }
+    PQfinish(conn);
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_RawLibpq_Cursor_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 qint64 statusKb(const char* key)
 {
@@ -337,7 +437,7 @@ void BM_Memory_Open_First100(benchmark::State& state)
         kb = peakGrowthInChild(file, 100);
     state.counters["peak_growth_kB"] = double(kb);
 }
-BENCHMARK(BM_Memory_Open_First100)->Arg(1000000)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory_Open_First100)->Arg(1000000)->Arg(10000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 void BM_Memory_FullRead(benchmark::State& state)
 {
@@ -346,12 +446,10 @@ void BM_Memory_FullRead(benchmark::State& state)
         kb = peakGrowthInChild(g_sqlite1m, -1);
     state.counters["peak_growth_kB"] = double(kb);
 }
-BENCHMARK(BM_Memory_FullRead)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory_FullRead)->Arg(1000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
-// Console output plus the ratios of each pair at the end. With
-// --benchmark_repetitions the ratios are of the medians (the machine may be
-// shared: add --benchmark_enable_random_interleaving=true so that both
-// sides of a pair meet the same load).
+// Console output plus the ratios of each goal at the end, of the medians of
+// the interleaved repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -365,41 +463,46 @@ public:
                 continue;
             Result& result = m_results[r.run_name.function_name];
             if (median || !result.median)
-                result = Result{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime(), median};
+                result = Result{r.GetAdjustedRealTime(), median};
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        printf("\nRatios (dataset time / raw API time, same run):\n");
-        ratio("open + first 100 rows, SQLite", "BM_Dataset_Open_First100", "BM_RawSqlite_Open_First100", 2.0);
-        ratio("read all rows, SQLite", "BM_Dataset_FullRead", "BM_RawSqlite_FullRead", 1.5);
-        ratio("read all rows, PostgreSQL", "BM_Dataset_Pg_FullRead", "BM_RawLibpq_FullRead", 1.5);
-        ratio("read all rows, SQLite, raw with QStrings", "BM_Dataset_FullRead", "BM_RawSqliteQString_FullRead", 0);
+        printf("\nRatios (ours / peer, same run):\n");
+        ratio("open + first 100 rows, SQLite", "BM_Dataset_Open_First100", {"BM_RawSqlite_Open_First100"}, 2.0);
+        ratio("read all rows, SQLite, fresh processes", "BM_Dataset_FullRead", {"BM_RawSqlite_FullRead"}, 1.3);
+        ratio("display texts as CSV / sqlite3 -csv", "BM_Dataset_DisplayCsv", {"BM_SqliteShell_Csv"}, 1.5);
+        ratio("read all rows, PostgreSQL / best libpq", "BM_Dataset_Pg_FullRead",
+              {"BM_RawLibpq_SingleRow_FullRead", "BM_RawLibpq_Cursor_FullRead"}, 1.3);
     }
 
 private:
     struct Result {
         double time = 0;
-        double cpu = 0;
         bool median = false;
     };
-    void ratio(const char* what, const std::string& ours, const std::string& peer, double target)
+    // Against the fastest of `peers`.
+    void ratio(const char* what, const std::string& ours, const std::vector<std::string>& peers, double target)
     {
-        auto a = m_results.find(ours), b = m_results.find(peer);
-        if (a == m_results.end() || b == m_results.end() || b->second.time <= 0) {
-            printf("  %-40s not measured\n", what);
+        auto a = m_results.find(ours);
+        const Result* best = nullptr;
+        std::string bestName;
+        for (const std::string& peer : peers) {
+            auto b = m_results.find(peer);
+            if (b != m_results.end() && b->second.time > 0 && (!best || b->second.time < best->time)) {
+                best = &b->second;
+                bestName = peer;
+            }
+        }
+        if (a == m_results.end() || !best) {
+            printf("  %-42s not measured\n", what);
             return;
         }
-        double r = a->second.time / b->second.time;
-        double c = b->second.cpu > 0 ? a->second.cpu / b->second.cpu : 0;
-        const char* medians = a->second.median && b->second.median ? ", medians" : "";
-        if (target <= 0) {
-            printf("  %-40s %.2fx wall, %.2fx CPU of this process%s (for reference)\n", what, r, c, medians);
-            return;
-        }
-        printf("  %-40s %.2fx wall, %.2fx CPU of this process%s (target at most %.1fx: %s)\n", what, r, c, medians,
-               target, r <= target ? "met" : "NOT met");
+        const double r = a->second.time / best->time;
+        const char* medians = a->second.median && best->median ? "medians" : "single runs";
+        printf("  %-42s %.2fx (%s; peer %s) target at most %.1fx: %s\n", what, r, medians, bestName.c_str(), target,
+               r <= target ? "met" : "NOT met");
     }
     std::map<std::string, Result> m_results;
 };
@@ -410,6 +513,19 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && strcmp(argv[1], "--dbengine_memory_child") == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+    if (argc == 4 && strcmp(argv[1], "--dbengine_cold") == 0) {
+        const QString file = QString::fromLocal8Bit(argv[3]);
+        if (strcmp(argv[2], "dataset") == 0)
+            return coldread::DatasetFullRead(file);
+        if (strcmp(argv[2], "raw") == 0)
+            return coldread::RawFullRead(file);
+        if (strcmp(argv[2], "displaycsv") == 0)
+            return coldread::DatasetDisplayCsv(file);
+        return 2;
+    }
+    benchratio::InterleavedArgs interleaved(argc, argv, 9);
+    argc = interleaved.argc();
+    argv = interleaved.argv();
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (strcmp(argv[i], "--dbengine_10m") == 0)

@@ -278,6 +278,122 @@ void formatInto(QString& out, const QString& f, const Parts& p, const TFormatSet
     }
 }
 
+// The common formats (numbers and separators only: "dd/mm/yyyy",
+// "hh:nn:ss") written straight into a small buffer, as formatInto would
+// write them; grids format a date this way for every row. False, with
+// nothing written, for anything else (names, nested formats, half-day
+// markers, quotes, long formats).
+constexpr int SimpleFormatMax = 24;
+
+bool formatSimple(const QString& f, const Parts& p, const TFormatSettings& s, char16_t* out, int& n)
+{
+    const int size = int(f.size());
+    if (size > SimpleFormatMax)
+        return false;
+    const QChar* c = f.constData();
+    auto put2 = [&](int v) {
+        out[n++] = char16_t(u'0' + v / 10 % 10);
+        out[n++] = char16_t(u'0' + v % 10);
+    };
+    auto put = [&](int v) {
+        if (v >= 10)
+            out[n++] = char16_t(u'0' + v / 10 % 10);
+        out[n++] = char16_t(u'0' + v % 10);
+    };
+    bool afterHour = false;
+    int i = 0;
+    while (i < size) {
+        const char16_t u = c[i].unicode();
+        const char16_t lc = u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
+        int run = 1;
+        while (i + run < size) {
+            const char16_t v = c[i + run].unicode();
+            if ((v >= u'A' && v <= u'Z' ? char16_t(v + 32) : v) != lc)
+                break;
+            ++run;
+        }
+        switch (lc) {
+        case u'd':
+            if (run > 2)
+                return false;
+            run == 1 ? put(p.day) : put2(p.day);
+            i += run;
+            afterHour = false;
+            break;
+        case u'm':
+            if (afterHour && run <= 2) {
+                run == 1 ? put(p.minute) : put2(p.minute);
+            } else {
+                if (run > 2)
+                    return false;
+                run == 1 ? put(p.month) : put2(p.month);
+            }
+            i += run;
+            afterHour = false;
+            break;
+        case u'y':
+            if (run <= 2) {
+                put2(p.year % 100);
+            } else {
+                out[n++] = char16_t(u'0' + p.year / 1000 % 10);
+                out[n++] = char16_t(u'0' + p.year / 100 % 10);
+                put2(p.year);
+            }
+            i += run;
+            afterHour = false;
+            break;
+        case u'h': case u'n': case u's': {
+            const int used = qMin(run, 2);
+            const int v = lc == u'h' ? p.hour : lc == u'n' ? p.minute : p.second;
+            used == 1 ? put(v) : put2(v);
+            i += used;
+            afterHour = lc == u'h';
+            break;
+        }
+        case u'/':
+            out[n++] = s.DateSeparator.unicode();
+            i += 1;
+            break;
+        case u':':
+            out[n++] = s.TimeSeparator.unicode();
+            i += 1;
+            break;
+        default:
+            // Letters have meanings (or may one day); quotes open literals.
+            if ((lc >= u'a' && lc <= u'z') || lc == u'"' || lc == u'\'' || lc >= 0x80)
+                return false;
+            out[n++] = u;
+            i += 1;
+            break;
+        }
+    }
+    return true;
+}
+
+// Short date, and the long time unless `withTime` is false or the time is
+// midnight, as "c" (or "ddddd") would give them.
+QString dateTimeText(TDateTime value, const TFormatSettings& s, bool withDate, bool withTime)
+{
+    const Parts p = partsOf(split(value));
+    // Each format character gives at most two: room for both formats and the blank.
+    char16_t out[4 * SimpleFormatMax + 1];
+    int n = 0;
+    bool simple = true;
+    if (withDate)
+        simple = formatSimple(s.ShortDateFormat, p, s, out, n);
+    if (simple && withTime && !(withDate && p.midnight)) {
+        if (withDate)
+            out[n++] = u' ';
+        simple = formatSimple(s.LongTimeFormat, p, s, out, n);
+    }
+    if (simple)
+        return QString(reinterpret_cast<const QChar*>(out), n);
+    QString text;
+    formatInto(text, withDate && withTime ? QStringLiteral("c") : withDate ? QStringLiteral("ddddd") : QStringLiteral("tt"), p,
+               s, 0);
+    return text;
+}
+
 // --- Reading texts ---
 
 class Scanner {
@@ -598,24 +714,29 @@ TDateTime fromQDateTime(const QDateTime& dateTime)
 
 QString FormatDateTime(const QString& format, TDateTime value, const TFormatSettings& settings)
 {
+    const Parts p = partsOf(split(value));
+    char16_t simple[2 * SimpleFormatMax];
+    int n = 0;
+    if (formatSimple(format, p, settings, simple, n))
+        return QString(reinterpret_cast<const QChar*>(simple), n);
     QString out;
-    formatInto(out, format, partsOf(split(value)), settings, 0);
+    formatInto(out, format, p, settings, 0);
     return out;
 }
 
 QString DateToStr(TDateTime value, const TFormatSettings& settings)
 {
-    return FormatDateTime(QStringLiteral("ddddd"), value, settings);
+    return dateTimeText(value, settings, true, false);
 }
 
 QString TimeToStr(TDateTime value, const TFormatSettings& settings)
 {
-    return FormatDateTime(QStringLiteral("tt"), value, settings);
+    return dateTimeText(value, settings, false, true);
 }
 
 QString DateTimeToStr(TDateTime value, const TFormatSettings& settings)
 {
-    return FormatDateTime(QStringLiteral("c"), value, settings);
+    return dateTimeText(value, settings, true, true);
 }
 
 bool TryStrToDate(const QString& text, TDateTime& value, const TFormatSettings& settings)

@@ -256,11 +256,88 @@ int StrToIntDef(const QString& text, int defaultValue)
     return TryStrToInt(text, v) ? v : defaultValue;
 }
 
+namespace {
+
+// The general form written straight into a small buffer: grids show a
+// float this way for every row, where the digit string and the pieces
+// joined as QStrings cost several allocations a value. The same text as
+// the Decimal path (digits rounded by to_chars, trailing zeros dropped,
+// scientific when the exponent is outside -5 .. precision - 1).
+QString generalText(double value, int precision, int exponentDigits, QChar decimalSeparator)
+{
+    char buf[48];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                   precision - 1);
+    char digits[20];
+    int count = 0;
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    bool negativeExponent = false;
+    if (p < res.ptr) {
+        ++p;
+        negativeExponent = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        for (; p < res.ptr; ++p)
+            exponent = exponent * 10 + (*p - '0');
+    }
+    if (negativeExponent)
+        exponent = -exponent;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (count == 1 && digits[0] == '0')
+        return QStringLiteral("0");
+
+    char16_t out[64];
+    int n = 0;
+    if (std::signbit(value))
+        out[n++] = u'-';
+    if (exponent >= precision || exponent < -5) {
+        out[n++] = char16_t(digits[0]);
+        if (count > 1) {
+            out[n++] = decimalSeparator.unicode();
+            for (int i = 1; i < count; ++i)
+                out[n++] = char16_t(digits[i]);
+        }
+        out[n++] = u'E';
+        if (exponent < 0)
+            out[n++] = u'-';
+        char e[8];
+        int en = 0;
+        for (int v = std::abs(exponent); v > 0 || en == 0; v /= 10)
+            e[en++] = char('0' + v % 10);
+        for (int pad = en; pad < exponentDigits; ++pad)
+            out[n++] = u'0';
+        while (en > 0)
+            out[n++] = char16_t(e[--en]);
+    } else {
+        auto digitAt = [&](int i) { return i >= 0 && i < count ? char16_t(digits[i]) : u'0'; };
+        if (exponent < 0)
+            out[n++] = u'0';
+        for (int i = 0; i <= exponent; ++i)
+            out[n++] = digitAt(i);
+        const int decimals = std::max(0, count - 1 - exponent);
+        if (decimals > 0) {
+            out[n++] = decimalSeparator.unicode();
+            for (int j = 1; j <= decimals; ++j)
+                out[n++] = digitAt(exponent + j);
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(out), n);
+}
+
+} // namespace
+
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& s)
 {
     if (!std::isfinite(value))
         return specialText(value);
     precision = qBound(1, precision, 17);
+    if (format == TFloatFormat::General && digits <= 8)
+        return generalText(value, precision, digits, s.DecimalSeparator);
     Decimal d = toDecimal(value, precision);
 
     switch (format) {

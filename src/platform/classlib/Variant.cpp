@@ -10,6 +10,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -322,6 +323,22 @@ QString singleText(double value)
     return FloatToStrF(value, TFloatFormat::General, 7, 0);
 }
 
+// Decimal digits of an integer without the locale machinery of
+// QString::number (grids show integers for every row).
+QString integerText(qint64 value)
+{
+    char16_t out[24];
+    int n = int(std::size(out));
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do {
+        out[--n] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0)
+        out[--n] = u'-';
+    return QString(reinterpret_cast<const QChar*>(out + n), qsizetype(std::size(out)) - n);
+}
+
 } // namespace
 
 // --- Construction ---
@@ -584,7 +601,7 @@ QString Variant::toString() const
     case TVarType::Null: return QString();
     case TVarType::SmallInt:
     case TVarType::Integer:
-    case TVarType::Int64: return QString::number(m_v.i);
+    case TVarType::Int64: return integerText(m_v.i);
     case TVarType::Single: return singleText(m_v.d);
     case TVarType::Double: return FloatToStr(m_v.d);
     case TVarType::Currency: return CurrToStr(m_v.i);
