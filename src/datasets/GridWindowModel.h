@@ -55,6 +55,9 @@ signals:
     void dataSetReset();
 
 private:
+    // Rows added or taken away at the end of the window.
+    void resizeWindow(int rows);
+
     DataSetTableModel* m_source;
     std::vector<TField*> m_fields;
     qint64 m_top = 0;
