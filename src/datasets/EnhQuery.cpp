@@ -571,7 +571,10 @@ bool TEnhQuery::BuildSQL()
     if (!orderBy.isEmpty())
         lines << QStringLiteral("ORDER BY ") + orderBy;
 
-    SQL()->Assign(lines);
+    // The same text (a detail's condition on other values) leaves the
+    // statement alone: only its bound values change.
+    if (SQL()->toQStringList() != lines)
+        SQL()->Assign(lines);
     for (const auto& [name, param] : m_bindings) {
         TParam* p = Params().FindParam(name);
         if (!p)

@@ -12,7 +12,11 @@ GridWindowModel::GridWindowModel(DataSetTableModel* source, QObject* parent)
     // of its master cannot afford.
     connect(m_source, &QAbstractItemModel::modelReset, this, [this] {
         m_top = 0;
-        resizeWindow(0);
+        TDataSet* ds = dataSet();
+        if (m_fields.empty() || !ds || !ds->Active())
+            resizeWindow(0);
+        else
+            showNewRows();
         emit dataSetReset();
     });
     connect(m_source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
@@ -49,6 +53,16 @@ void GridWindowModel::setWindow(qint64 top, int rows)
         if (!m_fields.empty())
             emit dataChanged(index(0, 0), index(kept - 1, int(m_fields.size()) - 1));
         emit headerDataChanged(Qt::Vertical, 0, kept - 1);
+    }
+}
+
+void GridWindowModel::showNewRows()
+{
+    // The window keeps its size until the grid sets it again: rows beyond
+    // the dataset's show nothing meanwhile.
+    if (m_rows > 0) {
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
+        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
     }
 }
 
