@@ -834,28 +834,43 @@ void TFormNVXChildDataSet::ApplySelectedFilter()
 void TFormNVXChildDataSet::AppNotify(TComponent* sender, const QString& action, const Variant& parms)
 {
     TFormNVXChildVoid::AppNotify(sender, action, parms);
+    // Every window hears every broadcast, several at each step of a master:
+    // those this window has nothing to do with end here.
+    const bool closing = action == QLatin1String("CLOSE");
+    const bool opening = action == QLatin1String("OPEN");
+    const bool scrolled = action == QLatin1String("DATASCROLL");
+    if (!closing && !opening && !scrolled)
+        return;
     auto* source = WindowOf(sender);
+    if (!source || source == this)
+        return;
+    if (scrolled && !PopTreeExtFilterDynamic()->Checked())
+        return;
     TTreeNode* group = GroupNode(fgExtern);
-    if (!source || source == this || !group)
+    if (!group)
         return;
     TCheckTreeView* tree = TreeViewFilters();
     TTreeNode* root = tree->Items()->GetFirstNode();
-    if (action == QLatin1String("CLOSE")) {
+    if (closing) {
         if (Opener() == source)
             SetOpener(nullptr);
         for (int i = group->Count() - 1; i >= 0; --i)
             if (group->Item(i)->Data() == source)
                 tree->Items()->Delete(group->Item(i));
         root->setExpanded(true);
-    } else if (action == QLatin1String("OPEN")) {
+    } else if (opening) {
         if (lineIndexOf(source->SHDbIndexesList()->StringsList(), Caption()) >= 0 && !tree->FindNodeByData(source)) {
             addLeaf(group, source->Caption(), source, kExternIcon);
             root->setExpanded(true);
         }
-    } else if (action == QLatin1String("DATASCROLL")) {
-        TTreeNode* node = tree->FindNodeByData(source);
-        if (node && PopTreeExtFilterDynamic()->Checked() && tree->GetNodeCheckState(node) == csChecked)
-            ApplyCheckedFilters();
+    } else {
+        // The leaves of the windows that filter this one are in the extern group.
+        for (int i = 0; i < group->Count(); ++i)
+            if (group->Item(i)->Data() == source) {
+                if (tree->GetNodeCheckState(group->Item(i)) == csChecked)
+                    ApplyCheckedFilters();
+                break;
+            }
     }
 }
 

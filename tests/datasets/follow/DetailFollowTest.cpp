@@ -10,6 +10,7 @@
 #include "datasets/EnhQuery.h"
 #include "platform/classlib/StringList.h"
 #include "platform/controls/Menus.h"
+#include "platform/dbengine/DataSource.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
@@ -69,6 +70,15 @@ TEST_F(DetailFollowTest, TheDetailShowsTheMastersLinesAfterEveryStepWithOneState
     const QMap<int, QList<int>> expected = {
         {1, {10, 12, 16}}, {2, {11}}, {3, {}}, {4, {13, 17}}, {5, {14, 15, 18, 19}}};
     TEnhQuery* q = master->QueryMaster();
+    // The master itself is never opened again by its followers.
+    struct OpenCounter : TDataLink {
+        int opens = 0;
+        void ActiveChanged() override { ++opens; }
+    } masterOpens;
+    TDataSource masterSource;
+    masterSource.SetDataSet(q);
+    masterOpens.SetDataSource(&masterSource);
+    masterOpens.opens = 0;
     const QString sql = detailSql();
     ASSERT_TRUE(sql.contains(QStringLiteral(":QVBIND_"))) << qPrintable(sql);
     // Back and forth three times: down, up, down.
@@ -88,6 +98,8 @@ TEST_F(DetailFollowTest, TheDetailShowsTheMastersLinesAfterEveryStepWithOneState
         EXPECT_EQ(gridRows(), expected.value(id).size());
         EXPECT_EQ(detailSql(), sql);
     }
+    EXPECT_EQ(masterOpens.opens, 0);
+    masterOpens.SetDataSource(nullptr);
 }
 
 TEST_F(DetailFollowTest, TheGridKeepsItsColumnsAndTheirWidthsWhileOnlyTheRowsChange)
