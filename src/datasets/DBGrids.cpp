@@ -663,6 +663,16 @@ void TDBGrid::rebuildFieldCache()
         m_fieldCache.push_back(m_columns[i]->Field());
 }
 
+bool TDBGrid::fieldCacheCurrent() const
+{
+    if (int(m_fieldCache.size()) != m_columns.Count())
+        return false;
+    for (int i = 0; i < m_columns.Count(); ++i)
+        if (m_fieldCache[size_t(i)] != m_columns[i]->Field())
+            return false;
+    return true;
+}
+
 void TDBGrid::columnsChanged()
 {
     applyColumnsToViews();
@@ -792,11 +802,13 @@ void TDBGrid::dataSetReset()
     m_dataSetFields = std::move(fields);
     if (layout && !m_columns.Customized()) {
         m_columns.RebuildColumns(false); // applies the columns and tells LayoutChanged
-    } else {
+    } else if (layout || !fieldCacheCurrent()) {
         applyColumnsToViews();
         if (layout)
             LayoutChanged();
     }
+    // The same fields as before (a query run again with other values): the
+    // columns, their widths and the headers stay as they are.
     followCurrentRow();
 }
 

@@ -301,6 +301,8 @@ private:
     friend class TGridView;
     void dataSetReset();
     void rebuildFieldCache();
+    // Whether the cached fields are still those of the columns.
+    bool fieldCacheCurrent() const;
     void applyColumnsToViews();
     void updateWindow();
     void followCurrentRow();

@@ -140,6 +140,9 @@ public:
         else
             m_query.beforeClose();
     }
+    // Opening and closing are followed at once, also inside ApplySQL's
+    // disabled controls: the details follow each open.
+    bool FollowsWhileDisabled(TDataEvent event) const override { return event == TDataEvent::ActiveChange; }
     void DataSetChanged() override { m_query.recordMaybeMoved(); }
     void DataSetScrolled(int) override { m_query.recordMaybeMoved(); }
 
@@ -345,9 +348,11 @@ bool TEnhQuery::ResolveWhereValues()
     m_resolved.assign(m_conditions.size(), ResolvedCondition{});
     std::vector<Token> tokens;
     bool anyAsk = false;
+    bool anyClock = false;
     for (const auto& c : m_conditions) {
         tokens.push_back(c->IsSeparator() ? Token::None : tokenOf(c->Value));
         anyAsk = anyAsk || isAsking(tokens.back());
+        anyClock = anyClock || (tokens.back() != Token::None && !isAsking(tokens.back()));
     }
     std::unique_ptr<TFormQueryParms> form;
     if (anyAsk && !m_ignoreParams) {
@@ -359,9 +364,11 @@ bool TEnhQuery::ResolveWhereValues()
         ~ClearForm() { ref = nullptr; }
     } clearForm{m_askForm};
 
-    const TDateTime clock = now();
+    // Reading the clock costs a look at the time zone: only for the tokens.
+    const TDateTime clock = anyClock ? now() : TDateTime(0);
     int year = 0, month = 0, day = 0;
-    DecodeDate(clock, year, month, day);
+    if (anyClock)
+        DecodeDate(clock, year, month, day);
     std::vector<int> rowOf(m_conditions.size(), -1);
     for (size_t i = 0; i < m_conditions.size(); ++i) {
         ResolvedCondition& r = m_resolved[i];
@@ -564,7 +571,10 @@ bool TEnhQuery::BuildSQL()
     if (!orderBy.isEmpty())
         lines << QStringLiteral("ORDER BY ") + orderBy;
 
-    SQL()->Assign(lines);
+    // The same text (a detail's condition on other values) leaves the
+    // statement alone: only its bound values change.
+    if (SQL()->toQStringList() != lines)
+        SQL()->Assign(lines);
     for (const auto& [name, param] : m_bindings) {
         TParam* p = Params().FindParam(name);
         if (!p)

@@ -114,6 +114,9 @@ TFormNVXChildDataSet::TFormNVXChildDataSet(TComponent* owner, bool fireCreate) :
 TFormNVXChildDataSet::~TFormNVXChildDataSet()
 {
     liveWindows().removeAll(this);
+    // The parts go with the window, without telling it each time.
+    m_keepParts = false;
+    m_parts.clear();
     // A window that goes without its close broadcast still leaves no leaf behind.
     for (TFormNVXChildDataSet* other : liveWindows())
         if (TCheckTreeView* tree = other->TreeViewFilters())
@@ -131,7 +134,26 @@ TFormNVXChildDataSet::~TFormNVXChildDataSet()
 template <class T>
 T* TFormNVXChildDataSet::part(const char* name) const
 {
-    return dynamic_cast<T*>(FindComponent(QString::fromLatin1(name)));
+    // The parts are asked for at every step of a master the window follows:
+    // found once, then kept until one leaves the window (Notification).
+    for (auto it = m_parts.begin(); it != m_parts.end(); ++it)
+        if (it->first == name) {
+            if (it->second->Name() == QLatin1String(name))
+                return dynamic_cast<T*>(it->second);
+            m_parts.erase(it); // renamed
+            break;
+        }
+    TComponent* found = FindComponent(QString::fromLatin1(name));
+    if (found && m_keepParts)
+        m_parts.emplace_back(name, found);
+    return dynamic_cast<T*>(found);
+}
+
+void TFormNVXChildDataSet::Notification(TComponent* component, TOperation operation)
+{
+    TFormNVXChildVoid::Notification(component, operation);
+    if (operation == TOperation::Remove)
+        std::erase_if(m_parts, [component](const auto& entry) { return entry.second == component; });
 }
 
 TPatternPanel* TFormNVXChildDataSet::PanelLeft() const { return part<TPatternPanel>("PanelLeft"); }
@@ -154,6 +176,9 @@ TStreamHolder* TFormNVXChildDataSet::SHExportFilters() const { return part<TStre
 TPopupMenu* TFormNVXChildDataSet::PopupMenuTree() const { return part<TPopupMenu>("PopupMenuTree"); }
 TPopupMenu* TFormNVXChildDataSet::PopupMenuGrid() const { return part<TPopupMenu>("PopupMenuGrid"); }
 TPopupMenu* TFormNVXChildDataSet::PopupMenuLinks() const { return part<TPopupMenu>("PopupMenuLinks"); }
+TMenuItem* TFormNVXChildDataSet::PopTreeExtFilterDynamic() const { return part<TMenuItem>("PopTreeExtFilterDynamic"); }
+TMenuItem* TFormNVXChildDataSet::PopTreeJoinWithOR() const { return part<TMenuItem>("PopTreeJoinWithOR"); }
+
 TMenuItem* TFormNVXChildDataSet::MenuItem(const QString& name) const
 {
     return dynamic_cast<TMenuItem*>(FindComponent(name));
@@ -809,28 +834,43 @@ void TFormNVXChildDataSet::ApplySelectedFilter()
 void TFormNVXChildDataSet::AppNotify(TComponent* sender, const QString& action, const Variant& parms)
 {
     TFormNVXChildVoid::AppNotify(sender, action, parms);
+    // Every window hears every broadcast, several at each step of a master:
+    // those this window has nothing to do with end here.
+    const bool closing = action == QLatin1String("CLOSE");
+    const bool opening = action == QLatin1String("OPEN");
+    const bool scrolled = action == QLatin1String("DATASCROLL");
+    if (!closing && !opening && !scrolled)
+        return;
     auto* source = WindowOf(sender);
+    if (!source || source == this)
+        return;
+    if (scrolled && !PopTreeExtFilterDynamic()->Checked())
+        return;
     TTreeNode* group = GroupNode(fgExtern);
-    if (!source || source == this || !group)
+    if (!group)
         return;
     TCheckTreeView* tree = TreeViewFilters();
     TTreeNode* root = tree->Items()->GetFirstNode();
-    if (action == QLatin1String("CLOSE")) {
+    if (closing) {
         if (Opener() == source)
             SetOpener(nullptr);
         for (int i = group->Count() - 1; i >= 0; --i)
             if (group->Item(i)->Data() == source)
                 tree->Items()->Delete(group->Item(i));
         root->setExpanded(true);
-    } else if (action == QLatin1String("OPEN")) {
+    } else if (opening) {
         if (lineIndexOf(source->SHDbIndexesList()->StringsList(), Caption()) >= 0 && !tree->FindNodeByData(source)) {
             addLeaf(group, source->Caption(), source, kExternIcon);
             root->setExpanded(true);
         }
-    } else if (action == QLatin1String("DATASCROLL")) {
-        TTreeNode* node = tree->FindNodeByData(source);
-        if (node && PopTreeExtFilterDynamic()->Checked() && tree->GetNodeCheckState(node) == csChecked)
-            ApplyCheckedFilters();
+    } else {
+        // The leaves of the windows that filter this one are in the extern group.
+        for (int i = 0; i < group->Count(); ++i)
+            if (group->Item(i)->Data() == source) {
+                if (tree->GetNodeCheckState(group->Item(i)) == csChecked)
+                    ApplyCheckedFilters();
+                break;
+            }
     }
 }
 

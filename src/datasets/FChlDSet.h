@@ -78,8 +78,8 @@ public:
     TPopupMenu* PopupMenuGrid() const;
     TPopupMenu* PopupMenuLinks() const;
     TMenuItem* MenuItem(const QString& name) const;
-    TMenuItem* PopTreeExtFilterDynamic() const { return MenuItem(QStringLiteral("PopTreeExtFilterDynamic")); }
-    TMenuItem* PopTreeJoinWithOR() const { return MenuItem(QStringLiteral("PopTreeJoinWithOR")); }
+    TMenuItem* PopTreeExtFilterDynamic() const;
+    TMenuItem* PopTreeJoinWithOR() const;
 
     // --- Virtual operations ---
     void AppNotify(TComponent* sender, const QString& action, const Variant& parms) override;
@@ -179,6 +179,7 @@ public:
     static bool UserCanModifyData();
 
 protected:
+    void Notification(TComponent* component, TOperation operation) override;
     TFormNVXChildDataSet(TComponent* owner, bool fireCreate);
 
     // --- What the concrete window gives the walk ---
@@ -213,5 +214,8 @@ private:
     T* part(const char* name) const;
 
     bool m_endingEdit = false;
+    // Parts found by name (the name's text, the part).
+    mutable std::vector<std::pair<const char*, TComponent*>> m_parts;
+    bool m_keepParts = true;
 };
 

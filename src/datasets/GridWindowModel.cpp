@@ -6,11 +6,17 @@
 GridWindowModel::GridWindowModel(DataSetTableModel* source, QObject* parent)
     : QAbstractTableModel(parent), m_source(source)
 {
+    // The rows go; the columns stay until the grid sets others. A reset
+    // would make the views lay out their headers again from scratch (and
+    // forget the column widths), which a detail re-queried at every step
+    // of its master cannot afford.
     connect(m_source, &QAbstractItemModel::modelReset, this, [this] {
-        beginResetModel();
-        m_rows = 0;
         m_top = 0;
-        endResetModel();
+        TDataSet* ds = dataSet();
+        if (m_fields.empty() || !ds || !ds->Active())
+            resizeWindow(0);
+        else
+            showNewRows();
         emit dataSetReset();
     });
     connect(m_source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
@@ -25,6 +31,8 @@ TDataSet* GridWindowModel::dataSet() const { return m_source->DataSet(); }
 
 void GridWindowModel::setColumns(std::vector<TField*> fields)
 {
+    if (fields == m_fields)
+        return;
     beginResetModel();
     m_fields = std::move(fields);
     endResetModel();
@@ -37,21 +45,38 @@ TField* GridWindowModel::fieldOf(int column) const
 
 void GridWindowModel::setWindow(qint64 top, int rows)
 {
-    rows = std::max(0, rows);
-    if (rows != m_rows) {
-        beginResetModel();
-        m_top = top;
-        m_rows = rows;
-        endResetModel();
-        return;
-    }
-    if (top == m_top)
-        return;
+    const bool moved = top != m_top;
+    const int kept = std::min(m_rows, std::max(0, rows));
     m_top = top;
-    if (m_rows > 0) {
+    resizeWindow(rows);
+    if (moved && kept > 0) {
         if (!m_fields.empty())
-            emit dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
+            emit dataChanged(index(0, 0), index(kept - 1, int(m_fields.size()) - 1));
+        emit headerDataChanged(Qt::Vertical, 0, kept - 1);
+    }
+}
+
+void GridWindowModel::showNewRows()
+{
+    // The window keeps its size until the grid sets it again: rows beyond
+    // the dataset's show nothing meanwhile.
+    if (m_rows > 0) {
+        emit dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
         emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+    }
+}
+
+void GridWindowModel::resizeWindow(int rows)
+{
+    rows = std::max(0, rows);
+    if (rows < m_rows) {
+        beginRemoveRows(QModelIndex(), rows, m_rows - 1);
+        m_rows = rows;
+        endRemoveRows();
+    } else if (rows > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
     }
 }
 

@@ -55,6 +55,11 @@ signals:
     void dataSetReset();
 
 private:
+    // Rows added or taken away at the end of the window.
+    void resizeWindow(int rows);
+    // Tells the views that every row of the window shows other values.
+    void showNewRows();
+
     DataSetTableModel* m_source;
     std::vector<TField*> m_fields;
     qint64 m_top = 0;

@@ -89,8 +89,11 @@ QCursor sqlWaitCursor()
 {
     // Drawn once: shaping its text costs more than many a quick query it
     // stands for (a detail following its master re-queries at every step).
-    static const QImage image = sqlWaitImage();
-    return QCursor(QPixmap::fromImage(image), 16, 11);
+    // The cursor too: making its pixmap converts the image each time. It is
+    // kept for the whole run (a pixmap must not outlive the application
+    // object, so it is never destroyed).
+    static const QCursor* const cursor = new QCursor(QPixmap::fromImage(sqlWaitImage()), 16, 11);
+    return *cursor;
 }
 
 // The input box: a prompt and one line edit, with an optional mask.

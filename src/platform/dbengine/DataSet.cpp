@@ -81,9 +81,13 @@ TDataSet::~TDataSet()
         s->SetDataSet(nullptr);
     // Fields owned elsewhere only leave the list; default fields are ours.
     auto fields = m_fields;
+    fields.insert(fields.end(), m_parkedFields.begin(), m_parkedFields.end());
+    fields.insert(fields.end(), m_retiredFields.begin(), m_retiredFields.end());
     for (TField* f : fields)
         f->m_dataSet = nullptr;
     m_fields.clear();
+    m_parkedFields.clear();
+    m_retiredFields.clear();
 }
 
 QString TDataSet::dataSetLabel() const { return Name().isEmpty() ? ClassName() : Name(); }
@@ -188,6 +192,47 @@ void TDataSet::createDefaultFields()
     for (int i = 0; i < m_fieldDefs.Count(); ++i)
         m_fieldDefs[i]->CreateField(this, this);
     m_defaultFields = true;
+}
+
+void TDataSet::parkDefaultFields()
+{
+    std::vector<TField*> kept;
+    for (TField* f : m_fields)
+        (f->Owner() == this ? m_parkedFields : kept).push_back(f);
+    m_fields.swap(kept);
+    m_defaultFields = false;
+}
+
+bool TDataSet::reuseParkedFields()
+{
+    if (m_parkedFields.empty())
+        return false;
+    bool same = int(m_parkedFields.size()) == m_fieldDefs.Count();
+    for (int i = 0; same && i < m_fieldDefs.Count(); ++i) {
+        const TField* f = m_parkedFields[size_t(i)];
+        const TFieldDef* d = m_fieldDefs[i];
+        same = f->FieldName() == d->Name() && f->DataType() == d->DataType() && f->Size() == d->Size()
+               && f->Required() == d->Required();
+    }
+    if (!same) {
+        m_retiredFields.insert(m_retiredFields.end(), m_parkedFields.begin(), m_parkedFields.end());
+        m_parkedFields.clear();
+        return false;
+    }
+    m_fields.swap(m_parkedFields);
+    m_parkedFields.clear();
+    m_defaultFields = true;
+    return true;
+}
+
+void TDataSet::dropParkedFields()
+{
+    std::vector<TField*> fields;
+    fields.swap(m_retiredFields);
+    fields.insert(fields.end(), m_parkedFields.begin(), m_parkedFields.end());
+    m_parkedFields.clear();
+    for (TField* f : fields)
+        delete f;
 }
 
 void TDataSet::destroyDefaultFields()
@@ -340,7 +385,7 @@ void TDataSet::openCore()
         for (int c = 0; c < int(m_columns.size()); ++c)
             if (!m_columns[size_t(c)].hidden)
                 m_fieldDefColumn.push_back(c);
-        if (m_fields.empty())
+        if (m_fields.empty() && !reuseParkedFields())
             createDefaultFields();
         int calc = 0;
         for (TField* f : m_fields) {
@@ -423,7 +468,13 @@ void TDataSet::closeCore()
     m_state = dsInactive;
     for (TField* f : m_fields)
         f->bind(0, -1);
-    destroyDefaultFields();
+    // With the controls disabled the fields stay until they are enabled
+    // again (the controls may still hold them), and a reopen over the same
+    // columns takes them back.
+    if (ControlsDisabled() && m_defaultFields && !isDestroying())
+        parkDefaultFields();
+    else
+        destroyDefaultFields();
     if (isDestroying())
         return;
     notifyActiveChanged();
@@ -468,6 +519,7 @@ void TDataSet::Refresh()
     m_eof = m_cur < 0;
     loadCurrent();
     m_changedWhileDisabled = true;
+    m_followersMissedChange = true;
     AfterRefresh(this);
 }
 
@@ -2067,6 +2119,7 @@ bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, unsign
             m_bof = m_eof = false;
             loadCurrent();
             m_changedWhileDisabled = true;
+            m_followersMissedChange = true;
             doAfterScroll();
             return true;
         }
@@ -2212,13 +2265,19 @@ void TDataSet::DisableControls() { ++m_disableCount; }
 
 void TDataSet::EnableControls()
 {
-    if (m_disableCount == 0)
+    if (m_disableCount == 0 || --m_disableCount > 0)
         return;
-    if (--m_disableCount == 0 && m_changedWhileDisabled) {
-        m_changedWhileDisabled = false;
-        for (TDataSource* s : m_dataSources)
-            s->dataEvent(TDataEvent::DataSetChange, nullptr, 0);
-    }
+    const bool activeChanged = m_activeChangedWhileDisabled;
+    const bool dataChanged = m_changedWhileDisabled;
+    const bool followersMissedIt = m_followersMissedChange;
+    m_activeChangedWhileDisabled = m_changedWhileDisabled = m_followersMissedChange = false;
+    Guard drop{[this] {
+        if (m_disableCount == 0)
+            dropParkedFields();
+    }};
+    auto sources = m_dataSources;
+    for (TDataSource* s : sources)
+        s->controlsEnabled(activeChanged, dataChanged, followersMissedIt);
 }
 
 void TDataSet::attachDataSource(TDataSource* source)
@@ -2237,7 +2296,7 @@ void TDataSet::notifyDataSetChanged()
     if (ControlsDisabled()) {
         m_changedWhileDisabled = true;
         for (TDataSource* s : m_dataSources)
-            s->dataEvent(TDataEvent::DataSetChange, nullptr, 0, true);
+            s->dataEvent(TDataEvent::DataSetChange, nullptr, 0, TDataEventReach::WhileDisabled);
         return;
     }
     for (TDataSource* s : m_dataSources)
@@ -2249,7 +2308,7 @@ void TDataSet::notifyScrolled()
     if (ControlsDisabled()) {
         m_changedWhileDisabled = true;
         for (TDataSource* s : m_dataSources)
-            s->dataEvent(TDataEvent::DataSetScroll, nullptr, 0, true);
+            s->dataEvent(TDataEvent::DataSetScroll, nullptr, 0, TDataEventReach::WhileDisabled);
         return;
     }
     for (TDataSource* s : m_dataSources)
@@ -2260,6 +2319,7 @@ void TDataSet::notifyRecordChanged(TField* field)
 {
     if (ControlsDisabled()) {
         m_changedWhileDisabled = true;
+        m_followersMissedChange = true;
         return;
     }
     for (TDataSource* s : m_dataSources)
@@ -2274,6 +2334,14 @@ void TDataSet::notifyStateChanged()
 
 void TDataSet::notifyActiveChanged()
 {
+    // Opening or closing with the controls disabled: the links that follow
+    // at once hear it now, the controls once when they are enabled.
+    if (ControlsDisabled()) {
+        m_activeChangedWhileDisabled = true;
+        for (TDataSource* s : m_dataSources)
+            s->dataEvent(TDataEvent::ActiveChange, nullptr, 0, TDataEventReach::WhileDisabled);
+        return;
+    }
     for (TDataSource* s : m_dataSources)
         s->dataEvent(TDataEvent::ActiveChange, nullptr, 0);
 }

@@ -276,6 +276,12 @@ protected:
     // Creates default fields from FieldDefs (when no persistent fields exist).
     void createDefaultFields();
     void destroyDefaultFields();
+    // Default fields closed while the controls are disabled wait aside:
+    // the next open takes them back when its columns are the same, and
+    // EnableControls frees what is left.
+    void parkDefaultFields();
+    bool reuseParkedFields();
+    void dropParkedFields();
     void fetchAll();
     // Reorders the rows (a stable sort); the cursor keeps its record, or
     // with `keepRowNumber` its row number.
@@ -450,6 +456,12 @@ private:
 
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
+    bool m_activeChangedWhileDisabled = false;
+    // A change made while disabled that even the links following at once
+    // (details) did not hear: they hear it on EnableControls.
+    bool m_followersMissedChange = false;
+    std::vector<TField*> m_parkedFields;
+    std::vector<TField*> m_retiredFields;
     bool m_autoCalcFields = true;
     std::vector<TDataSource*> m_dataSources;
 };

@@ -74,14 +74,14 @@ void TDataSource::addLink(TDataLink* link)
 
 void TDataSource::removeLink(TDataLink* link) { m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end()); }
 
-void TDataSource::dataEvent(TDataEvent event, TField* field, int distance, bool detailsOnly)
+void TDataSource::dataEvent(TDataEvent event, TField* field, int distance, TDataEventReach reach)
 {
-    if (detailsOnly) {
-        if (!m_enabled)
+    if (reach == TDataEventReach::WhileDisabled) {
+        if (!m_enabled && event != TDataEvent::ActiveChange)
             return;
         auto links = m_links;
         for (TDataLink* l : links)
-            if (l->IsDetailLink())
+            if (l->FollowsWhileDisabled(event))
                 l->dataEvent(event, field, distance);
         return;
     }
@@ -97,6 +97,22 @@ void TDataSource::dataEvent(TDataEvent event, TField* field, int distance, bool 
     auto links = m_links;
     for (TDataLink* l : links)
         l->dataEvent(event, field, distance);
+}
+
+void TDataSource::controlsEnabled(bool activeChanged, bool dataChanged, bool followersMissedIt)
+{
+    if (!activeChanged && !dataChanged && !followersMissedIt)
+        return;
+    if (m_enabled && (activeChanged || dataChanged))
+        OnDataChange(this, nullptr);
+    auto links = m_links;
+    for (TDataLink* l : links) {
+        const bool follows = l->FollowsWhileDisabled(TDataEvent::DataSetChange);
+        if (activeChanged && !l->FollowsWhileDisabled(TDataEvent::ActiveChange))
+            l->dataEvent(TDataEvent::ActiveChange, nullptr, 0);
+        else if (m_enabled && (follows ? followersMissedIt : dataChanged))
+            l->dataEvent(TDataEvent::DataSetChange, nullptr, 0);
+    }
 }
 
 // --- TDataLink --------------------------------------------------------------

@@ -20,6 +20,11 @@ enum class TDataEvent {
     CheckBrowseMode, ActiveChange,
 };
 
+// Who hears a data event. While a dataset's controls are disabled only the
+// links that follow it at once hear its events (WhileDisabled); the others
+// hear one event when the controls are enabled again.
+enum class TDataEventReach { All, WhileDisabled };
+
 class TDataSource : public TComponent {
     QV_CLASS(TDataSource)
 public:
@@ -41,9 +46,14 @@ public:
     TEvent<TDataSource*> OnStateChange;
     TEvent<TDataSource*> OnUpdateData;
 
-    // Called by the dataset. With `detailsOnly` (controls disabled) only
-    // the links of detail datasets hear it: details follow their master.
-    void dataEvent(TDataEvent event, TField* field, int distance, bool detailsOnly = false);
+    // Called by the dataset.
+    void dataEvent(TDataEvent event, TField* field, int distance, TDataEventReach reach = TDataEventReach::All);
+    // Called by the dataset when its controls are enabled again: each link
+    // that did not follow at once hears one event, ActiveChange when the
+    // dataset was closed or opened meanwhile, else DataSetChange when
+    // anything changed; the links that follow at once hear DataSetChange
+    // when a change was made without telling them (`followersMissedIt`).
+    void controlsEnabled(bool activeChanged, bool dataChanged, bool followersMissedIt);
     void addLink(TDataLink* link);
     void removeLink(TDataLink* link);
     void Notification(TComponent* component, TOperation operation) override;
@@ -83,6 +93,14 @@ public:
     // Links of detail datasets follow their master even while its
     // controls are disabled.
     virtual bool IsDetailLink() const { return false; }
+    // Whether the link hears `event` while the dataset's controls are
+    // disabled (detail links hear all they are sent); the others wait for
+    // the one event that EnableControls sends.
+    virtual bool FollowsWhileDisabled(TDataEvent event) const
+    {
+        (void)event;
+        return IsDetailLink();
+    }
 
 private:
     friend class TDataSource;
@@ -109,6 +127,10 @@ public:
     std::function<void()> OnActiveChange;
     std::function<void()> OnEditingChange;
 
+    // The field is looked up again at once when the dataset opens or
+    // closes, so that a value written back never goes to a field of the
+    // previous open.
+    bool FollowsWhileDisabled(TDataEvent event) const override { return event == TDataEvent::ActiveChange; }
     void ActiveChanged() override;
     void RecordChanged(TField* field) override;
     void EditingChanged() override;

@@ -268,7 +268,16 @@ QString TQuery::boundSql(std::vector<DbParam>& params)
     if (m_paramCheck && m_params.Count() == 0 && !sqltext::ParamNames(text).isEmpty())
         m_params.ParseNames(sqltext::ParamNames(text));
     DbConnection& c = conn();
-    auto replaced = sqltext::ReplaceParams(sqltext::TrimStatement(text), [&c](int n) { return c.placeholder(n); });
+    // The same text on the same connection is run again and again (a
+    // detail following its master): it is read once.
+    const QString marker = c.placeholder(1);
+    if (m_bound.connection != &c || m_bound.marker != marker || m_bound.text != text) {
+        m_bound.text = text;
+        m_bound.connection = &c;
+        m_bound.marker = marker;
+        m_bound.replaced = sqltext::ReplaceParams(sqltext::TrimStatement(text), [&c](int n) { return c.placeholder(n); });
+    }
+    const sqltext::ParamText& replaced = m_bound.replaced;
     params.clear();
     TDataSet* master = m_dataSource ? m_dataSource->DataSet() : nullptr;
     for (const QString& name : replaced.names) {

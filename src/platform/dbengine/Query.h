@@ -8,6 +8,7 @@
 #include "platform/classlib/Collection.h"
 #include "platform/classlib/StringList.h"
 #include "platform/dbengine/DbDataSet.h"
+#include "platform/dbengine/SqlText.h"
 
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
@@ -120,4 +121,11 @@ private:
     std::unique_ptr<class TMasterLink> m_masterLink;
     QString m_openSql;
     std::vector<DbParam> m_openParams;
+    // The statement as the connection takes it, for the text it was made of.
+    struct BoundText {
+        QString text;
+        const DbConnection* connection = nullptr;
+        QString marker; // the connection's first parameter marker
+        sqltext::ParamText replaced;
+    } m_bound;
 };
