@@ -121,8 +121,9 @@ void BM_Folder_SqlScan(benchmark::State& state)
 BENCHMARK(BM_Folder_SqlScan)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Folder_SqlScan)->Name("BM_Folder_SqlScan_TenthOfTheRows")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Our file reader without SQL: the records in chunks, every field decoded
-// and stored as the driver's cursor stores it (dates parsed to date-times).
+// Our file reader at its best without SQL: the records in chunks, plain
+// ASCII text taken as it stands, every other field decoded, all stored as
+// the driver's cursor stores them (dates parsed to date-times).
 void BM_Raw_DbfReader(benchmark::State& state)
 {
     qint64 rows = 0;
@@ -146,6 +147,12 @@ void BM_Raw_DbfReader(benchmark::State& state)
                     continue;
                 store.beginRow();
                 for (size_t i = 0; i < fields; ++i) {
+                    const char* text;
+                    size_t length;
+                    if (table->asciiText(record, i, text, length)) {
+                        store.addText(text, qsizetype(length));
+                        continue;
+                    }
                     table->decode(record, i, v);
                     switch (v.kind) {
                     case legacy::FieldValue::Null: store.addNull(); break;

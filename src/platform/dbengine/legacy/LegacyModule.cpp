@@ -2,6 +2,7 @@
 
 #include "platform/dbengine/legacy/FileIo.h"
 
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -185,8 +186,9 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i)
     const char* text;
     size_t length;
     if (c->table->asciiText(c->record, size_t(i), text, length)) {
-        // Handed over with its terminating zero: readers that ask for the
-        // text then find it terminated and copy nothing again.
+        // Handed over with its terminating zero: SQLite then keeps it
+        // terminated, and readers that ask for the text copy nothing again
+        // (given a length, SQLite would grow its copy to add the zero).
         c->value.bytes.assign(text, length);
         sqlite3_result_text(ctx, c->value.bytes.c_str(), -1, SQLITE_TRANSIENT);
         return SQLITE_OK;
@@ -199,7 +201,7 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i)
         case FieldValue::Integer: sqlite3_result_int64(ctx, v.integer); break;
         case FieldValue::Double: sqlite3_result_double(ctx, v.real); break;
         case FieldValue::Text:
-            if (v.bytes.size() < 256 && v.bytes.find('\0') == std::string::npos)
+            if (std::memchr(v.bytes.data(), 0, v.bytes.size()) == nullptr)
                 sqlite3_result_text(ctx, v.bytes.c_str(), -1, SQLITE_TRANSIENT); // terminated, as above
             else
                 sqlite3_result_text64(ctx, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
