@@ -496,6 +496,53 @@ bool parseWhole(const char* p, int n, int64_t& out)
     return true;
 }
 
+// A number with at most 15 digits and an optional point, read exactly as
+// from_chars reads it: the digits make an integer below 2^53 and one
+// division by an exact power of ten rounds once. False for anything else.
+bool parseFixed(const char* p, int n, double& out)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    bool negative = false;
+    if (n > 0 && (p[0] == '-' || p[0] == '+'))
+        negative = p[0] == '-', i = 1;
+    int64_t v = 0;
+    int digits = 0, fraction = -1;
+    for (; i < n; ++i) {
+        if (p[i] == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9 || ++digits > 15)
+            return false;
+        v = v * 10 + int64_t(d);
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (digits == 0)
+        return false;
+    const double d = fraction > 0 ? double(v) / powers[fraction] : double(v);
+    out = negative ? -d : d;
+    return true;
+}
+
+// The length of a field's bytes without its trailing blanks.
+int withoutTrailingBlanks(const char* p, int n)
+{
+    constexpr uint64_t blanks = 0x2020202020202020ull;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != blanks)
+            break;
+        n -= 8;
+    }
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    return n;
+}
+
 } // namespace
 
 bool DbfTable::asciiText(const char* record, size_t field, const char*& text, size_t& length) const
@@ -504,9 +551,7 @@ bool DbfTable::asciiText(const char* record, size_t field, const char*& text, si
     if (f.type != 'C' || f.nullBit >= 0)
         return false;
     const char* p = record + f.offset;
-    int n = f.length;
-    while (n > 0 && p[n - 1] == ' ')
-        --n;
+    const int n = withoutTrailingBlanks(p, f.length);
     if (n == 0 || !plainAscii(p, n))
         return false; // blank (null, as decode says) or bytes of the code page
     text = p;
@@ -562,6 +607,10 @@ void DbfTable::decode(const char* record, size_t index, FieldValue& out) const
             }
         }
         double d = 0;
+        if (parseFixed(p, n, d)) {
+            out.setDouble(d);
+            return;
+        }
         auto r = std::from_chars(p, p + n, d);
         if (r.ec == std::errc() && r.ptr == p + n)
             out.setDouble(d);

@@ -25,6 +25,7 @@ struct Cursor {
     int64_t last = 0;
     const char* record = nullptr;
     FieldValue value;
+    char text[256]; // a short text with its terminating zero
 };
 
 int setError(sqlite3_vtab* vtab, const QString& message)
@@ -189,8 +190,15 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i)
         // Handed over with its terminating zero: SQLite then keeps it
         // terminated, and readers that ask for the text copy nothing again
         // (given a length, SQLite would grow its copy to add the zero).
-        c->value.bytes.assign(text, length);
-        sqlite3_result_text(ctx, c->value.bytes.c_str(), -1, SQLITE_TRANSIENT);
+        const char* terminated;
+        if (length < sizeof c->text) {
+            std::memcpy(c->text, text, length);
+            c->text[length] = '\0';
+            terminated = c->text;
+        } else {
+            terminated = c->value.bytes.assign(text, length).c_str();
+        }
+        sqlite3_result_text(ctx, terminated, -1, SQLITE_TRANSIENT);
         return SQLITE_OK;
     }
     return guarded(cursor->pVtab, [&] {
