@@ -209,7 +209,7 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i)
         case FieldValue::Integer: sqlite3_result_int64(ctx, v.integer); break;
         case FieldValue::Double: sqlite3_result_double(ctx, v.real); break;
         case FieldValue::Text:
-            if (std::memchr(v.bytes.data(), 0, v.bytes.size()) == nullptr)
+            if (v.bytes.size() < 256 && std::memchr(v.bytes.data(), 0, v.bytes.size()) == nullptr)
                 sqlite3_result_text(ctx, v.bytes.c_str(), -1, SQLITE_TRANSIENT); // terminated, as above
             else
                 sqlite3_result_text64(ctx, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
