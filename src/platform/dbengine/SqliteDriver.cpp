@@ -265,34 +265,7 @@ QByteArray immutableUri(const QString& path)
 
 } // namespace
 
-using sqlitevalue::StoreAs;
-
-sqlitevalue::StoreAs sqlitevalue::storeAsFor(TFieldType type)
-{
-    if (IsDateTimeType(type))
-        return StoreAs::DateTime;
-    return type == ftBoolean ? StoreAs::Boolean : StoreAs::Plain;
-}
-
-void sqlitevalue::storeInteger(RowStore& out, StoreAs as, qint64 n)
-{
-    if (as == StoreAs::Plain)
-        out.addInt(n);
-    else if (as == StoreAs::Boolean)
-        out.addBool(n != 0);
-    else
-        out.addDateTime(double(n));
-}
-
-void sqlitevalue::storeReal(RowStore& out, StoreAs as, double d)
-{
-    if (as == StoreAs::DateTime)
-        out.addDateTime(d);
-    else
-        out.addDouble(d);
-}
-
-void sqlitevalue::storeText(RowStore& out, StoreAs as, const char* s, int n)
+void sqlitevalue::storeParsedText(RowStore& out, StoreAs as, const char* s, int n)
 {
     if (as == StoreAs::DateTime) {
         if (auto dt = dbdt::parseIsoAscii(s, n)) {

@@ -9,6 +9,7 @@
 // asks for it to be made.
 
 #include "platform/dbengine/Driver.h"
+#include "platform/dbengine/SqliteValueStore.h"
 #include "platform/dbengine/StatementCache.h"
 
 #include <memory>
@@ -17,19 +18,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class RowStore;
-
-// How the driver's cursors keep the values SQLite gives, by the column's
-// field type: date-time and boolean columns parse texts and numbers, the
-// rest keep them as they are. Shared by readers that must give the same
-// rows without going through a statement.
-namespace sqlitevalue {
-enum class StoreAs : uint8_t { Plain, DateTime, Boolean };
-StoreAs storeAsFor(TFieldType type);
-void storeInteger(RowStore& out, StoreAs as, qint64 n);
-void storeReal(RowStore& out, StoreAs as, double d);
-void storeText(RowStore& out, StoreAs as, const char* s, int n);
-} // namespace sqlitevalue
 
 // A statement of the connection's cache, lent to one user at a time.
 struct SqliteCachedStatement {

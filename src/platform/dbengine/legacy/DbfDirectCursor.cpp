@@ -11,7 +11,7 @@ namespace {
 constexpr int64_t BufferBytes = 256 * 1024;
 } // namespace
 
-DbfDirectCursor::DbfDirectCursor(DbConnection* connection, std::shared_ptr<LegacyTable> table, std::vector<DbColumn> columns,
+DbfDirectCursor::DbfDirectCursor(DbConnection* connection, std::shared_ptr<DbfTable> table, std::vector<DbColumn> columns,
                                  std::vector<int> sources)
     : m_connection(connection), m_table(std::move(table)), m_columns(std::move(columns)), m_sources(std::move(sources))
 {
@@ -44,7 +44,7 @@ void DbfDirectCursor::detach()
 
 bool DbfDirectCursor::advance()
 {
-    const LegacyTable& t = *m_table;
+    const DbfTable& t = *m_table;
     if (m_last < 0) {
         // As the SQL module does when its scan starts: outside a transaction
         // of ours another writer may have added records.
@@ -63,7 +63,7 @@ bool DbfDirectCursor::advance()
                 break; // the file became shorter
         }
         const char* r = m_buffer.data() + (m_current - m_bufferFirst) * length;
-        if (!t.recordDeleted(r)) {
+        if (!DbfTable::isDeleted(r)) {
             m_record = r;
             return true;
         }

@@ -8,8 +8,8 @@
 // the connection's own uncommitted changes as SQL does.
 
 #include "platform/dbengine/Driver.h"
-#include "platform/dbengine/SqliteDriver.h"
-#include "platform/dbengine/legacy/LegacyTable.h"
+#include "platform/dbengine/SqliteValueStore.h"
+#include "platform/dbengine/legacy/DbfTable.h"
 
 #include <memory>
 #include <vector>
@@ -22,7 +22,7 @@ public:
     // sources[i] is RecordNumber. `columns` are the result's descriptions
     // as the SQL statement gives them.
     static constexpr int RecordNumber = -1;
-    DbfDirectCursor(DbConnection* connection, std::shared_ptr<LegacyTable> table, std::vector<DbColumn> columns,
+    DbfDirectCursor(DbConnection* connection, std::shared_ptr<DbfTable> table, std::vector<DbColumn> columns,
                     std::vector<int> sources);
     ~DbfDirectCursor() override;
 
@@ -39,7 +39,7 @@ private:
     void release();
 
     DbConnection* m_connection;
-    std::shared_ptr<LegacyTable> m_table;
+    std::shared_ptr<DbfTable> m_table;
     std::vector<DbColumn> m_columns;
     std::vector<int> m_sources;
     std::vector<sqlitevalue::StoreAs> m_storeAs;

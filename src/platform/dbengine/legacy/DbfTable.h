@@ -42,7 +42,7 @@ struct DbfFieldSpec {
     bool nullable = false;
 };
 
-class DbfTable : public LegacyTable {
+class DbfTable final : public LegacyTable {
 public:
     // Opens `path`. With `writable` the table can be changed (a journal
     // left by a crash is applied first); without, a table that has one is
