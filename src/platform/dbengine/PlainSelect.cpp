@@ -37,7 +37,11 @@ bool adjacent(const Token& a, const Token& b) { return a.start + a.length == b.s
 PlainSelect AnalyzePlainSelect(const QString& sql)
 {
     PlainSelect out;
-    const std::vector<Token> t = Tokenize(sql);
+    // A plain select is short: a long text is left to SQL unread.
+    constexpr size_t MaxTokens = 4096;
+    const std::vector<Token> t = Tokenize(sql, MaxTokens);
+    if (t.size() >= MaxTokens)
+        return out;
     size_t i = 0;
     auto at = [&](size_t k) -> const Token& {
         static const Token end;

@@ -10,6 +10,10 @@
 #include "platform/dbengine/legacy/DbfDirectCursor.h"
 
 #include <QFile>
+#include <cstring>
+extern "C" {
+#include <paradox.h>
+}
 
 namespace {
 
@@ -45,6 +49,28 @@ r.append((42, 'a'))
 r.close()
 )";
 
+// A Paradox table of one text field and two rows, written by pxlib.
+void writeParadox(const QString& path)
+{
+    PX_boot();
+    pxdoc_t* doc = PX_new();
+    auto* field = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t), "fields"));
+    field->px_fname = static_cast<char*>(doc->malloc(doc, 5, "name"));
+    std::strcpy(field->px_fname, "NAME");
+    field->px_ftype = pxfAlpha;
+    field->px_flen = 10;
+    field->px_fdc = 0;
+    ASSERT_EQ(PX_create_file(doc, field, 1, QFile::encodeName(path).constData(), pxfFileTypNonIndexDB), 0);
+    char data[10];
+    for (const char* name : {"first", "second"}) {
+        std::memset(data, 0, sizeof data);
+        PX_put_data_alpha(doc, data, 10, const_cast<char*>(name));
+        PX_put_record(doc, data);
+    }
+    PX_close(doc);
+    PX_delete(doc);
+}
+
 // A result as text: the columns' descriptions, then each row's values with
 // their kinds.
 struct Result {
@@ -59,6 +85,11 @@ protected:
     {
         LegacyFolder::SetUp();
         RunPython(dir.path(), QString::fromUtf8(Tables));
+        writeParadox(path(QStringLiteral("PDX.DB")));
+        QFile bad(path(QStringLiteral("BAD.DBF")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray("\x03\x7c\x01\x01\xff\xff\xff\x7f", 8) + QByteArray(24, '\0')); // a huge count, no fields
+        bad.close();
         connect();
     }
     FolderConnection& folder() { return dynamic_cast<FolderConnection&>(db->connection()); }
@@ -168,6 +199,8 @@ TEST_F(DbfDirectRead, OtherStatementsRunAsSql)
         {"SELECT a.NAME FROM D3 a, \"D3.DBF\" b", 9},
         {"SELECT a.NAME FROM D3 a JOIN VFPALL b ON 1=1", 9},
         {"SELECT * FROM STORED", 1},
+        {"SELECT * FROM PDX", 2},
+        {"SELECT NAME FROM \"PDX.DB\"", 2},
         {"SELECT * FROM D3; ", 3}, // direct: the trailing ";" and blanks are allowed
     };
     for (const Case& c : cases) {
@@ -178,7 +211,7 @@ TEST_F(DbfDirectRead, OtherStatementsRunAsSql)
 
 TEST_F(DbfDirectRead, ErrorsAreThoseOfSql)
 {
-    const char* const statements[] = {"SELECT * FROM NOSUCH", "SELECT NOPE FROM D3", "SELECT y.NAME FROM D3 x"};
+    const char* const statements[] = {"SELECT * FROM NOSUCH", "SELECT NOPE FROM D3", "SELECT y.NAME FROM D3 x", "SELECT * FROM BAD"};
     for (const char* sql : statements) {
         const QString direct = failure(QString::fromLatin1(sql), true);
         EXPECT_FALSE(direct.isEmpty()) << sql;
