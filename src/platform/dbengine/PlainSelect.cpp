@@ -6,13 +6,6 @@ namespace sqltext {
 
 namespace {
 
-bool isWord(const Token& t, const char* word)
-{
-    return t.kind == TokenKind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-bool isSymbol(const Token& t, const char* symbol) { return t.kind == TokenKind::Symbol && t.text == QLatin1String(symbol); }
-
 // Words that change what a plain name in that place means.
 bool isKeyword(const Token& t)
 {
@@ -22,7 +15,7 @@ bool isKeyword(const Token& t)
     if (t.kind != TokenKind::Word)
         return false;
     for (const char* w : words)
-        if (isWord(t, w))
+        if (IsWord(t, w))
             return true;
     return false;
 }
@@ -47,17 +40,17 @@ PlainSelect AnalyzePlainSelect(const QString& sql)
         static const Token end;
         return k < t.size() ? t[k] : end;
     };
-    if (!isWord(at(i++), "SELECT"))
+    if (!IsWord(at(i++), "SELECT"))
         return out;
     // The select list: "*", "q.*", "name" or "q.name", each with an optional "AS name".
     for (;;) {
-        if (isSymbol(at(i), "*")) {
+        if (IsSymbol(at(i), "*")) {
             ++i;
         } else if (isPlainName(at(i))) {
             ++i;
-            if (isSymbol(at(i), ".")) {
+            if (IsSymbol(at(i), ".")) {
                 ++i;
-                if (isSymbol(at(i), "*")) {
+                if (IsSymbol(at(i), "*")) {
                     ++i;
                     goto next;
                 }
@@ -65,7 +58,7 @@ PlainSelect AnalyzePlainSelect(const QString& sql)
                     return out;
                 ++i;
             }
-            if (isWord(at(i), "AS")) {
+            if (IsWord(at(i), "AS")) {
                 if (!isPlainName(at(i + 1)))
                     return out;
                 i += 2;
@@ -74,11 +67,11 @@ PlainSelect AnalyzePlainSelect(const QString& sql)
             return out;
         }
     next:
-        if (!isSymbol(at(i), ","))
+        if (!IsSymbol(at(i), ","))
             break;
         ++i;
     }
-    if (!isWord(at(i++), "FROM"))
+    if (!IsWord(at(i++), "FROM"))
         return out;
     // The table: one name, or NAME.EXT written as one word.
     const Token& name = at(i);
@@ -86,19 +79,19 @@ PlainSelect AnalyzePlainSelect(const QString& sql)
         return out;
     out.table = name.text;
     ++i;
-    if (name.kind == TokenKind::Word && isSymbol(at(i), ".") && adjacent(name, at(i)) && at(i + 1).kind == TokenKind::Word
+    if (name.kind == TokenKind::Word && IsSymbol(at(i), ".") && adjacent(name, at(i)) && at(i + 1).kind == TokenKind::Word
         && adjacent(at(i), at(i + 1))) {
         out.table += QLatin1Char('.') + at(i + 1).text;
         i += 2;
     }
-    if (isWord(at(i), "AS")) {
+    if (IsWord(at(i), "AS")) {
         if (!isPlainName(at(i + 1)))
             return out;
         i += 2;
     } else if (isPlainName(at(i))) {
         ++i;
     }
-    if (isSymbol(at(i), ";"))
+    if (IsSymbol(at(i), ";"))
         ++i;
     out.ok = at(i).kind == TokenKind::End;
     return out;

@@ -71,6 +71,12 @@ void writeParadox(const QString& path)
     PX_delete(doc);
 }
 
+// A statement and the rows it gives.
+struct Case {
+    const char* sql;
+    qsizetype rows;
+};
+
 // A result as text: the columns' descriptions, then each row's values with
 // their kinds.
 struct Result {
@@ -158,10 +164,6 @@ protected:
 
 TEST_F(DbfDirectRead, PlainSelectsGiveWhatSqlGives)
 {
-    struct Case {
-        const char* sql;
-        qsizetype rows;
-    };
     const Case cases[] = {
         {"SELECT * FROM VFPALL", 3},
         {"select * from vfpall.dbf;", 3},
@@ -184,10 +186,6 @@ TEST_F(DbfDirectRead, OtherStatementsRunAsSql)
 {
     db->connection().createTable({QStringLiteral("STORED"), QStringLiteral("PARADOX"), {DbColumn{QStringLiteral("A"), ftInteger}}, {}});
     db->Execute(QStringLiteral("INSERT INTO STORED VALUES (1)"));
-    struct Case {
-        const char* sql;
-        qsizetype rows;
-    };
     const Case cases[] = {
         {"SELECT * FROM D3 WHERE 1=1", 3},
         {"SELECT * FROM D3 ORDER BY NAME", 3},
