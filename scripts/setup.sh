@@ -15,6 +15,7 @@ libjpeg62-turbo-dev zlib1g-dev libxlsxwriter-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev python3-dbf pxlib-dev
 clang libclang-rt-14-dev
 fonts-liberation2 fontconfig
+libdbd-xbase-perl
 xdg-utils
 "
 

@@ -146,6 +146,47 @@ bool selectsFrom(const std::vector<sqltext::Token>& tokens, size_t first, size_t
     return false;
 }
 
+// The tags of the index file a dBASE or FoxPro table keeps. A key that is
+// a field, or character fields joined by "+", lists those fields; any other
+// key is an expression index.
+std::vector<DbIndex> indexTagsOf(const legacy::LegacyTable* table)
+{
+    std::vector<DbIndex> out;
+    auto* dbf = dynamic_cast<const legacy::DbfTable*>(table);
+    if (!dbf)
+        return out;
+    auto fieldNamed = [&](const QString& name) -> const legacy::DbfField* {
+        for (const legacy::DbfField& f : dbf->fields())
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &f;
+        return nullptr;
+    };
+    for (const legacy::DbfIndexTag& tag : dbf->indexTags()) {
+        DbIndex ix;
+        ix.name = tag.name;
+        const QStringList parts = tag.expression.split(QLatin1Char('+'));
+        QStringList fields;
+        for (const QString& part : parts) {
+            const legacy::DbfField* f = fieldNamed(part.trimmed());
+            if (!f || (parts.size() > 1 && f->type != 'C'))
+                break;
+            fields << f->name;
+        }
+        if (fields.size() == parts.size()) {
+            ix.fields = fields.join(QLatin1Char(';'));
+        } else {
+            ix.expression = tag.expression;
+            ix.options |= ixExpression;
+        }
+        if (tag.unique)
+            ix.options |= ixUnique;
+        if (tag.descending)
+            ix.options |= ixDescending;
+        out.push_back(ix);
+    }
+    return out;
+}
+
 // Runs `work`, turning the file layer's errors into the engine's.
 template <typename F>
 auto fileGuard(F&& work) -> decltype(work())
@@ -683,6 +724,11 @@ std::vector<DbIndex> FolderConnection::tableIndexes(const QString& tableIn)
         key.options = ixPrimary | ixUnique;
         fromFile.push_back(key);
     }
+    // Then the tags of the index file the table keeps, as its header lists them.
+    if (file) {
+        const std::vector<DbIndex> tags = indexTagsOf(file->table.get());
+        fromFile.insert(fromFile.end(), tags.begin(), tags.end());
+    }
     if (!m_storeReal) {
         if (file)
             return fromFile;
@@ -772,8 +818,10 @@ void FolderConnection::dropTable(const QString& tableIn)
             m_registry.remove(file->id);
         }
         const auto flavor = flavorOf(file->table.get());
-        const QStringList companions = isParadoxName(file->name) ? legacy::ParadoxTable::companionFiles(file->path)
-                                                                 : QStringList{legacy::DbfTable::memoPathOf(file->path, flavor)};
+        QStringList companions = isParadoxName(file->name) ? legacy::ParadoxTable::companionFiles(file->path)
+                                                           : QStringList{legacy::DbfTable::memoPathOf(file->path, flavor)};
+        if (auto* dbf = dynamic_cast<const legacy::DbfTable*>(file->table.get()))
+            companions << dbf->indexPath(); // a production index goes with its table
         file->table.reset();
         if (!QFile::remove(file->path))
             throw EDatabaseError(QStringLiteral("Cannot delete the file %1").arg(QDir::toNativeSeparators(file->path)));

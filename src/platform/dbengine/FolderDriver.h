@@ -36,6 +36,12 @@ public:
     void open(const DbConnectParams& params) override;
     void close() override;
     qint64 execute(const QString& sql, const std::vector<DbParam>& params) override;
+    // A plain select of a whole .DBF table ("SELECT * FROM T", "SELECT a, b
+    // FROM T") is read straight from the file (legacy/DbfDirectCursor.h),
+    // with the columns and rows SQL would give; everything else runs as SQL.
+    std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly) override;
+    // Off, every select runs as SQL (to compare the two readers).
+    void setDirectReads(bool on) { m_directReads = on; }
 
     QStringList tableNames(bool systemTables) override;
     std::vector<DbColumn> tableColumns(const QString& table) override;
@@ -98,6 +104,7 @@ private:
     QHash<QString, QString> m_tables;
     bool m_tablesKnown = false;
     bool m_rewriting = false;
+    bool m_directReads = true;
     legacy::LegacyTableRegistry m_registry;
     std::map<QString, FileTable> m_files; // by upper-cased name
 };

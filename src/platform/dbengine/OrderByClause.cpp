@@ -7,17 +7,10 @@
 namespace sqltext {
 namespace {
 
-bool isWord(const Token& t, const char* word)
-{
-    return t.kind == TokenKind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-bool isSymbol(const Token& t, const char* symbol) { return t.kind == TokenKind::Symbol && t.text == QLatin1String(symbol); }
-
 // Words that end an ORDER BY clause at the outer level.
 bool endsOrderBy(const Token& t)
 {
-    return isWord(t, "LIMIT") || isWord(t, "OFFSET") || isWord(t, "FETCH") || isWord(t, "FOR");
+    return IsWord(t, "LIMIT") || IsWord(t, "OFFSET") || IsWord(t, "FETCH") || IsWord(t, "FOR");
 }
 
 } // namespace
@@ -28,7 +21,7 @@ OrderByPlace FindOuterOrderBy(const QString& sql)
     const std::vector<Token> tokens = Tokenize(sql);
     // The end of the statement: before trailing ";" tokens.
     size_t count = tokens.size();
-    while (count > 0 && isSymbol(tokens[count - 1], ";"))
+    while (count > 0 && IsSymbol(tokens[count - 1], ";"))
         --count;
     const qsizetype statementEnd = count == 0 ? 0 : tokens[count - 1].start + tokens[count - 1].length;
     place.insertAt = statementEnd;
@@ -37,17 +30,17 @@ OrderByPlace FindOuterOrderBy(const QString& sql)
     qsizetype tailStart = -1; // a LIMIT ... clause at the outer level after the last FROM
     for (size_t i = 0; i < count; ++i) {
         const Token& t = tokens[i];
-        if (isSymbol(t, "(")) {
+        if (IsSymbol(t, "(")) {
             ++depth;
             continue;
         }
-        if (isSymbol(t, ")")) {
+        if (IsSymbol(t, ")")) {
             depth = std::max(0, depth - 1);
             continue;
         }
         if (depth != 0)
             continue;
-        if (isWord(t, "ORDER") && i + 1 < count && isWord(tokens[i + 1], "BY")) {
+        if (IsWord(t, "ORDER") && i + 1 < count && IsWord(tokens[i + 1], "BY")) {
             // The last outer ORDER BY is the statement's (compound selects
             // allow it only at their end).
             place.start = t.start;
@@ -60,7 +53,7 @@ OrderByPlace FindOuterOrderBy(const QString& sql)
             if (place.start >= 0)
                 place.end = t.start;
         }
-        if (isWord(t, "SELECT") || isWord(t, "UNION") || isWord(t, "EXCEPT") || isWord(t, "INTERSECT"))
+        if (IsWord(t, "SELECT") || IsWord(t, "UNION") || IsWord(t, "EXCEPT") || IsWord(t, "INTERSECT"))
             tailStart = -1; // a LIMIT before another part was not the statement's tail
     }
     if (place.start < 0)

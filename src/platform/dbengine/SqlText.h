@@ -19,6 +19,13 @@ struct Token {
     QString text; // words and symbols as written; identifiers unquoted; param names
 };
 
+// Whether a token is the word (in any case) or the symbol.
+inline bool IsWord(const Token& t, const char* word)
+{
+    return t.kind == TokenKind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+inline bool IsSymbol(const Token& t, const char* symbol) { return t.kind == TokenKind::Symbol && t.text == QLatin1String(symbol); }
+
 // All tokens of a text (comments and blanks dropped).
 // At most `maxTokens` tokens are read (the rest of the text is left unread).
 std::vector<Token> Tokenize(const QString& sql, size_t maxTokens = size_t(-1));

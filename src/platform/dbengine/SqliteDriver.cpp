@@ -49,69 +49,23 @@ std::optional<bool> parseBool(QStringView t)
     return std::nullopt;
 }
 
-// How a column's values are stored, decided once per cursor from its type.
-enum class StoreAs : uint8_t { Plain, DateTime, Boolean };
-
-StoreAs storeAsFor(TFieldType type)
-{
-    if (IsDateTimeType(type))
-        return StoreAs::DateTime;
-    return type == ftBoolean ? StoreAs::Boolean : StoreAs::Plain;
-}
-
 // Appends column i of the statement's current row. The value is read
 // through sqlite3_column_value once instead of a sqlite3_column_* call per
 // property (each of those enters the API again). Connections are opened
 // with SQLITE_OPEN_NOMUTEX, where the value sqlite3_column_value answers
 // needs no mutex held and the sqlite3_value_* readers may use it; it stays
 // valid until the next step, and the bytes are copied into the store now.
-void storeColumn(sqlite3_stmt* st, int i, StoreAs as, RowStore& out)
+void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, RowStore& out)
 {
     sqlite3_value* v = sqlite3_column_value(st, i);
     switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        out.addNull();
+    case SQLITE_NULL: out.addNull(); return;
+    case SQLITE_INTEGER: sqlitevalue::storeInteger(out, as, sqlite3_value_int64(v)); return;
+    case SQLITE_FLOAT: sqlitevalue::storeReal(out, as, sqlite3_value_double(v)); return;
+    case SQLITE_TEXT:
+        sqlitevalue::storeText(out, as, reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
         return;
-    case SQLITE_INTEGER: {
-        qint64 n = sqlite3_value_int64(v);
-        if (as == StoreAs::Plain)
-            out.addInt(n);
-        else if (as == StoreAs::Boolean)
-            out.addBool(n != 0);
-        else
-            out.addDateTime(double(n));
-        return;
-    }
-    case SQLITE_FLOAT: {
-        double d = sqlite3_value_double(v);
-        if (as == StoreAs::DateTime)
-            out.addDateTime(d);
-        else
-            out.addDouble(d);
-        return;
-    }
-    case SQLITE_TEXT: {
-        const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        int n = sqlite3_value_bytes(v);
-        if (as == StoreAs::DateTime) {
-            if (auto dt = dbdt::parseIsoAscii(s, n)) {
-                out.addDateTime(*dt);
-                return;
-            }
-        } else if (as == StoreAs::Boolean) {
-            if (auto b = parseBool(QString::fromUtf8(s, n))) {
-                out.addBool(*b);
-                return;
-            }
-        }
-        out.addText(s, n);
-        return;
-    }
-    default: {
-        const char* b = static_cast<const char*>(sqlite3_value_blob(v));
-        out.addBytes(b, sqlite3_value_bytes(v));
-        return;
-    }
+    default: out.addBytes(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); return;
     }
 }
 
@@ -196,7 +150,7 @@ public:
         }
         if (m_storeAs.size() != m_types.size())
             for (TFieldType t : m_types)
-                m_storeAs.push_back(storeAsFor(t));
+                m_storeAs.push_back(sqlitevalue::storeAsFor(t));
         store.beginRow();
         const int n = int(m_storeAs.size());
         for (int i = 0; i < n; ++i)
@@ -261,7 +215,7 @@ private:
     sqlite3_stmt* m_stmt;
     std::vector<DbColumn> m_columns;
     std::vector<TFieldType> m_types;
-    std::vector<StoreAs> m_storeAs;
+    std::vector<sqlitevalue::StoreAs> m_storeAs;
     bool m_done = false;
     bool m_peeked = false;
     bool m_released = false;
@@ -310,6 +264,22 @@ QByteArray immutableUri(const QString& path)
 }
 
 } // namespace
+
+void sqlitevalue::storeParsedText(RowStore& out, StoreAs as, const char* s, int n)
+{
+    if (as == StoreAs::DateTime) {
+        if (auto dt = dbdt::parseIsoAscii(s, n)) {
+            out.addDateTime(*dt);
+            return;
+        }
+    } else if (as == StoreAs::Boolean) {
+        if (auto b = parseBool(QString::fromUtf8(s, n))) {
+            out.addBool(*b);
+            return;
+        }
+    }
+    out.addText(s, n);
+}
 
 SqliteConnection::~SqliteConnection() { SqliteConnection::close(); }
 

@@ -9,6 +9,7 @@
 // asks for it to be made.
 
 #include "platform/dbengine/Driver.h"
+#include "platform/dbengine/SqliteValueStore.h"
 #include "platform/dbengine/StatementCache.h"
 
 #include <memory>

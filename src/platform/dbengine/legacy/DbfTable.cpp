@@ -1,5 +1,7 @@
 #include "platform/dbengine/legacy/DbfTable.h"
 
+#include "platform/dbengine/legacy/CdxFile.h"
+#include "platform/dbengine/legacy/MdxFile.h"
 #include "platform/dbengine/legacy/ValueText.h"
 
 #include <QDate>
@@ -63,18 +65,55 @@ DbfTable::~DbfTable() = default;
 
 QString DbfTable::fieldError(const DbfField& f, const QString& what) const { return fieldMessage(f.name, m_path, what); }
 
-QString DbfTable::memoPathOf(const QString& path, DbfFlavor flavor)
+namespace {
+// The first file beside `path` with its base name and one of `extensions`
+// (in that order, letter case ignored); "" when there is none.
+QString siblingFile(const QString& path, const QStringList& extensions)
 {
     const QFileInfo info(path);
     const QString base = info.completeBaseName();
-    const QStringList wanted = isFox(flavor) ? QStringList{QStringLiteral("FPT"), QStringLiteral("DBT")}
-                                             : QStringList{QStringLiteral("DBT"), QStringLiteral("FPT")};
     const QStringList entries = info.absoluteDir().entryList(QDir::Files | QDir::Hidden);
-    for (const QString& ext : wanted)
+    for (const QString& ext : extensions)
         for (const QString& e : entries)
             if (e.compare(base + QLatin1Char('.') + ext, Qt::CaseInsensitive) == 0)
                 return info.absoluteDir().filePath(e);
     return QString();
+}
+} // namespace
+
+QString DbfTable::memoPathOf(const QString& path, DbfFlavor flavor)
+{
+    return siblingFile(path, isFox(flavor) ? QStringList{QStringLiteral("FPT"), QStringLiteral("DBT")}
+                                           : QStringList{QStringLiteral("DBT"), QStringLiteral("FPT")});
+}
+
+void DbfTable::openIndex()
+{
+    // Byte 28 of the header: bit 0 says the table keeps a production
+    // index (dBASE IV .MDX, FoxPro structural .CDX).
+    if (!(m_tableFlags & 0x01))
+        return;
+    const bool fox = isFox(m_flavor);
+    m_indexPath = siblingFile(m_path, {fox ? QStringLiteral("CDX") : QStringLiteral("MDX")});
+    if (m_indexPath.isEmpty())
+        return;
+    try {
+        m_indexTags = fox ? ReadCdxTags(m_indexPath) : ReadMdxTags(m_indexPath);
+    } catch (const FileError& e) {
+        m_indexError = e.message();
+    }
+}
+
+void DbfTable::refuseUnkeptIndex() const
+{
+    if (m_indexPath.isEmpty())
+        return;
+    QString message = QStringLiteral("%1 can only be read here: a change would not be entered in its index file %2, "
+                                     "which would then be out of date for other programs")
+                          .arg(ShownName(m_path), ShownName(m_indexPath));
+    if (!m_indexError.isEmpty())
+        message += QStringLiteral(". ") + m_indexError;
+    throw FileError(message);
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const QString& path, bool writable)
@@ -99,6 +138,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const QString& path, bool writable)
     t->parseHeader(head, t->m_file.size());
     if (t->m_hasMemoFields)
         t->openMemo();
+    t->openIndex();
     if (hot) {
         Journal::recover(t->m_journal->path(), {&t->m_file, t->m_memo.isOpen() ? &t->m_memo : nullptr});
         t->refresh();
@@ -128,6 +168,7 @@ void DbfTable::parseHeader(const std::vector<unsigned char>& head, int64_t fileS
     m_recordCount = le32(&head[4]);
     m_headerLength = int(head.size());
     m_recordLength = int(le16(&head[10]));
+    m_tableFlags = head[28];
     m_language = head[29];
     const int page = CodePage::numberOfLanguageByte(m_language);
     m_codePage = CodePage::byNumber(page ? page : 1252);
@@ -363,6 +404,109 @@ void DbfTable::readMemo(uint64_t block, std::string& out, bool& found) const
     found = true;
 }
 
+namespace {
+
+// True when the bytes are 7-bit ASCII without zero bytes, eight at a time.
+bool plainAscii(const char* p, int n)
+{
+    constexpr uint64_t high = 0x8080808080808080ull, ones = 0x0101010101010101ull;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if ((w & high) || ((w - ones) & ~w & high))
+            return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == '\0')
+            return false;
+    return true;
+}
+
+// A whole number of at most 18 digits with optional sign, as number fields
+// hold it once trimmed; false for anything else (fractions, exponents).
+bool parseWhole(const char* p, int n, int64_t& out)
+{
+    int i = 0;
+    bool negative = false;
+    if (n > 0 && (p[0] == '-' || p[0] == '+'))
+        negative = p[0] == '-', i = 1;
+    if (i == n || n - i > 18)
+        return false;
+    int64_t v = 0;
+    for (; i < n; ++i) {
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + int64_t(d);
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+// A number with at most 15 digits and an optional point, read exactly as
+// from_chars reads it: the digits make an integer below 2^53 and one
+// division by an exact power of ten rounds once. False for anything else.
+bool parseFixed(const char* p, int n, double& out)
+{
+    static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    bool negative = false;
+    if (n > 0 && (p[0] == '-' || p[0] == '+'))
+        negative = p[0] == '-', i = 1;
+    int64_t v = 0;
+    int digits = 0, fraction = -1;
+    for (; i < n; ++i) {
+        if (p[i] == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9 || ++digits > 15)
+            return false;
+        v = v * 10 + int64_t(d);
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (digits == 0)
+        return false;
+    const double d = fraction > 0 ? double(v) / powers[fraction] : double(v);
+    out = negative ? -d : d;
+    return true;
+}
+
+// The length of a field's bytes without its trailing blanks.
+int withoutTrailingBlanks(const char* p, int n)
+{
+    constexpr uint64_t blanks = 0x2020202020202020ull;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != blanks)
+            break;
+        n -= 8;
+    }
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
+    return n;
+}
+
+} // namespace
+
+bool DbfTable::asciiText(const char* record, size_t field, const char*& text, size_t& length) const
+{
+    const DbfField& f = m_fields[field];
+    if (f.type != 'C' || f.nullBit >= 0)
+        return false;
+    const char* p = record + f.offset;
+    const int n = withoutTrailingBlanks(p, f.length);
+    if (n == 0 || !plainAscii(p, n))
+        return false; // blank (null, as decode says) or bytes of the code page
+    text = p;
+    length = size_t(n);
+    return true;
+}
+
 void DbfTable::decode(const char* record, size_t index, FieldValue& out) const
 {
     const DbfField& f = m_fields[index];
@@ -396,9 +540,13 @@ void DbfTable::decode(const char* record, size_t index, FieldValue& out) const
             return;
         }
         if (f.decimals == 0) {
-            // Whole numbers as integers; a fraction or exponent stops the
-            // integer parse short and is read as a double below.
+            // Whole numbers as integers; a fraction or exponent is read as
+            // a double below.
             int64_t v = 0;
+            if (parseWhole(p, n, v)) {
+                out.setInteger(v);
+                return;
+            }
             const char* s = p[0] == '+' ? p + 1 : p;
             auto r = std::from_chars(s, p + n, v);
             if (r.ec == std::errc() && r.ptr == p + n) {
@@ -407,6 +555,10 @@ void DbfTable::decode(const char* record, size_t index, FieldValue& out) const
             }
         }
         double d = 0;
+        if (parseFixed(p, n, d)) {
+            out.setDouble(d);
+            return;
+        }
         auto r = std::from_chars(p, p + n, d);
         if (r.ec == std::errc() && r.ptr == p + n)
             out.setDouble(d);
@@ -511,6 +663,7 @@ void DbfTable::begin()
 {
     if (!m_writable)
         throw FileError(QStringLiteral("%1 is read-only").arg(ShownName(m_path)));
+    refuseUnkeptIndex();
     if (!inTransaction()) {
         m_journal->begin({&m_file, m_memo.isOpen() ? &m_memo : nullptr});
         refresh();
@@ -818,6 +971,7 @@ void DbfTable::empty()
 {
     if (!m_writable)
         throw FileError(QStringLiteral("%1 is read-only").arg(ShownName(m_path)));
+    refuseUnkeptIndex();
     commit();
     std::string head(size_t(m_headerLength), '\0');
     m_file.readExactly(0, head.data(), m_headerLength, QStringLiteral("the header"));

@@ -9,6 +9,7 @@
 // journal (see Journal.h) so that they are whole or not there.
 
 #include "platform/dbengine/legacy/CodePage.h"
+#include "platform/dbengine/legacy/DbfIndexTag.h"
 #include "platform/dbengine/legacy/DbfValue.h"
 #include "platform/dbengine/legacy/FileIo.h"
 #include "platform/dbengine/legacy/Journal.h"
@@ -41,7 +42,7 @@ struct DbfFieldSpec {
     bool nullable = false;
 };
 
-class DbfTable : public LegacyTable {
+class DbfTable final : public LegacyTable {
 public:
     // Opens `path`. With `writable` the table can be changed (a journal
     // left by a crash is applied first); without, a table that has one is
@@ -53,6 +54,13 @@ public:
     static void create(const QString& path, DbfFlavor flavor, const std::vector<DbfFieldSpec>& fields, int codePage);
     // The memo file that goes with a table file ("" when none exists).
     static QString memoPathOf(const QString& path, DbfFlavor flavor);
+    // The production index file (.MDX for dBASE, .CDX for FoxPro) the
+    // table's header says it keeps ("" when it keeps none or it is gone).
+    const QString& indexPath() const { return m_indexPath; }
+    // Its tags, as its header lists them; empty when it could not be read.
+    const DbfIndexTags& indexTags() const { return m_indexTags; }
+    // Why the index file could not be read ("" when it was read).
+    const QString& indexError() const { return m_indexError; }
     ~DbfTable() override;
 
     const QString& path() const override { return m_path; }
@@ -80,24 +88,7 @@ public:
     void decode(const char* record, size_t field, FieldValue& out) const override;
     // A character field whose bytes are plain ASCII, as it stands in the
     // record (no copy): false when the field needs decode().
-    bool asciiText(const char* record, size_t field, const char*& text, size_t& length) const override
-    {
-        const DbfField& f = m_fields[field];
-        if (f.type != 'C' || f.nullBit >= 0)
-            return false;
-        const char* p = record + f.offset;
-        int n = f.length;
-        while (n > 0 && p[n - 1] == ' ')
-            --n;
-        for (int i = 0; i < n; ++i)
-            if (static_cast<unsigned char>(p[i]) >= 0x80 || p[i] == '\0')
-                return false;
-        if (n == 0)
-            return false; // blank: null, as decode says
-        text = p;
-        length = size_t(n);
-        return true;
-    }
+    bool asciiText(const char* record, size_t field, const char*& text, size_t& length) const override;
 
     // --- Changes (a transaction is begun by the first one) ---
     void begin() override;
@@ -119,6 +110,8 @@ private:
     DbfTable() = default;
     void parseHeader(const std::vector<unsigned char>& head, int64_t fileSize);
     void openMemo();
+    void openIndex();
+    void refuseUnkeptIndex() const;
     void readMemo(uint64_t block, std::string& out, bool& found) const;
     uint64_t writeMemo(const std::string& data, bool text);
     uint64_t memoBlockOf(const char* record, const DbfField& f) const;
@@ -146,6 +139,12 @@ private:
     enum class MemoKind { None, DBase3, DBase4, Fpt } m_memoKind = MemoKind::None;
     int64_t m_memoBlockSize = 512;
     bool m_hasMemoFields = false;
+    // The production index: we read its tags but do not keep its keys, so
+    // a table that has one is not changed here.
+    unsigned char m_tableFlags = 0;
+    QString m_indexPath;
+    DbfIndexTags m_indexTags;
+    QString m_indexError;
     // The record count and date in the header wait for the commit.
     bool m_headerDirty = false;
 };

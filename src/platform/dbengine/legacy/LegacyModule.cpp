@@ -2,6 +2,7 @@
 
 #include "platform/dbengine/legacy/FileIo.h"
 
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Cursor {
     int64_t last = 0;
     const char* record = nullptr;
     FieldValue value;
+    char text[256]; // a short text with its terminating zero
 };
 
 int setError(sqlite3_vtab* vtab, const QString& message)
@@ -185,10 +187,18 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i)
     const char* text;
     size_t length;
     if (c->table->asciiText(c->record, size_t(i), text, length)) {
-        // Handed over with its terminating zero: readers that ask for the
-        // text then find it terminated and copy nothing again.
-        c->value.bytes.assign(text, length);
-        sqlite3_result_text(ctx, c->value.bytes.c_str(), -1, SQLITE_TRANSIENT);
+        // Handed over with its terminating zero: SQLite then keeps it
+        // terminated, and readers that ask for the text copy nothing again
+        // (given a length, SQLite would grow its copy to add the zero).
+        const char* terminated;
+        if (length < sizeof c->text) {
+            std::memcpy(c->text, text, length);
+            c->text[length] = '\0';
+            terminated = c->text;
+        } else {
+            terminated = c->value.bytes.assign(text, length).c_str();
+        }
+        sqlite3_result_text(ctx, terminated, -1, SQLITE_TRANSIENT);
         return SQLITE_OK;
     }
     return guarded(cursor->pVtab, [&] {
@@ -199,7 +209,7 @@ int column(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i)
         case FieldValue::Integer: sqlite3_result_int64(ctx, v.integer); break;
         case FieldValue::Double: sqlite3_result_double(ctx, v.real); break;
         case FieldValue::Text:
-            if (v.bytes.size() < 256 && v.bytes.find('\0') == std::string::npos)
+            if (v.bytes.size() < 256 && std::memchr(v.bytes.data(), 0, v.bytes.size()) == nullptr)
                 sqlite3_result_text(ctx, v.bytes.c_str(), -1, SQLITE_TRANSIENT); // terminated, as above
             else
                 sqlite3_result_text64(ctx, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
