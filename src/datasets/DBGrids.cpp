@@ -560,7 +560,15 @@ void TDBGrid::applyOptions()
     applyColumnsToViews();
 }
 
-int TDBGrid::DefaultRowHeight() const { return QFontMetrics(Font()->toQFont()).height() + 4; }
+int TDBGrid::DefaultRowHeight() const
+{
+    const QFont font = Font()->toQFont();
+    if (m_rowHeight < 0 || font != m_rowHeightFont) {
+        m_rowHeightFont = font;
+        m_rowHeight = QFontMetrics(font).height() + 4;
+    }
+    return m_rowHeight;
+}
 
 int TDBGrid::TitleHeight() const
 {

@@ -18,6 +18,7 @@
 #include "platform/classlib/StringList.h"
 #include "platform/controls/QtControl.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QTableView>
 #include <memory>
@@ -322,6 +323,10 @@ private:
     bool m_readOnly = false;
     TColor m_fixedColor = clBtnFace;
     TFont m_titleFont;
+    // The row height of the last font asked: measuring a font costs more
+    // than a detail's requery at every step of its master.
+    mutable QFont m_rowHeightFont;
+    mutable int m_rowHeight = -1;
     int m_fixedCols = 1;
 
     DataSetTableModel* m_source = nullptr;

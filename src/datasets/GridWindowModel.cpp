@@ -11,12 +11,13 @@ GridWindowModel::GridWindowModel(DataSetTableModel* source, QObject* parent)
     // forget the column widths), which a detail re-queried at every step
     // of its master cannot afford.
     connect(m_source, &QAbstractItemModel::modelReset, this, [this] {
+        const bool topMoved = m_top != 0;
         m_top = 0;
         TDataSet* ds = dataSet();
         if (m_fields.empty() || !ds || !ds->Active())
             resizeWindow(0);
         else
-            showNewRows();
+            showNewRows(topMoved);
         emit dataSetReset();
     });
     connect(m_source, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& tl, const QModelIndex& br) {
@@ -56,13 +57,17 @@ void GridWindowModel::setWindow(qint64 top, int rows)
     }
 }
 
-void GridWindowModel::showNewRows()
+void GridWindowModel::showNewRows(bool numbersChanged)
 {
     // The window keeps its size until the grid sets it again: rows beyond
-    // the dataset's show nothing meanwhile.
+    // the dataset's show nothing meanwhile. The row headers are told only
+    // when their numbers changed: telling them makes the views lay out at
+    // once, which a detail re-queried at each step of its master pays for
+    // every step (the grid repaints the indicator itself).
     if (m_rows > 0) {
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
-        emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+        if (numbersChanged)
+            emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
     }
 }
 

@@ -57,8 +57,9 @@ signals:
 private:
     // Rows added or taken away at the end of the window.
     void resizeWindow(int rows);
-    // Tells the views that every row of the window shows other values.
-    void showNewRows();
+    // Tells the views that every row of the window shows other values
+    // (and, when `numbersChanged`, other row numbers).
+    void showNewRows(bool numbersChanged);
 
     DataSetTableModel* m_source;
     std::vector<TField*> m_fields;
