@@ -5,6 +5,7 @@
 #include "platform/controls/Menus.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -286,6 +287,21 @@ bool TGridDelegate::eventFilter(QObject* watched, QEvent* event)
         const bool f4 = key->key() == Qt::Key_F4 && !(key->modifiers() & Qt::AltModifier);
         const bool altDown = key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier);
         return (f4 || altDown) && openPickList();
+    }
+    // Up and Down move between rows as they do in every other column: the
+    // word changes only from the open list, never unseen on the way to the
+    // next row. The word shown is kept, the editor closes and the view moves.
+    if (auto* box = qobject_cast<QComboBox*>(watched); box && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool rowKey = (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
+                            && !(key->modifiers() & Qt::AltModifier);
+        if (rowKey && !box->view()->isVisible()) {
+            emit commitData(box);
+            emit closeEditor(box, QAbstractItemDelegate::NoHint);
+            QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(static_cast<QWidget*>(parent()), &move);
+            return true;
+        }
     }
     return QStyledItemDelegate::eventFilter(watched, event);
 }

@@ -124,6 +124,41 @@ TEST_F(GridPickList, TheEditorOffersTheWordsAndWritesTheChosenOne)
     EXPECT_NE(qobject_cast<QLineEdit*>(editor()), nullptr);
 }
 
+// Up and Down in an open editor with its list closed move to the next or
+// previous row, keeping the word shown: they never change it unseen.
+TEST_F(GridPickList, UpAndDownMoveBetweenRowsAndKeepTheWord)
+{
+    TColumn* c = (*grid->Columns())[name];
+    c->PickList()->Assign(QStringList{QStringLiteral("abc"), QStringLiteral("Apple"), QStringLiteral("Pear")});
+    goTo(1, name);
+    QTest::keyClick(grid->mainView(), Qt::Key_F4);
+    auto* box = qobject_cast<QComboBox*>(editor());
+    ASSERT_NE(box, nullptr);
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    ASSERT_EQ(table.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Apple"));
+    ASSERT_FALSE(box->view()->isVisible());
+
+    QTest::keyClick(box, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(table.RecNo(), 3) << "Down moves to the next row";
+    EXPECT_EQ(table.State(), dsBrowse);
+    table.Prior();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Apple"))
+        << "the word shown is the word kept";
+
+    goTo(1, name);
+    QTest::keyClick(grid->mainView(), Qt::Key_F4);
+    box = qobject_cast<QComboBox*>(editor());
+    ASSERT_NE(box, nullptr);
+    box->hidePopup();
+    QTest::keyClick(box, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(table.RecNo(), 1) << "Up moves to the row before";
+    table.Next();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Apple"));
+}
+
 // No list opens where the cell cannot be edited.
 TEST_F(GridPickList, ACellThatCannotBeEditedOpensNoList)
 {
