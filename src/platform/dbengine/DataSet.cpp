@@ -11,8 +11,11 @@
 namespace {
 std::atomic<int> g_serial{0};
 // Fetched rows are kept up to this many bytes; beyond it the oldest are
-// let go (all but the last KeepRows) and read again when asked.
-constexpr size_t RowMemoryBudget = 8u << 20;
+// let go (all but the last KeepRows) and read again when asked. Small, so
+// that a long read forward writes its rows into blocks still in the CPU
+// cache (a larger ring costs about a tenth of a full read's time in cache
+// misses); the last KeepRows rows are always kept whatever their width.
+constexpr size_t RowMemoryBudget = 2u << 20;
 constexpr qint64 KeepRows = 16384;
 // Every so many rows the values of one are kept, to find the place again
 // when the result is read anew after changes.
