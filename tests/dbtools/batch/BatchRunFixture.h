@@ -3,6 +3,7 @@
 // three rows in SRC, a target database with an empty DST, and the datasets
 // a run works on.
 
+#include "support/QueryRowTexts.h"
 #include "dbtools/batch/BatchEngine.h"
 #include "dbtools/batch/BatchTexts.h"
 #include "platform/dbengine/Database.h"
@@ -88,18 +89,7 @@ public:
     static std::string rows(TDatabase& db, const QString& sql) { return lines(rowList(db, sql)); }
     static QStringList rowList(TDatabase& db, const QString& sql)
     {
-        TQuery q;
-        q.SetDatabaseName(db.DatabaseName());
-        q.SQL()->SetText(sql);
-        q.Open();
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                cells << (q.Fields(i)->IsNull() ? QStringLiteral("<null>") : q.Fields(i)->AsString());
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
+        return QueryRowTexts(db, sql, QStringLiteral("<null>"));
     }
 
 protected:

@@ -1,5 +1,7 @@
 #include "TablesTestSupport.h"
 
+#include "support/QueryRowTexts.h"
+
 #include "datasets/DBUtil.h"
 #include "platform/dbengine/Query.h"
 
@@ -27,18 +29,4 @@ std::unique_ptr<TDatabase> FolderDatabase(const QString& name, const QString& fo
     return db;
 }
 
-QStringList RowsOf(TDatabase& db, const QString& sql)
-{
-    TQuery q;
-    q.SetDatabaseName(db.DatabaseName());
-    q.SQL()->SetText(sql);
-    q.Open();
-    QStringList out;
-    for (q.First(); !q.Eof(); q.Next()) {
-        QStringList row;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            row << q.Fields(i)->AsString();
-        out << row.join(QLatin1Char('|'));
-    }
-    return out;
-}
+QStringList RowsOf(TDatabase& db, const QString& sql) { return QueryRowTexts(db, sql); }

@@ -2,6 +2,7 @@
 // mapping, "^t", title lines, bad lines, quoted values, a round trip, the
 // export's file and errors, and the host's Execute and Empty.
 
+#include "support/QueryRowTexts.h"
 #include "ToolTestSupport.h"
 #include "datasets/DBChooser.h"
 #include "dbtools/textio/FExportText.h"
@@ -21,21 +22,7 @@
 
 namespace {
 
-QStringList rows(TDatabase& db, const QString& sql)
-{
-    TQuery q;
-    q.SetDatabaseName(db.DatabaseName());
-    q.SQL()->Add(sql);
-    q.Open();
-    QStringList out;
-    for (; !q.Eof(); q.Next()) {
-        QStringList values;
-        for (int i = 0; i < q.FieldCount(); ++i)
-            values.append(q.Fields(i)->IsNull() ? QStringLiteral("<null>") : q.Fields(i)->AsString());
-        out.append(values.join(QLatin1Char('|')));
-    }
-    return out;
-}
+QStringList rows(TDatabase& db, const QString& sql) { return QueryRowTexts(db, sql, QStringLiteral("<null>")); }
 
 void check(QListWidget* list, const QList<int>& checkedRows)
 {
