@@ -117,7 +117,8 @@ struct GridSetup {
     {
         QApplication::processEvents();
         grid->mainView()->viewport()->repaint();
-        grid->frozenView()->viewport()->repaint();
+        if (QTableView* frozen = grid->frozenView())
+            frozen->viewport()->repaint();
     }
 };
 

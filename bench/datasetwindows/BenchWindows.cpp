@@ -150,5 +150,6 @@ void TableWindow::paint()
 {
     QApplication::processEvents();
     window->EnhDBGrid()->mainView()->viewport()->repaint();
-    window->EnhDBGrid()->frozenView()->viewport()->repaint();
+    if (QTableView* frozen = window->EnhDBGrid()->frozenView())
+        frozen->viewport()->repaint();
 }

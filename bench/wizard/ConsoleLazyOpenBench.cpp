@@ -97,7 +97,8 @@ struct ConsoleRun {
         QApplication::processEvents();
         TEnhDBGrid* grid = console.DBGrid();
         grid->mainView()->viewport()->repaint();
-        grid->frozenView()->viewport()->repaint();
+        if (QTableView* frozen = grid->frozenView())
+            frozen->viewport()->repaint();
         return console.Query()->Active() ? console.Query()->RecordCount() : -1;
     }
 };

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <utility>
 
 const TEnumInfo& GridOptionNames()
 {
@@ -451,15 +452,24 @@ TDBGrid::TDBGrid(TComponent* owner) : TQtControl<QFrame, TWinControl>(owner), m_
 
     m_source = new DataSetTableModel(nullptr, this);
     m_model = new GridWindowModel(m_source, this);
-    m_frozen = new TGridView(this, true);
+    // The frozen view is made only while columns are frozen: most grids
+    // never freeze one, and a second view costs as much to build as a
+    // screen of cells costs to paint.
     m_main = new TGridView(this, false);
+    // Under the indicator, beside the columns' scroll bar: the scroll bar
+    // stays under the columns.
+    m_indicatorFoot = new QWidget(m_main);
+    m_indicatorFoot->setObjectName(QStringLiteral("IndicatorFoot"));
+    m_indicatorFoot->setFixedWidth(TIndicatorHeader::Width);
+    m_indicatorFoot->setBackgroundRole(QPalette::Window);
+    m_indicatorFoot->setAutoFillBackground(true);
+    m_main->addScrollBarWidget(m_indicatorFoot, Qt::AlignLeft);
     m_vbar = new TGridScrollBar(Qt::Vertical, this);
     m_vbar->setObjectName(QStringLiteral("RowScrollBar"));
     m_vbar->setRange(0, 0);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    layout->addWidget(m_frozen);
     layout->addWidget(m_main, 1);
     layout->addWidget(m_vbar);
     setFocusProxy(m_main);
@@ -537,6 +547,67 @@ void TDBGrid::SetFixedColor(TColor color)
     repaintViews();
 }
 
+template <typename F>
+void TDBGrid::forEachView(F&& f) const
+{
+    if (m_frozen)
+        f(m_frozen);
+    f(m_main);
+}
+
+TGridView* TDBGrid::leftView() const { return m_frozen ? m_frozen : m_main; }
+
+void TDBGrid::applyViewOptions(TGridView* v)
+{
+    v->setShowGrid(HasOption(dgColLines) || HasOption(dgRowLines));
+    v->horizontalHeader()->setVisible(HasOption(dgTitles));
+    v->horizontalHeader()->setSectionsClickable(true);
+    v->horizontalHeader()->setSectionResizeMode(HasOption(dgColumnResize) ? QHeaderView::Interactive
+                                                                          : QHeaderView::Fixed);
+    const bool indicator = HasOption(dgIndicator) && v == leftView();
+    v->verticalHeader()->setVisible(indicator);
+    if (v == m_main)
+        m_indicatorFoot->setVisible(indicator);
+}
+
+void TDBGrid::applyViewRowHeights(TGridView* v)
+{
+    const int rowHeight = DefaultRowHeight();
+    v->verticalHeader()->setDefaultSectionSize(rowHeight);
+    v->verticalHeader()->setMinimumSectionSize(rowHeight);
+    v->horizontalHeader()->setFixedHeight(TitleHeight());
+}
+
+void TDBGrid::buildFrozenView()
+{
+    m_frozen = new TGridView(this, true);
+    static_cast<QBoxLayout*>(layout())->insertWidget(0, m_frozen);
+    applyViewOptions(m_frozen);
+    applyViewOptions(m_main);
+    applyViewRowHeights(m_frozen);
+}
+
+void TDBGrid::dropFrozenView()
+{
+    // Deleted later: this may run inside one of the view's own events (a
+    // popup menu opened by a click on a frozen cell).
+    TGridView* old = std::exchange(m_frozen, nullptr);
+    old->hide();
+    layout()->removeWidget(old);
+    old->deleteLater();
+    applyViewOptions(m_main);
+}
+
+void TDBGrid::indicatorClicked(int windowRow)
+{
+    if (windowRow < 0 || windowRow >= m_model->windowRows())
+        return;
+    m_main->finishEditing();
+    const qint64 row = m_model->top() + windowRow;
+    if (row != CurrentRow())
+        m_source->setCurrentRow(int(row));
+}
+
 void TDBGrid::applyOptions()
 {
     const bool editable = HasOption(dgEditing) && !m_readOnly;
@@ -547,16 +618,7 @@ void TDBGrid::applyOptions()
                                                                             | QAbstractItemView::AnyKeyPressed)
                                      : QAbstractItemView::NoEditTriggers);
     m_main->setSelectionBehavior(HasOption(dgRowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    const bool lines = HasOption(dgColLines) || HasOption(dgRowLines);
-    m_main->setShowGrid(lines);
-    m_frozen->setShowGrid(lines);
-    for (TGridView* v : {m_frozen, m_main}) {
-        v->horizontalHeader()->setVisible(HasOption(dgTitles));
-        v->horizontalHeader()->setSectionsClickable(true);
-        v->horizontalHeader()->setSectionResizeMode(HasOption(dgColumnResize) ? QHeaderView::Interactive
-                                                                              : QHeaderView::Fixed);
-    }
-    m_frozen->verticalHeader()->setVisible(HasOption(dgIndicator));
+    forEachView([this](TGridView* v) { applyViewOptions(v); });
     applyColumnsToViews();
 }
 
@@ -579,13 +641,7 @@ void TDBGrid::applyRowHeights()
 {
     if (!m_main)
         return;
-    const int rowHeight = DefaultRowHeight();
-    const int title = TitleHeight();
-    for (TGridView* v : {m_frozen, m_main}) {
-        v->verticalHeader()->setDefaultSectionSize(rowHeight);
-        v->verticalHeader()->setMinimumSectionSize(rowHeight);
-        v->horizontalHeader()->setFixedHeight(title);
-    }
+    forEachView([this](TGridView* v) { applyViewRowHeights(v); });
     updateWindow();
 }
 
@@ -616,11 +672,11 @@ void TDBGrid::repaintViews()
 {
     if (!m_main)
         return;
-    for (TGridView* v : {m_frozen, m_main}) {
+    forEachView([](TGridView* v) {
         v->viewport()->update();
         v->horizontalHeader()->viewport()->update();
         v->verticalHeader()->viewport()->update();
-    }
+    });
 }
 
 // --- Columns ---------------------------------------------------------------
@@ -638,6 +694,10 @@ void TDBGrid::SetFixedCols(int count)
 {
     if (count < 0 || (count > 1 && count >= ColCount()))
         throw EInvalidOperation(QStringLiteral("Fixed column count must be less than column count"));
+    // The views follow every change of the columns: the same count leaves
+    // them as they are.
+    if (std::max(1, count) == m_fixedCols)
+        return;
     m_fixedCols = std::max(1, count);
     applyColumnsToViews();
 }
@@ -703,6 +763,10 @@ void TDBGrid::applyColumnsToViews()
     rebuildFieldCache();
     m_model->setColumns(m_fieldCache);
     const int frozen = FrozenCount();
+    if (frozen > 0 && !m_frozen)
+        buildFrozenView();
+    else if (frozen == 0 && m_frozen)
+        dropFrozenView();
     int visibleIndex = 0;
     int frozenWidth = 0;
     for (int i = 0; i < m_columns.Count(); ++i) {
@@ -712,17 +776,17 @@ void TDBGrid::applyColumnsToViews()
         if (shown)
             ++visibleIndex;
         const int width = c->Width();
-        m_frozen->setColumnHidden(i, !isFrozen);
+        if (m_frozen) {
+            m_frozen->setColumnHidden(i, !isFrozen);
+            m_frozen->horizontalHeader()->resizeSection(i, width);
+        }
         m_main->setColumnHidden(i, !shown || isFrozen);
-        m_frozen->horizontalHeader()->resizeSection(i, width);
         m_main->horizontalHeader()->resizeSection(i, width);
         if (isFrozen)
             frozenWidth += width;
     }
-    const int indicator = HasOption(dgIndicator) ? 12 : 0;
-    m_frozen->verticalHeader()->setFixedWidth(indicator);
-    m_frozen->setFixedWidth(frozenWidth + indicator + (frozen > 0 ? 1 : 0));
-    m_frozen->setVisible(frozen > 0 || indicator > 0);
+    if (m_frozen)
+        m_frozen->setFixedWidth(frozenWidth + (HasOption(dgIndicator) ? TIndicatorHeader::Width : 0) + 1);
     m_applying = false;
     updateWindow();
     syncViewCurrent();
@@ -841,7 +905,7 @@ void TDBGrid::followCurrentRow()
     }
     updateWindow();
     syncViewCurrent();
-    m_frozen->verticalHeader()->viewport()->update();
+    leftView()->verticalHeader()->viewport()->update();
 }
 
 void TDBGrid::syncViewCurrent(int column)
@@ -897,7 +961,7 @@ TGridView* TDBGrid::viewOf(int column) const
 {
     if (column < 0 || column >= m_columns.Count())
         return nullptr;
-    if (!m_frozen->isColumnHidden(column))
+    if (m_frozen && !m_frozen->isColumnHidden(column))
         return m_frozen;
     if (!m_main->isColumnHidden(column))
         return m_main;

@@ -7,7 +7,9 @@
 // own moves the window over the dataset's rows as the lazy model learns
 // them (GridWindowModel), so the cost of a grid does not grow with the
 // table. Frozen columns (FixedCols beyond the indicator) lie in a view of
-// their own at the left that does not scroll sideways.
+// their own at the left that does not scroll sideways, made while any
+// column is frozen; the indicator column is the row header of the view at
+// the left.
 //
 // Painting and mouse handling go through virtual steps (DrawDataCell,
 // DrawTitleCell, TitleMouseDown/Up, CellMouseDown/Up) that the enhanced
@@ -249,6 +251,7 @@ public:
 
     GridWindowModel* gridModel() const { return m_model; }
     QTableView* mainView() const;
+    // The view of the frozen columns; nullptr while none is frozen.
     QTableView* frozenView() const;
     QScrollBar* rowScrollBar() const { return m_vbar; }
     // The last edit the dataset refused, for the user.
@@ -300,6 +303,17 @@ protected:
 
 private:
     friend class TGridView;
+    friend class TIndicatorHeader;
+    template <typename F>
+    void forEachView(F&& f) const;
+    // The view at the left, which carries the indicator column.
+    TGridView* leftView() const;
+    void applyViewOptions(TGridView* v);
+    void applyViewRowHeights(TGridView* v);
+    void buildFrozenView();
+    void dropFrozenView();
+    // A click on the indicator of a row of the window.
+    void indicatorClicked(int windowRow);
     void dataSetReset();
     void rebuildFieldCache();
     // Whether the cached fields are still those of the columns.
@@ -331,8 +345,9 @@ private:
 
     DataSetTableModel* m_source = nullptr;
     GridWindowModel* m_model = nullptr;
-    TGridView* m_frozen = nullptr;
+    TGridView* m_frozen = nullptr; // while columns are frozen
     TGridView* m_main = nullptr;
+    QWidget* m_indicatorFoot = nullptr;
     QScrollBar* m_vbar = nullptr;
     std::vector<TField*> m_fieldCache;
     QStringList m_dataSetFields; // the dataset's fields at the last reset

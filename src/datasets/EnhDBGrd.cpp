@@ -201,6 +201,10 @@ QString TEnhDBGrid::CellText(qint64 row, int column) const
     const TColumn* c = column >= 0 && column < Columns()->Count() ? (*Columns())[column] : nullptr;
     if (!c)
         return QString();
+    // Without function lines a cell shows its field's text: no title to
+    // match for every cell painted.
+    if (m_conversions.empty())
+        return gridModel()->fieldText(row, ColumnField(column), true);
     return gridcond::GetConvertedText(m_conversions, c->Title()->Caption(), RowRecord(DataSet(), row),
                                       ColumnField(column));
 }
@@ -208,6 +212,8 @@ QString TEnhDBGrid::CellText(qint64 row, int column) const
 void TEnhDBGrid::CellColors(qint64 row, int column, TColor& back, TColor& text) const
 {
     back = text = clNone;
+    if (m_signals.empty())
+        return;
     const TColumn* c = column >= 0 && column < Columns()->Count() ? (*Columns())[column] : nullptr;
     if (c)
         gridcond::GetSignalColors(m_signals, c->Title()->Caption(), RowRecord(DataSet(), row), ColumnField(column),

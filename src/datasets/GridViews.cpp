@@ -3,6 +3,7 @@
 #include "datasets/DBGrids.h"
 #include "datasets/GridWindowModel.h"
 #include "platform/controls/Menus.h"
+#include "platform/dbengine/DataSet.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,11 +21,9 @@ TGridView::TGridView(TDBGrid* grid, bool frozen) : QTableView(grid), m_grid(grid
 {
     setObjectName(frozen ? QStringLiteral("FrozenView") : QStringLiteral("MainView"));
     setHorizontalHeader(new TGridHeader(grid, this));
-    if (frozen)
-        setVerticalHeader(new TIndicatorHeader(grid, this));
-    else
-        verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Shown only on the view at the grid's left (the grid decides).
+    setVerticalHeader(new TIndicatorHeader(grid, this));
+    verticalHeader()->hide();
     horizontalHeader()->setMinimumSectionSize(0);
     setModel(grid->gridModel());
     setItemDelegate(new TGridDelegate(grid, frozen, this));
@@ -44,13 +43,24 @@ TGridView::TGridView(TDBGrid* grid, bool frozen) : QTableView(grid), m_grid(grid
         setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (m_grid->m_applying || logical >= m_grid->Columns()->Count())
+        // A frozen view being taken down no longer speaks for the columns.
+        if (m_grid->m_applying || logical >= m_grid->Columns()->Count() || (m_frozen && m_grid->m_frozen != this))
             return;
         m_grid->m_applying = true;
         (*m_grid->Columns())[logical]->SetWidth(size);
         m_grid->m_applying = false;
         m_grid->ColWidthsChanged();
     });
+}
+
+void TGridView::finishEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void TGridView::mousePressEvent(QMouseEvent* e)
@@ -140,6 +150,13 @@ void TGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical
     painter->restore();
 }
 
+QSize TGridHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    // The header's own figures only: this is asked while the grid is being
+    // taken down too.
+    return QSize(sectionSize(logicalIndex), minimumHeight());
+}
+
 void TGridHeader::mousePressEvent(QMouseEvent* e)
 {
     const int pos = e->position().toPoint().x();
@@ -170,28 +187,54 @@ void TGridHeader::mouseReleaseEvent(QMouseEvent* e)
 TIndicatorHeader::TIndicatorHeader(TDBGrid* grid, QWidget* parent) : QHeaderView(Qt::Vertical, parent), m_grid(grid)
 {
     setSectionResizeMode(QHeaderView::Fixed);
+    setFixedWidth(Width);
 }
+
+QSize TIndicatorHeader::sectionSizeFromContents(int) const { return QSize(Width, defaultSectionSize()); }
 
 void TIndicatorHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     painter->save();
     painter->fillRect(rect, toQColor(ColorToRGB(m_grid->FixedColor())));
-    painter->setPen(toQColor(ColorToRGB(clBtnHighlight)));
-    painter->drawLine(rect.topLeft(), rect.topRight());
-    painter->drawLine(rect.topLeft(), rect.bottomLeft());
-    painter->setPen(toQColor(ColorToRGB(clBtnShadow)));
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter->drawLine(rect.topRight(), rect.bottomRight());
+    TDBGrid::drawFrame(*painter, rect, clBtnHighlight, clBtnShadow);
     if (m_grid->TopRow() + logicalIndex == m_grid->CurrentRow()) {
         const int cy = rect.center().y();
         const int x = rect.left() + 3;
-        const QPoint arrow[3] = {QPoint(x, cy - 4), QPoint(x + 4, cy), QPoint(x, cy + 4)};
         painter->setBrush(Qt::black);
         painter->setPen(Qt::black);
-        painter->drawPolygon(arrow, 3);
+        const TDataSet* ds = m_grid->DataSet();
+        const TDataSetState state = ds ? ds->State() : dsInactive;
+        if (state == dsEdit) {
+            // An I-beam: the record's values are being changed.
+            painter->drawLine(x + 2, cy - 4, x + 2, cy + 4);
+            painter->drawLine(x, cy - 4, x + 4, cy - 4);
+            painter->drawLine(x, cy + 4, x + 4, cy + 4);
+        } else if (state == dsInsert) {
+            // A star: the record is new.
+            painter->drawLine(x + 2, cy - 4, x + 2, cy + 4);
+            painter->drawLine(x - 1, cy - 2, x + 5, cy + 2);
+            painter->drawLine(x - 1, cy + 2, x + 5, cy - 2);
+        } else {
+            const QPoint arrow[3] = {QPoint(x, cy - 4), QPoint(x + 4, cy), QPoint(x, cy + 4)};
+            painter->drawPolygon(arrow, 3);
+        }
     }
     painter->restore();
 }
+
+void TIndicatorHeader::mousePressEvent(QMouseEvent* e)
+{
+    // Rows are chosen here; the header's own handling would select cells
+    // or start dragging a section.
+    const int section = logicalIndexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && section >= 0)
+        m_grid->indicatorClicked(section);
+    e->accept();
+}
+
+void TIndicatorHeader::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+void TIndicatorHeader::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
+void TIndicatorHeader::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
 // --- TGridDelegate -----------------------------------------------------------------
 
@@ -205,10 +248,15 @@ TGridDelegate::TGridDelegate(TDBGrid* grid, bool frozen, QAbstractItemView* view
 void TGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     painter->save();
-    QStyleOptionViewItem opt = option;
-    if (index == static_cast<const QAbstractItemView*>(parent())->currentIndex())
+    // Only the current cell needs an option of its own (a copy per cell
+    // costs more than its fill).
+    if (index == static_cast<const QAbstractItemView*>(parent())->currentIndex()) {
+        QStyleOptionViewItem opt = option;
         opt.state |= QStyle::State_HasFocus;
-    m_grid->DrawDataCell(*painter, opt, m_grid->TopRow() + index.row(), index.column(), m_frozen);
+        m_grid->DrawDataCell(*painter, opt, m_grid->TopRow() + index.row(), index.column(), m_frozen);
+    } else {
+        m_grid->DrawDataCell(*painter, option, m_grid->TopRow() + index.row(), index.column(), m_frozen);
+    }
     painter->restore();
 }
 

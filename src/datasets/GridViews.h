@@ -1,7 +1,9 @@
 #pragma once
-// The table views inside a TDBGrid: the frozen part (indicator and frozen
-// columns) and the scrolling part. They show the grid's row window, paint
-// through the grid's drawing steps and hand mouse and keys to the grid.
+// The table views inside a TDBGrid: the scrolling part and, while columns
+// are frozen, the frozen part at its left. The view at the left carries the
+// indicator column as its row header. They show the grid's row window,
+// paint through the grid's drawing steps and hand mouse and keys to the
+// grid.
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -18,6 +20,8 @@ public:
     bool isFrozenView() const { return m_frozen; }
     TDBGrid* grid() const { return m_grid; }
     bool editing() const { return state() == EditingState; }
+    // Writes an open cell editor's text into the field and closes it.
+    void finishEditing();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -42,6 +46,9 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    // The grid sets the titles' height and the columns' widths itself:
+    // measuring every caption for a size hint would be wasted.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
@@ -50,14 +57,24 @@ private:
     bool m_resizing = false;
 };
 
-// The indicator column: a raised cell per row, a mark on the current one.
+// The indicator column: a raised cell per row, a mark on the current one
+// (an arrow, an I-beam while it is edited, a star while it is inserted). A
+// left click makes its row the current record.
 class TIndicatorHeader : public QHeaderView {
     Q_OBJECT
 public:
+    static constexpr int Width = 12;
     TIndicatorHeader(TDBGrid* grid, QWidget* parent);
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    // A fixed width and the row height the grid set: no row number is
+    // measured.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
     TDBGrid* m_grid;
