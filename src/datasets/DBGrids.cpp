@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <optional>
 #include <utility>
 
 const TEnumInfo& GridOptionNames()
@@ -769,22 +770,32 @@ void TDBGrid::applyColumnsToViews()
         dropFrozenView();
     int visibleIndex = 0;
     int frozenWidth = 0;
-    for (int i = 0; i < m_columns.Count(); ++i) {
-        TColumn* c = m_columns[i];
-        const bool shown = c->Visible();
-        const bool isFrozen = shown && visibleIndex < frozen;
-        if (shown)
-            ++visibleIndex;
-        const int width = c->Width();
-        if (m_frozen) {
-            m_frozen->setColumnHidden(i, !isFrozen);
-            m_frozen->horizontalHeader()->resizeSection(i, width);
+    {
+        // The views hear of the widths all at once, below: told column by
+        // column, a view lays out and paints its columns again on a timer,
+        // after the screen was painted with them.
+        std::optional<QSignalBlocker> frozenQuiet;
+        if (m_frozen)
+            frozenQuiet.emplace(m_frozen->horizontalHeader());
+        const QSignalBlocker mainQuiet(m_main->horizontalHeader());
+        for (int i = 0; i < m_columns.Count(); ++i) {
+            TColumn* c = m_columns[i];
+            const bool shown = c->Visible();
+            const bool isFrozen = shown && visibleIndex < frozen;
+            if (shown)
+                ++visibleIndex;
+            const int width = c->Width();
+            if (m_frozen) {
+                m_frozen->setColumnHidden(i, !isFrozen);
+                m_frozen->horizontalHeader()->resizeSection(i, width);
+            }
+            m_main->setColumnHidden(i, !shown || isFrozen);
+            m_main->horizontalHeader()->resizeSection(i, width);
+            if (isFrozen)
+                frozenWidth += width;
         }
-        m_main->setColumnHidden(i, !shown || isFrozen);
-        m_main->horizontalHeader()->resizeSection(i, width);
-        if (isFrozen)
-            frozenWidth += width;
     }
+    forEachView([](TGridView* v) { v->columnsResized(); });
     if (m_frozen)
         m_frozen->setFixedWidth(frozenWidth + (HasOption(dgIndicator) ? TIndicatorHeader::Width : 0) + 1);
     m_applying = false;

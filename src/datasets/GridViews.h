@@ -22,6 +22,9 @@ public:
     bool editing() const { return state() == EditingState; }
     // Writes an open cell editor's text into the field and closes it.
     void finishEditing();
+    // The grid changed column widths with the header's signals blocked:
+    // lays out the scroll bars and editors for them now.
+    void columnsResized() { updateGeometries(); }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

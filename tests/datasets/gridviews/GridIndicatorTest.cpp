@@ -130,6 +130,31 @@ TEST_F(GridIndicator, TheColumnsScrollBarStaysUnderTheColumnsAndTheCornerTakesTh
     EXPECT_EQ(shown.pixelColor(corner), QColor(Qt::cyan));
 }
 
+TEST_F(GridIndicator, NewColumnWidthsReachTheScrollBarAndAnOpenEditorAtOnce)
+{
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(30))"));
+    exec(QStringLiteral("INSERT INTO T VALUES (1, 'one'), (2, 'two')"));
+    query->ZFrom()->Clear();
+    query->ZFrom()->Add(QStringLiteral("T"));
+    query->SetRequestLive(true);
+    openItems();
+    QScrollBar* bar = grid->mainView()->horizontalScrollBar();
+    const int id = column(QStringLiteral("ID")), name = column(QStringLiteral("NAME"));
+    ASSERT_EQ(bar->maximum(), 0);
+    QTableView* view = grid->mainView();
+    view->setCurrentIndex(grid->gridModel()->index(0, name));
+    view->edit(view->currentIndex());
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    const int editorLeft = editor->x();
+
+    (*grid->Columns())[id]->SetWidth(3000);
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_GE(editor->x(), editorLeft + 2000) << "the editor follows its cell";
+    (*grid->Columns())[id]->SetWidth(40);
+    EXPECT_EQ(bar->maximum(), 0);
+}
+
 TEST_F(GridIndicator, AClickOnTheIndicatorMakesItsRowCurrentAndKeepsTheColumn)
 {
     openItems();
