@@ -488,6 +488,9 @@ TDBGrid::TDBGrid(TComponent* owner) : TQtControl<QFrame, TWinControl>(owner), m_
 
 TDBGrid::~TDBGrid()
 {
+    // Leaves the data source quietly: the views and columns go with the
+    // grid, so lay nothing out again for an empty model.
+    m_source->blockSignals(true);
     m_source->SetDataSource(nullptr);
     if (m_dataSource)
         RemoveFreeNotification(m_dataSource);
