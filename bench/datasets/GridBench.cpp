@@ -3,8 +3,8 @@
 // API, and the peak memory each takes.
 //
 // Both sides time the same steps. First screen: open the database, prepare
-// the query and lay out the window, read and paint the first screen, close
-// everything. The raw side reads through the SQLite C API and shows the
+// the query and lay out the window, read and paint the first screen (the
+// event loop run until nothing more is painted), close everything. The raw side reads through the SQLite C API and shows the
 // texts in a plain table view over a small item model, as a Qt program at
 // its best practice would. Last row: from the first screen shown, reach the
 // last screen and paint it (the raw side at its best: a COUNT and the last
@@ -57,6 +57,38 @@ const char* const kSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID"
 // SQLite would step through every row instead of counting the table).
 const char* const kReverseSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID DESC";
 const char* const kCountSql = "SELECT COUNT(*) FROM (SELECT ID, NAME, PRICE, QTY, D FROM ITEMS)";
+
+// Runs the event loop until a pass paints nothing, so that each side has
+// laid out and painted once everything its new rows changed (cells, row
+// headers, scroll bars) before the clock stops. A plain view lays out on a
+// timer and paints on the pass after it: one pass and a repaint of its
+// cells would leave its row numbers unpainted, while a grid that paints at
+// once would paint its cells twice.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void settle()
+{
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    for (int pass = 0; pass < 10; ++pass) {
+        watch.painted = false;
+        QApplication::processEvents();
+        if (pass > 0 && !watch.painted)
+            break;
+    }
+    qApp->removeEventFilter(&watch);
+}
 
 // --- The grid -------------------------------------------------------------------
 
@@ -113,13 +145,7 @@ struct GridSetup {
         if (query->RecNo() < 1000)
             fprintf(stderr, "the jump to the last row did not happen\n");
     }
-    void paint()
-    {
-        QApplication::processEvents();
-        grid->mainView()->viewport()->repaint();
-        if (QTableView* frozen = grid->frozenView())
-            frozen->viewport()->repaint();
-    }
+    void paint() { settle(); }
 };
 
 // --- The raw API ------------------------------------------------------------------
@@ -207,8 +233,7 @@ struct RawCursor {
             for (int c = 0; c < 5 && c < cells.size(); ++c)
                 model->setItem(int(r), c, new QStandardItem(QString::fromUtf8(cells[c])));
         }
-        QApplication::processEvents();
-        view->viewport()->repaint();
+        settle();
     }
 };
 
