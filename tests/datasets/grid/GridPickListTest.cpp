@@ -21,9 +21,7 @@ protected:
     void SetUp() override
     {
         MemoGridTest::SetUp();
-        grid->resize(600, 300);
-        grid->show();
-        QApplication::processEvents();
+        showGrid();
         name = column(QStringLiteral("NAME"));
         ASSERT_GE(name, 0);
     }

@@ -28,6 +28,13 @@ void MemoGridTest::SetUp()
     grid->SetDataSource(&source);
 }
 
+void MemoGridTest::showGrid()
+{
+    grid->resize(600, 300);
+    grid->show();
+    QApplication::processEvents();
+}
+
 void MemoGridTest::addRow(const QString& name, Variant qty, Variant limit, Variant price, Variant cost, Variant secs,
                           Variant date, Variant flag)
 {

@@ -21,6 +21,8 @@ TFormatSettings GridTestFormat();
 class MemoGridTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Shows the grid on its own, 600 by 300.
+    void showGrid();
     void addRow(const QString& name, Variant qty, Variant limit, Variant price, Variant cost, Variant secs,
                 Variant date, Variant flag);
     int column(const QString& fieldName) const;

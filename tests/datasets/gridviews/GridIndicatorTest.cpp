@@ -207,9 +207,7 @@ protected:
     void SetUp() override
     {
         MemoGridTest::SetUp();
-        grid->resize(600, 300);
-        grid->show();
-        QApplication::processEvents();
+        showGrid();
     }
     QImage mark(int row)
     {
