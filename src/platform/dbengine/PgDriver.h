@@ -33,6 +33,11 @@ public:
     virtual void collect() = 0;
 };
 
+// The rows a cursor asks for in its next FETCH, after a piece of `lastRows`
+// rows whose rows took `bytesPerRow` of client memory each (0: not known).
+// Pieces grow fourfold from the first, as far as about 1 MiB.
+int PgNextPieceRows(int lastRows, qint64 bytesPerRow);
+
 class PgConnection : public DbConnection {
 public:
     PgConnection() = default;
