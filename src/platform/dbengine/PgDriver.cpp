@@ -221,12 +221,13 @@ public:
         const int n = int(m_oids.size());
         store.beginRow();
         for (int c = 0; c < n; ++c) {
-            if (PQgetisnull(m_batch, m_row, c)) {
+            // Only an empty value can be a null: one call less for the rest.
+            const int len = PQgetlength(m_batch, m_row, c);
+            if (len == 0 && PQgetisnull(m_batch, m_row, c)) {
                 store.addNull();
                 continue;
             }
             const char* v = PQgetvalue(m_batch, m_row, c);
-            int len = PQgetlength(m_batch, m_row, c);
             if (m_binary)
                 storeBinary(v, len, m_oids[size_t(c)], store);
             else

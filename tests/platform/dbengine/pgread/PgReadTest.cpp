@@ -1,7 +1,7 @@
 // Reading PostgreSQL results through cursors: the size of the pieces rows
-// arrive in, every row delivered once and in order whatever their width, an
-// error in a piece asked for ahead, and other statements and transactions
-// while a read is part-way.
+// arrive in, every row delivered once and in order whatever their width,
+// nulls apart from empty values, an error in a piece asked for ahead, and
+// other statements and transactions while a read is part-way.
 
 #include "PgServer.h"
 
@@ -76,6 +76,25 @@ TEST_F(PgRead, EveryRowArrivesOnceInOrderWhateverItsWidth)
             store.resetAt(n);
         }
         EXPECT_EQ(n, rows) << "width " << width;
+    }
+}
+
+TEST_F(PgRead, NullsAndEmptyValuesStayApart)
+{
+    // Binary rows, and text rows (a uuid column makes the driver read text).
+    for (const char* extra : {"1", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid"}) {
+        auto cursor = conn().openCursor(
+            QStringLiteral("SELECT NULL::text, ''::text, NULL::bytea, ''::bytea, NULL::integer, %1").arg(QLatin1String(extra)), {}, true);
+        RowStore store;
+        ASSERT_TRUE(cursor->fetch(store));
+        const TFieldType types[] = {ftMemo, ftMemo, ftBlob, ftBlob, ftInteger};
+        const bool nulls[] = {true, false, true, false, true};
+        for (int c = 0; c < 5; ++c) {
+            const Variant v = store.value(0, c, types[c]);
+            EXPECT_EQ(v.isNull(), nulls[c]) << extra << " column " << c;
+            if (!nulls[c])
+                EXPECT_TRUE(v.toString().isEmpty()) << extra << " column " << c;
+        }
     }
 }
 
