@@ -336,7 +336,8 @@ private:
         PGresult* r = takeNext();
         m_done = true;
         finish();
-        m_conn->check(r);
+        m_conn->check(r); // throws: only failed pieces are kept
+        PQclear(r);
         throw EDatabaseError(QStringLiteral("The database server reported an error"));
     }
     void finish()
