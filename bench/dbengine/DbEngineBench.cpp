@@ -11,8 +11,8 @@
 //   at most 1.5x). Both are whole processes writing to /dev/null, timed
 //   from start to exit by this program;
 // - the same full read on PostgreSQL beside raw libpq at its best: single-
-//   row mode, and a cursor fetched in pieces of the driver's largest piece
-//   with the next piece asked for before the one in hand is read; the ratio
+//   row mode, and a cursor fetched in pieces of the sizes the driver asks
+//   for with the next piece asked for before the one in hand is read; the ratio
 //   is against the faster (target: at most 1.3x). Both read binary results,
 //   as the driver does for these column types.
 // The raw SQLite peer opens its connection as the driver does (no
@@ -35,6 +35,7 @@
 #include "PrivatePgServer.h"
 
 #include "platform/dbengine/Database.h"
+#include "platform/dbengine/PgDriver.h"
 #include "platform/dbengine/Query.h"
 
 #include <QDir>
@@ -351,29 +352,42 @@ void BM_RawLibpq_Cursor_FullRead(benchmark::State& state)
         return;
     }
     PGconn* conn = rawPgConnection();
-    // The driver's largest piece.
-    const char* fetch = "FETCH FORWARD 20000 FROM raw_c";
+    // Pieces of the sizes the driver asks for.
+    int piece = 100;
+    auto sendFetch = [&] {
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(piece) + " FROM raw_c";
+        PQsendQueryParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1);
+    };
     qint64 rows = 0;
     for (auto _ : state) {
         rows = 0;
+        piece = 100;
         PQclear(PQexec(conn, "BEGIN READ ONLY"));
         PQclear(PQexec(conn, "DECLARE raw_c NO SCROLL CURSOR FOR SELECT * FROM t ORDER BY id"));
-        PQsendQueryParams(conn, fetch, 0, nullptr, nullptr, nullptr, nullptr, 1);
+        sendFetch();
+        // A piece is freed once the next has arrived, as the driver does: the
+        // allocator then reuses its memory instead of giving it back to the
+        // system and faulting it in again.
+        PGresult* done = nullptr;
         for (;;) {
             PGresult* r = PQgetResult(conn);
             while (PGresult* extra = PQgetResult(conn))
                 PQclear(extra);
+            PQclear(done);
             const int n = PQntuples(r);
             // The server makes the next piece while this one is read.
-            if (n > 0)
-                PQsendQueryParams(conn, fetch, 0, nullptr, nullptr, nullptr, nullptr, 1);
+            if (n > 0) {
+                piece = PgNextPieceRows(piece, qint64(PQresultMemorySize(r)) / n);
+                sendFetch();
+            }
             for (int i = 0; i < n; ++i)
                 readPgRow(r, i);
             rows += n;
-            PQclear(r);
+            done = r;
             if (n == 0)
                 break;
         }
+        PQclear(done);
         PQclear(PQexec(conn, "CLOSE raw_c"));
         PQclear(PQexec(conn, "COMMIT"));
     }

@@ -137,6 +137,13 @@ struct ResultGuard {
     ~ResultGuard() { PQclear(r); }
 };
 
+constexpr int MaxPieceRows = 20000;
+// A piece of about this much client memory is read while the server makes
+// the next one; much bigger pieces leave the server waiting for the client
+// to take them off the socket, and much smaller ones pay a round trip for
+// few rows.
+constexpr qint64 PieceBytes = 1 << 20;
+
 class PgCursor : public DbCursor, public PgPendingResult {
 public:
     PgCursor(PgConnection* conn, QByteArray name, bool binary, std::vector<DbColumn> columns, std::vector<unsigned> oids)
@@ -160,10 +167,12 @@ public:
     // works while the rows in hand are read.
     void startPrefetch()
     {
+        // Another cursor's piece is taken first; if it failed, this cursor
+        // may have let go of the server's cursor meanwhile.
+        m_conn->settle();
         if (m_done || m_released || m_pendingFetch || m_next)
             return;
-        m_conn->settle();
-        m_batchSize = std::min(m_batchSize * 4, 20000);
+        growPiece();
         QByteArray sql = "FETCH FORWARD " + QByteArray::number(m_batchSize) + " FROM " + m_name;
         if (PQsendQueryParams(m_conn->handle(), sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, m_binary ? 1 : 0)) {
             m_pendingFetch = true;
@@ -182,6 +191,10 @@ public:
             PQclear(extra);
         PQclear(m_next);
         m_next = r;
+        // A failed piece is kept to be reported when the reader gets there,
+        // even when the cursor lets go of the server meanwhile.
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        m_failed = st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK;
     }
 
     const std::vector<DbColumn>& columns() const override { return m_columns; }
@@ -200,18 +213,21 @@ public:
     bool fetch(RowStore& store) override
     {
         if (m_row >= m_rows) {
+            if (m_failed)
+                throwFailure();
             if (m_done || m_released || !nextBatch())
                 return false;
         }
         const int n = int(m_oids.size());
         store.beginRow();
         for (int c = 0; c < n; ++c) {
-            if (PQgetisnull(m_batch, m_row, c)) {
+            // Only an empty value can be a null: one call less for the rest.
+            const int len = PQgetlength(m_batch, m_row, c);
+            if (len == 0 && PQgetisnull(m_batch, m_row, c)) {
                 store.addNull();
                 continue;
             }
             const char* v = PQgetvalue(m_batch, m_row, c);
-            int len = PQgetlength(m_batch, m_row, c);
             if (m_binary)
                 storeBinary(v, len, m_oids[size_t(c)], store);
             else
@@ -231,13 +247,14 @@ public:
         rows -= inBatch;
         if (rows == 0)
             return true;
+        if (m_failed)
+            throwFailure();
         if (m_done)
             return false;
         // Rows already asked for count first.
         collect();
         if (m_next) {
-            PGresult* r = m_next;
-            m_next = nullptr;
+            PGresult* r = takeNext();
             m_conn->check(r);
             PQclear(m_batch);
             m_batch = r;
@@ -267,9 +284,10 @@ public:
     {
         if (m_finished)
             return;
-        // The rows of the batch in hand stay; the server's cursor goes.
+        // The rows of the batch in hand stay; the server's cursor goes. A
+        // failed piece is still reported after them.
         finish();
-        m_released = true;
+        m_released = !m_failed;
     }
     bool released() const override { return m_released && m_row >= m_rows; }
 
@@ -277,10 +295,12 @@ private:
     bool nextBatch()
     {
         collect();
-        PGresult* r = m_next;
-        m_next = nullptr;
+        PGresult* r = takeNext();
         if (!r) {
-            m_batchSize = std::min(m_batchSize * 4, 20000);
+            m_conn->settle();
+            if (m_finished)
+                return false; // let go meanwhile: the owner reads again
+            growPiece();
             r = m_conn->runRaw("FETCH FORWARD " + QByteArray::number(m_batchSize) + " FROM " + m_name, m_binary);
         }
         try {
@@ -298,13 +318,37 @@ private:
         }
         return true;
     }
+    // The rows of the piece in hand tell how much the next one may hold.
+    void growPiece()
+    {
+        const int rows = m_batch ? PQntuples(m_batch) : 0;
+        m_batchSize = PgNextPieceRows(m_batchSize, rows > 0 ? qint64(PQresultMemorySize(m_batch)) / rows : 0);
+    }
+    PGresult* takeNext()
+    {
+        PGresult* r = m_next;
+        m_next = nullptr;
+        m_failed = false;
+        return r;
+    }
+    [[noreturn]] void throwFailure()
+    {
+        PGresult* r = takeNext();
+        m_done = true;
+        finish();
+        m_conn->check(r); // throws: only failed pieces are kept
+        PQclear(r);
+        throw EDatabaseError(QStringLiteral("The database server reported an error"));
+    }
     void finish()
     {
         if (m_finished)
             return;
         collect();
-        PQclear(m_next);
-        m_next = nullptr;
+        if (!m_failed) {
+            PQclear(m_next);
+            m_next = nullptr;
+        }
         m_finished = true;
         m_done = true;
         m_conn->unregisterCursor(this);
@@ -330,9 +374,18 @@ private:
     bool m_done = false;
     bool m_finished = false;
     bool m_released = false;
+    bool m_failed = false; // m_next holds the error of a failed piece
 };
 
 } // namespace
+
+int PgNextPieceRows(int lastRows, qint64 bytesPerRow)
+{
+    qint64 rows = std::min(qint64(lastRows) * 4, qint64(MaxPieceRows));
+    if (bytesPerRow > 0)
+        rows = std::min(rows, PieceBytes / bytesPerRow);
+    return int(std::max<qint64>(rows, 1));
+}
 
 PgConnection::~PgConnection() { PgConnection::close(); }
 
@@ -390,6 +443,10 @@ void PgConnection::settle()
         PgPendingResult* p = m_pending;
         m_pending = nullptr;
         p->collect();
+        // A piece asked for ahead failed, and with it a transaction of our
+        // own: it ends before anything else runs.
+        if (m_implicitTransaction && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+            endImplicitTransaction();
     }
 }
 
@@ -508,11 +565,16 @@ void PgConnection::endImplicitTransaction()
 
 void PgConnection::cursorFinished()
 {
-    if (m_implicitTransaction && m_cursors.empty() && m_conn) {
-        m_implicitTransaction = false;
-        PGresult* r = runRaw(PQtransactionStatus(m_conn) == PQTRANS_INERROR ? "ROLLBACK" : "COMMIT", false);
-        PQclear(r);
-    }
+    if (!m_implicitTransaction || !m_conn)
+        return;
+    // A failed transaction of our own ends at once: the other cursors in it
+    // are gone on the server too, so they let go (their owners read again).
+    const bool failed = PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+    if (!failed && !m_cursors.empty())
+        return;
+    m_implicitTransaction = false;
+    detachCursors();
+    PQclear(runRaw(failed ? "ROLLBACK" : "COMMIT", false));
 }
 
 namespace {
@@ -609,6 +671,8 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
         throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
+    // A piece asked for ahead may end a transaction of ours when it failed.
+    settle();
     if (!readOnly)
         endImplicitTransaction();
     bool guarded = false;

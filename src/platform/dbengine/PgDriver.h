@@ -1,10 +1,13 @@
 #pragma once
 // The "POSTGRESQL" driver, through libpq. Rows of a query arrive in pieces
-// through a server-side cursor (FETCH in growing batches), never all at
-// once. Outside a transaction of the user, cursors run in a read-only
-// transaction of their own, which ends when they end; any statement that
-// writes first reads the open cursors to their end, so it never waits on
-// them.
+// through a server-side cursor (FETCH in batches growing to about 1 MiB),
+// never all at once; the next piece is asked for as soon as one arrives.
+// Outside a transaction of the user, cursors run in a read-only transaction
+// of their own, which ends when they end; any statement that writes first
+// makes the open cursors let go of the server (their owners read again), so
+// it never waits on them. When a piece fails, that transaction ends at once:
+// the other cursors in it let go, and the failed one reports the error after
+// the rows it already has.
 //
 // Names follow the server's rule for unquoted identifiers: tables, columns
 // and indexes made by createTable take plain names (letters, digits, "_")
@@ -32,6 +35,11 @@ public:
     virtual ~PgPendingResult() = default;
     virtual void collect() = 0;
 };
+
+// The rows a cursor asks for in its next FETCH, after a piece of `lastRows`
+// rows whose rows took `bytesPerRow` of client memory each (0: not known).
+// Pieces grow fourfold from the first, as far as about 1 MiB.
+int PgNextPieceRows(int lastRows, qint64 bytesPerRow);
 
 class PgConnection : public DbConnection {
 public:

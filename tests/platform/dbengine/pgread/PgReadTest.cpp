@@ -1,0 +1,163 @@
+// Reading PostgreSQL results through cursors: the size of the pieces rows
+// arrive in, every row delivered once and in order whatever their width,
+// nulls apart from empty values, an error in a piece asked for ahead, and
+// other statements and transactions while a read is part-way.
+
+#include "PgServer.h"
+
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/PgDriver.h"
+#include "platform/dbengine/Query.h"
+#include "platform/dbengine/RowStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PgPieceRows, GrowFourfoldUpToAboutOneMebibyte)
+{
+    struct Case {
+        int lastRows;
+        qint64 bytesPerRow;
+        int expected;
+    } cases[] = {
+        {100, 0, 400},          // size not known yet: growth alone
+        {100, 150, 400},
+        {1600, 150, 6400},
+        {6400, 150, 6990},      // 1 MiB / 150 bytes
+        {6990, 150, 6990},      // stays there
+        {6400, 40, 20000},      // narrow rows: the row limit
+        {100, 4096, 256},       // wide rows: the byte limit
+        {100, 8 << 20, 1},      // a row bigger than a piece: one at a time
+        {1, 8 << 20, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PgNextPieceRows(c.lastRows, c.bytesPerRow), c.expected) << c.lastRows << " rows of " << c.bytesPerRow;
+}
+
+class PgRead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_PG_SERVER();
+        db = std::make_unique<TDatabase>();
+        PgServer::configure(*db, QStringLiteral("PGREAD"), PgServer::password());
+        db->Open();
+        db->Execute(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
+        db->Execute(QStringLiteral("CREATE SCHEMA public"));
+    }
+    DbConnection& conn() { return db->connection(); }
+    std::unique_ptr<TQuery> query(const QString& sql)
+    {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName(QStringLiteral("PGREAD"));
+        q->SQL()->SetText(sql);
+        q->Open();
+        return q;
+    }
+    qint64 scalar(const QString& sql) { return query(sql)->Fields(0)->AsInteger(); }
+    std::unique_ptr<TDatabase> db;
+};
+
+TEST_F(PgRead, EveryRowArrivesOnceInOrderWhateverItsWidth)
+{
+    // From 4-byte rows to rows bigger than a whole piece.
+    for (int width : {4, 3000, 1500000}) {
+        const int rows = width > 100000 ? 12 : 30000;
+        auto cursor = conn().openCursor(QStringLiteral("SELECT g, repeat('x', %1) || g FROM generate_series(1, %2) g").arg(width).arg(rows),
+                                        {}, true);
+        RowStore store;
+        qint64 n = 0;
+        while (cursor->fetch(store)) {
+            ++n;
+            ASSERT_EQ(store.value(store.rowCount() - 1, 0, ftInteger).toInt(), n) << "width " << width;
+            const QString text = store.value(store.rowCount() - 1, 1, ftMemo).toString();
+            ASSERT_EQ(text.size(), width + QString::number(n).size());
+            store.resetAt(n);
+        }
+        EXPECT_EQ(n, rows) << "width " << width;
+    }
+}
+
+TEST_F(PgRead, NullsAndEmptyValuesStayApart)
+{
+    // Binary rows, and text rows (a uuid column makes the driver read text).
+    for (const char* extra : {"1", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid"}) {
+        auto cursor = conn().openCursor(
+            QStringLiteral("SELECT NULL::text, ''::text, NULL::bytea, ''::bytea, NULL::integer, %1").arg(QLatin1String(extra)), {}, true);
+        RowStore store;
+        ASSERT_TRUE(cursor->fetch(store));
+        const TFieldType types[] = {ftMemo, ftMemo, ftBlob, ftBlob, ftInteger};
+        const bool nulls[] = {true, false, true, false, true};
+        for (int c = 0; c < 5; ++c) {
+            const Variant v = store.value(0, c, types[c]);
+            EXPECT_EQ(v.isNull(), nulls[c]) << extra << " column " << c;
+            if (!nulls[c])
+                EXPECT_TRUE(v.toString().isEmpty()) << extra << " column " << c;
+        }
+    }
+}
+
+TEST_F(PgRead, AnErrorPartWayIsReportedAndOtherReadsGoOn)
+{
+    // Row 300 divides by zero, in the second piece: the rows of the first
+    // come, then the error.
+    const QString failing = QStringLiteral("SELECT g, 1 / (300 - g) FROM generate_series(1, 10000) g");
+    // The failed piece is met by the read itself, or first by another
+    // statement run while it was being made.
+    for (bool metByAnother : {false, true}) {
+        SCOPED_TRACE(metByAnother ? "met by another statement" : "met by the read");
+        auto other = query(QStringLiteral("SELECT g FROM generate_series(1, 5000) g"));
+        for (int i = 0; i < 9; ++i)
+            other->Next();
+        auto cursor = conn().openCursor(failing, {}, true);
+        RowStore store;
+        ASSERT_TRUE(cursor->fetch(store));
+        if (metByAnother)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT 7")), 7);
+        qint64 n = 1;
+        try {
+            while (cursor->fetch(store))
+                ++n;
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+        }
+        EXPECT_LT(n, 300);
+        EXPECT_EQ(store.rowCount(), n);
+        EXPECT_FALSE(cursor->fetch(store));
+        // Reads right after the error, and the read that was open beside.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT 8")), 8);
+        for (int expected = 10; expected <= 5000; ++expected, other->Next())
+            ASSERT_EQ(other->FieldByName(QStringLiteral("g"))->AsInteger(), expected);
+        EXPECT_TRUE(other->Eof());
+    }
+    db->Execute(QStringLiteral("CREATE TABLE after_error (v integer)"));
+    db->Execute(QStringLiteral("INSERT INTO after_error VALUES (1)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM after_error")), 1);
+}
+
+TEST_F(PgRead, ATransactionAroundAReadPartWay)
+{
+    db->Execute(QStringLiteral("CREATE TABLE r (n integer PRIMARY KEY, v integer)"));
+    db->Execute(QStringLiteral("INSERT INTO r SELECT g, 0 FROM generate_series(1, 50000) g"));
+    db->StartTransaction();
+    auto q = query(QStringLiteral("SELECT n, v FROM r ORDER BY n"));
+    for (int i = 0; i < 999; ++i)
+        q->Next();
+    // A write in the transaction while the read is open: the read goes on
+    // where it was and sees the transaction's own change.
+    db->Execute(QStringLiteral("UPDATE r SET v = 1 WHERE n > 49990"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("n"))->AsInteger(), 1000);
+    qint64 rows = 1000, changed = 0;
+    for (q->Next(); !q->Eof(); q->Next()) {
+        ASSERT_EQ(q->FieldByName(QStringLiteral("n"))->AsInteger(), ++rows);
+        changed += q->FieldByName(QStringLiteral("v"))->AsInteger();
+    }
+    EXPECT_EQ(rows, 50000);
+    EXPECT_EQ(changed, 10);
+    db->Rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT sum(v) FROM r")), 0);
+}
+
+} // namespace
