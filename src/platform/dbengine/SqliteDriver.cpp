@@ -55,9 +55,8 @@ std::optional<bool> parseBool(QStringView t)
 // with SQLITE_OPEN_NOMUTEX, where the value sqlite3_column_value answers
 // needs no mutex held and the sqlite3_value_* readers may use it; it stays
 // valid until the next step, and the bytes are copied into the store now.
-void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, RowStore& out)
+void storeValue(sqlite3_value* v, sqlitevalue::StoreAs as, RowStore& out)
 {
-    sqlite3_value* v = sqlite3_column_value(st, i);
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: out.addNull(); return;
     case SQLITE_INTEGER: sqlitevalue::storeInteger(out, as, sqlite3_value_int64(v)); return;
@@ -67,6 +66,56 @@ void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, RowStore& out
         return;
     default: out.addBytes(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); return;
     }
+}
+
+void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, RowStore& out)
+{
+    storeValue(sqlite3_column_value(st, i), as, out);
+}
+
+// storeColumn that also loads the value into `record` for a field of
+// `type`: the common kinds straight from SQLite's value, the rest read
+// back from the store.
+void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, TFieldType type, RowStore& out, Variant& record)
+{
+    using sqlitevalue::StoreAs;
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        out.addNull(record);
+        return;
+    case SQLITE_INTEGER:
+        if (as == StoreAs::Plain) {
+            out.addInt(sqlite3_value_int64(v), type, record);
+            return;
+        }
+        break;
+    case SQLITE_FLOAT:
+        if (as == StoreAs::Plain) {
+            out.addDouble(sqlite3_value_double(v), type, record);
+            return;
+        }
+        break;
+    case SQLITE_TEXT:
+        if (as != StoreAs::Boolean) {
+            const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
+            if (as == StoreAs::DateTime)
+                if (auto dt = dbdt::parseIsoAscii(s, n)) {
+                    out.addDateTime(*dt, record);
+                    return;
+                }
+            // Plain, or a date-time column's text that is not one: kept as text.
+            out.addText(s, n, record);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const size_t at = out.rowOffset();
+    storeValue(v, as, out);
+    out.loadFrom(at, type, record);
 }
 
 TFieldType typeOfValue(sqlite3_stmt* st, int i)
@@ -138,23 +187,28 @@ public:
 
     bool fetch(RowStore& store) override
     {
-        if (m_done || m_released)
+        if (!nextRow())
             return false;
-        if (m_peeked)
-            m_peeked = false;
-        else
-            step();
-        if (m_done) {
-            release();
-            return false;
-        }
-        if (m_storeAs.size() != m_types.size())
-            for (TFieldType t : m_types)
-                m_storeAs.push_back(sqlitevalue::storeAsFor(t));
         store.beginRow();
         const int n = int(m_storeAs.size());
         for (int i = 0; i < n; ++i)
             storeColumn(m_stmt, i, m_storeAs[size_t(i)], store);
+        store.endRow();
+        return true;
+    }
+
+    bool fetchInto(RowStore& store, const std::vector<TFieldType>& types, std::vector<Variant>& record) override
+    {
+        if (types.size() != m_types.size())
+            return DbCursor::fetchInto(store, types, record);
+        if (!nextRow())
+            return false;
+        const size_t n = m_storeAs.size();
+        if (record.size() != n)
+            record.resize(n);
+        store.beginRow();
+        for (size_t i = 0; i < n; ++i)
+            storeColumnInto(m_stmt, int(i), m_storeAs[i], types[i], store, record[i]);
         store.endRow();
         return true;
     }
@@ -188,6 +242,24 @@ public:
     bool released() const override { return m_released; }
 
 private:
+    // Steps to the next row (or takes the one peeked at); false at the end.
+    bool nextRow()
+    {
+        if (m_done || m_released)
+            return false;
+        if (m_peeked)
+            m_peeked = false;
+        else
+            step();
+        if (m_done) {
+            release();
+            return false;
+        }
+        if (m_storeAs.size() != m_types.size())
+            for (TFieldType t : m_types)
+                m_storeAs.push_back(sqlitevalue::storeAsFor(t));
+        return true;
+    }
     void step()
     {
         int rc = sqlite3_step(m_stmt);
