@@ -55,28 +55,37 @@ std::optional<bool> parseBool(QStringView t)
 // with SQLITE_OPEN_NOMUTEX, where the value sqlite3_column_value answers
 // needs no mutex held and the sqlite3_value_* readers may use it; it stays
 // valid until the next step, and the bytes are copied into the store now.
-void storeValue(sqlite3_value* v, sqlitevalue::StoreAs as, RowStore& out)
+void storeValue(sqlite3_value* v, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, RowStore& out)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: out.addNull(); return;
     case SQLITE_INTEGER: sqlitevalue::storeInteger(out, as, sqlite3_value_int64(v)); return;
     case SQLITE_FLOAT: sqlitevalue::storeReal(out, as, sqlite3_value_double(v)); return;
-    case SQLITE_TEXT:
-        sqlitevalue::storeText(out, as, reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    case SQLITE_TEXT: {
+        const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        if (as == sqlitevalue::StoreAs::DateTime)
+            if (auto dt = dates.read(s, n)) {
+                out.addDateTime(*dt);
+                return;
+            }
+        sqlitevalue::storeText(out, as == sqlitevalue::StoreAs::DateTime ? sqlitevalue::StoreAs::Plain : as, s, n);
         return;
+    }
     default: out.addBytes(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); return;
     }
 }
 
-void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, RowStore& out)
+void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, RowStore& out)
 {
-    storeValue(sqlite3_column_value(st, i), as, out);
+    storeValue(sqlite3_column_value(st, i), as, dates, out);
 }
 
 // storeColumn that also loads the value into `record` for a field of
 // `type`: the common kinds straight from SQLite's value, the rest read
 // back from the store.
-void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, TFieldType type, RowStore& out, Variant& record)
+void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, TFieldType type,
+                     RowStore& out, Variant& record)
 {
     using sqlitevalue::StoreAs;
     sqlite3_value* v = sqlite3_column_value(st, i);
@@ -101,7 +110,7 @@ void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, TFieldTyp
             const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
             const int n = sqlite3_value_bytes(v);
             if (as == StoreAs::DateTime)
-                if (auto dt = dbdt::parseIsoAscii(s, n)) {
+                if (auto dt = dates.read(s, n)) {
                     out.addDateTime(*dt, record);
                     return;
                 }
@@ -114,7 +123,7 @@ void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, TFieldTyp
         break;
     }
     const size_t at = out.rowOffset();
-    storeValue(v, as, out);
+    storeValue(v, as, dates, out);
     out.loadFrom(at, type, record);
 }
 
@@ -192,7 +201,7 @@ public:
         store.beginRow();
         const int n = int(m_storeAs.size());
         for (int i = 0; i < n; ++i)
-            storeColumn(m_stmt, i, m_storeAs[size_t(i)], store);
+            storeColumn(m_stmt, i, m_storeAs[size_t(i)], m_dates[size_t(i)], store);
         store.endRow();
         return true;
     }
@@ -208,7 +217,7 @@ public:
             record.resize(n);
         store.beginRow();
         for (size_t i = 0; i < n; ++i)
-            storeColumnInto(m_stmt, int(i), m_storeAs[i], types[i], store, record[i]);
+            storeColumnInto(m_stmt, int(i), m_storeAs[i], m_dates[i], types[i], store, record[i]);
         store.endRow();
         return true;
     }
@@ -255,9 +264,11 @@ private:
             release();
             return false;
         }
-        if (m_storeAs.size() != m_types.size())
+        if (m_storeAs.size() != m_types.size()) {
             for (TFieldType t : m_types)
                 m_storeAs.push_back(sqlitevalue::storeAsFor(t));
+            m_dates.resize(m_types.size());
+        }
         return true;
     }
     void step()
@@ -288,6 +299,7 @@ private:
     std::vector<DbColumn> m_columns;
     std::vector<TFieldType> m_types;
     std::vector<sqlitevalue::StoreAs> m_storeAs;
+    std::vector<dbdt::IsoDateReader> m_dates; // a column's dates, read in turn
     bool m_done = false;
     bool m_peeked = false;
     bool m_released = false;
