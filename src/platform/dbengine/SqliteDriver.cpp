@@ -215,9 +215,16 @@ public:
         const size_t n = m_storeAs.size();
         if (record.size() != n)
             record.resize(n);
+        // Held in locals: the bytes written into the store could alias the
+        // members, which would then be read again for every column.
+        sqlite3_stmt* const stmt = m_stmt;
+        const sqlitevalue::StoreAs* const as = m_storeAs.data();
+        dbdt::IsoDateReader* const dates = m_dates.data();
+        const TFieldType* const type = types.data();
+        Variant* const value = record.data();
         store.beginRow();
         for (size_t i = 0; i < n; ++i)
-            storeColumnInto(m_stmt, int(i), m_storeAs[i], m_dates[i], types[i], store, record[i]);
+            storeColumnInto(stmt, int(i), as[i], dates[i], type[i], store, value[i]);
         store.endRow();
         return true;
     }
