@@ -231,21 +231,10 @@ public:
 
     bool skip(qint64 rows) override
     {
-        if (m_released)
-            return false;
-        for (qint64 i = 0; i < rows; ++i) {
-            if (m_done)
+        for (qint64 i = 0; i < rows; ++i)
+            if (!nextRow())
                 return false;
-            if (m_peeked)
-                m_peeked = false;
-            else
-                step();
-            if (m_done) {
-                release();
-                return false;
-            }
-        }
-        return true;
+        return !m_released;
     }
 
     void detach() override
