@@ -578,7 +578,7 @@ void TDataSet::afterFetch()
         m_store.dropBefore(m_store.rowCount() - KeepRows);
 }
 
-bool TDataSet::fetchOne()
+bool TDataSet::fetchOne(std::vector<Variant>* record)
 {
     if (!m_cursor)
         return false;
@@ -586,9 +586,16 @@ bool TDataSet::fetchOne()
         m_cursor.reset();
         return false;
     }
-    if (m_reconcile)
-        return fetchReconciled();
-    if (!m_cursor->fetch(m_store)) {
+    if (m_reconcile) {
+        if (!fetchReconciled())
+            return false;
+        if (record)
+            m_store.decodeRow(m_store.rowCount() - 1, m_columnTypes, *record);
+        return true;
+    }
+    bool loaded = record != nullptr;
+    if (!(record ? m_cursor->fetchInto(m_store, m_columnTypes, *record) : m_cursor->fetch(m_store))) {
+        loaded = false;
         std::unique_ptr<DbCursor> again;
         if (m_cursor->released()) {
             m_cursor.reset();
@@ -612,6 +619,8 @@ bool TDataSet::fetchOne()
         }
     }
     afterFetch();
+    if (record && !loaded)
+        m_store.decodeRow(m_store.rowCount() - 1, m_columnTypes, *record);
     return true;
 }
 
@@ -933,6 +942,24 @@ bool TDataSet::ensureRow(qint64 position)
         if (!fetchOne())
             return false;
     return position >= 0;
+}
+
+// Moving forward onto row `next` when it is the next row of the source and
+// rows are numbered as read (no changes of this dataset, no client filter):
+// the row is fetched straight into the current record, which need not be
+// read back from the store. False when it cannot be done so (or there is
+// no such row); the caller then goes the general way.
+bool TDataSet::fetchNextCurrent(qint64 next)
+{
+    if (!m_identity || !m_overlay.empty() || next != m_store.rowCount() || filterActive() || !m_cursor)
+        return false;
+    try {
+        return fetchOne(&m_buffer);
+    } catch (...) {
+        // A fetch that failed part way may have left the record half new.
+        loadCurrent();
+        throw;
+    }
 }
 
 bool TDataSet::jumpToEnd()
@@ -1301,6 +1328,12 @@ void TDataSet::loadCurrent()
         readRow(viewPosition(m_cur), m_buffer);
     else
         m_buffer = emptyRecord();
+    currentLoaded();
+}
+
+// What follows every load of the current record into m_buffer.
+void TDataSet::currentLoaded()
+{
     m_oldBuffer.clear();
     if (m_calcCount == 0 && m_calcBuffer.empty())
         return; // no calculated fields: nothing to do on every scroll
@@ -1410,14 +1443,18 @@ int TDataSet::MoveBy(int distance)
         return 0;
     doBeforeScroll();
     int moved = 0;
+    bool loaded = false;
     m_bof = m_eof = false;
     if (distance > 0) {
         while (moved < distance) {
             // Without a filter the next visible row is the next row: when
-            // reading forward, the one the cursor gives next.
+            // reading forward, the one the cursor gives next (fetched
+            // straight into the record when it is the last step).
             const qint64 next = m_cur + 1;
-            const bool exists =
-                m_cur >= 0 && (filterActive() ? ensureVisible(next) : next < allRowCount() || ensureRow(next));
+            loaded = m_cur >= 0 && moved + 1 == distance && fetchNextCurrent(next);
+            const bool exists = loaded
+                                || (m_cur >= 0
+                                    && (filterActive() ? ensureVisible(next) : next < allRowCount() || ensureRow(next)));
             if (!exists) {
                 m_eof = true;
                 break;
@@ -1437,7 +1474,10 @@ int TDataSet::MoveBy(int distance)
             --moved;
         }
     }
-    loadCurrent();
+    if (loaded)
+        currentLoaded();
+    else
+        loadCurrent();
     notifyScrolled();
     doAfterScroll();
     return moved;

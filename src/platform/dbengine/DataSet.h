@@ -322,8 +322,12 @@ private:
 
     void openCore();
     void closeCore();
-    bool fetchOne();
+    // Reads the next row of the source into the store; with `record`, that
+    // row's values are also written over it (a forward read loading the
+    // current record as it fetches).
+    bool fetchOne(std::vector<Variant>* record = nullptr);
     bool ensureRow(qint64 position);
+    bool fetchNextCurrent(qint64 next);
     void materializeSlots();
     Slot slotAt(qint64 position) const;
     void readRow(qint64 position, std::vector<Variant>& out);
@@ -362,6 +366,7 @@ private:
     qint64 visibleRowOfPosition(qint64 position);
 
     void loadCurrent();
+    void currentLoaded();
     void calculateFields();
     void moveTo(qint64 row, bool fireEvents);
     void doBeforeScroll();

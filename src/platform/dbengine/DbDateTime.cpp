@@ -160,6 +160,24 @@ std::optional<double> parseIsoAscii(const char* text, qsizetype length)
     return value;
 }
 
+std::optional<double> IsoDateReader::readNewMonth(const char* text, qsizetype length)
+{
+    const std::optional<double> value = parseIsoAscii(text, length);
+    // Only a plain "YYYY-MM-DD" that was read teaches the month (other texts
+    // of ten characters, a time with a fraction for one, read otherwise).
+    if (!value || length != 10 || text[4] != '-' || text[7] != '-')
+        return value;
+    const int century = twoDigits(text), yy = twoDigits(text + 2), m = twoDigits(text + 5), d = twoDigits(text + 8);
+    if ((century | yy | m | d) < 0)
+        return value;
+    const int y = century * 100 + yy;
+    const bool leap = (y & 3) == 0 && (yy != 0 || (y & 15) == 0);
+    std::memcpy(&m_monthKey, text, sizeof m_monthKey);
+    m_monthFirst = int(*value) - (d - 1);
+    m_monthDays = DaysInMonth[m - 1] + (m == 2 && leap);
+    return value;
+}
+
 std::optional<double> parseIso(QStringView text)
 {
     QStringView s = text.trimmed();

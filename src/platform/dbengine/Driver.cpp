@@ -26,6 +26,14 @@ QString DbConnection::quoteLiteral(const QString& text) const
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
+bool DbCursor::fetchInto(RowStore& store, const std::vector<TFieldType>& types, std::vector<Variant>& record)
+{
+    if (!fetch(store))
+        return false;
+    store.decodeRow(store.rowCount() - 1, types, record);
+    return true;
+}
+
 bool DbCursor::skip(qint64 rows)
 {
     RowStore scratch;

@@ -68,6 +68,10 @@ public:
     // Appends the next row to `store` (one value per column, converted for
     // the column's field type). False at the end of the rows.
     virtual bool fetch(RowStore& store) = 0;
+    // fetch, and the row's values also written over `record` as
+    // RowStore::decodeRow reads them for fields of `types` (a forward read
+    // loads the current record without reading the row back).
+    virtual bool fetchInto(RowStore& store, const std::vector<TFieldType>& types, std::vector<Variant>& record);
     // Gives back the database's resources so that the connection is free
     // for writes. Rows already received stay readable; after them fetch
     // answers false and released() true: the owner opens the statement

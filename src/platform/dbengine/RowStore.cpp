@@ -1,6 +1,7 @@
 #include "platform/dbengine/RowStore.h"
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
@@ -289,12 +290,14 @@ void RowStore::writeInto(Block& block, size_t used)
 
 void RowStore::startFirstBlock()
 {
+    m_keepBelow = 0;
     m_blocks.push_back(takeBlock(0));
     writeInto(m_blocks.back(), 0);
 }
 
 void RowStore::makeRoom(size_t bytes)
 {
+    m_keepBelow = 0;
     Block& last = m_blocks.back();
     const size_t used = size_t(m_put - last.data.get());
     if (last.capacity - used >= bytes)
@@ -438,7 +441,7 @@ inline const char* RowStore::rowStart(qint64 row) const
     return b.data.get() + b.offsets[size_t(row - b.firstRow)];
 }
 
-void RowStore::dropBefore(qint64 row)
+void RowStore::dropBlocksBefore(qint64 row)
 {
     while (m_blocks.size() > 1) {
         const Block& next = m_blocks[1];
@@ -449,10 +452,18 @@ void RowStore::dropBefore(qint64 row)
         m_firstRow = m_blocks.front().firstRow;
     }
     m_lastBlock = 0;
+    // Until a block is added (or the rows renumbered), nothing before the
+    // second block's first row can go. A second block still without rows
+    // is the one being written: it gets rows without a new block.
+    if (m_blocks.size() <= 1)
+        m_keepBelow = std::numeric_limits<qint64>::max();
+    else
+        m_keepBelow = m_blocks[1].offsets.empty() ? 0 : m_blocks[1].firstRow;
 }
 
 void RowStore::resetAt(qint64 firstRow)
 {
+    m_keepBelow = 0;
     while (!m_blocks.empty()) {
         m_spare.push_back(std::move(m_blocks.front()));
         m_blocks.pop_front();
@@ -465,6 +476,7 @@ void RowStore::resetAt(qint64 firstRow)
 
 void RowStore::truncate(qint64 row)
 {
+    m_keepBelow = 0;
     if (row >= m_rowCount)
         return;
     if (row <= m_firstRow) {
@@ -488,6 +500,7 @@ void RowStore::truncate(qint64 row)
 
 void RowStore::renumber(qint64 delta)
 {
+    m_keepBelow = 0;
     m_firstRow += delta;
     m_rowCount += delta;
     for (Block& b : m_blocks)
@@ -506,6 +519,12 @@ void RowStore::decodeRow(qint64 row, const std::vector<TFieldType>& types, std::
         decodeInto(p, type[i], value[i]);
 }
 
+void RowStore::loadFrom(size_t rowOffset, TFieldType type, Variant& out) const
+{
+    const char* p = m_last->data.get() + m_rowStart + rowOffset;
+    decodeInto(p, type, out);
+}
+
 Variant RowStore::value(qint64 row, int column, TFieldType type) const
 {
     const char* p = skipRow(rowStart(row), column);
@@ -514,6 +533,7 @@ Variant RowStore::value(qint64 row, int column, TFieldType type) const
 
 void RowStore::clear()
 {
+    m_keepBelow = 0;
     {
         std::lock_guard lock(pool().mutex);
         auto giveBack = [](Block& b) {

@@ -59,6 +59,51 @@ public:
         b.offsets.push_back(uint32_t(m_rowStart));
         ++m_rowCount;
     }
+    // Loading while storing: a forward read fills the current record as it
+    // stores each value, written over `out` exactly as decodeRow would read
+    // it back for a column of `type`. The common kinds are set in place;
+    // the rest are read back from where they were just written:
+    // rowOffset() before the add, loadFrom(that offset) after it.
+    void addNull(Variant& out)
+    {
+        addNull();
+        out.setNull();
+    }
+    void addText(const char* utf8, qsizetype length, Variant& out)
+    {
+        addText(utf8, length);
+        out.assignUtf8(utf8, length);
+    }
+    void addDateTime(double value, Variant& out)
+    {
+        addDateTime(value);
+        out.setDateTime(value);
+    }
+    void addInt(qint64 value, TFieldType type, Variant& out)
+    {
+        const size_t at = rowOffset();
+        addInt(value);
+        const bool small = value >= INT32_MIN && value <= INT32_MAX;
+        if (small && (type == ftInteger || type == ftAutoInc || type == ftWord))
+            out.setInteger(int(value));
+        else if (type == ftLargeint)
+            out.setInt64(value);
+        else
+            loadFrom(at, type, out);
+    }
+    void addDouble(double value, TFieldType type, Variant& out)
+    {
+        const size_t at = rowOffset();
+        addDouble(value);
+        if (type == ftFloat || type == ftCurrency || type == ftBCD)
+            out.setDouble(value);
+        else
+            loadFrom(at, type, out);
+    }
+    // Where the next value of the row being built goes, counted from the
+    // row's start (which stays right when the row moves to a new block).
+    size_t rowOffset() const { return size_t(m_put - m_last->data.get()) - m_rowStart; }
+    void loadFrom(size_t rowOffset, TFieldType type, Variant& out) const;
     // Copies row `row` of another store as it is encoded.
     void appendEncoded(const RowStore& other, qint64 row);
 
@@ -73,7 +118,12 @@ public:
     void decodeRow(qint64 row, const std::vector<TFieldType>& types, std::vector<Variant>& out) const;
     Variant value(qint64 row, int column, TFieldType type) const;
     // Drops whole blocks of rows before `row` (their memory is reused).
-    void dropBefore(qint64 row);
+    // Inline up to the test, since a long read asks after every row.
+    void dropBefore(qint64 row)
+    {
+        if (row >= m_keepBelow)
+            dropBlocksBefore(row);
+    }
     // Drops every row; the next row added is number `firstRow`.
     void resetAt(qint64 firstRow);
     // Drops the rows from `row` on (rows held before it stay).
@@ -167,6 +217,7 @@ private:
             std::memcpy(to, from, n);
         }
     }
+    void dropBlocksBefore(qint64 row);
     void makeRoom(size_t bytes);
     void startFirstBlock();
     void writeInto(Block& block, size_t used);
@@ -195,6 +246,9 @@ private:
     qint64 m_firstRow = 0;
     size_t m_rowStart = 0; // offset of the row being built in the last block
     mutable size_t m_lastBlock = 0;
+    // dropBefore(row) drops nothing for rows below this: the first row of
+    // the second block while it holds rows (0 when not known: look).
+    qint64 m_keepBelow = 0;
     size_t m_bytes = 0; // capacity of all blocks, spare ones included
 };
 

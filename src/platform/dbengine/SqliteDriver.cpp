@@ -55,18 +55,76 @@ std::optional<bool> parseBool(QStringView t)
 // with SQLITE_OPEN_NOMUTEX, where the value sqlite3_column_value answers
 // needs no mutex held and the sqlite3_value_* readers may use it; it stays
 // valid until the next step, and the bytes are copied into the store now.
-void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, RowStore& out)
+void storeValue(sqlite3_value* v, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, RowStore& out)
 {
-    sqlite3_value* v = sqlite3_column_value(st, i);
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: out.addNull(); return;
     case SQLITE_INTEGER: sqlitevalue::storeInteger(out, as, sqlite3_value_int64(v)); return;
     case SQLITE_FLOAT: sqlitevalue::storeReal(out, as, sqlite3_value_double(v)); return;
-    case SQLITE_TEXT:
-        sqlitevalue::storeText(out, as, reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    case SQLITE_TEXT: {
+        const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        if (as == sqlitevalue::StoreAs::DateTime)
+            if (auto dt = dates.read(s, n)) {
+                out.addDateTime(*dt);
+                return;
+            }
+        sqlitevalue::storeText(out, as == sqlitevalue::StoreAs::DateTime ? sqlitevalue::StoreAs::Plain : as, s, n);
         return;
+    }
     default: out.addBytes(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)); return;
     }
+}
+
+void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, RowStore& out)
+{
+    storeValue(sqlite3_column_value(st, i), as, dates, out);
+}
+
+// storeColumn that also loads the value into `record` for a field of
+// `type`: the common kinds straight from SQLite's value, the rest read
+// back from the store.
+void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, TFieldType type,
+                     RowStore& out, Variant& record)
+{
+    using sqlitevalue::StoreAs;
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        out.addNull(record);
+        return;
+    case SQLITE_INTEGER:
+        if (as == StoreAs::Plain) {
+            out.addInt(sqlite3_value_int64(v), type, record);
+            return;
+        }
+        break;
+    case SQLITE_FLOAT:
+        if (as == StoreAs::Plain) {
+            out.addDouble(sqlite3_value_double(v), type, record);
+            return;
+        }
+        break;
+    case SQLITE_TEXT:
+        if (as != StoreAs::Boolean) {
+            const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
+            if (as == StoreAs::DateTime)
+                if (auto dt = dates.read(s, n)) {
+                    out.addDateTime(*dt, record);
+                    return;
+                }
+            // Plain, or a date-time column's text that is not one: kept as text.
+            out.addText(s, n, record);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const size_t at = out.rowOffset();
+    storeValue(v, as, dates, out);
+    out.loadFrom(at, type, record);
 }
 
 TFieldType typeOfValue(sqlite3_stmt* st, int i)
@@ -138,44 +196,45 @@ public:
 
     bool fetch(RowStore& store) override
     {
-        if (m_done || m_released)
+        if (!nextRow())
             return false;
-        if (m_peeked)
-            m_peeked = false;
-        else
-            step();
-        if (m_done) {
-            release();
-            return false;
-        }
-        if (m_storeAs.size() != m_types.size())
-            for (TFieldType t : m_types)
-                m_storeAs.push_back(sqlitevalue::storeAsFor(t));
         store.beginRow();
         const int n = int(m_storeAs.size());
         for (int i = 0; i < n; ++i)
-            storeColumn(m_stmt, i, m_storeAs[size_t(i)], store);
+            storeColumn(m_stmt, i, m_storeAs[size_t(i)], m_dates[size_t(i)], store);
+        store.endRow();
+        return true;
+    }
+
+    bool fetchInto(RowStore& store, const std::vector<TFieldType>& types, std::vector<Variant>& record) override
+    {
+        if (types.size() != m_types.size())
+            return DbCursor::fetchInto(store, types, record);
+        if (!nextRow())
+            return false;
+        const size_t n = m_storeAs.size();
+        if (record.size() != n)
+            record.resize(n);
+        // Held in locals: the bytes written into the store could alias the
+        // members, which would then be read again for every column.
+        sqlite3_stmt* const stmt = m_stmt;
+        const sqlitevalue::StoreAs* const as = m_storeAs.data();
+        dbdt::IsoDateReader* const dates = m_dates.data();
+        const TFieldType* const type = types.data();
+        Variant* const value = record.data();
+        store.beginRow();
+        for (size_t i = 0; i < n; ++i)
+            storeColumnInto(stmt, int(i), as[i], dates[i], type[i], store, value[i]);
         store.endRow();
         return true;
     }
 
     bool skip(qint64 rows) override
     {
-        if (m_released)
-            return false;
-        for (qint64 i = 0; i < rows; ++i) {
-            if (m_done)
+        for (qint64 i = 0; i < rows; ++i)
+            if (!nextRow())
                 return false;
-            if (m_peeked)
-                m_peeked = false;
-            else
-                step();
-            if (m_done) {
-                release();
-                return false;
-            }
-        }
-        return true;
+        return !m_released;
     }
 
     void detach() override
@@ -188,6 +247,26 @@ public:
     bool released() const override { return m_released; }
 
 private:
+    // Steps to the next row (or takes the one peeked at); false at the end.
+    bool nextRow()
+    {
+        if (m_done || m_released)
+            return false;
+        if (m_peeked)
+            m_peeked = false;
+        else
+            step();
+        if (m_done) {
+            release();
+            return false;
+        }
+        if (m_storeAs.size() != m_types.size()) {
+            for (TFieldType t : m_types)
+                m_storeAs.push_back(sqlitevalue::storeAsFor(t));
+            m_dates.resize(m_types.size());
+        }
+        return true;
+    }
     void step()
     {
         int rc = sqlite3_step(m_stmt);
@@ -216,6 +295,7 @@ private:
     std::vector<DbColumn> m_columns;
     std::vector<TFieldType> m_types;
     std::vector<sqlitevalue::StoreAs> m_storeAs;
+    std::vector<dbdt::IsoDateReader> m_dates; // a column's dates, read in turn
     bool m_done = false;
     bool m_peeked = false;
     bool m_released = false;

@@ -1,0 +1,94 @@
+// A forward read loads the current record while it fetches the row (the
+// row is not read back from the stored rows): the record must be the one
+// the stored row gives when read again, value kind included, for every
+// field type and every kind of value SQLite may hold in the column.
+
+#include "platform/dbengine/DbTestSupport.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<Variant> currentRecord(TDataSet& ds)
+{
+    std::vector<Variant> values;
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        values.push_back(ds.Fields(i)->Value());
+    return values;
+}
+
+void expectSameRecord(const std::vector<Variant>& got, const std::vector<Variant>& want, TDataSet& ds, int row)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t c = 0; c < got.size(); ++c) {
+        const std::string where = "row " + std::to_string(row) + ", " + ds.Fields(int(c))->FieldName().toStdString();
+        EXPECT_EQ(got[c].type(), want[c].type()) << where;
+        if (!want[c].isNull()) {
+            EXPECT_TRUE(Variant::equals(got[c], want[c]))
+                << where << ": " << got[c].toString().toStdString() << " / " << want[c].toString().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+using ForwardRead = SqliteFixture;
+
+TEST_F(ForwardRead, TheRecordLoadedWhileFetchingIsTheStoredRowReadBack)
+{
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, SI SMALLINT, I INTEGER, L BIGINT, W WORD, B BOOLEAN, "
+                        "F FLOAT, M MONEY, D DATE, TM TIME, DT DATETIME, S VARCHAR(10), X TEXT, BL BLOB)"));
+    // Each column gets numbers, texts, nulls and blobs over the rows:
+    // SQLite keeps whatever it is given.
+    exec(QStringLiteral(
+        "INSERT INTO T VALUES "
+        "(1, 7, 8, 9, 10, 1, 2.5, 3.25, '2024-03-25', '12:30:00', '2024-03-25 12:30:00', 'abc', 'memo', x'00ff'), "
+        "(2, 70000, 5000000000, 5000000000, -1, 0, 3, 4, 45000, 0.5, 45000.25, 12, 13, 'text'), "
+        "(3, 'x', 'seven', 'eight', 'nine', 'True', 'abc', 'def', 'not a date', 'noon', '2024-02-30', 1.5, 2.5, 99), "
+        "(4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(5, 1.5, 2.5, 3.5, 4.5, 'no', x'01', x'02', x'03', x'04', x'05', x'c3a9', x'c3a9', ''), "
+        "(6, -32768, -2147483648, -9223372036854775808, 0, 2, -1e300, 0, '0001-01-01', '23:59:59', '9999-12-31 23:59:59', "
+        "'M\u00fcller', '\u2713', x'')"));
+    // The last column is an expression: it has no declared type, so the
+    // first row is read before the rows are asked for.
+    const QString sql = QStringLiteral("SELECT T.*, ID * 2 AS E FROM T ORDER BY ID");
+
+    auto forward = query(sql);
+    std::vector<std::vector<Variant>> fetched;
+    for (; !forward->Eof(); forward->Next())
+        fetched.push_back(currentRecord(*forward));
+    ASSERT_EQ(fetched.size(), 6u);
+
+    // Back over the rows held: each record read again from the stored row.
+    forward->First();
+    for (int row = 0; !forward->Eof(); forward->Next(), ++row) {
+        ASSERT_LT(size_t(row), fetched.size());
+        expectSameRecord(fetched[size_t(row)], currentRecord(*forward), *forward, row + 1);
+    }
+
+    // A step of more than one row loads only the row it ends on.
+    auto skipping = query(sql);
+    EXPECT_EQ(skipping->MoveBy(3), 3);
+    expectSameRecord(currentRecord(*skipping), fetched[3], *skipping, 4);
+    EXPECT_EQ(skipping->RecNo(), 4);
+    skipping->Prior();
+    expectSameRecord(currentRecord(*skipping), fetched[2], *skipping, 3);
+}
+
+TEST_F(ForwardRead, ARowThatFailsToBeReadLeavesTheCurrentRecord)
+{
+    exec(QStringLiteral("CREATE TABLE T (N INTEGER PRIMARY KEY, S VARCHAR(10))"));
+    exec(QStringLiteral("INSERT INTO T VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+    // abs() of the smallest integer fails in SQLite: the third row cannot
+    // be read (the rows come in key order, unsorted, so only when reached).
+    auto q = query(QStringLiteral(
+        "SELECT N, S, CASE WHEN N = 3 THEN abs(-9223372036854775807 - 1) ELSE N END AS C FROM T ORDER BY N"));
+    q->Next();
+    ASSERT_EQ(q->RecNo(), 2);
+    EXPECT_THROW(q->Next(), EDatabaseError);
+    EXPECT_EQ(q->RecNo(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->Value().toInt(), 2);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("two"));
+    q->Prior();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("one"));
+}
