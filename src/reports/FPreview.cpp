@@ -171,10 +171,15 @@ void TFormReportPreview::ShowReport(TQuickRep* report)
     }
     ProgressBar->setValue(0);
     updateCommands();
-    if (isVisible())
+    if (isVisible()) {
         FormShow();
-    else
-        showMaximized();
+        return;
+    }
+    // A report run from a modal dialog (the export and print dialog) would
+    // show its pages behind that dialog's modality, beyond reach of mouse
+    // and keys: the preview then takes the modal turn until it closes.
+    setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
+    showMaximized();
 }
 
 // --- Window ---

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinterInfo>
@@ -249,6 +251,29 @@ TEST_F(PreviewTest, AReportThatIsFreedIsForgotten)
     window.BtnLastClick();
     window.BtnSetPrinterClick();
     EXPECT_TRUE(ui.questions().empty());
+}
+
+TEST_F(PreviewTest, AReportRunFromAModalDialogIsPreviewedWithinReach)
+{
+    // The export and print dialog is modal: a preview shown without taking
+    // the modal turn would sit behind it, deaf to mouse and keys.
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    PagedReport fromDialog(1, "Modal");
+    fromDialog.prepare();
+    window.ShowReport(fromDialog.report);
+    EXPECT_EQ(QApplication::activeModalWidget(), &window);
+    window.close();
+    dialog.close();
+
+    // Run from the main window it stays a plain window.
+    PagedReport fromMain(1, "Plain");
+    fromMain.prepare();
+    window.ShowReport(fromMain.report);
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace
