@@ -16,6 +16,7 @@
 #include "datasets/FFilter.h"
 #include "datasets/FGetLink.h"
 #include "datasets/FShowInf.h"
+#include "datasets/LiveGlyphs.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/StringList.h"
 #include "platform/classlib/UiService.h"
@@ -302,6 +303,7 @@ void TFormNVXChildDataSet::buildDesign()
         b->SetBounds(1 + 21 * i, 1, 20, 20);
         b->SetFlat(true);
         b->SetHint(kLiveHints[i]);
+        b->Glyph()->setImage(LiveGlyph(TLiveGlyph(i)));
         b->SetEnabled(i == 0);
     }
     auto* query = new TEnhQuery(this);

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/StringList.h"
@@ -145,6 +146,24 @@ TEST_F(WindowLifeTest, LiveEditingNeedsTheRightToModifyData)
     EXPECT_FALSE(w->LiveEditing());
     EXPECT_TRUE(w->BtnBeginEdit()->Enabled());
     EXPECT_EQ(messages(), QStringList{"Data editing is not available!"});
+}
+
+TEST_F(WindowLifeTest, TheLiveEditingButtonsCanBeSeenAndToldApart)
+{
+    // Flat buttons without caption: without a picture the strip looks empty.
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    QList<QImage> pictures;
+    for (TSpeedButton* b : {w->BtnBeginEdit(), w->BtnCancelUpd(), w->BtnApplyUpd(), w->BtnEndEdit()}) {
+        const QImage picture = b->icon().pixmap(16, 16).toImage();
+        ASSERT_FALSE(picture.isNull()) << b->Name().toStdString();
+        EXPECT_FALSE(pictures.contains(picture)) << b->Name().toStdString() << " looks like another button";
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                drawn += qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, 20) << b->Name().toStdString();
+        pictures << picture;
+    }
 }
 
 TEST_F(WindowLifeTest, LiveEditsApplyFailKeepingThemAndCancel)
