@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -284,11 +285,16 @@ void TFormReportPreview::BtnSaveClick()
     options.filter = SaveDialogFilter();
     options.defaultExt = QStringLiteral("QVR");
     options.overwritePrompt = true;
+    // Not the program's working folder: the folder of the last save, else
+    // the documents folder that printing to a file offers too.
+    options.initialDir =
+        m_saveFolder.isEmpty() ? QFileInfo(m_printer->DefaultPdfFileName()).absolutePath() : m_saveFolder;
     const TFileDialogResult chosen = UiService().saveFileDialog(options);
     if (!chosen)
         return;
     try {
         m_printer->SaveReportFile(chosen.fileName());
+        m_saveFolder = QFileInfo(chosen.fileName()).absolutePath();
     } catch (const Exception& e) {
         showError(e);
     }

@@ -125,6 +125,13 @@ TEST_F(PreviewTest, SaveOffersTheTitleAsAFileNameAndWritesTheSavedReport)
     EXPECT_EQ(asked.fileName, "Sales.QVR");
     EXPECT_TRUE(asked.filter.contains("*.QVR"));
     EXPECT_TRUE(asked.overwritePrompt);
+    // The first save starts in a folder of the user's, not the working folder.
+    EXPECT_EQ(asked.initialDir, QFileInfo(paged.report->QRPrinter()->DefaultPdfFileName()).absolutePath());
+    EXPECT_TRUE(QFileInfo(asked.initialDir).isDir());
+    // The next one where the last report went.
+    ui.cancelSave();
+    window.BtnSaveClick();
+    EXPECT_EQ(ui.questions().back().fileOptions.initialDir, QFileInfo(path).absolutePath());
 
     TQRPrinter loaded;
     loaded.LoadReportFile(path);
