@@ -556,8 +556,15 @@ void TFormNorvexMain::RunSQLScriptObject(const QString& name, TNorvexObject* obj
     if (UiService().confirm(question, TConfirmButtons::YesNo) != TConfirmResult::Yes)
         return;
     try {
-        TSqlWaitCursor wait;
-        query->ExecSQL();
+        {
+            TSqlWaitCursor wait;
+            query->ExecSQL();
+        }
+        // Without a word the user cannot tell a script that ran from one
+        // that did nothing.
+        const qint64 rows = query->RowsAffected();
+        ShowMessage(rows > 0 ? QStringLiteral("[%1] executed: %2 row(s) changed.").arg(name).arg(rows)
+                             : QStringLiteral("[%1] executed.").arg(name));
     } catch (const Exception& e) {
         ShowError(Msg::SQLErrorPrefix + e.message());
     }
