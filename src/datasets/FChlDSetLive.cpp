@@ -54,6 +54,7 @@ void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
     TEnhQuery* query = QueryMaster();
     THourglassCursor busy;
     query->DisableControls();
+    bool refused = false;
     try {
         query->Close();
         query->SetRequestLive(true);
@@ -62,16 +63,22 @@ void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
             throw EInvalidOperation(query->LastError());
         query->OpenDataSet();
     } catch (const Exception&) {
-        ShowMessage(QStringLiteral("Data editing is not available!"));
+        refused = true;
     }
     if (query->Active() && query->CanModify()) {
         BtnBeginEdit()->SetEnabled(false);
         BtnEndEdit()->SetEnabled(true);
     } else {
+        // A result that cannot be written (a join, computed columns, a
+        // read-only database) says so as an error does: the click is not
+        // left without an answer.
+        refused = true;
         query->SetCachedUpdates(false);
     }
     updateLiveButtons();
     query->EnableControls();
+    if (refused)
+        ShowMessage(QStringLiteral("Data editing is not available!"));
 }
 
 void TFormNVXChildDataSet::QueryMasterAfterPost(TDataSet* dataSet)

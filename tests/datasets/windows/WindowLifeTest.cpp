@@ -148,6 +148,21 @@ TEST_F(WindowLifeTest, LiveEditingNeedsTheRightToModifyData)
     EXPECT_EQ(messages(), QStringList{"Data editing is not available!"});
 }
 
+TEST_F(WindowLifeTest, AResultThatCannotBeWrittenSaysSoWhenEditingIsAskedFor)
+{
+    main.canModify = true;
+    auto w = makeWindow<TFormNVXChildQuery>(QStringLiteral("[Qry] WINTEST.Counts"));
+    w->QueryMaster()->ZSelect()->Add(QStringLiteral("NAME, COUNT(*) AS N"));
+    w->QueryMaster()->ZGroupBy()->Add(QStringLiteral("NAME"));
+    w->QueryMaster()->ZOrderBy()->Clear();
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    w->BtnBeginEditClick(nullptr);
+    EXPECT_FALSE(w->LiveEditing());
+    EXPECT_TRUE(w->BtnBeginEdit()->Enabled());
+    EXPECT_TRUE(w->QueryMaster()->Active()) << "the rows stay shown";
+    EXPECT_EQ(messages(), QStringList{"Data editing is not available!"});
+}
+
 TEST_F(WindowLifeTest, TheLiveEditingButtonsCanBeSeenAndToldApart)
 {
     // Flat buttons without caption: without a picture the strip looks empty.
