@@ -48,8 +48,11 @@ void TFormNVXChildDataSet::PopGridCopySQLClick(TObject*)
 
 void TFormNVXChildDataSet::PopGridShowInfClick(TObject*)
 {
-    if (QueryMaster()->ZFrom()->Count() == 0)
+    if (QueryMaster()->ZFrom()->Count() == 0) {
+        // A query written as free SQL keeps no table list to look into.
+        ShowMessage(QStringLiteral("This window's query names no table whose structure could be shown."));
         return;
+    }
     TFormShowInfo dialog;
     dialog.ShowTableInfo(QueryMaster()->DatabaseName(), QueryMaster()->ZFrom()->Strings(0).trimmed(), true);
 }

@@ -163,6 +163,14 @@ TEST_F(WindowLifeTest, AResultThatCannotBeWrittenSaysSoWhenEditingIsAskedFor)
     EXPECT_EQ(messages(), QStringList{"Data editing is not available!"});
 }
 
+TEST_F(WindowLifeTest, ShowStructureOfAFreeSqlQuerySaysWhyThereIsNothingToShow)
+{
+    auto w = makeWindow<TFormNVXChildQuery>(QStringLiteral("[Qry] WINTEST.Free"));
+    w->QueryMaster()->ZFrom()->Clear();
+    w->PopGridShowInfClick(nullptr);
+    EXPECT_EQ(messages(), QStringList{"This window's query names no table whose structure could be shown."});
+}
+
 TEST_F(WindowLifeTest, TheLiveEditingButtonsCanBeSeenAndToldApart)
 {
     // Flat buttons without caption: without a picture the strip looks empty.
