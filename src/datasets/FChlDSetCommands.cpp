@@ -28,6 +28,13 @@ void TFormNVXChildDataSet::PopGridEditRecClick(TObject*)
         ShowMessage(QStringLiteral("You are not allowed to modify data."));
         return;
     }
+    // The record form would take the changes and fail only on OK.
+    if (!QueryMaster()->CanModify()) {
+        ShowMessage(LiveEditing() || !QueryMaster()->Active()
+                        ? QStringLiteral("The rows shown in this window can not be changed.")
+                        : QStringLiteral("Enable the data editing first: the pencil button above the grid."));
+        return;
+    }
     EnhDBGrid()->EditRecord();
 }
 

@@ -171,6 +171,17 @@ TEST_F(WindowLifeTest, ShowStructureOfAFreeSqlQuerySaysWhyThereIsNothingToShow)
     EXPECT_EQ(messages(), QStringList{"This window's query names no table whose structure could be shown."});
 }
 
+TEST_F(WindowLifeTest, EditRecordOnRowsThatCannotBeChangedSaysWhyBeforeAnyTyping)
+{
+    main.canModify = true;
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    w->PopGridEditRecClick(nullptr); // no rows shown
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    w->PopGridEditRecClick(nullptr); // read-only until editing is enabled
+    EXPECT_EQ(messages(), (QStringList{"The rows shown in this window can not be changed.",
+                                       "Enable the data editing first: the pencil button above the grid."}));
+}
+
 TEST_F(WindowLifeTest, TheLiveEditingButtonsCanBeSeenAndToldApart)
 {
     // Flat buttons without caption: without a picture the strip looks empty.
