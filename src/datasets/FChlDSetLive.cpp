@@ -161,11 +161,42 @@ void TFormNVXChildDataSet::endLiveEditing()
     m_endingEdit = false;
 }
 
-void TFormNVXChildDataSet::BtnEndEditClick(TObject*) { endLiveEditing(); }
+bool TFormNVXChildDataSet::offerPendingEdits()
+{
+    TEnhQuery* query = QueryMaster();
+    if (!LiveEditing() || !query->Active())
+        return true;
+    const bool editing = query->State() == dsEdit || query->State() == dsInsert;
+    if (!editing && !query->UpdatesPending())
+        return true;
+    // Ending the editing, closing the window or showing other rows would
+    // otherwise drop what the user typed without a word.
+    if (UiService().confirm(QStringLiteral("The changes made in %1 have not been applied to the database yet.\n\r"
+                                           "Apply them now?")
+                                .arg(Caption()),
+                            TConfirmButtons::YesNo)
+        != TConfirmResult::Yes)
+        return true;
+    try {
+        BtnApplyUpdClick(nullptr);
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Unable to commit the modifies\n\r") + e.message());
+    }
+    return !query->UpdatesPending() && query->State() != dsEdit && query->State() != dsInsert;
+}
+
+void TFormNVXChildDataSet::BtnEndEditClick(TObject*)
+{
+    // A failed apply keeps the editing on, so the user can correct the rows.
+    if (!offerPendingEdits())
+        return;
+    endLiveEditing();
+}
 
 void TFormNVXChildDataSet::QueryMasterBeforeClose(TDataSet*)
 {
     if (LiveEditing() && !m_endingEdit) {
+        offerPendingEdits();
         // Ending edits here would reopen the query being closed: only the
         // mode is switched back.
         m_endingEdit = true;

@@ -244,6 +244,63 @@ TEST_F(WindowLifeTest, LiveEditsApplyFailKeepingThemAndCancel)
     EXPECT_TRUE(w->BtnBeginEdit()->Enabled());
 }
 
+TEST_F(WindowLifeTest, LiveEditsNotYetAppliedAreOfferedBeforeTheyWouldBeDropped)
+{
+    main.canModify = true;
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    TEnhQuery* q = w->QueryMaster();
+    auto editName = [&](int id, const QString& name, bool post) {
+        moveTo(*w, id);
+        q->Edit();
+        q->FieldByName(QStringLiteral("NAME"))->SetAsString(name);
+        if (post)
+            q->Post();
+    };
+    auto startEditing = [&] {
+        ASSERT_TRUE(q->ApplySQL(true));
+        w->BtnBeginEditClick(nullptr);
+        ASSERT_TRUE(w->LiveEditing()) << messages().join('\n').toStdString();
+    };
+    const QString asked = QStringLiteral("The changes made in [Tab] WINTEST.CUST have not been applied");
+
+    // Ending the editing: No drops them, as before, but not unasked.
+    startEditing();
+    editName(1, QStringLiteral("Dropped"), true);
+    ui.answerConfirm(TConfirmResult::No, asked);
+    w->BtnEndEditClick(nullptr);
+    EXPECT_FALSE(w->LiveEditing());
+    EXPECT_NE(storedName(1), QStringLiteral("Dropped"));
+
+    // Yes applies them, a row still being typed included.
+    startEditing();
+    editName(1, QStringLiteral("Kept"), false);
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    w->BtnEndEditClick(nullptr);
+    EXPECT_FALSE(w->LiveEditing());
+    EXPECT_EQ(storedName(1), QStringLiteral("Kept"));
+
+    // Showing other rows (the query closes) asks too.
+    startEditing();
+    editName(2, QStringLiteral("Refiltered"), true);
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    ASSERT_TRUE(q->ApplySQL(true));
+    EXPECT_EQ(storedName(2), QStringLiteral("Refiltered"));
+
+    // A failed apply keeps the editing on, so the rows can be corrected.
+    db->Execute(QStringLiteral("CREATE TRIGGER NOBAD BEFORE UPDATE ON CUST WHEN NEW.NAME = 'bad' "
+                               "BEGIN SELECT RAISE(ABORT, 'bad name'); END"));
+    startEditing();
+    editName(3, QStringLiteral("bad"), true);
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    w->BtnEndEditClick(nullptr);
+    EXPECT_TRUE(w->LiveEditing());
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    w->BtnCancelUpdClick(nullptr);
+    w->BtnEndEditClick(nullptr);
+    EXPECT_FALSE(w->LiveEditing());
+}
+
 TEST_F(WindowLifeTest, AttachmentsOfTheCurrentRecordSetModifiedOnlyOnOk)
 {
     auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
