@@ -263,21 +263,23 @@ TEST_F(WindowLifeTest, LiveEditsNotYetAppliedAreOfferedBeforeTheyWouldBeDropped)
     };
     const QString asked = QStringLiteral("The changes made in [Tab] WINTEST.CUST have not been applied");
 
-    // Ending the editing: No drops them, as before, but not unasked.
-    startEditing();
-    editName(1, QStringLiteral("Dropped"), true);
-    ui.answerConfirm(TConfirmResult::No, asked);
-    w->BtnEndEditClick(nullptr);
-    EXPECT_FALSE(w->LiveEditing());
-    EXPECT_NE(storedName(1), QStringLiteral("Dropped"));
-
-    // Yes applies them, a row still being typed included.
-    startEditing();
-    editName(1, QStringLiteral("Kept"), false);
-    ui.answerConfirm(TConfirmResult::Yes, asked);
-    w->BtnEndEditClick(nullptr);
-    EXPECT_FALSE(w->LiveEditing());
-    EXPECT_EQ(storedName(1), QStringLiteral("Kept"));
+    // Ending the editing: No drops them, as before but not unasked; Yes
+    // applies them, a row still being typed included.
+    const struct {
+        TConfirmResult answer;
+        const char* name;
+        bool posted;
+        bool stored;
+    } endings[] = {{TConfirmResult::No, "Dropped", true, false}, {TConfirmResult::Yes, "Kept", false, true}};
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.name);
+        startEditing();
+        editName(1, QString::fromLatin1(e.name), e.posted);
+        ui.answerConfirm(e.answer, asked);
+        w->BtnEndEditClick(nullptr);
+        EXPECT_FALSE(w->LiveEditing());
+        EXPECT_EQ(storedName(1) == QLatin1String(e.name), e.stored);
+    }
 
     // Showing other rows (the query closes) asks too.
     startEditing();
