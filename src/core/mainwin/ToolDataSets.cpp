@@ -63,3 +63,15 @@ void ReopenWindowDataSets(const std::vector<TToolDataSet>& dataSets, const QList
         }
     }
 }
+
+void RefreshWindowDataSets(const QList<TDatabase*>& databases)
+{
+    for (const TToolDataSet& entry : OpenWindowDataSets(databases)) {
+        if (holdsUnsavedChanges(entry.dataSet))
+            continue;
+        try {
+            entry.dataSet->Refresh();
+        } catch (const Exception&) {
+        }
+    }
+}

@@ -26,3 +26,8 @@ std::vector<TToolDataSet> OpenWindowDataSets(const QList<TDatabase*>& databases)
 // Opens those datasets again whose window is still among the children;
 // one that can no longer open stays closed.
 void ReopenWindowDataSets(const std::vector<TToolDataSet>& dataSets, const QList<TFormNVXChildVoid*>& children);
+
+// Reads again the rows of the open window datasets on these databases that
+// hold no unsaved changes, after something else wrote to the database;
+// one that fails to read keeps what it showed.
+void RefreshWindowDataSets(const QList<TDatabase*>& databases);

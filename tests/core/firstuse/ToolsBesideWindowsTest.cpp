@@ -5,7 +5,9 @@
 #include "core/childwin/LayerServices.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/FTables.h"
+#include "platform/classlib/ComponentStream.h"
 #include "platform/dbengine/Fields.h"
+#include "platform/dbengine/Query.h"
 
 #include <QAction>
 
@@ -87,6 +89,24 @@ TEST_F(ToolsBesideWindowsTest, ChangesNotYetStoredAreKeptAndTheToolWaits)
         query()->Cancel();
         query()->CancelUpdates();
     }
+}
+
+TEST_F(ToolsBesideWindowsTest, AnSqlScriptObjectLeavesTheWindowsShowingWhatItWrote)
+{
+    TTreeNode* sales = project().DataBases->Item(0);
+    TNorvexObject* script = project().AddObject(subfolder(sales, "SQL Scripts"), "Rename", nullptr);
+    auto* exec = dynamic_cast<TQuery*>(main->QueryExec());
+    ASSERT_NE(exec, nullptr);
+    exec->SQL()->Assign(QStringList{"UPDATE CUST SET NAME = 'Zed' WHERE ID = 2"});
+    script->Settings = WriteComponentRes(QString(), exec);
+    query()->First();
+    query()->Next();
+    ASSERT_EQ(query()->FieldByName("NAME")->AsString(), "Bob");
+    ui.answerConfirm(TConfirmResult::Yes);
+    main->RunSQLScriptObject("Rename", script);
+    ASSERT_TRUE(query()->Active());
+    EXPECT_EQ(query()->FieldByName("ID")->AsInteger(), 2) << "the window kept its place";
+    EXPECT_EQ(query()->FieldByName("NAME")->AsString(), "Zed");
 }
 
 } // namespace
