@@ -757,6 +757,8 @@ void TFormNVXChildDataSet::ShowAndBroadcast(const QStringList& kept)
 
 void TFormNVXChildDataSet::ApplyCheckedFilters()
 {
+    // Closing the query drops a row still being edited before its events.
+    offerPendingEdits();
     TCheckTreeView* tree = TreeViewFilters();
     TTreeNode* root = tree ? tree->Items()->GetFirstNode() : nullptr;
     if (!root)
@@ -793,6 +795,7 @@ void TFormNVXChildDataSet::ApplyCheckedFilters()
 
 void TFormNVXChildDataSet::ApplySelectedFilter()
 {
+    offerPendingEdits();
     TCheckTreeView* tree = TreeViewFilters();
     TTreeNode* node = tree ? tree->Selected() : nullptr;
     if (!node || !node->Parent())
@@ -923,6 +926,7 @@ void TFormNVXChildDataSet::FormShow(TObject* sender)
 
 void TFormNVXChildDataSet::FormClose(TObject* sender, TCloseAction& action)
 {
+    offerPendingEdits();
     try {
         QueryMaster()->Close();
     } catch (const Exception&) {

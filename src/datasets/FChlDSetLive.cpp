@@ -175,8 +175,18 @@ bool TFormNVXChildDataSet::offerPendingEdits()
                                            "Apply them now?")
                                 .arg(Caption()),
                             TConfirmButtons::YesNo)
-        != TConfirmResult::Yes)
+        != TConfirmResult::Yes) {
+        // Dropped now, so that closing the query does not ask again.
+        try {
+            if (editing)
+                query->Cancel();
+            query->CancelUpdates();
+        } catch (const Exception&) {
+        }
+        BtnApplyUpd()->SetEnabled(false);
+        BtnCancelUpd()->SetEnabled(false);
         return true;
+    }
     try {
         BtnApplyUpdClick(nullptr);
     } catch (const Exception& e) {

@@ -281,12 +281,25 @@ TEST_F(WindowLifeTest, LiveEditsNotYetAppliedAreOfferedBeforeTheyWouldBeDropped)
         EXPECT_EQ(storedName(1) == QLatin1String(e.name), e.stored);
     }
 
-    // Showing other rows (the query closes) asks too.
+    // Showing other rows (the query closes) asks too, once, for a row
+    // posted or still being typed.
     startEditing();
     editName(2, QStringLiteral("Refiltered"), true);
     ui.answerConfirm(TConfirmResult::Yes, asked);
     ASSERT_TRUE(q->ApplySQL(true));
     EXPECT_EQ(storedName(2), QStringLiteral("Refiltered"));
+    startEditing();
+    editName(2, QStringLiteral("Typed"), false);
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    w->ApplyCheckedFilters();
+    EXPECT_EQ(storedName(2), QStringLiteral("Typed"));
+    startEditing();
+    editName(2, QStringLiteral("Unwanted"), true);
+    ui.answerConfirm(TConfirmResult::No, asked);
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    EXPECT_EQ(storedName(2), QStringLiteral("Typed"));
+    EXPECT_EQ(ui.pendingAnswers(), 0);
 
     // A failed apply keeps the editing on, so the rows can be corrected.
     db->Execute(QStringLiteral("CREATE TRIGGER NOBAD BEFORE UPDATE ON CUST WHEN NEW.NAME = 'bad' "
