@@ -88,6 +88,8 @@ TDatabaseChooser::TDatabaseChooser(TDatabase* database, TAliasListKind kind, con
     m_editPath = new QLineEdit(this);
     m_editPath->setObjectName(QStringLiteral("EditDBPath") + suffix);
     m_editPath->setReadOnly(true);
+    // Kept readable however narrow the dialog that holds the chooser.
+    m_editPath->setMinimumWidth(m_editPath->fontMetrics().averageCharWidth() * 16);
     m_btnBrowse = new QToolButton(this);
     m_btnBrowse->setObjectName(QStringLiteral("BtnBrwDB") + suffix);
     m_btnBrowse->setText(QStringLiteral("..."));

@@ -16,6 +16,7 @@
 #include "datasets/FFilter.h"
 #include "datasets/FGetLink.h"
 #include "datasets/FShowInf.h"
+#include "datasets/LiveGlyphs.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/StringList.h"
 #include "platform/classlib/UiService.h"
@@ -302,6 +303,7 @@ void TFormNVXChildDataSet::buildDesign()
         b->SetBounds(1 + 21 * i, 1, 20, 20);
         b->SetFlat(true);
         b->SetHint(kLiveHints[i]);
+        b->Glyph()->setImage(LiveGlyph(TLiveGlyph(i)));
         b->SetEnabled(i == 0);
     }
     auto* query = new TEnhQuery(this);
@@ -755,6 +757,8 @@ void TFormNVXChildDataSet::ShowAndBroadcast(const QStringList& kept)
 
 void TFormNVXChildDataSet::ApplyCheckedFilters()
 {
+    // Closing the query drops a row still being edited before its events.
+    offerPendingEdits();
     TCheckTreeView* tree = TreeViewFilters();
     TTreeNode* root = tree ? tree->Items()->GetFirstNode() : nullptr;
     if (!root)
@@ -791,6 +795,7 @@ void TFormNVXChildDataSet::ApplyCheckedFilters()
 
 void TFormNVXChildDataSet::ApplySelectedFilter()
 {
+    offerPendingEdits();
     TCheckTreeView* tree = TreeViewFilters();
     TTreeNode* node = tree ? tree->Selected() : nullptr;
     if (!node || !node->Parent())
@@ -921,6 +926,7 @@ void TFormNVXChildDataSet::FormShow(TObject* sender)
 
 void TFormNVXChildDataSet::FormClose(TObject* sender, TCloseAction& action)
 {
+    offerPendingEdits();
     try {
         QueryMaster()->Close();
     } catch (const Exception&) {

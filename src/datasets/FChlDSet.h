@@ -210,6 +210,9 @@ private:
     TTreeNode* addLeaf(TTreeNode* group, const QString& text, TObject* data, int icon);
     void updateLiveButtons();
     void endLiveEditing();
+    // Offers to apply live edits not yet applied; false when they stay
+    // pending because applying them failed.
+    bool offerPendingEdits();
     template <class T>
     T* part(const char* name) const;
 

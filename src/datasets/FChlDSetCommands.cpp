@@ -28,6 +28,13 @@ void TFormNVXChildDataSet::PopGridEditRecClick(TObject*)
         ShowMessage(QStringLiteral("You are not allowed to modify data."));
         return;
     }
+    // The record form would take the changes and fail only on OK.
+    if (!QueryMaster()->CanModify()) {
+        ShowMessage(LiveEditing() || !QueryMaster()->Active()
+                        ? QStringLiteral("The rows shown in this window can not be changed.")
+                        : QStringLiteral("Enable the data editing first: the pencil button above the grid."));
+        return;
+    }
     EnhDBGrid()->EditRecord();
 }
 
@@ -48,8 +55,11 @@ void TFormNVXChildDataSet::PopGridCopySQLClick(TObject*)
 
 void TFormNVXChildDataSet::PopGridShowInfClick(TObject*)
 {
-    if (QueryMaster()->ZFrom()->Count() == 0)
+    if (QueryMaster()->ZFrom()->Count() == 0) {
+        // A query written as free SQL keeps no table list to look into.
+        ShowMessage(QStringLiteral("This window's query names no table whose structure could be shown."));
         return;
+    }
     TFormShowInfo dialog;
     dialog.ShowTableInfo(QueryMaster()->DatabaseName(), QueryMaster()->ZFrom()->Strings(0).trimmed(), true);
 }

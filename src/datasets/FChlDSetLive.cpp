@@ -54,6 +54,7 @@ void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
     TEnhQuery* query = QueryMaster();
     THourglassCursor busy;
     query->DisableControls();
+    bool refused = false;
     try {
         query->Close();
         query->SetRequestLive(true);
@@ -62,16 +63,22 @@ void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
             throw EInvalidOperation(query->LastError());
         query->OpenDataSet();
     } catch (const Exception&) {
-        ShowMessage(QStringLiteral("Data editing is not available!"));
+        refused = true;
     }
     if (query->Active() && query->CanModify()) {
         BtnBeginEdit()->SetEnabled(false);
         BtnEndEdit()->SetEnabled(true);
     } else {
+        // A result that cannot be written (a join, computed columns, a
+        // read-only database) says so as an error does: the click is not
+        // left without an answer.
+        refused = true;
         query->SetCachedUpdates(false);
     }
     updateLiveButtons();
     query->EnableControls();
+    if (refused)
+        ShowMessage(QStringLiteral("Data editing is not available!"));
 }
 
 void TFormNVXChildDataSet::QueryMasterAfterPost(TDataSet* dataSet)
@@ -154,11 +161,52 @@ void TFormNVXChildDataSet::endLiveEditing()
     m_endingEdit = false;
 }
 
-void TFormNVXChildDataSet::BtnEndEditClick(TObject*) { endLiveEditing(); }
+bool TFormNVXChildDataSet::offerPendingEdits()
+{
+    TEnhQuery* query = QueryMaster();
+    if (!LiveEditing() || !query->Active())
+        return true;
+    const bool editing = query->State() == dsEdit || query->State() == dsInsert;
+    if (!editing && !query->UpdatesPending())
+        return true;
+    // Ending the editing, closing the window or showing other rows would
+    // otherwise drop what the user typed without a word.
+    if (UiService().confirm(QStringLiteral("The changes made in %1 have not been applied to the database yet.\n\r"
+                                           "Apply them now?")
+                                .arg(Caption()),
+                            TConfirmButtons::YesNo)
+        != TConfirmResult::Yes) {
+        // Dropped now, so that closing the query does not ask again.
+        try {
+            if (editing)
+                query->Cancel();
+            query->CancelUpdates();
+        } catch (const Exception&) {
+        }
+        BtnApplyUpd()->SetEnabled(false);
+        BtnCancelUpd()->SetEnabled(false);
+        return true;
+    }
+    try {
+        BtnApplyUpdClick(nullptr);
+    } catch (const Exception& e) {
+        ShowMessage(QStringLiteral("Unable to commit the modifies\n\r") + e.message());
+    }
+    return !query->UpdatesPending() && query->State() != dsEdit && query->State() != dsInsert;
+}
+
+void TFormNVXChildDataSet::BtnEndEditClick(TObject*)
+{
+    // A failed apply keeps the editing on, so the user can correct the rows.
+    if (!offerPendingEdits())
+        return;
+    endLiveEditing();
+}
 
 void TFormNVXChildDataSet::QueryMasterBeforeClose(TDataSet*)
 {
     if (LiveEditing() && !m_endingEdit) {
+        offerPendingEdits();
         // Ending edits here would reopen the query being closed: only the
         // mode is switched back.
         m_endingEdit = true;

@@ -6,6 +6,7 @@
 #include "datasets/DlgParts.h"
 #include "datasets/EnhQuery.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ TFormGetLink::TFormGetLink(QWidget* parent) : TFormNVXDialogVoid(parent)
     m_btnCancel = buttons.cancel;
 
     connect(m_cbDataSrc, &QComboBox::currentIndexChanged, this, [this] { CBDataSrcChange(); });
-    connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_btnOk, &QPushButton::clicked, this, &TFormGetLink::BtnOkClick);
     setFixedSize(300, 320);
 }
 
@@ -126,6 +127,23 @@ bool TFormGetLink::GetLinkDef(TFormNVXChildVoid* asking, QString& targetCaption,
 {
     FillDataSources(asking);
     return ReadLinkDef(exec(), targetCaption, linkLine);
+}
+
+void TFormGetLink::BtnOkClick()
+{
+    // OK without a window or a key field would store nothing and say nothing.
+    if (m_cbDataSrc->currentIndex() < 0) {
+        ShowMessage(m_cbDataSrc->count() == 0
+                        ? QStringLiteral("No other table or query window is open: open the one to link to first.")
+                        : QStringLiteral("Choose the module to link to."));
+        return;
+    }
+    for (int i = 0; i < m_clbFields->count(); ++i)
+        if (m_clbFields->item(i)->checkState() == Qt::Checked) {
+            accept();
+            return;
+        }
+    ShowMessage(QStringLiteral("Check the key fields whose values the linked window follows."));
 }
 
 bool TFormGetLink::ReadLinkDef(int modalResult, QString& targetCaption, QString& linkLine) const

@@ -55,6 +55,8 @@ public:
 
     // --- Handlers ---
     void CBDataSrcChange();
+    // Closes with OK only when a window and a key field are chosen.
+    void BtnOkClick();
 
 private:
     TPatternPanel* m_panel = nullptr;

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -171,10 +172,15 @@ void TFormReportPreview::ShowReport(TQuickRep* report)
     }
     ProgressBar->setValue(0);
     updateCommands();
-    if (isVisible())
+    if (isVisible()) {
         FormShow();
-    else
-        showMaximized();
+        return;
+    }
+    // A report run from a modal dialog (the export and print dialog) would
+    // show its pages behind that dialog's modality, beyond reach of mouse
+    // and keys: the preview then takes the modal turn until it closes.
+    setWindowModality(QApplication::activeModalWidget() ? Qt::ApplicationModal : Qt::NonModal);
+    showMaximized();
 }
 
 // --- Window ---
@@ -279,11 +285,16 @@ void TFormReportPreview::BtnSaveClick()
     options.filter = SaveDialogFilter();
     options.defaultExt = QStringLiteral("QVR");
     options.overwritePrompt = true;
+    // Not the program's working folder: the folder of the last save, else
+    // the documents folder that printing to a file offers too.
+    options.initialDir =
+        m_saveFolder.isEmpty() ? QFileInfo(m_printer->DefaultPdfFileName()).absolutePath() : m_saveFolder;
     const TFileDialogResult chosen = UiService().saveFileDialog(options);
     if (!chosen)
         return;
     try {
         m_printer->SaveReportFile(chosen.fileName());
+        m_saveFolder = QFileInfo(chosen.fileName()).absolutePath();
     } catch (const Exception& e) {
         showError(e);
     }

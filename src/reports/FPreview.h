@@ -94,6 +94,7 @@ private:
 
     TQuickRep* m_activeReport = nullptr;
     QPointer<TQRPrinter> m_printer;
+    QString m_saveFolder; // where the last report was saved in this run
 };
 
 // The program's one preview window, made on first use and freed when the

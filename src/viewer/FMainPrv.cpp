@@ -49,6 +49,8 @@ TFormReportPreview::TFormReportPreview(const QStringList& arguments, TComponent*
     PanelButt->setFixedHeight(33);
     auto* buttons = new QHBoxLayout(PanelButt);
     buttons->setContentsMargins(4, 2, 4, 2);
+    // Tight enough that "Page n of m" is whole in the smallest window.
+    buttons->setSpacing(1);
     BtnOpen = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("&Open"), PanelButt);
     BtnOpen->setObjectName(QStringLiteral("BtnOpen"));
     BitPrint = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("&Print"), PanelButt);
@@ -64,6 +66,9 @@ TFormReportPreview::TFormReportPreview(const QStringList& arguments, TComponent*
     LabelPage = new QLabel(PanelButt);
     LabelPage->setObjectName(QStringLiteral("LabelPage"));
     LabelPage->setAlignment(Qt::AlignCenter);
+    // Wide enough for three-digit page counts, so that the bar does not
+    // jump while paging.
+    LabelPage->setMinimumWidth(LabelPage->fontMetrics().horizontalAdvance(QStringLiteral("Page 888 of 888")));
     // The zoom buttons show the mode kept on resizing.
     for (QToolButton* zoom : {BtnZToFit, BtnZ100x100, BtnZPageW})
         zoom->setCheckable(true);

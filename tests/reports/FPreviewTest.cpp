@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinterInfo>
@@ -123,6 +125,13 @@ TEST_F(PreviewTest, SaveOffersTheTitleAsAFileNameAndWritesTheSavedReport)
     EXPECT_EQ(asked.fileName, "Sales.QVR");
     EXPECT_TRUE(asked.filter.contains("*.QVR"));
     EXPECT_TRUE(asked.overwritePrompt);
+    // The first save starts in a folder of the user's, not the working folder.
+    EXPECT_EQ(asked.initialDir, QFileInfo(paged.report->QRPrinter()->DefaultPdfFileName()).absolutePath());
+    EXPECT_TRUE(QFileInfo(asked.initialDir).isDir());
+    // The next one where the last report went.
+    ui.cancelSave();
+    window.BtnSaveClick();
+    EXPECT_EQ(ui.questions().back().fileOptions.initialDir, QFileInfo(path).absolutePath());
 
     TQRPrinter loaded;
     loaded.LoadReportFile(path);
@@ -249,6 +258,29 @@ TEST_F(PreviewTest, AReportThatIsFreedIsForgotten)
     window.BtnLastClick();
     window.BtnSetPrinterClick();
     EXPECT_TRUE(ui.questions().empty());
+}
+
+TEST_F(PreviewTest, AReportRunFromAModalDialogIsPreviewedWithinReach)
+{
+    // The export and print dialog is modal: a preview shown without taking
+    // the modal turn would sit behind it, deaf to mouse and keys.
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    PagedReport fromDialog(1, "Modal");
+    fromDialog.prepare();
+    window.ShowReport(fromDialog.report);
+    EXPECT_EQ(QApplication::activeModalWidget(), &window);
+    window.close();
+    dialog.close();
+
+    // Run from the main window it stays a plain window.
+    PagedReport fromMain(1, "Plain");
+    fromMain.prepare();
+    window.ShowReport(fromMain.report);
+    EXPECT_EQ(window.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

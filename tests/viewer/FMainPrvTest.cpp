@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -241,6 +242,26 @@ TEST_F(SkellanWindowTest, ThePageShownIsNamedAndPagingCommandsFollowIt)
         EXPECT_EQ(window.BtnNext->isEnabled(), step.page < 5);
         EXPECT_EQ(window.BtnLast->isEnabled(), step.page < 5);
         EXPECT_TRUE(window.BtnZ100x100->isEnabled());
+    }
+}
+
+TEST_F(SkellanWindowTest, TheButtonBarFitsTheSmallestWindowWithoutCuttingThePageNumber)
+{
+    TFormReportPreview window({five});
+    window.show();
+    settle();
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(window.minimumWidth(), 450);
+    settle();
+    ASSERT_EQ(window.width(), 550);
+    const QFontMetrics metrics(window.LabelPage->font());
+    EXPECT_GE(window.LabelPage->width(), metrics.horizontalAdvance(QStringLiteral("Page 888 of 888")));
+    for (QWidget* w : window.PanelButt->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        EXPECT_LE(w->geometry().right(), window.PanelButt->width());
     }
 }
 

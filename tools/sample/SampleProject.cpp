@@ -181,6 +181,10 @@ void addScript(TFormNorvexMain& main, TTreeNode* databaseNode)
     query->SQL()->Clear();
 }
 
+constexpr int kSchemeWindowWidth = 470;
+constexpr int kSchemeOrdersHeight = 240;
+constexpr int kSchemeLinesHeight = 180;
+
 // The scheme is what the main window captures from the windows it has open:
 // the orders query with the order lines following it.
 void addScheme(TFormNorvexMain& main)
@@ -201,9 +205,14 @@ void addScheme(TFormNorvexMain& main)
     if (!orders->QueryMaster()->Active() || !lines->QueryMaster()->Active()
         || !lines->PopTreeExtFilterDynamic()->Checked())
         throw EInvalidOperation(QStringLiteral("The sample order lines do not follow the orders."));
+    // The windows are captured where they stand: the lines below the
+    // orders, so that the scheme does not open one over the other. Both
+    // fit the client area of the main window's first size.
+    orders->SetBounds(0, 0, kSchemeWindowWidth, kSchemeOrdersHeight);
+    lines->SetBounds(0, kSchemeOrdersHeight, kSchemeWindowWidth, kSchemeLinesHeight);
     main.SaveScheme();
     TNorvexObject* object = addObject(project, project.Schemes, kSampleScheme,
-                                      QStringLiteral("The orders, with the lines of the current order beside them"));
+                                      QStringLiteral("The orders, with the lines of the current order below them"));
     object->Settings = WriteComponentRes(QString(), main.StreamHolder());
     for (TFormNVXChildVoid* child : main.MDIChildren())
         child->Modified = false;

@@ -16,7 +16,9 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QMenu>
+#include <QStyle>
 
 namespace {
 const QString kContextTopicFile = QStringLiteral("Headers\\TxtTopic.txt");
@@ -24,6 +26,32 @@ const QString kContextTopicFile = QStringLiteral("Headers\\TxtTopic.txt");
 QWidget* windowFrame(TFormNVXChildVoid* child)
 {
     return child->mdiSubWindow() ? static_cast<QWidget*>(child->mdiSubWindow()) : child;
+}
+
+// New windows are centred: one opened over another of the same size (a
+// detail window over its master) would hide it exactly. It steps down and
+// right, as a cascade does, while it stays inside the client area.
+void stepOffOtherWindows(QMdiSubWindow* frame)
+{
+    QMdiArea* area = frame->mdiArea();
+    if (!area || frame->isMaximized())
+        return;
+    const int step = qMax(frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 16);
+    const QRect client = area->viewport()->rect();
+    auto taken = [&](const QPoint& at) {
+        for (QMdiSubWindow* other : area->subWindowList())
+            if (other != frame && other->isVisible() && !other->isMaximized() && other->pos() == at)
+                return true;
+        return false;
+    };
+    QPoint at = frame->pos();
+    for (int i = 0; i < 32 && taken(at); ++i) {
+        const QPoint next = at + QPoint(step, step);
+        if (!client.contains(QRect(next, frame->size())))
+            break;
+        at = next;
+    }
+    frame->move(at);
 }
 } // namespace
 
@@ -67,6 +95,8 @@ void TFormNorvexMain::AttachChild(TFormNVXChildVoid* window, QWidget* opener)
     window->SetOpener(opener ? opener : this);
     childActivated(window);
     window->Show();
+    if (QMdiSubWindow* frame = window->mdiSubWindow())
+        stepOffOtherWindows(frame);
 }
 
 void TFormNorvexMain::CloseAllChildren()

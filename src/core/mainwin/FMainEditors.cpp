@@ -31,6 +31,7 @@
 #include "core/mainwin/FPrjProp.h"
 #include "core/mainwin/FRenObj.h"
 #include "core/mainwin/FSelTabs.h"
+#include "core/mainwin/ToolDataSets.h"
 #include "core/project/NVXPrj.h"
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/ComponentStream.h"
@@ -40,6 +41,7 @@
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/DbDataSet.h"
 #include "platform/dbengine/Query.h"
+#include "platform/dbengine/Session.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -556,8 +558,18 @@ void TFormNorvexMain::RunSQLScriptObject(const QString& name, TNorvexObject* obj
     if (UiService().confirm(question, TConfirmButtons::YesNo) != TConfirmResult::Yes)
         return;
     try {
-        TSqlWaitCursor wait;
-        query->ExecSQL();
+        {
+            TSqlWaitCursor wait;
+            query->ExecSQL();
+        }
+        // Windows on that database show the rows as the script left them.
+        if (TDatabase* db = Session().FindDatabase(query->DatabaseName()))
+            RefreshWindowDataSets({db});
+        // Without a word the user cannot tell a script that ran from one
+        // that did nothing.
+        const qint64 rows = query->RowsAffected();
+        ShowMessage(rows > 0 ? QStringLiteral("[%1] executed: %2 row(s) changed.").arg(name).arg(rows)
+                             : QStringLiteral("[%1] executed.").arg(name));
     } catch (const Exception& e) {
         ShowError(Msg::SQLErrorPrefix + e.message());
     }

@@ -11,6 +11,7 @@
 #include "core/Util.h"
 #include "core/childwin/FChlVoid.h"
 #include "core/childwin/LayerServices.h"
+#include "core/mainwin/ToolDataSets.h"
 #include "core/project/NVXPrj.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
@@ -77,9 +78,13 @@ bool selectFilterGroup(TFormNVXChildVoid* window, const QString& groupText)
 }
 
 // Restores the databases and the session after a tool, however it ended.
+// The data windows that showed rows show them again.
 class TReconnectAfterTool {
 public:
-    explicit TReconnectAfterTool(TFormNorvexMain* main) : m_main(main) {}
+    TReconnectAfterTool(TFormNorvexMain* main, std::vector<TToolDataSet> openDataSets)
+        : m_main(main), m_openDataSets(std::move(openDataSets))
+    {
+    }
     ~TReconnectAfterTool()
     {
         try {
@@ -87,10 +92,12 @@ public:
         } catch (...) {
         }
         m_main->ReconnectDatabases();
+        ReopenWindowDataSets(m_openDataSets, m_main->MDIChildren());
     }
 
 private:
     TFormNorvexMain* m_main;
+    std::vector<TToolDataSet> m_openDataSets;
 };
 
 } // namespace
@@ -223,10 +230,19 @@ void TFormNorvexMain::UtilityToolClick(const QString& className, const QString& 
     }
     std::optional<TReconnectAfterTool> reconnect;
     if (disconnect) {
+        // Closing the connections would drop changes the data windows have
+        // not stored yet: the user stores or cancels them first.
+        const QStringList unsaved = WindowsWithUnsavedChanges(projectDatabases());
+        if (!unsaved.isEmpty()) {
+            ShowMessage(QStringLiteral("Store or cancel the changes not yet saved in %1 before opening \"%2\": "
+                                       "the tool closes the project's databases while it works.")
+                            .arg(unsaved.join(QStringLiteral(", ")), caption));
+            return;
+        }
         // The tool changes aliases or tables under the project's connections.
+        reconnect.emplace(this, OpenWindowDataSets(projectDatabases()));
         DisconnectDatabases();
         Session().Close();
-        reconnect.emplace(this);
     }
     try {
         (*tool)(this);

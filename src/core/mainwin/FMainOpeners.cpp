@@ -25,10 +25,12 @@ namespace {
 struct TSpecialClass {
     const char* name;
     int kindCode;
+    const char* title; // as the Specials menu names it
 };
 constexpr TSpecialClass kSpecialClasses[] = {
-    {"TFormNVXChildMixer", 34},      {"TFormNVXChildCalcFields", 35}, {"TFormNVXChildStatistics", 36},
-    {"TFormNVXChildGraphic", 37},    {"TFormNVXChildRecGroup", 38},
+    {"TFormNVXChildMixer", 34, "Data Mixer"},         {"TFormNVXChildCalcFields", 35, "Calculated Fields"},
+    {"TFormNVXChildStatistics", 36, "Statistics"},    {"TFormNVXChildGraphic", 37, "Graph"},
+    {"TFormNVXChildRecGroup", 38, "Record Grouping"},
 };
 
 // The lowest number not shown by an open window of the class, so that two
@@ -163,7 +165,7 @@ TFormNVXChildVoid* TFormNorvexMain::NewSpecialChild(const QString& className)
     THourglassCursor busy;
     TFormNVXChildVoid* window = createChild(className);
     if (!window) {
-        ShowMessage(QStringLiteral("The window %1 is not available in this program yet.").arg(className));
+        ShowMessage(QStringLiteral("The %1 window is not part of the program yet.").arg(QLatin1String(special->title)));
         return nullptr;
     }
     window->SetCaption(QString::number(lowestFreeNumber(MDIChildren(), className, window)) + QStringLiteral(" - ")

@@ -222,6 +222,9 @@ void TFormNVXBatch::buildControls()
                              QStringLiteral("Funzione di Trasferimento"), QStringLiteral("Target Field"),
                              QStringLiteral("Condition")});
     m_list->setRootIsDecorated(false);
+    // Each title whole ("Funzione di Trasferimento" was cut at the default
+    // width); the user may still resize them.
+    m_list->header()->resizeSections(QHeaderView::ResizeToContents);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->installEventFilter(this);

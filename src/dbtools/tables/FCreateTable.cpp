@@ -70,6 +70,8 @@ TFormCreateTable::TFormCreateTable(QWidget* parent)
     SetSizeable(true);
     setSizeGripEnabled(true);
     setMinimumSize(472, 292);
+    // Opened at its smallest size the field list showed three rows.
+    resize(640, 480);
     m_database->SetDatabaseName(toolDatabaseName());
     m_table->SetDatabaseName(toolDatabaseName());
     buildForm();

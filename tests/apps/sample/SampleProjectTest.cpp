@@ -222,6 +222,10 @@ TEST_F(SampleProjectTest, SchemeReopensTheQueryWithItsDetailFollowing)
     orders.Next();
     EXPECT_EQ(orderIdsOf(*detail->QueryMaster()), std::set<int>{orders.FieldByName("ORDER_ID")->AsInteger()});
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    // One does not hide the other.
+    const QRect masterPlace(master->Left(), master->Top(), master->Width(), master->Height());
+    const QRect detailPlace(detail->Left(), detail->Top(), detail->Width(), detail->Height());
+    EXPECT_FALSE(masterPlace.intersects(detailPlace)) << "the detail window covers its master";
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST_F(MenuCommandsTest, SpecialsWindowOfAClassNotInTheBuildSaysSo)
     main->SpecialItemClick("TFormNVXChildMixer");
     EXPECT_TRUE(main->MDIChildren().isEmpty());
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].contains("TFormNVXChildMixer"));
+    EXPECT_TRUE(messages()[0].contains("Data Mixer"));
 }
 
 TEST_F(MenuCommandsTest, UtilityToolsRunBetweenDisconnectAndReconnect)

@@ -46,6 +46,7 @@ TEST_F(EditorsTest, SqlScriptRunsOnItsDatabaseAfterConfirmation)
     main->RunSQLScriptObject("Raise", script);
     EXPECT_EQ(countOf(db, "SELECT SUM(id) FROM Orders"), 11);
     EXPECT_EQ(ui.pendingAnswers(), 0);
+    EXPECT_EQ(messages().last(), "[Raise] executed: 1 row(s) changed.");
 
     exec->SQL()->Assign(QStringList{"UPDATE Nowhere SET x = 1"});
     script->Settings = WriteComponentRes(QString(), exec);

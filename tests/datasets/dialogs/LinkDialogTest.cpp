@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include "datasets/FGetLink.h"
+#include "platform/classlib/ScriptedUiService.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -145,4 +146,30 @@ TEST_F(LinkDialogTest, GetLinkDefRunsOnTheMainWindowsChildren)
     line.clear();
     EXPECT_FALSE(cancelled.GetLinkDef(&asking, caption, line));
     EXPECT_TRUE(line.isEmpty());
+}
+
+TEST_F(LinkDialogTest, OkWithoutAWindowOrAKeyFieldSaysWhatIsMissingAndStaysOpen)
+{
+    ScriptedUiService ui;
+    TUiServiceOverride use(ui);
+    FakeDataSetWindow detail(QStringLiteral("[Tab] DLGTEST.PEOPLE"));
+    TFormGetLink alone;
+    alone.FillDataSources(nullptr, {});
+    alone.BtnOkClick();
+    TFormGetLink dialog;
+    dialog.FillDataSources(nullptr, {&detail});
+    dialog.CBDataSrc()->setCurrentIndex(-1);
+    dialog.BtnOkClick();
+    dialog.CBDataSrc()->setCurrentIndex(0);
+    dialog.BtnOkClick();
+    QStringList said;
+    for (const auto& q : ui.questions())
+        said << q.text;
+    EXPECT_EQ(said, (QStringList{"No other table or query window is open: open the one to link to first.",
+                                 "Choose the module to link to.",
+                                 "Check the key fields whose values the linked window follows."}));
+    EXPECT_EQ(dialog.result(), 0);
+    check(dialog, {"AGE"});
+    dialog.BtnOkClick();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/StringList.h"
@@ -147,6 +148,58 @@ TEST_F(WindowLifeTest, LiveEditingNeedsTheRightToModifyData)
     EXPECT_EQ(messages(), QStringList{"Data editing is not available!"});
 }
 
+TEST_F(WindowLifeTest, AResultThatCannotBeWrittenSaysSoWhenEditingIsAskedFor)
+{
+    main.canModify = true;
+    auto w = makeWindow<TFormNVXChildQuery>(QStringLiteral("[Qry] WINTEST.Counts"));
+    w->QueryMaster()->ZSelect()->Add(QStringLiteral("NAME, COUNT(*) AS N"));
+    w->QueryMaster()->ZGroupBy()->Add(QStringLiteral("NAME"));
+    w->QueryMaster()->ZOrderBy()->Clear();
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    w->BtnBeginEditClick(nullptr);
+    EXPECT_FALSE(w->LiveEditing());
+    EXPECT_TRUE(w->BtnBeginEdit()->Enabled());
+    EXPECT_TRUE(w->QueryMaster()->Active()) << "the rows stay shown";
+    EXPECT_EQ(messages(), QStringList{"Data editing is not available!"});
+}
+
+TEST_F(WindowLifeTest, ShowStructureOfAFreeSqlQuerySaysWhyThereIsNothingToShow)
+{
+    auto w = makeWindow<TFormNVXChildQuery>(QStringLiteral("[Qry] WINTEST.Free"));
+    w->QueryMaster()->ZFrom()->Clear();
+    w->PopGridShowInfClick(nullptr);
+    EXPECT_EQ(messages(), QStringList{"This window's query names no table whose structure could be shown."});
+}
+
+TEST_F(WindowLifeTest, EditRecordOnRowsThatCannotBeChangedSaysWhyBeforeAnyTyping)
+{
+    main.canModify = true;
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    w->PopGridEditRecClick(nullptr); // no rows shown
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    w->PopGridEditRecClick(nullptr); // read-only until editing is enabled
+    EXPECT_EQ(messages(), (QStringList{"The rows shown in this window can not be changed.",
+                                       "Enable the data editing first: the pencil button above the grid."}));
+}
+
+TEST_F(WindowLifeTest, TheLiveEditingButtonsCanBeSeenAndToldApart)
+{
+    // Flat buttons without caption: without a picture the strip looks empty.
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    QList<QImage> pictures;
+    for (TSpeedButton* b : {w->BtnBeginEdit(), w->BtnCancelUpd(), w->BtnApplyUpd(), w->BtnEndEdit()}) {
+        const QImage picture = b->icon().pixmap(16, 16).toImage();
+        ASSERT_FALSE(picture.isNull()) << b->Name().toStdString();
+        EXPECT_FALSE(pictures.contains(picture)) << b->Name().toStdString() << " looks like another button";
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                drawn += qAlpha(picture.pixel(x, y)) > 0;
+        EXPECT_GT(drawn, 20) << b->Name().toStdString();
+        pictures << picture;
+    }
+}
+
 TEST_F(WindowLifeTest, LiveEditsApplyFailKeepingThemAndCancel)
 {
     main.canModify = true;
@@ -189,6 +242,78 @@ TEST_F(WindowLifeTest, LiveEditsApplyFailKeepingThemAndCancel)
     w->BtnEndEditClick(nullptr);
     EXPECT_FALSE(w->LiveEditing());
     EXPECT_TRUE(w->BtnBeginEdit()->Enabled());
+}
+
+TEST_F(WindowLifeTest, LiveEditsNotYetAppliedAreOfferedBeforeTheyWouldBeDropped)
+{
+    main.canModify = true;
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    TEnhQuery* q = w->QueryMaster();
+    auto editName = [&](int id, const QString& name, bool post) {
+        moveTo(*w, id);
+        q->Edit();
+        q->FieldByName(QStringLiteral("NAME"))->SetAsString(name);
+        if (post)
+            q->Post();
+    };
+    auto startEditing = [&] {
+        ASSERT_TRUE(q->ApplySQL(true));
+        w->BtnBeginEditClick(nullptr);
+        ASSERT_TRUE(w->LiveEditing()) << messages().join('\n').toStdString();
+    };
+    const QString asked = QStringLiteral("The changes made in [Tab] WINTEST.CUST have not been applied");
+
+    // Ending the editing: No drops them, as before but not unasked; Yes
+    // applies them, a row still being typed included.
+    const struct {
+        TConfirmResult answer;
+        const char* name;
+        bool posted;
+        bool stored;
+    } endings[] = {{TConfirmResult::No, "Dropped", true, false}, {TConfirmResult::Yes, "Kept", false, true}};
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.name);
+        startEditing();
+        editName(1, QString::fromLatin1(e.name), e.posted);
+        ui.answerConfirm(e.answer, asked);
+        w->BtnEndEditClick(nullptr);
+        EXPECT_FALSE(w->LiveEditing());
+        EXPECT_EQ(storedName(1) == QLatin1String(e.name), e.stored);
+    }
+
+    // Showing other rows (the query closes) asks too, once, for a row
+    // posted or still being typed.
+    startEditing();
+    editName(2, QStringLiteral("Refiltered"), true);
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    ASSERT_TRUE(q->ApplySQL(true));
+    EXPECT_EQ(storedName(2), QStringLiteral("Refiltered"));
+    startEditing();
+    editName(2, QStringLiteral("Typed"), false);
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    w->ApplyCheckedFilters();
+    EXPECT_EQ(storedName(2), QStringLiteral("Typed"));
+    startEditing();
+    editName(2, QStringLiteral("Unwanted"), true);
+    ui.answerConfirm(TConfirmResult::No, asked);
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    EXPECT_EQ(storedName(2), QStringLiteral("Typed"));
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+
+    // A failed apply keeps the editing on, so the rows can be corrected.
+    db->Execute(QStringLiteral("CREATE TRIGGER NOBAD BEFORE UPDATE ON CUST WHEN NEW.NAME = 'bad' "
+                               "BEGIN SELECT RAISE(ABORT, 'bad name'); END"));
+    startEditing();
+    editName(3, QStringLiteral("bad"), true);
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    w->BtnEndEditClick(nullptr);
+    EXPECT_TRUE(w->LiveEditing());
+    EXPECT_TRUE(q->UpdatesPending());
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    w->BtnCancelUpdClick(nullptr);
+    w->BtnEndEditClick(nullptr);
+    EXPECT_FALSE(w->LiveEditing());
 }
 
 TEST_F(WindowLifeTest, AttachmentsOfTheCurrentRecordSetModifiedOnlyOnOk)

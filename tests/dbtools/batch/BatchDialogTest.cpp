@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -245,4 +246,18 @@ TEST_F(BatchDialog, OkNeedsAName)
     dlg.EditName()->setText(QStringLiteral("Nightly copy"));
     dlg.BtnOkClick();
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+}
+
+TEST_F(BatchDialog, TheRelationListShowsEachColumnTitleWhole)
+{
+    TFormNVXBatch dlg;
+    dlg.show();
+    QCoreApplication::processEvents();
+    QTreeWidget* list = dlg.ListViewRelat();
+    ASSERT_NE(list, nullptr);
+    const QFontMetrics metrics(list->header()->font());
+    for (int column = 0; column < list->columnCount(); ++column) {
+        const QString title = list->headerItem()->text(column);
+        EXPECT_GE(list->header()->sectionSize(column), metrics.horizontalAdvance(title)) << title.toStdString();
+    }
 }

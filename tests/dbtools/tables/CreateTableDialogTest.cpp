@@ -212,6 +212,15 @@ TEST(CreateTableDialog, ChecksBeforeCreating)
 
 // Leaving the roster and coming back to the indexes drops the fields
 // taken out of the roster meanwhile; index editing writes into the rows.
+TEST(CreateTableDialog, OpensWithRoomForAScreenOfFields)
+{
+    TFormCreateTable form;
+    form.show();
+    QApplication::processEvents();
+    const int rowHeight = form.DBGridRoster()->fontMetrics().height();
+    EXPECT_GE(form.DBGridRoster()->height(), 10 * rowHeight);
+}
+
 TEST(CreateTableDialog, IndexPageFollowsTheRoster)
 {
     ScriptedUiService ui;

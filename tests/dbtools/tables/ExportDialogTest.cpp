@@ -11,6 +11,7 @@
 #include "platform/dbengine/Session.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QProgressBar>
 #include <QLabel>
@@ -134,6 +135,18 @@ TEST_F(ExportDialog, CreateUtilityOpensTheSelectedTable)
     form.BtnCreateManClick();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(form.DatabaseDst()->connection().tableNames(false).contains(QStringLiteral("orders_copy")));
+}
+
+TEST_F(ExportDialog, BothFolderPathsAreReadableWhenTheDialogOpens)
+{
+    TFormNVXExportTables form;
+    form.show();
+    QCoreApplication::processEvents();
+    for (TDatabaseChooser* chooser : {form.ChooserSrc(), form.ChooserDst()}) {
+        QLineEdit* path = chooser->EditDBPath();
+        SCOPED_TRACE(path->objectName().toStdString());
+        EXPECT_GE(path->width(), path->fontMetrics().averageCharWidth() * 16);
+    }
 }
 
 TEST(TableToolsRegistration, AddsBothDialogs)
