@@ -56,68 +56,110 @@ QByteArray decodeHexBytea(const char* s, int len)
     return QByteArray(s, len);
 }
 
-void storeBinary(const char* v, int len, unsigned oid, RowStore& out)
+// Where a fetched value goes: the row store alone, or the store and the
+// current record, written as RowStore::decodeRow would read the value back
+// for a field of `type` (the common kinds in place, the rest read back from
+// where they were just stored).
+struct StoreOnly {
+    RowStore& store;
+    void null() { store.addNull(); }
+    void integer(qint64 v) { store.addInt(v); }
+    void real(double v) { store.addDouble(v); }
+    void boolean(bool v) { store.addBool(v); }
+    void dateTime(double v) { store.addDateTime(v); }
+    void text(const char* s, int n) { store.addText(s, n); }
+    void bytes(const char* s, int n) { store.addBytes(s, n); }
+};
+
+struct StoreAndLoad {
+    RowStore& store;
+    TFieldType type;
+    Variant& record;
+    void null() { store.addNull(record); }
+    void integer(qint64 v) { store.addInt(v, type, record); }
+    void real(double v) { store.addDouble(v, type, record); }
+    void boolean(bool v)
+    {
+        const size_t at = store.rowOffset();
+        store.addBool(v);
+        store.loadFrom(at, type, record);
+    }
+    void dateTime(double v) { store.addDateTime(v, record); }
+    void text(const char* s, int n) { store.addText(s, n, record); }
+    void bytes(const char* s, int n)
+    {
+        const size_t at = store.rowOffset();
+        store.addBytes(s, n);
+        store.loadFrom(at, type, record);
+    }
+};
+
+double timestampToDateTime(qint64 us)
+{
+    const qint64 perDay = qint64(MicrosPerDay);
+    const qint64 days = us >= 0 ? us / perDay : -((-us + perDay - 1) / perDay);
+    return dbdt::fromDate(QDate(2000, 1, 1).addDays(days)) + double(((us % perDay) + perDay) % perDay) / MicrosPerDay;
+}
+
+double timestampTzToDateTime(qint64 us)
+{
+    const QDateTime local = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(us / 1000).toLocalTime();
+    return dbdt::fromDate(local.date()) + dbdt::fromTime(local.time());
+}
+
+template <class Sink>
+void storeBinary(const char* v, int len, unsigned oid, Sink out)
 {
     switch (oid) {
-    case BOOLOID: out.addBool(len > 0 && v[0] != 0); return;
-    case INT2OID: out.addInt(qFromBigEndian<qint16>(v)); return;
-    case INT4OID: out.addInt(qFromBigEndian<qint32>(v)); return;
-    case OIDOID: out.addInt(qFromBigEndian<quint32>(v)); return;
-    case INT8OID: out.addInt(qFromBigEndian<qint64>(v)); return;
+    case BOOLOID: out.boolean(len > 0 && v[0] != 0); return;
+    case INT2OID: out.integer(qFromBigEndian<qint16>(v)); return;
+    case INT4OID: out.integer(qFromBigEndian<qint32>(v)); return;
+    case OIDOID: out.integer(qFromBigEndian<quint32>(v)); return;
+    case INT8OID: out.integer(qFromBigEndian<qint64>(v)); return;
     case FLOAT4OID: {
         quint32 bits = qFromBigEndian<quint32>(v);
         float f;
         std::memcpy(&f, &bits, 4);
-        out.addDouble(f);
+        out.real(f);
         return;
     }
     case FLOAT8OID: {
         quint64 bits = qFromBigEndian<quint64>(v);
         double d;
         std::memcpy(&d, &bits, 8);
-        out.addDouble(d);
+        out.real(d);
         return;
     }
-    case NUMERICOID: out.addDouble(numericToDouble(v, len)); return;
-    case DATEOID: out.addDateTime(PgEpochDays + qFromBigEndian<qint32>(v)); return;
-    case TIMEOID: out.addDateTime(double(qFromBigEndian<qint64>(v)) / MicrosPerDay); return;
-    case TIMESTAMPOID: {
-        qint64 us = qFromBigEndian<qint64>(v);
-        out.addDateTime(dbdt::fromDate(QDate(2000, 1, 1).addDays(us >= 0 ? us / qint64(MicrosPerDay) : -((-us + qint64(MicrosPerDay) - 1) / qint64(MicrosPerDay))))
-                        + double(((us % qint64(MicrosPerDay)) + qint64(MicrosPerDay)) % qint64(MicrosPerDay)) / MicrosPerDay);
-        return;
-    }
-    case TIMESTAMPTZOID: {
-        qint64 us = qFromBigEndian<qint64>(v);
-        QDateTime utc = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(us / 1000);
-        QDateTime local = utc.toLocalTime();
-        out.addDateTime(dbdt::fromDate(local.date()) + dbdt::fromTime(local.time()));
-        return;
-    }
-    case BYTEAOID: out.addBytes(v, len); return;
-    default: out.addText(v, len); return;
+    case NUMERICOID: out.real(numericToDouble(v, len)); return;
+    case DATEOID: out.dateTime(PgEpochDays + qFromBigEndian<qint32>(v)); return;
+    case TIMEOID: out.dateTime(double(qFromBigEndian<qint64>(v)) / MicrosPerDay); return;
+    case TIMESTAMPOID: out.dateTime(timestampToDateTime(qFromBigEndian<qint64>(v))); return;
+    case TIMESTAMPTZOID: out.dateTime(timestampTzToDateTime(qFromBigEndian<qint64>(v))); return;
+    case BYTEAOID: out.bytes(v, len); return;
+    default: out.text(v, len); return;
     }
 }
 
-void storeText(const char* v, int len, unsigned oid, TFieldType type, RowStore& out)
+template <class Sink>
+void storeText(const char* v, int len, unsigned oid, TFieldType type, Sink out)
 {
     switch (oid) {
-    case BOOLOID: out.addBool(len > 0 && (v[0] == 't' || v[0] == 'T')); return;
-    case INT2OID: case INT4OID: case INT8OID: case OIDOID: out.addInt(QByteArray::fromRawData(v, len).toLongLong()); return;
-    case FLOAT4OID: case FLOAT8OID: case NUMERICOID: out.addDouble(QByteArray::fromRawData(v, len).toDouble()); return;
+    case BOOLOID: out.boolean(len > 0 && (v[0] == 't' || v[0] == 'T')); return;
+    case INT2OID: case INT4OID: case INT8OID: case OIDOID: out.integer(QByteArray::fromRawData(v, len).toLongLong()); return;
+    case FLOAT4OID: case FLOAT8OID: case NUMERICOID: out.real(QByteArray::fromRawData(v, len).toDouble()); return;
     case BYTEAOID: {
         QByteArray b = decodeHexBytea(v, len);
-        out.addBytes(b.constData(), b.size());
+        out.bytes(b.constData(), int(b.size()));
         return;
     }
     default:
         if (IsDateTimeType(type)) {
             if (auto dt = dbdt::parseIsoAscii(v, len)) {
-                out.addDateTime(*dt);
+                out.dateTime(*dt);
                 return;
             }
         }
-        out.addText(v, len);
+        out.text(v, len);
         return;
     }
 }
@@ -212,29 +254,23 @@ public:
 
     bool fetch(RowStore& store) override
     {
-        if (m_row >= m_rows) {
-            if (m_failed)
-                throwFailure();
-            if (m_done || m_released || !nextBatch())
-                return false;
-        }
-        const int n = int(m_oids.size());
-        store.beginRow();
-        for (int c = 0; c < n; ++c) {
-            // Only an empty value can be a null: one call less for the rest.
-            const int len = PQgetlength(m_batch, m_row, c);
-            if (len == 0 && PQgetisnull(m_batch, m_row, c)) {
-                store.addNull();
-                continue;
-            }
-            const char* v = PQgetvalue(m_batch, m_row, c);
-            if (m_binary)
-                storeBinary(v, len, m_oids[size_t(c)], store);
-            else
-                storeText(v, len, m_oids[size_t(c)], m_types[size_t(c)], store);
-        }
-        store.endRow();
-        ++m_row;
+        if (!onRow())
+            return false;
+        storeRow(store, [&](size_t) { return StoreOnly{store}; });
+        return true;
+    }
+
+    bool fetchInto(RowStore& store, const std::vector<TFieldType>& types, std::vector<Variant>& record) override
+    {
+        if (types.size() != m_oids.size())
+            return DbCursor::fetchInto(store, types, record);
+        if (!onRow())
+            return false;
+        if (record.size() != types.size())
+            record.resize(types.size());
+        const TFieldType* const type = types.data();
+        Variant* const value = record.data();
+        storeRow(store, [&](size_t c) { return StoreAndLoad{store, type[c], value[c]}; });
         return true;
     }
 
@@ -292,6 +328,43 @@ public:
     bool released() const override { return m_released && m_row >= m_rows; }
 
 private:
+    // A row of the piece in hand to read, the next piece taken when this
+    // one is used up; false at the end of the rows.
+    bool onRow()
+    {
+        if (m_row < m_rows)
+            return true;
+        if (m_failed)
+            throwFailure();
+        return !m_done && !m_released && nextBatch();
+    }
+    // Stores the current row through the sink `sinkFor` gives for each
+    // column, and moves past it.
+    template <class SinkFor>
+    void storeRow(RowStore& store, SinkFor sinkFor)
+    {
+        PGresult* const batch = m_batch;
+        const int row = m_row;
+        const unsigned* const oids = m_oids.data();
+        const TFieldType* const types = m_types.data();
+        const size_t n = m_oids.size();
+        store.beginRow();
+        for (size_t c = 0; c < n; ++c) {
+            // Only an empty value can be a null: one call less for the rest.
+            const int len = PQgetlength(batch, row, int(c));
+            if (len == 0 && PQgetisnull(batch, row, int(c))) {
+                sinkFor(c).null();
+                continue;
+            }
+            const char* v = PQgetvalue(batch, row, int(c));
+            if (m_binary)
+                storeBinary(v, len, oids[c], sinkFor(c));
+            else
+                storeText(v, len, oids[c], types[c], sinkFor(c));
+        }
+        store.endRow();
+        ++m_row;
+    }
     bool nextBatch()
     {
         collect();

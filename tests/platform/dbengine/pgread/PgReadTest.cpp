@@ -1,9 +1,12 @@
 // Reading PostgreSQL results through cursors: the size of the pieces rows
 // arrive in, every row delivered once and in order whatever their width,
 // nulls apart from empty values, an error in a piece asked for ahead, and
-// other statements and transactions while a read is part-way.
+// other statements and transactions while a read is part-way. A forward
+// read loads the current record while it fetches the row: that record must
+// be the one the stored row gives when read again.
 
 #include "PgServer.h"
+#include "RecordCompare.h"
 
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/PgDriver.h"
@@ -158,6 +161,83 @@ TEST_F(PgRead, ATransactionAroundAReadPartWay)
     EXPECT_EQ(changed, 10);
     db->Rollback();
     EXPECT_EQ(scalar(QStringLiteral("SELECT sum(v) FROM r")), 0);
+}
+
+TEST_F(PgRead, TheRecordLoadedWhileFetchingIsTheStoredRowReadBack)
+{
+    db->Execute(QStringLiteral(
+        "CREATE TABLE t (id integer PRIMARY KEY, si smallint, i integer, l bigint, b boolean, r real, f double precision, "
+        "n numeric(10,2), nf numeric, d date, tm time, ts timestamp, tz timestamptz, s varchar(10), c char(3), x text, "
+        "bl bytea, o oid, nm name, j json)"));
+    db->Execute(QStringLiteral(
+        "INSERT INTO t VALUES "
+        "(1, 7, 8, 9, true, 2.5, 3.25, 12.34, 0.5, '2024-03-25', '12:30:00', '2024-03-25 12:30:00', '2024-03-25 12:30:00+00', "
+        "'abc', 'ab', 'memo', '\\x00ff', 42, 'nm', '{\"a\": 1}'), "
+        "(2, -32768, -2147483648, -9223372036854775808, false, -1e30, -1e300, -99999999.99, -123456.789, '0001-01-01', "
+        "'23:59:59.5', '1899-12-30 06:00:00', '1969-12-31 23:59:59+00', 'M\u00fcller', '\u2713', '', '\\x', 4294967295, '', 'null'), "
+        "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+        "(4, 32767, 2147483647, 5000000000, true, 0, 0, 0, 0, '9999-12-31', '00:00:00', '9999-12-31 23:59:59', "
+        "'2000-01-01 00:00:00+00', '', '', 'x', '\\x41', 0, 'n', '[]')"));
+    // Enough rows that pieces arrive while the dataset reads; an expression
+    // column, and a uuid column that makes the whole result come as text.
+    const QString binary = QStringLiteral("SELECT t.*, g, id * 2 AS e FROM t CROSS JOIN generate_series(1, 600) g ORDER BY g, id");
+    const QString text = QStringLiteral(
+        "SELECT t.*, g, id * 2 AS e, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS u "
+        "FROM t CROSS JOIN generate_series(1, 600) g ORDER BY g, id");
+    for (const QString& sql : {binary, text}) {
+        SCOPED_TRACE(sql.toStdString());
+        auto forward = query(sql);
+        std::vector<std::vector<Variant>> fetched;
+        for (; !forward->Eof(); forward->Next())
+            fetched.push_back(currentRecord(*forward));
+        ASSERT_EQ(fetched.size(), 2400u);
+        // Nulls stay apart from empty values in the record too.
+        EXPECT_TRUE(fetched[2][15].isNull());
+        EXPECT_FALSE(fetched[1][15].isNull());
+        EXPECT_FALSE(fetched[1][16].isNull());
+
+        // Back over the rows held: each record read again from the stored row.
+        forward->First();
+        for (qint64 row = 0; !forward->Eof(); forward->Next(), ++row) {
+            ASSERT_LT(size_t(row), fetched.size());
+            expectSameRecord(fetched[size_t(row)], currentRecord(*forward), *forward, row + 1);
+            if (HasFailure())
+                return;
+        }
+
+        // A step of more than one row loads only the row it ends on.
+        auto skipping = query(sql);
+        EXPECT_EQ(skipping->MoveBy(150), 150);
+        EXPECT_EQ(skipping->RecNo(), 151);
+        expectSameRecord(currentRecord(*skipping), fetched[150], *skipping, 151);
+        skipping->Next();
+        expectSameRecord(currentRecord(*skipping), fetched[151], *skipping, 152);
+        skipping->Prior();
+        skipping->Prior();
+        expectSameRecord(currentRecord(*skipping), fetched[149], *skipping, 150);
+    }
+}
+
+TEST_F(PgRead, ARowThatFailsToBeReadLeavesTheCurrentRecord)
+{
+    // Row 300 divides by zero: the piece holding it fails, after the rows
+    // of the pieces before it were read.
+    auto q = query(QStringLiteral("SELECT g, 'row ' || g AS s, 1 / (300 - g) AS c FROM generate_series(1, 1000) g"));
+    qint64 reached = 1;
+    try {
+        for (; !q->Eof(); ++reached)
+            q->Next();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+    }
+    ASSERT_GE(reached, 100);
+    ASSERT_LT(reached, 300);
+    EXPECT_EQ(q->RecNo(), reached);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("g"))->AsInteger(), reached);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("row %1").arg(reached));
+    q->Prior();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("row %1").arg(reached - 1));
 }
 
 } // namespace
