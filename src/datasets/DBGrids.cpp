@@ -277,12 +277,16 @@ int TColumn::DefaultWidth() const
     const TField* f = Field();
     if (!grid || !f)
         return 64;
+    // Wide enough for the field's display width and for the whole title,
+    // each within the same number of characters.
+    constexpr int maxChars = 60;
     const QFontMetrics fm(Font()->toQFont());
     const QFontMetrics tm(m_title.Font()->toQFont());
-    const int chars = std::clamp(f->DisplayWidth(), 1, 60);
-    const int data = fm.horizontalAdvance(QLatin1Char('0')) * chars;
-    const int title = tm.horizontalAdvance(m_title.Caption());
-    return std::max(data, title) + 4;
+    const int chars = std::clamp(f->DisplayWidth(), 1, maxChars);
+    const int data = fm.horizontalAdvance(QLatin1Char('0')) * chars + 4;
+    const int title = std::min(tm.horizontalAdvance(m_title.Caption()), tm.horizontalAdvance(QLatin1Char('0')) * maxChars)
+                      + grid->TitleTextMargin();
+    return std::max(data, title);
 }
 
 int TColumn::Width() const { return m_widthSet ? m_width : DefaultWidth(); }

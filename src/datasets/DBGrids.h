@@ -272,6 +272,9 @@ public:
     virtual void DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, qint64 row, int column,
                               bool frozen);
     virtual void DrawTitleCell(QPainter& painter, const QRect& rect, int column);
+    // The room a title cell takes beyond its caption's text (insets and
+    // marks), which a default column width leaves for it.
+    virtual int TitleTextMargin() const { return 4; }
     // The layout changed (columns, dataset fields).
     virtual void LayoutChanged();
     // A column width was changed by the user: the views take the new
