@@ -277,12 +277,16 @@ int TColumn::DefaultWidth() const
     const TField* f = Field();
     if (!grid || !f)
         return 64;
+    // Wide enough for the field's display width and for the whole title,
+    // each within the same number of characters.
+    constexpr int maxChars = 60;
     const QFontMetrics fm(Font()->toQFont());
     const QFontMetrics tm(m_title.Font()->toQFont());
-    const int chars = std::clamp(f->DisplayWidth(), 1, 60);
-    const int data = fm.horizontalAdvance(QLatin1Char('0')) * chars;
-    const int title = tm.horizontalAdvance(m_title.Caption());
-    return std::max(data, title) + 4;
+    const int chars = std::clamp(f->DisplayWidth(), 1, maxChars);
+    const int data = fm.horizontalAdvance(QLatin1Char('0')) * chars + 4;
+    const int title = std::min(tm.horizontalAdvance(m_title.Caption()), tm.horizontalAdvance(QLatin1Char('0')) * maxChars)
+                      + grid->TitleTextMargin();
+    return std::max(data, title);
 }
 
 int TColumn::Width() const { return m_widthSet ? m_width : DefaultWidth(); }
@@ -1109,13 +1113,29 @@ bool TDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
     quint16 vk = virtualKeyOf(key);
     if (vk != 0 && !KeyDown(vk, shiftStateOf(modifiers)))
         return false;
-    if (!ds || !ds->Active() || m_main->editing())
+    if (!ds || !ds->Active())
+        return true;
+    // Up or Down reaching the view past an open editor ends the edit there
+    // and moves, as they do from inside the editor.
+    if (m_main->editing() && (key == Qt::Key_Up || key == Qt::Key_Down) && !(modifiers & Qt::AltModifier))
+        m_main->finishEditing();
+    if (m_main->editing())
         return true;
     try {
         const bool ctrl = modifiers & Qt::ControlModifier;
         switch (key) {
-        case Qt::Key_Up: ds->Prior(); return false;
-        case Qt::Key_Down: ds->Next(); return false;
+        case Qt::Key_Up: moveRow(ds, -1); return false;
+        case Qt::Key_Down: moveRow(ds, 1); return false;
+        case Qt::Key_Insert:
+            if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier) || !CanEditData())
+                break;
+            ds->Insert();
+            return false;
+        case Qt::Key_Delete:
+            if (!ctrl || !CanEditData())
+                break;
+            deleteCurrentRow(ds);
+            return false;
         case Qt::Key_PageUp: ds->MoveBy(-VisibleRowCount()); return false;
         case Qt::Key_PageDown: ds->MoveBy(VisibleRowCount()); return false;
         case Qt::Key_Home:
@@ -1143,4 +1163,52 @@ bool TDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
         return false;
     }
     return true;
+}
+
+bool TDBGrid::CanEditData() const
+{
+    TDataSet* ds = DataSet();
+    return ds && ds->Active() && HasOption(dgEditing) && !m_readOnly && ds->CanModify();
+}
+
+void TDBGrid::moveRow(TDataSet* ds, int step)
+{
+    const qint64 row = ds->CurrentVisibleRow();
+    // A new row nobody typed into is dropped rather than stored empty; the
+    // cursor lands on the row beside the place it stood. Down on such a
+    // row at the end stays: there is nothing below it.
+    if (ds->State() == dsInsert) {
+        ds->UpdateRecord();
+        if (!ds->Modified()) {
+            if (step > 0 && row + 1 >= ds->VisibleRowCount(row + 2))
+                return;
+            ds->Cancel();
+            // Without the new row the rows after it move up by one.
+            const qint64 target = step < 0 ? row - 1 : row;
+            if (target >= 0)
+                ds->GotoVisibleRow(target);
+            return;
+        }
+    }
+    // Down on the last row (or in an empty grid) adds a row after it.
+    if (step > 0 && CanEditData() && row + 1 >= ds->VisibleRowCount(row + 2)) {
+        ds->CheckBrowseMode();
+        ds->Append();
+        return;
+    }
+    ds->MoveBy(step);
+}
+
+void TDBGrid::deleteCurrentRow(TDataSet* ds)
+{
+    // A row not yet stored is only dropped: there is nothing to lose.
+    if (ds->State() == dsInsert) {
+        ds->Cancel();
+        return;
+    }
+    if (ds->IsEmpty())
+        return;
+    if (HasOption(dgConfirmDelete) && Confirm(QStringLiteral("Delete record?")) != TConfirmResult::Yes)
+        return;
+    ds->Delete();
 }

@@ -254,6 +254,10 @@ public:
     // The view of the frozen columns; nullptr while none is frozen.
     QTableView* frozenView() const;
     QScrollBar* rowScrollBar() const { return m_vbar; }
+    // Whether the user may change the rows: the grid edits (editing on, not
+    // read-only) and its dataset can be modified. Insert, Ctrl+Delete and
+    // Down on the last row add and delete rows only then.
+    bool CanEditData() const;
     // The last edit the dataset refused, for the user.
     QString LastEditError() const;
     // While a layout is written, references to other components (the data
@@ -268,6 +272,9 @@ public:
     virtual void DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, qint64 row, int column,
                               bool frozen);
     virtual void DrawTitleCell(QPainter& painter, const QRect& rect, int column);
+    // The room a title cell takes beyond its caption's text (insets and
+    // marks), which a default column width leaves for it.
+    virtual int TitleTextMargin() const { return 4; }
     // The layout changed (columns, dataset fields).
     virtual void LayoutChanged();
     // A column width was changed by the user: the views take the new
@@ -330,6 +337,11 @@ private:
     void applyRowHeights();
     TGridView* viewOf(int column) const;
     void wheelRows(int rows);
+    // Up (-1) or Down (1) by a key.
+    void moveRow(TDataSet* ds, int step);
+    // Ctrl+Delete: drops a new row, else deletes the current row (asking
+    // first when dgConfirmDelete is on).
+    void deleteCurrentRow(TDataSet* ds);
 
     TDataSource* m_dataSource = nullptr;
     TDBGridColumns m_columns;

@@ -275,6 +275,13 @@ QString TEnhDBGrid::shortenedCaption(const QString& caption, const QFontMetrics&
     return shown;
 }
 
+namespace {
+// The right end of a title holds the sort mark: the caption stops short of it.
+constexpr int kSortMarkRoom = 14;
+} // namespace
+
+int TEnhDBGrid::TitleTextMargin() const { return kSortMarkRoom + 2; }
+
 void TEnhDBGrid::DrawTitleCell(QPainter& painter, const QRect& rect, int column)
 {
     TColumn* c = column >= 0 && column < Columns()->Count() ? (*Columns())[column] : nullptr;
@@ -289,7 +296,7 @@ void TEnhDBGrid::DrawTitleCell(QPainter& painter, const QRect& rect, int column)
     const QFont font = c->Title()->Font()->toQFont();
     painter.setFont(font);
     painter.setPen(qcolor(c->Title()->Font()->Color()));
-    const QString caption = shortenedCaption(c->Title()->Caption(), QFontMetrics(font), rect.width() - 14);
+    const QString caption = shortenedCaption(c->Title()->Caption(), QFontMetrics(font), rect.width() - kSortMarkRoom);
     DrawCellText(painter, inner, c->Title()->Alignment(), caption, 0, 0);
     if (m_titleEdit && m_titleEdit->isVisible() && m_titleColumn == column) {
         painter.fillRect(inner, qcolor(brush));

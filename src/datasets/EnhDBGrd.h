@@ -114,6 +114,7 @@ public:
     void DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, qint64 row, int column,
                       bool frozen) override;
     void DrawTitleCell(QPainter& painter, const QRect& rect, int column) override;
+    int TitleTextMargin() const override;
     void LayoutChanged() override;
     void ColWidthsChanged() override;
     void TitleMouseDown(int column, const QPoint& pos, Qt::MouseButton button) override;

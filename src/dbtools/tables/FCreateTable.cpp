@@ -38,7 +38,6 @@ const QString kYes = QStringLiteral("Yes");
 const QString kNo = QStringLiteral("No");
 enum TIndexColumn { ixcName, ixcPrimary, ixcUnique, ixcDescend, ixcFields };
 constexpr int kIndexesPage = 1;
-constexpr quint16 kKeyDown = 0x28, kKeyInsert = 0x2D, kKeyDelete = 0x2E;
 
 // Marks the dialog's own roster writes, which are not checked row by row.
 struct TLoading {
@@ -306,10 +305,9 @@ void TFormCreateTable::buildRoster()
     (*m_roster->Columns())[colType]->SetDropDownRows(12);
     (*m_roster->Columns())[colRequired]->PickList()->Add(QStringLiteral("True"));
     m_roster->Columns()->EndUpdate();
-    m_roster->OnKeyDown = [this](TObject*, quint16& key, TShiftState shift) {
-        if (!rosterKey(key, shift))
-            key = 0;
-    };
+    // Rows are added and deleted by the grid's own keys (Insert, Down on
+    // the last row, Ctrl+Del); a field not yet created goes without asking.
+    m_roster->SetOptions(m_roster->Options() & ~dgBit(dgConfirmDelete));
     // An empty roster offers a new row as soon as the grid is entered.
     m_roster->mainView()->installEventFilter(this);
 }
@@ -331,38 +329,6 @@ TField* TFormCreateTable::TabRosterFName() const { return m_tabRoster->FieldByNa
 TField* TFormCreateTable::TabRosterFType() const { return m_tabRoster->FieldByName(QStringLiteral("FType")); }
 TField* TFormCreateTable::TabRosterFSize() const { return m_tabRoster->FieldByName(QStringLiteral("FSize")); }
 TField* TFormCreateTable::TabRosterFReq() const { return m_tabRoster->FieldByName(QStringLiteral("FReq")); }
-
-bool TFormCreateTable::rosterKey(quint16 key, quint32 shift)
-{
-    const bool plain = !(shift & (ssCtrl | ssAlt | ssShift));
-    try {
-        if (key == kKeyDelete && (shift & ssCtrl)) {
-            DeleteRosterRow(int(m_tabRoster->CurrentVisibleRow()));
-            return false;
-        }
-        if (key == kKeyInsert && plain) {
-            if (PostRoster())
-                m_tabRoster->Insert();
-            return false;
-        }
-        // Down on the last row stores it and appends a new one; on a new
-        // last row still untouched it stays put.
-        if (key == kKeyDown && plain) {
-            const qint64 row = m_tabRoster->CurrentVisibleRow();
-            if (row + 1 < m_tabRoster->VisibleRowCount(row + 2))
-                return true;
-            if (m_tabRoster->State() == dsInsert && !m_tabRoster->Modified())
-                return false;
-            if (PostRoster())
-                m_tabRoster->Append();
-            return false;
-        }
-    } catch (const Exception& e) {
-        ShowError(e.message());
-        return false;
-    }
-    return true;
-}
 
 bool TFormCreateTable::PostRoster()
 {

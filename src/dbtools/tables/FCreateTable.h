@@ -92,7 +92,7 @@ public:
     // is dropped. False, with the error shown, when the row is refused (a
     // field without a type).
     bool PostRoster();
-    // Deletes a roster row (Ctrl+Del in the grid).
+    // Deletes a roster row; a new row not yet stored is dropped.
     void DeleteRosterRow(int row);
     std::vector<TIndexRow> IndexRows() const;
     void AddIndexRow(const TIndexRow& row);
@@ -127,8 +127,6 @@ private:
     void buildRoster();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void setTypePickList(const QStringList& list);
-    // The keys the roster grid handles itself; false when consumed.
-    bool rosterKey(quint16 key, quint32 shift);
     void goToRosterRow(int row);
     QTreeWidgetItem* selectedIndex() const;
     void setIndexItem(QTreeWidgetItem* item, const TIndexRow& row);

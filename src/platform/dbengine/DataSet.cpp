@@ -2154,20 +2154,28 @@ bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, unsign
         return true;
     };
     doBeforeScroll();
-    DisableControls();
-    Guard enable{[this] { EnableControls(); }};
-    for (qint64 row = 0; ensureVisible(row); ++row) {
-        if (matches(viewPosition(row))) {
-            m_cur = row;
-            m_bof = m_eof = false;
-            loadCurrent();
-            m_changedWhileDisabled = true;
-            m_followersMissedChange = true;
-            doAfterScroll();
-            return true;
+    qint64 found = -1;
+    {
+        // The search reads rows without moving: the controls stay quiet.
+        DisableControls();
+        Guard enable{[this] { EnableControls(); }};
+        for (qint64 row = 0; ensureVisible(row); ++row) {
+            if (matches(viewPosition(row))) {
+                found = row;
+                break;
+            }
         }
     }
-    return false;
+    if (found < 0)
+        return false;
+    // Moved as any other move: the controls are enabled again, so the
+    // links and the after-scroll handlers see the record found.
+    m_cur = found;
+    m_bof = m_eof = false;
+    loadCurrent();
+    notifyDataSetChanged();
+    doAfterScroll();
+    return true;
 }
 
 Variant TDataSet::Lookup(const QString& keyFields, const Variant& keyValues, const QString& resultFields)

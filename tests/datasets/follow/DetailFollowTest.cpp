@@ -13,6 +13,7 @@
 #include "platform/dbengine/DataSource.h"
 
 #include <QAbstractItemModel>
+#include <QLineEdit>
 #include <QTableView>
 
 namespace {
@@ -100,6 +101,32 @@ TEST_F(DetailFollowTest, TheDetailShowsTheMastersLinesAfterEveryStepWithOneState
     }
     EXPECT_EQ(masterOpens.opens, 0);
     masterOpens.SetDataSource(nullptr);
+}
+
+TEST_F(DetailFollowTest, TheDetailFollowsARecordTheMastersTitleSearchFound)
+{
+    master->SetBounds(0, 0, 600, 400);
+    master->show();
+    TEnhDBGrid* grid = master->EnhDBGrid();
+    int nameColumn = -1;
+    for (int i = 0; i < grid->Columns()->Count(); ++i)
+        if ((*grid->Columns())[i]->FieldName() == QStringLiteral("NAME"))
+            nameColumn = i;
+    ASSERT_GE(nameColumn, 0);
+    grid->OpenTitleEdit(nameColumn, TEnhDBGrid::TitleBoxMode::Search);
+    QLineEdit* box = grid->TitleEdit();
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char* typed;
+        int id;
+        QList<int> lines;
+    } searches[] = {{"o'", 4, {13, 17}}, {"ev", 5, {14, 15, 18, 19}}, {"b", 2, {11}}};
+    for (const auto& s : searches) {
+        SCOPED_TRACE(s.typed);
+        box->setText(QString::fromLatin1(s.typed)); // as typed: the box searches on every change
+        EXPECT_EQ(master->QueryMaster()->FieldByName(QStringLiteral("ID"))->AsInteger(), s.id);
+        EXPECT_EQ(lines(), s.lines);
+    }
 }
 
 TEST_F(DetailFollowTest, TheGridKeepsItsColumnsAndTheirWidthsWhileOnlyTheRowsChange)
