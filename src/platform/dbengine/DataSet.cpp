@@ -559,7 +559,10 @@ qint64 TDataSet::allRowCount() const
     return m_overlay.visibleCount(complete ? m_baseCount : m_store.rowCount(), complete);
 }
 
-void TDataSet::afterFetch()
+// Forced inline, as are fetchNextCurrent, currentLoaded and notifyScrolled
+// (all used in this file only): they run for every row a forward read steps
+// onto.
+[[gnu::always_inline]] inline void TDataSet::afterFetch()
 {
     if (!m_identity) {
         qint64 row = m_store.rowCount() - 1;
@@ -949,7 +952,7 @@ bool TDataSet::ensureRow(qint64 position)
 // the row is fetched straight into the current record, which need not be
 // read back from the store. False when it cannot be done so (or there is
 // no such row); the caller then goes the general way.
-bool TDataSet::fetchNextCurrent(qint64 next)
+[[gnu::always_inline]] inline bool TDataSet::fetchNextCurrent(qint64 next)
 {
     if (!m_identity || !m_overlay.empty() || next != m_store.rowCount() || filterActive() || !m_cursor)
         return false;
@@ -1332,7 +1335,7 @@ void TDataSet::loadCurrent()
 }
 
 // What follows every load of the current record into m_buffer.
-void TDataSet::currentLoaded()
+[[gnu::always_inline]] inline void TDataSet::currentLoaded()
 {
     m_oldBuffer.clear();
     if (m_calcCount == 0 && m_calcBuffer.empty())
@@ -2354,7 +2357,7 @@ void TDataSet::notifyDataSetChanged()
         s->dataEvent(TDataEvent::DataSetChange, nullptr, 0);
 }
 
-void TDataSet::notifyScrolled()
+[[gnu::always_inline]] inline void TDataSet::notifyScrolled()
 {
     if (ControlsDisabled()) {
         m_changedWhileDisabled = true;

@@ -50,7 +50,8 @@ public:
     void addBytes(const char* data, qsizetype length);
     // Adds a value of the given field type (the dataset's own rows).
     void addVariant(const Variant& value, TFieldType type);
-    void endRow()
+    // Forced inline, like the adds: it ends every row fetched.
+    [[gnu::always_inline]] void endRow()
     {
         Block& b = *m_last;
         b.size = size_t(m_put - b.data.get());

@@ -248,7 +248,8 @@ public:
 
 private:
     // Steps to the next row (or takes the one peeked at); false at the end.
-    bool nextRow()
+    // nextRow and step are forced inline: they run for every row fetched.
+    [[gnu::always_inline]] bool nextRow()
     {
         if (m_done || m_released)
             return false;
@@ -267,7 +268,7 @@ private:
         }
         return true;
     }
-    void step()
+    [[gnu::always_inline]] void step()
     {
         int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_DONE)
