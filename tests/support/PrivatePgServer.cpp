@@ -99,22 +99,31 @@ bool PrivatePgServer::start()
                           QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-N")});
     if (init.code != 0)
         return fail(QStringLiteral("initdb failed: %1").arg(init.output));
-    m_port = freeLoopbackPort();
-    if (m_port == 0)
-        return fail(QStringLiteral("no free port on 127.0.0.1"));
-    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off "
-                                           "-c synchronous_commit=off %3")
-                                .arg(m_port)
-                                .arg(m_dir, m_options.settings);
-    const Run ctl = run(m_runAs, BinDir + QStringLiteral("/pg_ctl"),
-                        {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
-                         m_dir + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                         QStringLiteral("start")});
-    if (ctl.code != 0) {
+    // Another test's server may take the port between our asking for a free
+    // one and the server binding it: try again on another port.
+    QString lastFailure;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_port = freeLoopbackPort();
+        if (m_port == 0)
+            return fail(QStringLiteral("no free port on 127.0.0.1"));
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off -c full_page_writes=off "
+                                               "-c synchronous_commit=off %3")
+                                    .arg(m_port)
+                                    .arg(m_dir, m_options.settings);
+        const Run ctl = run(m_runAs, BinDir + QStringLiteral("/pg_ctl"),
+                            {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                             m_dir + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+                             QStringLiteral("start")});
+        if (ctl.code == 0) {
+            lastFailure.clear();
+            break;
+        }
         QFile log(m_dir + QStringLiteral("/log"));
         log.open(QIODevice::ReadOnly);
-        return fail(QStringLiteral("the server did not start: %1 %2").arg(ctl.output, QString::fromLocal8Bit(log.readAll())));
+        lastFailure = QStringLiteral("the server did not start: %1 %2").arg(ctl.output, QString::fromLocal8Bit(log.readAll()));
     }
+    if (!lastFailure.isEmpty())
+        return fail(lastFailure);
     m_failure.clear();
     m_running = true;
     return true;
