@@ -385,20 +385,38 @@ qsizetype widenAsciiPrefix(const unsigned char* in, qsizetype length, char16_t* 
 }
 } // namespace
 
+void Variant::deleteBox(TextBox* box) noexcept
+{
+    delete box;
+}
+
 void Variant::assignUtf8(const char* utf8, qsizetype length)
 {
-    m_type = TVarType::String;
     if (m_array)
         m_array.reset();
-    if (!m_s.isDetached() || m_s.capacity() < length) {
-        m_s = QString::fromUtf8(utf8, length);
+    if (!m_s.isNull())
+        m_s = QString();
+    TextBox* box = hasBox() ? m_v.box : nullptr;
+    if (box && box->refs > 1) {
+        // A copy holds this text: it keeps it, this variant takes a new box.
+        --box->refs;
+        box = nullptr;
+    }
+    m_type = TVarType::String;
+    if (!box) {
+        m_v.box = new TextBox{1, QString::fromUtf8(utf8, length)};
+        return;
+    }
+    QString& s = box->text;
+    if (!s.isDetached() || s.capacity() < length) {
+        s = QString::fromUtf8(utf8, length);
         return;
     }
     // A UTF-8 text never has more UTF-16 units than bytes. (Texts of a
     // column often keep their length from row to row.)
-    if (m_s.size() != length)
-        m_s.resize(length);
-    auto* out = reinterpret_cast<char16_t*>(m_s.data());
+    if (s.size() != length)
+        s.resize(length);
+    auto* out = reinterpret_cast<char16_t*>(s.data());
     const qsizetype ascii = widenAsciiPrefix(reinterpret_cast<const unsigned char*>(utf8), length, out);
     if (ascii == length)
         return;
@@ -408,7 +426,7 @@ void Variant::assignUtf8(const char* utf8, qsizetype length)
     const auto bom = ascii == 0 ? QStringDecoder::Flag::Default : QStringDecoder::Flag::ConvertInitialBom;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | bom);
     QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out + ascii), QByteArrayView(utf8 + ascii, length - ascii));
-    m_s.truncate(end - m_s.constData());
+    s.truncate(end - s.constData());
 }
 
 Variant Variant::fromCurrency(double value)
@@ -477,7 +495,7 @@ double Variant::toDouble() const
     case TVarType::Boolean: return m_v.b ? -1.0 : 0.0;
     case TVarType::String: {
         double d = 0;
-        if (TryStrToFloat(m_s, d))
+        if (TryStrToFloat(text(), d))
             return d;
         break;
     }
@@ -504,10 +522,10 @@ qint64 Variant::toInt64() const
         overflowConverting(m_type, TVarType::Int64);
     case TVarType::String: {
         qint64 iv = 0;
-        if (isIntegerText(m_s) && TryStrToInt64(m_s, iv))
+        if (isIntegerText(text()) && TryStrToInt64(text(), iv))
             return iv;
         double d = 0;
-        if (TryStrToFloat(m_s, d)) {
+        if (TryStrToFloat(text(), d)) {
             if (auto r = roundedInt64(d))
                 return *r;
             overflowConverting(m_type, TVarType::Int64);
@@ -541,7 +559,7 @@ bool Variant::toBool() const
     case TVarType::Double:
     case TVarType::Date: return m_v.d != 0.0;
     case TVarType::String: {
-        const QString t = m_s.trimmed();
+        const QString t = text().trimmed();
         if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
             return true;
         if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
@@ -561,7 +579,7 @@ double Variant::toDateTime() const
 {
     if (m_type == TVarType::String) {
         double d = 0;
-        if (TryStrToDateTime(m_s, d) || TryStrToFloat(m_s, d))
+        if (TryStrToDateTime(text(), d) || TryStrToFloat(text(), d))
             return d;
         cannotConvert(m_type, TVarType::Date);
     }
@@ -606,7 +624,7 @@ QString Variant::toString() const
     case TVarType::Double: return FloatToStr(m_v.d);
     case TVarType::Currency: return CurrToStr(m_v.i);
     case TVarType::Date: return DateTimeToStr(m_v.d);
-    case TVarType::String: return m_s;
+    case TVarType::String: return text();
     case TVarType::Boolean: return m_v.b ? QStringLiteral("True") : QStringLiteral("False");
     case TVarType::Array: break;
     }
@@ -796,7 +814,7 @@ TVarRelationship Variant::compare(const Variant& a, const Variant& b)
     if (b.isEmpty())
         return compare(a, emptyLike(a));
     if (a.isText() && b.isText()) {
-        const int c = a.m_s.compare(b.m_s, Qt::CaseSensitive);
+        const int c = a.text().compare(b.text(), Qt::CaseSensitive);
         return c < 0 ? TVarRelationship::Less : c > 0 ? TVarRelationship::Greater : TVarRelationship::Equal;
     }
     if (a.isBoolean() || b.isBoolean())

@@ -43,6 +43,13 @@
 //
 // Arrays share their items until one copy is changed through operator[] or
 // append (copy on write), so changing one copy never changes another.
+//
+// A text read into a record (assignUtf8) is kept in a box shared by the
+// variant's copies with a plain, not atomic, count: reading a field of
+// every row copies its value, and an atomic count would cost more than the
+// rest of the copy. Such a variant (like the program's other values) is
+// used by one thread at a time; a QString taken from it (toString) is an
+// ordinary one.
 
 #include <QString>
 #include <QStringList>
@@ -71,6 +78,16 @@ enum class TVarRelationship { Less, Equal, Greater, NotEqual };
 class Variant {
 public:
     Variant() = default; // Empty
+    Variant(const Variant& other);
+    Variant(Variant&& other) noexcept;
+    Variant& operator=(const Variant& other);
+    Variant& operator=(Variant&& other) noexcept;
+    ~Variant()
+    {
+        if (hasBox())
+            dropBox();
+    }
+    void swap(Variant& other) noexcept;
     Variant(bool value);
     Variant(int value);
     Variant(qint64 value);
@@ -170,8 +187,28 @@ public:
     static QString typeName(TVarType type);
 
 private:
-    void replaceBy(TVarType type, qint64 bits)
+    // A text of assignUtf8: shared by copies, counted without atomics.
+    struct TextBox {
+        int refs = 1;
+        QString text;
+    };
+    bool hasBox() const { return m_type == TVarType::String && m_v.box; }
+    // Lets go of this variant's share of its box.
+    void dropBox() noexcept
     {
+        if (--m_v.box->refs == 0)
+            deleteBox(m_v.box);
+        m_v.box = nullptr;
+    }
+    static void deleteBox(TextBox* box) noexcept;
+    // The text of a String, whichever way it is held.
+    const QString& text() const { return hasBox() ? m_v.box->text : m_s; }
+
+    // Forced inline: records are filled through it, value by value.
+    [[gnu::always_inline]] void replaceBy(TVarType type, qint64 bits)
+    {
+        if (hasBox())
+            dropBox();
         m_s.clear();
         if (m_array)
             m_array.reset();
@@ -184,6 +221,7 @@ private:
         qint64 i;
         double d;
         bool b;
+        TextBox* box; // a String's box, or null when m_s holds the text
     } m_v{0};
     QString m_s;
     std::shared_ptr<std::vector<Variant>> m_array;
@@ -195,8 +233,46 @@ inline Variant::Variant(bool value) : m_type(TVarType::Boolean) { m_v.b = value;
 inline Variant::Variant(int value) : m_type(TVarType::Integer) { m_v.i = value; }
 inline Variant::Variant(qint64 value) : m_type(TVarType::Int64) { m_v.i = value; }
 inline Variant::Variant(double value) : m_type(TVarType::Double) { m_v.d = value; }
-inline Variant::Variant(const QString& value) : m_type(TVarType::String), m_s(value) {}
-inline Variant::Variant(QString&& value) noexcept : m_type(TVarType::String), m_s(std::move(value)) {}
+inline Variant::Variant(const QString& value) : m_type(TVarType::String), m_s(value) { m_v.box = nullptr; }
+inline Variant::Variant(QString&& value) noexcept : m_type(TVarType::String), m_s(std::move(value)) { m_v.box = nullptr; }
+
+inline Variant::Variant(const Variant& other)
+    : m_type(other.m_type), m_v(other.m_v), m_s(other.m_s), m_array(other.m_array)
+{
+    if (hasBox())
+        ++m_v.box->refs;
+}
+
+inline Variant::Variant(Variant&& other) noexcept
+    : m_type(other.m_type), m_v(other.m_v), m_s(std::move(other.m_s)), m_array(std::move(other.m_array))
+{
+    if (other.hasBox())
+        other.m_v.box = nullptr; // left an empty text
+}
+
+inline void Variant::swap(Variant& other) noexcept
+{
+    std::swap(m_type, other.m_type);
+    std::swap(m_v, other.m_v);
+    m_s.swap(other.m_s);
+    m_array.swap(other.m_array);
+}
+
+// Through a copy made first: `other` may be an item of this variant's own
+// array, which the assignment lets go.
+inline Variant& Variant::operator=(const Variant& other)
+{
+    Variant copy(other);
+    swap(copy);
+    return *this;
+}
+
+inline Variant& Variant::operator=(Variant&& other) noexcept
+{
+    Variant taken(std::move(other));
+    swap(taken);
+    return *this;
+}
 
 inline Variant Variant::Null()
 {

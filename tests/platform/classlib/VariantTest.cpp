@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <limits>
@@ -324,6 +325,53 @@ TEST(VariantArray, CopiesNeverShareChanges)
     EXPECT_THROW(Variant(1).at(0), EVariantError);
     EXPECT_THROW(Variant(1).append(Variant(2)), EVariantError);
     EXPECT_TRUE(Variant(1).items().empty());
+}
+
+// A record's value read row after row: the text written in place must never
+// show through a copy, a QString taken from it or an assignment.
+TEST(VariantReadText, CopiesKeepTheirTextWhileTheRecordReadsOn)
+{
+    auto read = [](Variant& v, const char* utf8) { v.assignUtf8(utf8, qsizetype(std::strlen(utf8))); };
+    Variant record;
+    read(record, "Customer 1");
+    Variant copy = record;
+    const QString taken = record.toString();
+    read(record, "Customer 22");
+    EXPECT_EQ(copy.toString(), S("Customer 1"));
+    EXPECT_EQ(taken, S("Customer 1"));
+    EXPECT_EQ(record.toString(), S("Customer 22"));
+
+    read(record, "Zed");
+    std::vector<Variant> copies(40, record); // moved as the vector grows
+    copies.push_back(record);
+    Variant assigned(5);
+    assigned = record;
+    record.setInteger(3);
+    read(record, "\xc3\x84rger 12");
+    EXPECT_EQ(assigned.toString(), S("Zed"));
+    EXPECT_EQ(copies.front().toString(), S("Zed"));
+    EXPECT_EQ(copies.back().toString(), S("Zed"));
+    EXPECT_EQ(record.toString(), S("\xc3\x84rger 12"));
+
+    Variant moved(std::move(assigned));
+    EXPECT_EQ(moved.toString(), S("Zed"));
+    moved = moved;
+    EXPECT_EQ(moved.toString(), S("Zed"));
+    Variant swapped(1.5);
+    swapped.swap(moved);
+    EXPECT_EQ(swapped.toString(), S("Zed"));
+    EXPECT_DOUBLE_EQ(moved.toDouble(), 1.5);
+
+    // An array assigned one of its own items.
+    Variant list = Variant::fromArray({record, Variant(1)});
+    list = list.at(0);
+    EXPECT_EQ(list.toString(), S("\xc3\x84rger 12"));
+
+    // Read texts convert and compare as any text does.
+    read(record, "12.5");
+    EXPECT_DOUBLE_EQ(record.toDouble(), 12.5);
+    EXPECT_EQ(Variant::compare(record, Variant(S("12.5"))), TVarRelationship::Equal);
+    EXPECT_EQ(Variant::compare(record, copy), TVarRelationship::Less);
 }
 
 } // namespace
