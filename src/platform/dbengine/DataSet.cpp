@@ -256,21 +256,9 @@ int TDataSet::columnOfFieldDef(int fieldDefIndex) const
     return m_fieldDefColumn[size_t(fieldDefIndex)];
 }
 
-namespace {
-[[noreturn, gnu::noinline]] void throwNoDataSet(const QString& fieldName)
+void TField::throwNoDataSet() const
 {
-    throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(fieldName));
-}
-} // namespace
-
-// Defined here, where TDataSet::fieldValue (inline) is one with it: callers
-// read a field of every row. Flattened, so that the copy of the value is
-// made in place (the compiler would otherwise call it).
-[[gnu::flatten]] Variant TField::Value() const
-{
-    if (!m_dataSet)
-        throwNoDataSet(m_fieldName);
-    return m_dataSet->fieldValue(this);
+    throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(m_fieldName));
 }
 
 Variant TDataSet::fieldOldValue(const TField* field) const

@@ -485,3 +485,10 @@ inline Variant TDataSet::fieldValue(const TField* field) const
         return Variant::Null();
     return rec[size_t(idx)];
 }
+
+inline Variant TField::Value() const
+{
+    if (!m_dataSet)
+        throwNoDataSet();
+    return m_dataSet->fieldValue(this);
+}

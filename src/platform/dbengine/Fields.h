@@ -58,7 +58,8 @@ public:
     void SetEditFormat(const QString& f) { m_editFormat = f; }
 
     // --- Value of the current record ---
-    Variant Value() const;
+    // Inline (defined in DataSet.h): callers read a field of every row.
+    inline Variant Value() const;
     void SetValue(const Variant& value);
     Variant AsVariant() const { return Value(); }
     void SetAsVariant(const Variant& v) { SetValue(v); }
@@ -115,6 +116,7 @@ protected:
 private:
     friend class TDataSet;
     friend class TFieldDef;
+    [[noreturn, gnu::cold, gnu::noinline]] void throwNoDataSet() const;
     TDataSet* m_dataSet = nullptr;
     QString m_fieldName;
     QString m_displayLabel;
@@ -261,3 +263,6 @@ public:
 // The names of the index options, in bit order (for streams).
 const TEnumInfo& IndexOptionNames();
 const TEnumInfo& FieldTypeNames();
+
+// TField::Value is defined with the dataset.
+#include "platform/dbengine/DataSet.h"
