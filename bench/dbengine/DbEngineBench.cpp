@@ -26,13 +26,16 @@
 // The PostgreSQL part starts a private server; --dbengine_no_pg skips it.
 // --dbengine_rows=N makes smaller tables, for profiling runs. Repetitions
 // are interleaved in random order and ratios are of medians (9 by default;
-// --benchmark_repetitions=N changes it).
+// --benchmark_repetitions=N changes it). Every case, its child processes and
+// peers included, runs on one CPU (SameCpu.h); the PostgreSQL server keeps
+// all CPUs.
 
 #include "ChildRun.h"
 #include "ColdReads.h"
 #include "InterleavedArgs.h"
 #include "SqliteScript.h"
 #include "PrivatePgServer.h"
+#include "SameCpu.h"
 
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/PgDriver.h"
@@ -582,6 +585,8 @@ int main(int argc, char** argv)
             fprintf(stderr, "PostgreSQL did not start: %s\n", g_pgFailure.toUtf8().constData());
         }
     }
+    // After the server started: it keeps its own CPUs.
+    benchcpu::PinToCurrentCpu();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     g_pg.stop();
