@@ -186,10 +186,18 @@ constexpr int MaxPieceRows = 20000;
 // few rows.
 constexpr qint64 PieceBytes = 1 << 20;
 
+// The statement a cursor reads, kept to declare it again.
+struct PgStatement {
+    QString sql;
+    std::vector<DbParam> params;
+    bool readOnly = true;
+};
+
 class PgCursor : public DbCursor, public PgPendingResult {
 public:
-    PgCursor(PgConnection* conn, QByteArray name, bool binary, std::vector<DbColumn> columns, std::vector<unsigned> oids)
-        : m_conn(conn), m_name(std::move(name)), m_binary(binary), m_columns(std::move(columns)), m_oids(std::move(oids))
+    PgCursor(PgConnection* conn, QByteArray name, PgStatement statement, PgCursorShape shape)
+        : m_conn(conn), m_name(std::move(name)), m_statement(std::move(statement)), m_binary(shape.binary),
+          m_columns(std::move(shape.columns)), m_oids(std::move(shape.oids))
     {
         for (const DbColumn& c : m_columns)
             m_types.push_back(c.type);
@@ -248,6 +256,7 @@ public:
         m_batch = batch;
         m_row = 0;
         m_rows = PQntuples(batch);
+        m_passed += m_rows;
         if (m_rows > 0)
             startPrefetch();
     }
@@ -276,44 +285,57 @@ public:
 
     bool skip(qint64 rows) override
     {
-        if (m_released)
-            return false;
-        qint64 inBatch = std::min<qint64>(rows, m_rows - m_row);
+        // The rows of the piece in hand first.
+        const qint64 inBatch = std::min<qint64>(rows, m_rows - m_row);
         m_row += int(inBatch);
         rows -= inBatch;
         if (rows == 0)
             return true;
         if (m_failed)
             throwFailure();
-        if (m_done)
+        if (m_done && !m_released)
             return false;
-        // Rows already asked for count first.
+        // Then the rows already asked for.
         collect();
-        if (m_next) {
-            PGresult* r = takeNext();
-            m_conn->check(r);
+        if (m_failed)
+            throwFailure();
+        if (PGresult* r = takeNext()) {
             PQclear(m_batch);
             m_batch = r;
-            m_row = 0;
             m_rows = PQntuples(r);
+            m_passed += m_rows;
             if (m_rows == 0) {
                 finish();
                 return false;
             }
-            inBatch = std::min<qint64>(rows, m_rows);
-            m_row = int(inBatch);
-            rows -= inBatch;
+            m_row = int(std::min<qint64>(rows, m_rows));
+            rows -= m_row;
             if (rows == 0) {
                 if (m_row >= m_rows)
                     startPrefetch();
                 return true;
             }
         }
-        PGresult* r = m_conn->runRaw("MOVE FORWARD " + QByteArray::number(rows) + " FROM " + m_name, false);
-        m_conn->check(r);
-        qint64 moved = QByteArray(PQcmdTuples(r)).toLongLong();
+        // The rest on the server. Another read's failed piece may end our
+        // transaction first, and this cursor with it: the statement is then
+        // declared again and moved to where this read stands.
+        m_conn->settle();
+        qint64 move = rows;
+        if (m_released) {
+            move += m_passed - (m_rows - m_row);
+            redeclare();
+        }
+        PGresult* r = m_conn->runRaw("MOVE FORWARD " + QByteArray::number(move) + " FROM " + m_name, false);
+        checkOrEnd(r);
+        const qint64 moved = QByteArray(PQcmdTuples(r)).toLongLong();
         PQclear(r);
-        return moved == rows;
+        m_passed += moved;
+        m_row = m_rows;
+        if (moved < move) {
+            finish();
+            return false;
+        }
+        return true;
     }
 
     void detach() override
@@ -376,13 +398,7 @@ private:
             growPiece();
             r = m_conn->runRaw("FETCH FORWARD " + QByteArray::number(m_batchSize) + " FROM " + m_name, m_binary);
         }
-        try {
-            m_conn->check(r);
-        } catch (...) {
-            m_done = true;
-            finish();
-            throw;
-        }
+        checkOrEnd(r);
         setBatch(r);
         if (m_rows == 0) {
             m_done = true;
@@ -390,6 +406,35 @@ private:
             return false;
         }
         return true;
+    }
+    // A failed FETCH or MOVE ends the cursor, and a transaction of our own
+    // with it, before the error is raised.
+    void checkOrEnd(PGresult* r)
+    {
+        try {
+            m_conn->check(r);
+        } catch (...) {
+            m_done = true;
+            finish();
+            throw;
+        }
+    }
+    // Declares the statement again after the cursor let go of the server;
+    // its rows start over.
+    void redeclare()
+    {
+        PgCursorShape shape;
+        m_name = m_conn->declareCursor(m_statement.sql, m_statement.params, m_statement.readOnly, shape);
+        m_conn->registerCursor(this);
+        m_finished = m_done = m_released = false;
+        PQclear(m_batch);
+        m_batch = nullptr;
+        m_row = m_rows = 0;
+        m_passed = 0;
+        if (shape.oids != m_oids || shape.binary != m_binary) {
+            finish();
+            throw EDatabaseError(QStringLiteral("The rows read again do not have the columns they had"));
+        }
     }
     // The rows of the piece in hand tell how much the next one may hold.
     void growPiece()
@@ -434,6 +479,7 @@ private:
 
     PgConnection* m_conn;
     QByteArray m_name;
+    PgStatement m_statement;
     bool m_binary;
     std::vector<DbColumn> m_columns;
     std::vector<unsigned> m_oids;
@@ -444,6 +490,7 @@ private:
     int m_row = 0;
     int m_rows = 0;
     int m_batchSize = 100;
+    qint64 m_passed = 0; // rows the server's cursor has gone past, to the end of m_batch
     bool m_done = false;
     bool m_finished = false;
     bool m_released = false;
@@ -738,10 +785,9 @@ qint64 PgConnection::execute(const QString& sql, const std::vector<DbParam>& par
     return QByteArray(PQcmdTuples(r)).toLongLong();
 }
 
-std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly)
+QByteArray PgConnection::declareCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly,
+                                       PgCursorShape& shape)
 {
-    if (sqltext::HasSeveralStatements(sql))
-        throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
     // A piece asked for ahead may end a transaction of ours when it failed.
@@ -782,37 +828,45 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
     if (PQresultStatus(desc) != PGRES_COMMAND_OK)
         fail(desc);
     const int n = PQnfields(desc);
-    std::vector<DbColumn> columns;
-    std::vector<unsigned> oids;
-    std::vector<std::pair<unsigned, int>> tableCols;
-    bool binary = true;
+    shape = PgCursorShape();
     for (int i = 0; i < n; ++i) {
         DbColumn c;
         c.name = QString::fromUtf8(PQfname(desc, i));
-        unsigned oid = PQftype(desc, i);
+        const unsigned oid = PQftype(desc, i);
         c.type = mapType(oid, PQfmod(desc, i), c.size);
-        binary = binary && binaryDecodable(oid);
-        oids.push_back(oid);
-        tableCols.emplace_back(PQftable(desc, i), PQftablecol(desc, i));
-        columns.push_back(c);
+        shape.binary = shape.binary && binaryDecodable(oid);
+        shape.oids.push_back(oid);
+        shape.sources.emplace_back(PQftable(desc, i), PQftablecol(desc, i));
+        shape.columns.push_back(c);
     }
     PQclear(desc);
+    if (guarded)
+        PQclear(runRaw("RELEASE SAVEPOINT qv_cursor", false));
+    return name;
+}
+
+std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly)
+{
+    if (sqltext::HasSeveralStatements(sql))
+        throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
+    PgCursorShape shape;
+    const QByteArray name = declareCursor(sql, params, readOnly, shape);
     // The tables and columns the result columns come from.
-    for (int i = 0; i < n; ++i) {
-        auto [tableOid, col] = tableCols[size_t(i)];
+    for (size_t i = 0; i < shape.columns.size(); ++i) {
+        DbColumn& c = shape.columns[i];
+        const auto [tableOid, col] = shape.sources[i];
         if (tableOid == 0 || col <= 0)
             continue;
         const ColumnOrigin origin = columnOrigin(tableOid, col);
         if (!origin.known)
             continue;
-        columns[size_t(i)].baseTable = origin.table;
-        columns[size_t(i)].baseColumn = origin.column;
-        columns[size_t(i)].required = origin.required;
-        columns[size_t(i)].autoIncrement = origin.autoIncrement;
+        c.baseTable = origin.table;
+        c.baseColumn = origin.column;
+        c.required = origin.required;
+        c.autoIncrement = origin.autoIncrement;
     }
-    if (guarded)
-        PQclear(runRaw("RELEASE SAVEPOINT qv_cursor", false));
-    auto cursor = std::make_unique<PgCursor>(this, name, binary, std::move(columns), std::move(oids));
+    const bool binary = shape.binary;
+    auto cursor = std::make_unique<PgCursor>(this, name, PgStatement{sql, params, readOnly}, std::move(shape));
     PGresult* first = runRaw("FETCH FORWARD 100 FROM " + name, binary);
     check(first);
     cursor->setBatch(first);
