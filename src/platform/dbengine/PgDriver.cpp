@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <libpq-fe.h>
 
 namespace {
@@ -34,18 +35,36 @@ bool binaryDecodable(unsigned oid)
     }
 }
 
+// The nearest double to a numeric in binary form (base-10000 digits), as
+// reading its decimal text gives: digits that fit in 53 bits are scaled
+// once by an exact power of ten; longer ones go through the text.
 double numericToDouble(const char* p, int len)
 {
     if (len < 8)
         return 0;
     auto rd = [&](int i) { return qFromBigEndian<qint16>(p + i); };
-    int ndigits = rd(0), weight = rd(2);
-    quint16 sign = qFromBigEndian<quint16>(p + 4);
+    const int ndigits = std::min<int>(rd(0), (len - 8) / 2), weight = rd(2);
+    const quint16 sign = qFromBigEndian<quint16>(p + 4);
     if (sign == 0xC000)
         return std::nan("");
-    double v = 0;
-    for (int i = 0; i < ndigits && 8 + 2 * i + 1 < len; ++i)
-        v += rd(8 + 2 * i) * std::pow(10000.0, weight - i);
+    static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr quint64 Exact = quint64(1) << 53;
+    quint64 mantissa = 0;
+    int i = 0;
+    for (; i < ndigits && mantissa < Exact / 10000; ++i)
+        mantissa = mantissa * 10000 + quint64(rd(8 + 2 * i));
+    double v;
+    const int exponent = 4 * (weight - i + 1);
+    if (i == ndigits && mantissa < Exact && exponent >= -22 && exponent <= 22) {
+        v = exponent >= 0 ? double(mantissa) * Pow10[exponent] : double(mantissa) / Pow10[-exponent];
+    } else {
+        QByteArray text;
+        for (int k = 0; k < ndigits; ++k)
+            text += QByteArray::number(rd(8 + 2 * k)).rightJustified(4, '0');
+        text += 'e' + QByteArray::number(4 * (weight - ndigits + 1));
+        v = text.isEmpty() ? 0 : text.toDouble();
+    }
     return sign == 0x4000 ? -v : v;
 }
 
@@ -107,6 +126,33 @@ double timestampTzToDateTime(qint64 us)
     return dbdt::fromDate(local.date()) + dbdt::fromTime(local.time());
 }
 
+// A timestamptz in text form, written in the session's time zone
+// ("2024-03-25 18:00:00+05:30"): the client-local date-time the binary
+// form gives.
+std::optional<double> textTimestampTz(const char* v, int len)
+{
+    int zone = len - 1;
+    while (zone > 10 && v[zone] != '+' && v[zone] != '-')
+        --zone;
+    if (zone <= 10)
+        return std::nullopt;
+    const std::optional<double> wall = dbdt::parseIsoAscii(v, zone);
+    if (!wall)
+        return std::nullopt;
+    const QList<QByteArray> parts = QByteArray::fromRawData(v + zone + 1, len - zone - 1).split(':');
+    qint64 seconds = 0, unit = 3600;
+    for (const QByteArray& part : parts) {
+        bool ok = false;
+        seconds += part.toInt(&ok) * unit;
+        if (!ok || unit == 0)
+            return std::nullopt;
+        unit /= 60;
+    }
+    if (v[zone] == '-')
+        seconds = -seconds;
+    return timestampTzToDateTime(std::llround((*wall - PgEpochDays) * MicrosPerDay) - seconds * 1000000);
+}
+
 template <class Sink>
 void storeBinary(const char* v, int len, unsigned oid, Sink out)
 {
@@ -146,7 +192,17 @@ void storeText(const char* v, int len, unsigned oid, TFieldType type, Sink out)
     switch (oid) {
     case BOOLOID: out.boolean(len > 0 && (v[0] == 't' || v[0] == 'T')); return;
     case INT2OID: case INT4OID: case INT8OID: case OIDOID: out.integer(QByteArray::fromRawData(v, len).toLongLong()); return;
-    case FLOAT4OID: case FLOAT8OID: case NUMERICOID: out.real(QByteArray::fromRawData(v, len).toDouble()); return;
+    // A real is the float the binary form gives, widened: the same value
+    // whichever form a row came in.
+    case FLOAT4OID: out.real(double(QByteArray::fromRawData(v, len).toFloat())); return;
+    case FLOAT8OID: case NUMERICOID: out.real(QByteArray::fromRawData(v, len).toDouble()); return;
+    case TIMESTAMPTZOID:
+        if (auto dt = textTimestampTz(v, len)) {
+            out.dateTime(*dt);
+            return;
+        }
+        out.text(v, len);
+        return;
     case BYTEAOID: {
         QByteArray b = decodeHexBytea(v, len);
         out.bytes(b.constData(), int(b.size()));
@@ -254,6 +310,7 @@ public:
     {
         PQclear(m_batch);
         m_batch = batch;
+        m_batchBinary = PQbinaryTuples(batch) == 1;
         m_row = 0;
         m_rows = PQntuples(batch);
         m_passed += m_rows;
@@ -302,6 +359,7 @@ public:
         if (PGresult* r = takeNext()) {
             PQclear(m_batch);
             m_batch = r;
+            m_batchBinary = PQbinaryTuples(r) == 1;
             m_rows = PQntuples(r);
             m_passed += m_rows;
             if (m_rows == 0) {
@@ -379,7 +437,7 @@ private:
                 continue;
             }
             const char* v = PQgetvalue(batch, row, int(c));
-            if (m_binary)
+            if (m_batchBinary)
                 storeBinary(v, len, oids[c], sinkFor(c));
             else
                 storeText(v, len, oids[c], types[c], sinkFor(c));
@@ -423,8 +481,9 @@ private:
     // its rows start over.
     void redeclare()
     {
-        PgCursorShape shape;
-        m_name = m_conn->declareCursor(m_statement.sql, m_statement.params, m_statement.readOnly, shape);
+        PGresult* description = m_conn->declareCursor(m_statement.sql, m_statement.params, m_statement.readOnly, false, m_name);
+        const PgCursorShape shape(description);
+        PQclear(description);
         m_conn->registerCursor(this);
         m_finished = m_done = m_released = false;
         PQclear(m_batch);
@@ -480,7 +539,8 @@ private:
     PgConnection* m_conn;
     QByteArray m_name;
     PgStatement m_statement;
-    bool m_binary;
+    bool m_binary; // pieces asked for in binary form
+    bool m_batchBinary = false; // the piece in hand (the first row comes as text)
     std::vector<DbColumn> m_columns;
     std::vector<unsigned> m_oids;
     std::vector<TFieldType> m_types;
@@ -489,7 +549,7 @@ private:
     bool m_pendingFetch = false;
     int m_row = 0;
     int m_rows = 0;
-    int m_batchSize = 100;
+    int m_batchSize = 1;
     qint64 m_passed = 0; // rows the server's cursor has gone past, to the end of m_batch
     bool m_done = false;
     bool m_finished = false;
@@ -501,7 +561,7 @@ private:
 
 int PgNextPieceRows(int lastRows, qint64 bytesPerRow)
 {
-    qint64 rows = std::min(qint64(lastRows) * 4, qint64(MaxPieceRows));
+    qint64 rows = std::min(std::max(qint64(lastRows) * 4, qint64(100)), qint64(MaxPieceRows));
     if (bytesPerRow > 0)
         rows = std::min(rows, PieceBytes / bytesPerRow);
     return int(std::max<qint64>(rows, 1));
@@ -785,8 +845,23 @@ qint64 PgConnection::execute(const QString& sql, const std::vector<DbParam>& par
     return QByteArray(PQcmdTuples(r)).toLongLong();
 }
 
-QByteArray PgConnection::declareCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly,
-                                       PgCursorShape& shape)
+PgCursorShape::PgCursorShape(const PGresult* description)
+{
+    const int n = PQnfields(description);
+    for (int i = 0; i < n; ++i) {
+        DbColumn c;
+        c.name = QString::fromUtf8(PQfname(description, i));
+        const unsigned oid = PQftype(description, i);
+        c.type = PgConnection::mapType(oid, PQfmod(description, i), c.size);
+        binary = binary && binaryDecodable(oid);
+        oids.push_back(oid);
+        sources.emplace_back(PQftable(description, i), PQftablecol(description, i));
+        columns.push_back(c);
+    }
+}
+
+PGresult* PgConnection::declareCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly,
+                                      bool fetchFirst, QByteArray& name)
 {
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
@@ -804,7 +879,7 @@ QByteArray PgConnection::declareCursor(const QString& sql, const std::vector<DbP
         execOwn(QStringLiteral("SAVEPOINT qv_cursor"));
         guarded = true;
     }
-    const QByteArray name = "qv_c" + QByteArray::number(++m_cursorSerial);
+    name = "qv_c" + QByteArray::number(++m_cursorSerial);
     auto fail = [&](PGresult* r) {
         QString msg = errorText(m_conn, r);
         PQclear(r);
@@ -822,35 +897,31 @@ QByteArray PgConnection::declareCursor(const QString& sql, const std::vector<DbP
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         fail(r);
     PQclear(r);
-    // The portal's columns decide whether rows come in binary form.
-    settle();
-    PGresult* desc = PQdescribePortal(m_conn, name.constData());
-    if (PQresultStatus(desc) != PGRES_COMMAND_OK)
-        fail(desc);
-    const int n = PQnfields(desc);
-    shape = PgCursorShape();
-    for (int i = 0; i < n; ++i) {
-        DbColumn c;
-        c.name = QString::fromUtf8(PQfname(desc, i));
-        const unsigned oid = PQftype(desc, i);
-        c.type = mapType(oid, PQfmod(desc, i), c.size);
-        shape.binary = shape.binary && binaryDecodable(oid);
-        shape.oids.push_back(oid);
-        shape.sources.emplace_back(PQftable(desc, i), PQftablecol(desc, i));
-        shape.columns.push_back(c);
+    if (fetchFirst) {
+        // One row, in text form since the columns are not known yet: the
+        // rest come in binary form when every column can, in pieces sized
+        // by how wide this row is.
+        r = runRaw("FETCH FORWARD 1 FROM " + name, false);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            fail(r);
+    } else {
+        settle();
+        r = PQdescribePortal(m_conn, name.constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(r);
     }
-    PQclear(desc);
     if (guarded)
         PQclear(runRaw("RELEASE SAVEPOINT qv_cursor", false));
-    return name;
+    return r;
 }
 
 std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly)
 {
     if (sqltext::HasSeveralStatements(sql))
         throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
-    PgCursorShape shape;
-    const QByteArray name = declareCursor(sql, params, readOnly, shape);
+    QByteArray name;
+    PGresult* first = declareCursor(sql, params, readOnly, true, name);
+    PgCursorShape shape(first);
     // The tables and columns the result columns come from.
     for (size_t i = 0; i < shape.columns.size(); ++i) {
         DbColumn& c = shape.columns[i];
@@ -865,10 +936,7 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
         c.required = origin.required;
         c.autoIncrement = origin.autoIncrement;
     }
-    const bool binary = shape.binary;
     auto cursor = std::make_unique<PgCursor>(this, name, PgStatement{sql, params, readOnly}, std::move(shape));
-    PGresult* first = runRaw("FETCH FORWARD 100 FROM " + name, binary);
-    check(first);
     cursor->setBatch(first);
     return cursor;
 }

@@ -49,11 +49,11 @@ protected:
         return q;
     }
     qint64 scalar(const QString& sql) { return query(sql)->Fields(0)->AsInteger(); }
-    // A read whose second piece, asked for as soon as the first arrived,
-    // fails at row 300.
+    // A read whose second piece (rows 2 to 101), asked for as soon as the
+    // first row arrived, fails at row 50.
     std::unique_ptr<DbCursor> failingRead()
     {
-        auto cursor = conn().openCursor(failingSql(300), {}, true);
+        auto cursor = conn().openCursor(failingSql(50), {}, true);
         RowStore store;
         EXPECT_TRUE(cursor->fetch(store));
         return cursor;
@@ -113,7 +113,7 @@ TEST_F(PgSkip, ACursorPassesOverRowsAfterAnotherReadsPieceFailed)
         {"within the piece in hand", 10, 50, true},
         {"into the piece asked for ahead", 10, 300, true},
         {"beyond the pieces received", 10, 5000, true},
-        {"from the end of a piece", 100, 5000, true},
+        {"from the end of a piece", 101, 5000, true},
         {"to the last row", 10, 19989, true},
         {"past the last row", 10, 30000, false},
     };
@@ -128,8 +128,9 @@ TEST_F(PgSkip, ACursorPassesOverRowsAfterAnotherReadsPieceFailed)
         ASSERT_NO_THROW(skipped = read->skip(c.skip));
         EXPECT_EQ(skipped, c.rowsRemain);
         // The rows after it follow in order, to the end.
-        if (c.rowsRemain)
+        if (c.rowsRemain) {
             EXPECT_EQ(readSeriesOn(read, store, int(c.readFirst + c.skip)), 20000);
+        }
         EXPECT_FALSE(read->fetch(store));
         EXPECT_FALSE(read->released());
         expectFailsWithItsOwnError(*failing);
@@ -159,7 +160,7 @@ TEST_F(PgSkip, PassingOverAFailingRowReportsItsErrorAndLeavesOtherReadsUsable)
 {
     // The failing row in the piece asked for ahead, or further on among the
     // rows passed over on the server.
-    for (int failsAt : {300, 3000}) {
+    for (int failsAt : {50, 3000}) {
         SCOPED_TRACE(failsAt);
         auto other = conn().openCursor(SeriesSql, {}, true);
         RowStore otherRows;
@@ -220,7 +221,7 @@ TEST_F(PgSkip, ADatasetMovesOnAfterAnotherDatasetsPieceFailed)
             a->FieldByName(QStringLiteral("v"))->SetAsInteger(7);
             a->Post();
         }
-        auto b = query(failingSql(300));
+        auto b = query(failingSql(50));
         ASSERT_NO_THROW(c.move(*a));
         EXPECT_EQ(a->FieldByName(QStringLiteral("n"))->AsInteger(), c.row);
         EXPECT_EQ(a->RecNo(), c.row);
