@@ -47,6 +47,8 @@ double numericToDouble(const char* p, int len)
     const quint16 sign = qFromBigEndian<quint16>(p + 4);
     if (sign == 0xC000)
         return std::nan("");
+    if (sign == 0xD000 || sign == 0xF000) // infinity, minus infinity
+        return sign == 0xD000 ? HUGE_VAL : -HUGE_VAL;
     static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr quint64 Exact = quint64(1) << 53;
@@ -186,6 +188,18 @@ void storeBinary(const char* v, int len, unsigned oid, Sink out)
     }
 }
 
+// A number in the server's text form, with its words for the values
+// that are not finite.
+double textToDouble(const char* v, int len)
+{
+    const QByteArray text = QByteArray::fromRawData(v, len);
+    if (text == "NaN")
+        return std::nan("");
+    if (text == "Infinity" || text == "-Infinity")
+        return text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return text.toDouble();
+}
+
 template <class Sink>
 void storeText(const char* v, int len, unsigned oid, TFieldType type, Sink out)
 {
@@ -194,8 +208,8 @@ void storeText(const char* v, int len, unsigned oid, TFieldType type, Sink out)
     case INT2OID: case INT4OID: case INT8OID: case OIDOID: out.integer(QByteArray::fromRawData(v, len).toLongLong()); return;
     // A real is the float the binary form gives, widened: the same value
     // whichever form a row came in.
-    case FLOAT4OID: out.real(double(QByteArray::fromRawData(v, len).toFloat())); return;
-    case FLOAT8OID: case NUMERICOID: out.real(QByteArray::fromRawData(v, len).toDouble()); return;
+    case FLOAT4OID: out.real(double(float(textToDouble(v, len)))); return;
+    case FLOAT8OID: case NUMERICOID: out.real(textToDouble(v, len)); return;
     case TIMESTAMPTZOID:
         if (auto dt = textTimestampTz(v, len)) {
             out.dateTime(*dt);

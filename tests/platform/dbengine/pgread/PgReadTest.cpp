@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(PgPieceRows, GrowFourfoldFromAHundredUpToAboutOneMebibyte)
@@ -184,6 +186,17 @@ TEST_F(PgRead, ATransactionAroundAReadPartWay)
     EXPECT_EQ(scalar(QStringLiteral("SELECT sum(v) FROM r")), 0);
 }
 
+TEST_F(PgRead, AQueryThatFailsOnItsFirstRowLeavesTheUsersTransaction)
+{
+    db->Execute(QStringLiteral("CREATE TABLE w (v integer)"));
+    db->StartTransaction();
+    db->Execute(QStringLiteral("INSERT INTO w VALUES (1)"));
+    EXPECT_THROW(query(QStringLiteral("SELECT 1 / (g - 1) FROM generate_series(1, 5) g")), EDatabaseError);
+    db->Execute(QStringLiteral("INSERT INTO w VALUES (2)"));
+    db->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM w")), 2);
+}
+
 TEST_F(PgRead, TheRecordLoadedWhileFetchingIsTheStoredRowReadBack)
 {
     makeTypesTable();
@@ -250,6 +263,22 @@ TEST_F(PgRead, TheFirstRowReadsAsTheRowsAfterIt)
         const std::vector<Variant> first = currentRecord(*q);
         q->Next();
         expectSameRecord(first, currentRecord(*q), *q, 2);
+    }
+    for (const char* value : {"NaN", "Infinity", "-Infinity"}) {
+        SCOPED_TRACE(value);
+        auto q = query(QStringLiteral("SELECT '%1'::real, '%1'::double precision, '%1'::numeric "
+                                      "FROM generate_series(1, 2) g").arg(QLatin1String(value)));
+        std::vector<double> first;
+        for (int c = 0; c < 3; ++c)
+            first.push_back(q->Fields(c)->AsFloat());
+        q->Next();
+        for (int c = 0; c < 3; ++c) {
+            const double second = q->Fields(c)->AsFloat();
+            if (std::isnan(second))
+                EXPECT_TRUE(std::isnan(first[size_t(c)])) << c << ": " << first[size_t(c)];
+            else
+                EXPECT_EQ(first[size_t(c)], second) << c;
+        }
     }
     for (const char* zone : {"UTC", "Asia/Kolkata", "America/St_Johns", "Pacific/Chatham"}) {
         SCOPED_TRACE(zone);
