@@ -65,7 +65,7 @@ double numericToDouble(const char* p, int len)
         for (int k = 0; k < ndigits; ++k)
             text += QByteArray::number(rd(8 + 2 * k)).rightJustified(4, '0');
         text += 'e' + QByteArray::number(4 * (weight - ndigits + 1));
-        v = text.isEmpty() ? 0 : text.toDouble();
+        v = text.toDouble();
     }
     return sign == 0x4000 ? -v : v;
 }
