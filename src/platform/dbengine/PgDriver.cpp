@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <libpq-fe.h>
 
 namespace {
@@ -34,18 +35,38 @@ bool binaryDecodable(unsigned oid)
     }
 }
 
+// The nearest double to a numeric in binary form (base-10000 digits), as
+// reading its decimal text gives: digits that fit in 53 bits are scaled
+// once by an exact power of ten; longer ones go through the text.
 double numericToDouble(const char* p, int len)
 {
     if (len < 8)
         return 0;
     auto rd = [&](int i) { return qFromBigEndian<qint16>(p + i); };
-    int ndigits = rd(0), weight = rd(2);
-    quint16 sign = qFromBigEndian<quint16>(p + 4);
+    const int ndigits = std::min<int>(rd(0), (len - 8) / 2), weight = rd(2);
+    const quint16 sign = qFromBigEndian<quint16>(p + 4);
     if (sign == 0xC000)
         return std::nan("");
-    double v = 0;
-    for (int i = 0; i < ndigits && 8 + 2 * i + 1 < len; ++i)
-        v += rd(8 + 2 * i) * std::pow(10000.0, weight - i);
+    if (sign == 0xD000 || sign == 0xF000) // infinity, minus infinity
+        return sign == 0xD000 ? HUGE_VAL : -HUGE_VAL;
+    static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr quint64 Exact = quint64(1) << 53;
+    quint64 mantissa = 0;
+    int i = 0;
+    for (; i < ndigits && mantissa < Exact / 10000; ++i)
+        mantissa = mantissa * 10000 + quint64(rd(8 + 2 * i));
+    double v;
+    const int exponent = 4 * (weight - i + 1);
+    if (i == ndigits && mantissa < Exact && exponent >= -22 && exponent <= 22) {
+        v = exponent >= 0 ? double(mantissa) * Pow10[exponent] : double(mantissa) / Pow10[-exponent];
+    } else {
+        QByteArray text;
+        for (int k = 0; k < ndigits; ++k)
+            text += QByteArray::number(rd(8 + 2 * k)).rightJustified(4, '0');
+        text += 'e' + QByteArray::number(4 * (weight - ndigits + 1));
+        v = text.toDouble();
+    }
     return sign == 0x4000 ? -v : v;
 }
 
@@ -107,6 +128,33 @@ double timestampTzToDateTime(qint64 us)
     return dbdt::fromDate(local.date()) + dbdt::fromTime(local.time());
 }
 
+// A timestamptz in text form, written in the session's time zone
+// ("2024-03-25 18:00:00+05:30"): the client-local date-time the binary
+// form gives.
+std::optional<double> textTimestampTz(const char* v, int len)
+{
+    int zone = len - 1;
+    while (zone > 10 && v[zone] != '+' && v[zone] != '-')
+        --zone;
+    if (zone <= 10)
+        return std::nullopt;
+    const std::optional<double> wall = dbdt::parseIsoAscii(v, zone);
+    if (!wall)
+        return std::nullopt;
+    const QList<QByteArray> parts = QByteArray::fromRawData(v + zone + 1, len - zone - 1).split(':');
+    qint64 seconds = 0, unit = 3600;
+    for (const QByteArray& part : parts) {
+        bool ok = false;
+        seconds += part.toInt(&ok) * unit;
+        if (!ok || unit == 0)
+            return std::nullopt;
+        unit /= 60;
+    }
+    if (v[zone] == '-')
+        seconds = -seconds;
+    return timestampTzToDateTime(std::llround((*wall - PgEpochDays) * MicrosPerDay) - seconds * 1000000);
+}
+
 template <class Sink>
 void storeBinary(const char* v, int len, unsigned oid, Sink out)
 {
@@ -140,13 +188,35 @@ void storeBinary(const char* v, int len, unsigned oid, Sink out)
     }
 }
 
+// A number in the server's text form, with its words for the values
+// that are not finite.
+double textToDouble(const char* v, int len)
+{
+    const QByteArray text = QByteArray::fromRawData(v, len);
+    if (text == "NaN")
+        return std::nan("");
+    if (text == "Infinity" || text == "-Infinity")
+        return text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    return text.toDouble();
+}
+
 template <class Sink>
 void storeText(const char* v, int len, unsigned oid, TFieldType type, Sink out)
 {
     switch (oid) {
     case BOOLOID: out.boolean(len > 0 && (v[0] == 't' || v[0] == 'T')); return;
     case INT2OID: case INT4OID: case INT8OID: case OIDOID: out.integer(QByteArray::fromRawData(v, len).toLongLong()); return;
-    case FLOAT4OID: case FLOAT8OID: case NUMERICOID: out.real(QByteArray::fromRawData(v, len).toDouble()); return;
+    // A real is the float the binary form gives, widened: the same value
+    // whichever form a row came in.
+    case FLOAT4OID: out.real(double(float(textToDouble(v, len)))); return;
+    case FLOAT8OID: case NUMERICOID: out.real(textToDouble(v, len)); return;
+    case TIMESTAMPTZOID:
+        if (auto dt = textTimestampTz(v, len)) {
+            out.dateTime(*dt);
+            return;
+        }
+        out.text(v, len);
+        return;
     case BYTEAOID: {
         QByteArray b = decodeHexBytea(v, len);
         out.bytes(b.constData(), int(b.size()));
@@ -186,10 +256,18 @@ constexpr int MaxPieceRows = 20000;
 // few rows.
 constexpr qint64 PieceBytes = 1 << 20;
 
+// The statement a cursor reads, kept to declare it again.
+struct PgStatement {
+    QString sql;
+    std::vector<DbParam> params;
+    bool readOnly = true;
+};
+
 class PgCursor : public DbCursor, public PgPendingResult {
 public:
-    PgCursor(PgConnection* conn, QByteArray name, bool binary, std::vector<DbColumn> columns, std::vector<unsigned> oids)
-        : m_conn(conn), m_name(std::move(name)), m_binary(binary), m_columns(std::move(columns)), m_oids(std::move(oids))
+    PgCursor(PgConnection* conn, QByteArray name, PgStatement statement, PgCursorShape shape)
+        : m_conn(conn), m_name(std::move(name)), m_statement(std::move(statement)), m_binary(shape.binary),
+          m_columns(std::move(shape.columns)), m_oids(std::move(shape.oids))
     {
         for (const DbColumn& c : m_columns)
             m_types.push_back(c.type);
@@ -246,8 +324,10 @@ public:
     {
         PQclear(m_batch);
         m_batch = batch;
+        m_batchBinary = PQbinaryTuples(batch) == 1;
         m_row = 0;
         m_rows = PQntuples(batch);
+        m_passed += m_rows;
         if (m_rows > 0)
             startPrefetch();
     }
@@ -276,44 +356,58 @@ public:
 
     bool skip(qint64 rows) override
     {
-        if (m_released)
-            return false;
-        qint64 inBatch = std::min<qint64>(rows, m_rows - m_row);
+        // The rows of the piece in hand first.
+        const qint64 inBatch = std::min<qint64>(rows, m_rows - m_row);
         m_row += int(inBatch);
         rows -= inBatch;
         if (rows == 0)
             return true;
         if (m_failed)
             throwFailure();
-        if (m_done)
+        if (m_done && !m_released)
             return false;
-        // Rows already asked for count first.
+        // Then the rows already asked for.
         collect();
-        if (m_next) {
-            PGresult* r = takeNext();
-            m_conn->check(r);
+        if (m_failed)
+            throwFailure();
+        if (PGresult* r = takeNext()) {
             PQclear(m_batch);
             m_batch = r;
-            m_row = 0;
+            m_batchBinary = PQbinaryTuples(r) == 1;
             m_rows = PQntuples(r);
+            m_passed += m_rows;
             if (m_rows == 0) {
                 finish();
                 return false;
             }
-            inBatch = std::min<qint64>(rows, m_rows);
-            m_row = int(inBatch);
-            rows -= inBatch;
+            m_row = int(std::min<qint64>(rows, m_rows));
+            rows -= m_row;
             if (rows == 0) {
                 if (m_row >= m_rows)
                     startPrefetch();
                 return true;
             }
         }
-        PGresult* r = m_conn->runRaw("MOVE FORWARD " + QByteArray::number(rows) + " FROM " + m_name, false);
-        m_conn->check(r);
-        qint64 moved = QByteArray(PQcmdTuples(r)).toLongLong();
+        // The rest on the server. Another read's failed piece may end our
+        // transaction first, and this cursor with it: the statement is then
+        // declared again and moved to where this read stands.
+        m_conn->settle();
+        qint64 move = rows;
+        if (m_released) {
+            move += m_passed - (m_rows - m_row);
+            redeclare();
+        }
+        PGresult* r = m_conn->runRaw("MOVE FORWARD " + QByteArray::number(move) + " FROM " + m_name, false);
+        checkOrEnd(r);
+        const qint64 moved = QByteArray(PQcmdTuples(r)).toLongLong();
         PQclear(r);
-        return moved == rows;
+        m_passed += moved;
+        m_row = m_rows;
+        if (moved < move) {
+            finish();
+            return false;
+        }
+        return true;
     }
 
     void detach() override
@@ -357,7 +451,7 @@ private:
                 continue;
             }
             const char* v = PQgetvalue(batch, row, int(c));
-            if (m_binary)
+            if (m_batchBinary)
                 storeBinary(v, len, oids[c], sinkFor(c));
             else
                 storeText(v, len, oids[c], types[c], sinkFor(c));
@@ -376,13 +470,7 @@ private:
             growPiece();
             r = m_conn->runRaw("FETCH FORWARD " + QByteArray::number(m_batchSize) + " FROM " + m_name, m_binary);
         }
-        try {
-            m_conn->check(r);
-        } catch (...) {
-            m_done = true;
-            finish();
-            throw;
-        }
+        checkOrEnd(r);
         setBatch(r);
         if (m_rows == 0) {
             m_done = true;
@@ -390,6 +478,36 @@ private:
             return false;
         }
         return true;
+    }
+    // A failed FETCH or MOVE ends the cursor, and a transaction of our own
+    // with it, before the error is raised.
+    void checkOrEnd(PGresult* r)
+    {
+        try {
+            m_conn->check(r);
+        } catch (...) {
+            m_done = true;
+            finish();
+            throw;
+        }
+    }
+    // Declares the statement again after the cursor let go of the server;
+    // its rows start over.
+    void redeclare()
+    {
+        PGresult* description = m_conn->declareCursor(m_statement.sql, m_statement.params, m_statement.readOnly, false, m_name);
+        const PgCursorShape shape(description);
+        PQclear(description);
+        m_conn->registerCursor(this);
+        m_finished = m_done = m_released = false;
+        PQclear(m_batch);
+        m_batch = nullptr;
+        m_row = m_rows = 0;
+        m_passed = 0;
+        if (shape.oids != m_oids || shape.binary != m_binary) {
+            finish();
+            throw EDatabaseError(QStringLiteral("The rows read again do not have the columns they had"));
+        }
     }
     // The rows of the piece in hand tell how much the next one may hold.
     void growPiece()
@@ -434,7 +552,9 @@ private:
 
     PgConnection* m_conn;
     QByteArray m_name;
-    bool m_binary;
+    PgStatement m_statement;
+    bool m_binary; // pieces asked for in binary form
+    bool m_batchBinary = false; // the piece in hand (the first row comes as text)
     std::vector<DbColumn> m_columns;
     std::vector<unsigned> m_oids;
     std::vector<TFieldType> m_types;
@@ -443,7 +563,8 @@ private:
     bool m_pendingFetch = false;
     int m_row = 0;
     int m_rows = 0;
-    int m_batchSize = 100;
+    int m_batchSize = 1;
+    qint64 m_passed = 0; // rows the server's cursor has gone past, to the end of m_batch
     bool m_done = false;
     bool m_finished = false;
     bool m_released = false;
@@ -454,7 +575,7 @@ private:
 
 int PgNextPieceRows(int lastRows, qint64 bytesPerRow)
 {
-    qint64 rows = std::min(qint64(lastRows) * 4, qint64(MaxPieceRows));
+    qint64 rows = std::min(std::max(qint64(lastRows) * 4, qint64(100)), qint64(MaxPieceRows));
     if (bytesPerRow > 0)
         rows = std::min(rows, PieceBytes / bytesPerRow);
     return int(std::max<qint64>(rows, 1));
@@ -738,10 +859,24 @@ qint64 PgConnection::execute(const QString& sql, const std::vector<DbParam>& par
     return QByteArray(PQcmdTuples(r)).toLongLong();
 }
 
-std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly)
+PgCursorShape::PgCursorShape(const PGresult* description)
 {
-    if (sqltext::HasSeveralStatements(sql))
-        throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
+    const int n = PQnfields(description);
+    for (int i = 0; i < n; ++i) {
+        DbColumn c;
+        c.name = QString::fromUtf8(PQfname(description, i));
+        const unsigned oid = PQftype(description, i);
+        c.type = PgConnection::mapType(oid, PQfmod(description, i), c.size);
+        binary = binary && binaryDecodable(oid);
+        oids.push_back(oid);
+        sources.emplace_back(PQftable(description, i), PQftablecol(description, i));
+        columns.push_back(c);
+    }
+}
+
+PGresult* PgConnection::declareCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly,
+                                      bool fetchFirst, QByteArray& name)
+{
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
     // A piece asked for ahead may end a transaction of ours when it failed.
@@ -758,7 +893,7 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
         execOwn(QStringLiteral("SAVEPOINT qv_cursor"));
         guarded = true;
     }
-    const QByteArray name = "qv_c" + QByteArray::number(++m_cursorSerial);
+    name = "qv_c" + QByteArray::number(++m_cursorSerial);
     auto fail = [&](PGresult* r) {
         QString msg = errorText(m_conn, r);
         PQclear(r);
@@ -776,45 +911,46 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         fail(r);
     PQclear(r);
-    // The portal's columns decide whether rows come in binary form.
-    settle();
-    PGresult* desc = PQdescribePortal(m_conn, name.constData());
-    if (PQresultStatus(desc) != PGRES_COMMAND_OK)
-        fail(desc);
-    const int n = PQnfields(desc);
-    std::vector<DbColumn> columns;
-    std::vector<unsigned> oids;
-    std::vector<std::pair<unsigned, int>> tableCols;
-    bool binary = true;
-    for (int i = 0; i < n; ++i) {
-        DbColumn c;
-        c.name = QString::fromUtf8(PQfname(desc, i));
-        unsigned oid = PQftype(desc, i);
-        c.type = mapType(oid, PQfmod(desc, i), c.size);
-        binary = binary && binaryDecodable(oid);
-        oids.push_back(oid);
-        tableCols.emplace_back(PQftable(desc, i), PQftablecol(desc, i));
-        columns.push_back(c);
+    if (fetchFirst) {
+        // One row, in text form since the columns are not known yet: the
+        // rest come in binary form when every column can, in pieces sized
+        // by how wide this row is.
+        r = runRaw("FETCH FORWARD 1 FROM " + name, false);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            fail(r);
+    } else {
+        settle();
+        r = PQdescribePortal(m_conn, name.constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(r);
     }
-    PQclear(desc);
+    if (guarded)
+        PQclear(runRaw("RELEASE SAVEPOINT qv_cursor", false));
+    return r;
+}
+
+std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly)
+{
+    if (sqltext::HasSeveralStatements(sql))
+        throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
+    QByteArray name;
+    PGresult* first = declareCursor(sql, params, readOnly, true, name);
+    PgCursorShape shape(first);
     // The tables and columns the result columns come from.
-    for (int i = 0; i < n; ++i) {
-        auto [tableOid, col] = tableCols[size_t(i)];
+    for (size_t i = 0; i < shape.columns.size(); ++i) {
+        DbColumn& c = shape.columns[i];
+        const auto [tableOid, col] = shape.sources[i];
         if (tableOid == 0 || col <= 0)
             continue;
         const ColumnOrigin origin = columnOrigin(tableOid, col);
         if (!origin.known)
             continue;
-        columns[size_t(i)].baseTable = origin.table;
-        columns[size_t(i)].baseColumn = origin.column;
-        columns[size_t(i)].required = origin.required;
-        columns[size_t(i)].autoIncrement = origin.autoIncrement;
+        c.baseTable = origin.table;
+        c.baseColumn = origin.column;
+        c.required = origin.required;
+        c.autoIncrement = origin.autoIncrement;
     }
-    if (guarded)
-        PQclear(runRaw("RELEASE SAVEPOINT qv_cursor", false));
-    auto cursor = std::make_unique<PgCursor>(this, name, binary, std::move(columns), std::move(oids));
-    PGresult* first = runRaw("FETCH FORWARD 100 FROM " + name, binary);
-    check(first);
+    auto cursor = std::make_unique<PgCursor>(this, name, PgStatement{sql, params, readOnly}, std::move(shape));
     cursor->setBatch(first);
     return cursor;
 }

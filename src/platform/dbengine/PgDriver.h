@@ -7,7 +7,8 @@
 // makes the open cursors let go of the server (their owners read again), so
 // it never waits on them. When a piece fails, that transaction ends at once:
 // the other cursors in it let go, and the failed one reports the error after
-// the rows it already has.
+// the rows it already has. A cursor that let go and is asked to skip rows
+// declares its statement again and moves to where its read stood.
 //
 // Names follow the server's rule for unquoted identifiers: tables, columns
 // and indexes made by createTable take plain names (letters, digits, "_")
@@ -38,8 +39,20 @@ public:
 
 // The rows a cursor asks for in its next FETCH, after a piece of `lastRows`
 // rows whose rows took `bytesPerRow` of client memory each (0: not known).
-// Pieces grow fourfold from the first, as far as about 1 MiB.
+// Pieces grow fourfold, from at least 100 rows, as far as about 1 MiB.
+// The first piece is a single row, fetched with the cursor's description:
+// it tells how wide rows are before a piece of many is asked for.
 int PgNextPieceRows(int lastRows, qint64 bytesPerRow);
+
+// What the rows of a declared cursor look like, as a result's description
+// tells.
+struct PgCursorShape {
+    explicit PgCursorShape(const pg_result* description);
+    std::vector<DbColumn> columns; // names and types; where they come from is added apart
+    std::vector<unsigned> oids;
+    std::vector<std::pair<unsigned, int>> sources; // table oid and column number (0: none)
+    bool binary = true; // every column decodable in binary form
+};
 
 class PgConnection : public DbConnection {
 public:
@@ -88,6 +101,13 @@ public:
     pg_result* runRaw(const QByteArray& sql, bool binaryResult);
     void check(pg_result* result, const QString& context = QString());
     void cursorFinished();
+    // Declares a cursor over the statement, in the transaction cursors live
+    // in: ours (read-only for reads), or the user's behind a savepoint that
+    // a failing statement goes back to. Sets `name`; answers the first row
+    // in text form (`fetchFirst`) or the cursor's description, either
+    // telling the columns.
+    pg_result* declareCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly, bool fetchFirst,
+                             QByteArray& name);
     pg_conn* handle() const { return m_conn; }
     // Marks a request sent ahead; settle() collects it.
     void setPending(PgPendingResult* pending) { m_pending = pending; }

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
-TEST(PgPieceRows, GrowFourfoldUpToAboutOneMebibyte)
+TEST(PgPieceRows, GrowFourfoldFromAHundredUpToAboutOneMebibyte)
 {
     struct Case {
         int lastRows;
@@ -33,6 +35,9 @@ TEST(PgPieceRows, GrowFourfoldUpToAboutOneMebibyte)
         {100, 4096, 256},       // wide rows: the byte limit
         {100, 8 << 20, 1},      // a row bigger than a piece: one at a time
         {1, 8 << 20, 1},
+        {1, 0, 100},            // after the first row: at least 100 rows,
+        {1, 150, 100},
+        {1, 100000, 10},        // as many as fit when it was wide
     };
     for (const Case& c : cases)
         EXPECT_EQ(PgNextPieceRows(c.lastRows, c.bytesPerRow), c.expected) << c.lastRows << " rows of " << c.bytesPerRow;
@@ -59,6 +64,24 @@ protected:
         return q;
     }
     qint64 scalar(const QString& sql) { return query(sql)->Fields(0)->AsInteger(); }
+    // A table of every type the driver reads in binary form: extremes, and
+    // nulls and empty values apart.
+    void makeTypesTable()
+    {
+        db->Execute(QStringLiteral(
+            "CREATE TABLE t (id integer PRIMARY KEY, si smallint, i integer, l bigint, b boolean, r real, f double precision, "
+            "n numeric(10,2), nf numeric, d date, tm time, ts timestamp, tz timestamptz, s varchar(10), c char(3), x text, "
+            "bl bytea, o oid, nm name, j json)"));
+        db->Execute(QStringLiteral(
+            "INSERT INTO t VALUES "
+            "(1, 7, 8, 9, true, 2.5, 3.25, 12.34, 0.5, '2024-03-25', '12:30:00', '2024-03-25 12:30:00', '2024-03-25 12:30:00+00', "
+            "'abc', 'ab', 'memo', '\\x00ff', 42, 'nm', '{\"a\": 1}'), "
+            "(2, -32768, -2147483648, -9223372036854775808, false, -1e30, -1e300, -99999999.99, -123456.789, '0001-01-01', "
+            "'23:59:59.5', '1899-12-30 06:00:00', '1969-12-31 23:59:59+00', 'M\u00fcller', '\u2713', '', '\\x', 4294967295, '', 'null'), "
+            "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+            "(4, 32767, 2147483647, 5000000000, true, 0, 0, 0, 0, '9999-12-31', '00:00:00', '9999-12-31 23:59:59', "
+            "'2000-01-01 00:00:00+00', '', '', 'x', '\\x41', 0, 'n', '[]')"));
+    }
     std::unique_ptr<TDatabase> db;
 };
 
@@ -103,9 +126,9 @@ TEST_F(PgRead, NullsAndEmptyValuesStayApart)
 
 TEST_F(PgRead, AnErrorPartWayIsReportedAndOtherReadsGoOn)
 {
-    // Row 300 divides by zero, in the second piece: the rows of the first
-    // come, then the error.
-    const QString failing = QStringLiteral("SELECT g, 1 / (300 - g) FROM generate_series(1, 10000) g");
+    // Row 50 divides by zero, in the second piece (rows 2 to 101): the rows
+    // of the first come, then the error.
+    const QString failing = QStringLiteral("SELECT g, 1 / (50 - g) FROM generate_series(1, 10000) g");
     // The failed piece is met by the read itself, or first by another
     // statement run while it was being made.
     for (bool metByAnother : {false, true}) {
@@ -126,7 +149,7 @@ TEST_F(PgRead, AnErrorPartWayIsReportedAndOtherReadsGoOn)
         } catch (const EDatabaseError& e) {
             EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
         }
-        EXPECT_LT(n, 300);
+        EXPECT_LT(n, 50);
         EXPECT_EQ(store.rowCount(), n);
         EXPECT_FALSE(cursor->fetch(store));
         // Reads right after the error, and the read that was open beside.
@@ -163,21 +186,20 @@ TEST_F(PgRead, ATransactionAroundAReadPartWay)
     EXPECT_EQ(scalar(QStringLiteral("SELECT sum(v) FROM r")), 0);
 }
 
+TEST_F(PgRead, AQueryThatFailsOnItsFirstRowLeavesTheUsersTransaction)
+{
+    db->Execute(QStringLiteral("CREATE TABLE w (v integer)"));
+    db->StartTransaction();
+    db->Execute(QStringLiteral("INSERT INTO w VALUES (1)"));
+    EXPECT_THROW(query(QStringLiteral("SELECT 1 / (g - 1) FROM generate_series(1, 5) g")), EDatabaseError);
+    db->Execute(QStringLiteral("INSERT INTO w VALUES (2)"));
+    db->Commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM w")), 2);
+}
+
 TEST_F(PgRead, TheRecordLoadedWhileFetchingIsTheStoredRowReadBack)
 {
-    db->Execute(QStringLiteral(
-        "CREATE TABLE t (id integer PRIMARY KEY, si smallint, i integer, l bigint, b boolean, r real, f double precision, "
-        "n numeric(10,2), nf numeric, d date, tm time, ts timestamp, tz timestamptz, s varchar(10), c char(3), x text, "
-        "bl bytea, o oid, nm name, j json)"));
-    db->Execute(QStringLiteral(
-        "INSERT INTO t VALUES "
-        "(1, 7, 8, 9, true, 2.5, 3.25, 12.34, 0.5, '2024-03-25', '12:30:00', '2024-03-25 12:30:00', '2024-03-25 12:30:00+00', "
-        "'abc', 'ab', 'memo', '\\x00ff', 42, 'nm', '{\"a\": 1}'), "
-        "(2, -32768, -2147483648, -9223372036854775808, false, -1e30, -1e300, -99999999.99, -123456.789, '0001-01-01', "
-        "'23:59:59.5', '1899-12-30 06:00:00', '1969-12-31 23:59:59+00', 'M\u00fcller', '\u2713', '', '\\x', 4294967295, '', 'null'), "
-        "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-        "(4, 32767, 2147483647, 5000000000, true, 0, 0, 0, 0, '9999-12-31', '00:00:00', '9999-12-31 23:59:59', "
-        "'2000-01-01 00:00:00+00', '', '', 'x', '\\x41', 0, 'n', '[]')"));
+    makeTypesTable();
     // Enough rows that pieces arrive while the dataset reads; an expression
     // column, and a uuid column that makes the whole result come as text.
     const QString binary = QStringLiteral("SELECT t.*, g, id * 2 AS e FROM t CROSS JOIN generate_series(1, 600) g ORDER BY g, id");
@@ -215,6 +237,56 @@ TEST_F(PgRead, TheRecordLoadedWhileFetchingIsTheStoredRowReadBack)
         skipping->Prior();
         skipping->Prior();
         expectSameRecord(currentRecord(*skipping), fetched[149], *skipping, 150);
+    }
+}
+
+TEST_F(PgRead, TheFirstRowReadsAsTheRowsAfterIt)
+{
+    // The first row comes in text form, the rest in binary form: each row
+    // of the table, twice, gives the same values both times.
+    makeTypesTable();
+    for (int id = 1; id <= 4; ++id) {
+        SCOPED_TRACE(id);
+        auto q = query(QStringLiteral("SELECT t.* FROM t CROSS JOIN generate_series(1, 2) g WHERE id = %1").arg(id));
+        const std::vector<Variant> first = currentRecord(*q);
+        q->Next();
+        ASSERT_FALSE(q->Eof());
+        expectSameRecord(first, currentRecord(*q), *q, 2);
+    }
+    // Numbers whose decimal digits no double holds exactly, and times of
+    // day in other zones than the client's.
+    for (const char* value : {"0.1", "0.3", "1.1", "0.07", "99.99", "123456.789", "-0.000123", "3.14159265358979",
+                              "12345678901234.5678", "1e-7", "2.5e15"}) {
+        SCOPED_TRACE(value);
+        auto q = query(QStringLiteral("SELECT v::numeric(30,10), v::numeric, v::real, v::double precision "
+                                      "FROM (SELECT %1::numeric AS v) x CROSS JOIN generate_series(1, 2) g").arg(QLatin1String(value)));
+        const std::vector<Variant> first = currentRecord(*q);
+        q->Next();
+        expectSameRecord(first, currentRecord(*q), *q, 2);
+    }
+    for (const char* value : {"NaN", "Infinity", "-Infinity"}) {
+        SCOPED_TRACE(value);
+        auto q = query(QStringLiteral("SELECT '%1'::real, '%1'::double precision, '%1'::numeric "
+                                      "FROM generate_series(1, 2) g").arg(QLatin1String(value)));
+        std::vector<double> first;
+        for (int c = 0; c < 3; ++c)
+            first.push_back(q->Fields(c)->AsFloat());
+        q->Next();
+        for (int c = 0; c < 3; ++c) {
+            const double second = q->Fields(c)->AsFloat();
+            if (std::isnan(second))
+                EXPECT_TRUE(std::isnan(first[size_t(c)])) << c << ": " << first[size_t(c)];
+            else
+                EXPECT_EQ(first[size_t(c)], second) << c;
+        }
+    }
+    for (const char* zone : {"UTC", "Asia/Kolkata", "America/St_Johns", "Pacific/Chatham"}) {
+        SCOPED_TRACE(zone);
+        db->Execute(QStringLiteral("SET TIME ZONE '%1'").arg(QLatin1String(zone)));
+        auto q = query(QStringLiteral("SELECT tz FROM t CROSS JOIN generate_series(1, 2) g WHERE id = 1"));
+        const std::vector<Variant> first = currentRecord(*q);
+        q->Next();
+        expectSameRecord(first, currentRecord(*q), *q, 2);
     }
 }
 
