@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <libpq-fe.h>
 
@@ -155,6 +156,58 @@ std::optional<double> textTimestampTz(const char* v, int len)
     return timestampTzToDateTime(std::llround((*wall - PgEpochDays) * MicrosPerDay) - seconds * 1000000);
 }
 
+// Dates a date-time value holds: 0001-01-01 to 9999-12-31, as days from
+// 2000-01-01 (PostgreSQL's epoch).
+constexpr qint64 FirstPgDay = -730119, LastPgDay = 2921939;
+
+// The text PostgreSQL writes (ISO style) for a date or time stamp no
+// date-time value holds: 'infinity', '-infinity', a year before 1 ("BC")
+// or after 9999. Time stamps with a zone are written in UTC.
+QByteArray pgDateBeyondCalendar(qint64 days, qint64 microsOfDay, bool withTime, bool withZone)
+{
+    const QDate date = QDate(2000, 1, 1).addDays(days);
+    const bool bc = date.year() < 0; // Qt counts 1 BC as year -1
+    QByteArray text = QByteArray::number(bc ? -date.year() : date.year()).rightJustified(4, '0') + '-'
+                      + QByteArray::number(date.month()).rightJustified(2, '0') + '-'
+                      + QByteArray::number(date.day()).rightJustified(2, '0');
+    if (withTime) {
+        const QTime time = QTime::fromMSecsSinceStartOfDay(int(microsOfDay / 1000));
+        text += ' ' + time.toString(QStringLiteral("HH:mm:ss")).toLatin1();
+        if (const qint64 fraction = microsOfDay % 1000000) {
+            QByteArray digits = QByteArray::number(fraction).rightJustified(6, '0');
+            while (digits.endsWith('0'))
+                digits.chop(1);
+            text += '.' + digits;
+        }
+        if (withZone)
+            text += "+00";
+    }
+    if (bc)
+        text += " BC";
+    return text;
+}
+
+// A date (days) or time stamp (microseconds) from 2000-01-01 that no
+// date-time value holds, written as text into `out`; false for the others.
+template <class Sink>
+bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
+{
+    const qint64 infinity = stamp ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint32>::max();
+    const qint64 minusInfinity = stamp ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint32>::min();
+    if (value == infinity || value == minusInfinity) {
+        const char* word = value == infinity ? "infinity" : "-infinity";
+        out.text(word, int(std::strlen(word)));
+        return true;
+    }
+    const qint64 perDay = qint64(MicrosPerDay);
+    const qint64 days = !stamp ? value : value >= 0 ? value / perDay : -((-value + perDay - 1) / perDay);
+    if (days >= FirstPgDay && days <= LastPgDay)
+        return false;
+    const QByteArray text = pgDateBeyondCalendar(days, stamp ? value - days * perDay : 0, stamp, withZone);
+    out.text(text.constData(), int(text.size()));
+    return true;
+}
+
 template <class Sink>
 void storeBinary(const char* v, int len, unsigned oid, Sink out)
 {
@@ -179,10 +232,19 @@ void storeBinary(const char* v, int len, unsigned oid, Sink out)
         return;
     }
     case NUMERICOID: out.real(numericToDouble(v, len)); return;
-    case DATEOID: out.dateTime(PgEpochDays + qFromBigEndian<qint32>(v)); return;
+    case DATEOID:
+        if (!storeBeyondCalendar(qFromBigEndian<qint32>(v), false, false, out))
+            out.dateTime(PgEpochDays + qFromBigEndian<qint32>(v));
+        return;
     case TIMEOID: out.dateTime(double(qFromBigEndian<qint64>(v)) / MicrosPerDay); return;
-    case TIMESTAMPOID: out.dateTime(timestampToDateTime(qFromBigEndian<qint64>(v))); return;
-    case TIMESTAMPTZOID: out.dateTime(timestampTzToDateTime(qFromBigEndian<qint64>(v))); return;
+    case TIMESTAMPOID:
+        if (!storeBeyondCalendar(qFromBigEndian<qint64>(v), true, false, out))
+            out.dateTime(timestampToDateTime(qFromBigEndian<qint64>(v)));
+        return;
+    case TIMESTAMPTZOID:
+        if (!storeBeyondCalendar(qFromBigEndian<qint64>(v), true, true, out))
+            out.dateTime(timestampTzToDateTime(qFromBigEndian<qint64>(v)));
+        return;
     case BYTEAOID: out.bytes(v, len); return;
     default: out.text(v, len); return;
     }

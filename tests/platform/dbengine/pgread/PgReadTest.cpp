@@ -8,6 +8,7 @@
 #include "PgServer.h"
 #include "RecordCompare.h"
 
+#include "platform/classlib/DateTime.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/PgDriver.h"
 #include "platform/dbengine/Query.h"
@@ -279,6 +280,26 @@ TEST_F(PgRead, TheFirstRowReadsAsTheRowsAfterIt)
             else
                 EXPECT_EQ(first[size_t(c)], second) << c;
         }
+    }
+    // Dates no date-time value holds come as PostgreSQL's own text, in
+    // either form; a read goes on past them.
+    db->Execute(QStringLiteral("SET TIME ZONE 'UTC'"));
+    for (const char* value : {"infinity", "-infinity", "0044-03-15 BC", "10000-01-01", "4713-11-24 BC"}) {
+        SCOPED_TRACE(value);
+        const QString stamp = QLatin1String(value).contains(QLatin1String("inf"))
+                                  ? QLatin1String(value)
+                                  : QString(QLatin1String(value)).replace(QLatin1String(" BC"), QLatin1String(" 12:30:05.25 BC"));
+        auto q = query(QStringLiteral("SELECT '%1'::date, '%2'::timestamp, '%2'::timestamptz, '%1'::date::text, "
+                                      "'%2'::timestamp::text, '%2'::timestamptz::text, date '2024-02-29' "
+                                      "FROM generate_series(1, 3) g").arg(QLatin1String(value), stamp));
+        for (int row = 1; row <= 3; ++row, q->Next()) {
+            SCOPED_TRACE(row);
+            ASSERT_FALSE(q->Eof());
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(q->Fields(c)->AsString(), q->Fields(c + 3)->AsString()) << c;
+            EXPECT_EQ(q->Fields(6)->AsDateTime(), EncodeDate(2024, 2, 29));
+        }
+        EXPECT_TRUE(q->Eof());
     }
     for (const char* zone : {"UTC", "Asia/Kolkata", "America/St_Johns", "Pacific/Chatham"}) {
         SCOPED_TRACE(zone);
