@@ -132,7 +132,7 @@ int TField::DisplayWidth() const
     }
 }
 
-// TField::Value is defined in DataSet.cpp, beside the dataset's fieldValue.
+// TField::Value is defined inline in DataSet.h, beside the dataset's fieldValue.
 
 void TField::SetValue(const Variant& value)
 {
