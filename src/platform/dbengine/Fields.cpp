@@ -137,7 +137,7 @@ int TField::DisplayWidth() const
 void TField::SetValue(const Variant& value)
 {
     if (!m_dataSet)
-        throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(m_fieldName));
+        throwNoDataSet();
     m_dataSet->setFieldValue(this, value);
 }
 

@@ -116,11 +116,19 @@ struct StoreAndLoad {
     }
 };
 
+constexpr qint64 MicrosPerDayInt = 86400LL * 1000000;
+
+// The day (from 2000-01-01) a time stamp in microseconds falls on, rounded
+// down for those before the epoch.
+qint64 dayOfStamp(qint64 us)
+{
+    return us >= 0 ? us / MicrosPerDayInt : -((-us + MicrosPerDayInt - 1) / MicrosPerDayInt);
+}
+
 double timestampToDateTime(qint64 us)
 {
-    const qint64 perDay = qint64(MicrosPerDay);
-    const qint64 days = us >= 0 ? us / perDay : -((-us + perDay - 1) / perDay);
-    return dbdt::fromDate(QDate(2000, 1, 1).addDays(days)) + double(((us % perDay) + perDay) % perDay) / MicrosPerDay;
+    const qint64 days = dayOfStamp(us);
+    return dbdt::fromDate(QDate(2000, 1, 1).addDays(days)) + double(us - days * MicrosPerDayInt) / MicrosPerDay;
 }
 
 double timestampTzToDateTime(qint64 us)
@@ -199,11 +207,10 @@ bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
         out.text(word, int(std::strlen(word)));
         return true;
     }
-    const qint64 perDay = qint64(MicrosPerDay);
-    const qint64 days = !stamp ? value : value >= 0 ? value / perDay : -((-value + perDay - 1) / perDay);
+    const qint64 days = stamp ? dayOfStamp(value) : value;
     if (days >= FirstPgDay && days <= LastPgDay)
         return false;
-    const QByteArray text = pgDateBeyondCalendar(days, stamp ? value - days * perDay : 0, stamp, withZone);
+    const QByteArray text = pgDateBeyondCalendar(days, stamp ? value - days * MicrosPerDayInt : 0, stamp, withZone);
     out.text(text.constData(), int(text.size()));
     return true;
 }
@@ -232,19 +239,20 @@ void storeBinary(const char* v, int len, unsigned oid, Sink out)
         return;
     }
     case NUMERICOID: out.real(numericToDouble(v, len)); return;
-    case DATEOID:
-        if (!storeBeyondCalendar(qFromBigEndian<qint32>(v), false, false, out))
-            out.dateTime(PgEpochDays + qFromBigEndian<qint32>(v));
+    case DATEOID: {
+        const qint32 days = qFromBigEndian<qint32>(v);
+        if (!storeBeyondCalendar(days, false, false, out))
+            out.dateTime(PgEpochDays + days);
         return;
+    }
     case TIMEOID: out.dateTime(double(qFromBigEndian<qint64>(v)) / MicrosPerDay); return;
-    case TIMESTAMPOID:
-        if (!storeBeyondCalendar(qFromBigEndian<qint64>(v), true, false, out))
-            out.dateTime(timestampToDateTime(qFromBigEndian<qint64>(v)));
+    case TIMESTAMPOID: case TIMESTAMPTZOID: {
+        const qint64 us = qFromBigEndian<qint64>(v);
+        const bool zoned = oid == TIMESTAMPTZOID;
+        if (!storeBeyondCalendar(us, true, zoned, out))
+            out.dateTime(zoned ? timestampTzToDateTime(us) : timestampToDateTime(us));
         return;
-    case TIMESTAMPTZOID:
-        if (!storeBeyondCalendar(qFromBigEndian<qint64>(v), true, true, out))
-            out.dateTime(timestampTzToDateTime(qFromBigEndian<qint64>(v)));
-        return;
+    }
     case BYTEAOID: out.bytes(v, len); return;
     default: out.text(v, len); return;
     }
