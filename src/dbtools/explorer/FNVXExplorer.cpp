@@ -3,6 +3,7 @@
 #include "components/trees/ImgList.h"
 #include "core/childwin/LayerServices.h"
 #include "datasets/DBChooser.h"
+#include "datasets/DBGrids.h"
 #include "datasets/DBUtil.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
@@ -192,8 +193,11 @@ void TFormNVXExplorer::DBTreeViewDBConnect(QString& alias)
 void TFormNVXExplorer::DBTreeViewBeforeShowTable()
 {
     m_labelMaster->setText(QStringLiteral("Table: ") + m_tree->TableCaption(m_tree->ShownMaster()));
+    // Default columns: each grid takes the fields of whatever table its
+    // query opens next (columns fixed now, before the query opens, would
+    // leave the grid without any).
     for (TEnhDBGrid* grid : {m_gridMaster, m_gridDetail, m_gridLinked})
-        grid->RebuildColumns();
+        grid->Columns()->RebuildColumns(false);
     QApplication::processEvents();
     for (TEnhQuery* q : {m_queryMaster.get(), m_queryDetail.get(), m_queryLinked.get()})
         q->SetFiltered(false);

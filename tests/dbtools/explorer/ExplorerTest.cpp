@@ -5,6 +5,9 @@
 // the row that was current.
 
 #include "ToolTestSupport.h"
+#include "datasets/EDGRecEd.h"
+#include "datasets/EnhDBGrd.h"
+#include "datasets/DBGrids.h"
 #include "datasets/EnhQuery.h"
 #include "dbtools/explorer/DBTreeView.h"
 #include "dbtools/explorer/FDBAnalizer.h"
@@ -153,6 +156,35 @@ TEST_F(ExplorerTest, DetailRowsFollowTheMasterKeyByItsType)
         EXPECT_EQ(counts.join(QLatin1Char(' ')).toStdString(), c.counts) << c.master;
     }
     EXPECT_TRUE(ui.questions().empty());
+}
+
+TEST_F(ExplorerTest, GridsShowTheColumnsOfEachShownTable)
+{
+    // Each table shown replaces the grid's columns with its own fields,
+    // and the record form of a grid row lists them too.
+    show(QStringLiteral("ORDERS"), QStringLiteral("Details"), QStringLiteral("ORDER_LINES"));
+    auto columns = [](TEnhDBGrid* grid) {
+        QStringList names;
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            names << (*grid->Columns())[i]->FieldName();
+        return names.join(QLatin1Char(',')).toStdString();
+    };
+    EXPECT_EQ(columns(explorer.DBGridMaster()), "ORDER_NO,CUST_ID");
+    EXPECT_EQ(columns(explorer.DBGridDetail()), "ORDER_NO,LINE_NO");
+    show(QStringLiteral("MT"), QStringLiteral("Details"), QStringLiteral("DT"));
+    EXPECT_EQ(columns(explorer.DBGridMaster()), "K,NAME");
+    EXPECT_EQ(columns(explorer.DBGridDetail()), "K,N");
+
+    size_t shownFields = 0;
+    const auto keep = TEnhDBGrid::ExecRecordForm;
+    TEnhDBGrid::ExecRecordForm = [&](TFormEditRecord& form) {
+        form.FormShow();
+        shownFields = form.Editors().size();
+        return 0;
+    };
+    explorer.DBGridMaster()->ShowRecord();
+    TEnhDBGrid::ExecRecordForm = keep;
+    EXPECT_EQ(shownFields, 2u);
 }
 
 TEST_F(ExplorerTest, LinkShowsTheRowTheMasterPointsAt)
