@@ -211,7 +211,10 @@ void AppendDelimitedValue(QString& out, const QString& text, const QString& sepa
 {
     const QChar q = QLatin1Char('\'');
     // Leading or trailing blanks are quoted too: readers trim bare values.
-    bool needed = quote || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    // A leading double quote would open a quoted value for readers of CSV.
+    bool needed = quote
+                  || (!text.isEmpty()
+                      && (text.front().isSpace() || text.back().isSpace() || text.front() == QLatin1Char('"')));
     if (!needed) {
         // One pass over the text for the characters that force quotes.
         const QChar first = separator.isEmpty() ? q : separator.front();

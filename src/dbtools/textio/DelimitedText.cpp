@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <cstring>
 
 namespace {
@@ -16,24 +17,12 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-// A value that was written between quotes: never null, even when empty.
-QString quotedValue(const QString& value)
-{
-    return value.isNull() ? QString::fromLatin1("") : value;
-}
-
-// A value written bare: empty means no value (null).
-QString bareValue(QStringView text)
-{
-    const QStringView value = text.trimmed();
-    return value.isEmpty() ? QString() : value.toString();
-}
-
 bool needsQuotes(const QString& value, const QString& separator)
 {
     if (value.isEmpty())
         return false;
-    if (value.front().isSpace() || value.back().isSpace())
+    // A leading double quote would open a quoted value when read back.
+    if (value.front().isSpace() || value.back().isSpace() || value.front() == QLatin1Char('"'))
         return true;
     for (QChar c : value)
         if (c == kQuote || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
@@ -41,60 +30,27 @@ bool needsQuotes(const QString& value, const QString& separator)
     return !separator.isEmpty() && value.contains(separator);
 }
 
-// Splits `text`; `open` tells whether a quoted value was left unclosed.
-QStringList splitRecord(const QString& text, const QString& separator, bool& open)
+bool isQuote(QChar c)
 {
-    QStringList values;
-    open = false;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    for (;;) {
-        qsizetype start = i;
-        while (start < n && isBlank(text[start]) && !(separator.size() == 1 && text[start] == separator[0]))
-            ++start;
-        if (start < n && text[start] == kQuote) {
-            QString value;
-            qsizetype j = start + 1;
-            bool closed = false;
-            // Whole runs up to the next quote at a time.
-            while (j < n) {
-                const qsizetype quote = text.indexOf(kQuote, j);
-                if (quote < 0) {
-                    value += QStringView(text).mid(j);
-                    j = n;
-                    break;
-                }
-                value += QStringView(text).mid(j, quote - j);
-                if (quote + 1 < n && text[quote + 1] == kQuote) {
-                    value += kQuote;
-                    j = quote + 2;
-                    continue;
-                }
-                closed = true;
-                j = quote + 1;
-                break;
-            }
-            if (!closed) {
-                open = true;
-                values.append(quotedValue(value));
-                return values;
-            }
-            // What follows the closing quote up to the separator is kept
-            // (trimmed), so a stray text is not lost.
-            const qsizetype next = separator.isEmpty() ? -1 : text.indexOf(separator, j);
-            const QString rest = text.mid(j, next < 0 ? -1 : next - j).trimmed();
-            values.append(quotedValue(value + rest));
-            if (next < 0)
-                return values;
-            i = next + separator.size();
-            continue;
-        }
-        const qsizetype next = separator.isEmpty() ? -1 : text.indexOf(separator, i);
-        values.append(bareValue(QStringView(text).mid(i, next < 0 ? n - i : next - i)));
-        if (next < 0)
-            return values;
-        i = next + separator.size();
+    return c == kQuote || c == QLatin1Char('"');
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// The line ends within `text`: CR LF, LF and a lone CR count one each.
+qint64 lineEndsIn(QStringView text)
+{
+    qint64 count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n'))
+            ++count;
+        else if (text[i] == QLatin1Char('\r') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n')))
+            ++count;
     }
+    return count;
 }
 
 } // namespace
@@ -117,8 +73,15 @@ void AppendDelimitedValue(QByteArray& out, const QString& value, const QString& 
 
 QStringList SplitDelimitedRecord(const QString& text, const QString& separator)
 {
-    bool open = false;
-    return splitRecord(text, separator, open);
+    TDelimitedReader reader(text, separator);
+    QStringList values;
+    reader.Next(values);
+    return values;
+}
+
+bool IsUsableSeparator(const QString& separator)
+{
+    return !separator.isEmpty() && !separator.contains(kQuote) && !separator.contains(QLatin1Char('"'));
 }
 
 namespace {
@@ -172,6 +135,11 @@ qsizetype validUtf8Prefix(const unsigned char* p, qsizetype n, bool final)
 TTextEncoding DetectTextEncoding(QIODevice& device)
 {
     device.seek(0);
+    const QByteArray head = device.peek(2);
+    if (head == QByteArray("\xFF\xFE", 2))
+        return TTextEncoding::Utf16LE;
+    if (head == QByteArray("\xFE\xFF", 2))
+        return TTextEncoding::Utf16BE;
     QByteArray pending;
     bool valid = true;
     for (;;) {
@@ -192,73 +160,175 @@ TTextEncoding DetectTextEncoding(QIODevice& device)
     return valid ? TTextEncoding::Utf8 : TTextEncoding::Cp1252;
 }
 
+namespace {
+
+std::unique_ptr<QStringDecoder> decoderFor(TTextEncoding encoding)
+{
+    // A decoder drops the byte-order mark at the start only; one further
+    // on is text.
+    switch (encoding) {
+    case TTextEncoding::Utf8:
+        return std::make_unique<QStringDecoder>(QStringConverter::Utf8);
+    case TTextEncoding::Utf16LE:
+        return std::make_unique<QStringDecoder>(QStringConverter::Utf16LE);
+    case TTextEncoding::Utf16BE:
+        return std::make_unique<QStringDecoder>(QStringConverter::Utf16BE);
+    case TTextEncoding::Cp1252:
+        break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 TDelimitedReader::TDelimitedReader(QIODevice& device, TTextEncoding encoding, const QString& separator)
-    : m_device(device), m_encoding(encoding), m_separator(separator)
+    : m_device(&device), m_encoding(encoding), m_separator(separator), m_decoder(decoderFor(encoding))
+{
+}
+
+TDelimitedReader::TDelimitedReader(const QString& text, const QString& separator)
+    : m_encoding(TTextEncoding::Utf8), m_separator(separator), m_text(text), m_atEnd(true)
 {
 }
 
 TDelimitedReader::~TDelimitedReader() = default;
 
-bool TDelimitedReader::fillBuffer()
+bool TDelimitedReader::fill()
 {
-    if (m_atEnd)
-        return false;
-    m_buffer.remove(0, m_pos);
-    m_pos = 0;
-    const QByteArray more = m_device.read(kChunk);
-    if (more.isEmpty()) {
-        m_atEnd = true;
-        return false;
+    while (!m_atEnd) {
+        const QByteArray bytes = m_device->read(kChunk);
+        if (bytes.isEmpty()) {
+            m_atEnd = true;
+            break;
+        }
+        m_bytesRead += bytes.size();
+        const QString more = m_decoder ? QString(m_decoder->decode(bytes)) : cp1252::decode(bytes.constData(), bytes.size());
+        if (more.isEmpty())
+            continue; // half a character: it comes whole with the next bytes
+        m_text.remove(0, m_pos);
+        m_pos = 0;
+        m_text += more;
+        return true;
     }
-    m_bytesRead += more.size();
-    m_buffer += more;
-    if (m_first) {
-        m_first = false;
-        if (m_encoding == TTextEncoding::Utf8 && m_buffer.startsWith("\xEF\xBB\xBF"))
-            m_pos = 3;
-    }
+    return false;
+}
+
+bool TDelimitedReader::have(qsizetype count)
+{
+    while (m_pos + count > m_text.size())
+        if (!fill())
+            return false;
     return true;
 }
 
-bool TDelimitedReader::readLine(QString& line)
+bool TDelimitedReader::atSeparator()
 {
-    qsizetype nl = m_buffer.indexOf('\n', m_pos);
-    while (nl < 0 && fillBuffer())
-        nl = m_buffer.indexOf('\n', m_pos);
-    if (nl < 0 && m_pos >= m_buffer.size())
+    if (m_separator.isEmpty() || !have(m_separator.size()))
         return false;
-    const qsizetype stop = nl >= 0 ? nl : m_buffer.size();
-    qsizetype len = stop - m_pos;
-    m_crlf = len > 0 && m_buffer[m_pos + len - 1] == '\r';
-    if (m_crlf)
-        --len;
-    const char* data = m_buffer.constData() + m_pos;
-    line = m_encoding == TTextEncoding::Utf8 ? QString::fromUtf8(data, len) : cp1252::decode(data, len);
-    m_pos = nl >= 0 ? nl + 1 : m_buffer.size();
+    return QStringView(m_text).mid(m_pos, m_separator.size()) == m_separator;
+}
+
+// Reads from just after the opening quote to just after the closing one;
+// whole runs between quotes are copied at a time.
+void TDelimitedReader::readQuoted(QChar quote, QString& value)
+{
+    const qint64 openLine = m_line;
+    for (;;) {
+        if (!have(1)) {
+            m_unclosedLine = openLine;
+            break;
+        }
+        const qsizetype at = m_text.indexOf(quote, m_pos);
+        if (at < 0) {
+            const QStringView run = QStringView(m_text).mid(m_pos);
+            value += run;
+            m_pos = m_text.size();
+            continue;
+        }
+        value += QStringView(m_text).mid(m_pos, at - m_pos);
+        m_pos = at + 1;
+        if (have(1) && m_text[m_pos] == quote) {
+            value += quote;
+            ++m_pos;
+            continue;
+        }
+        break;
+    }
+    m_line += lineEndsIn(value);
+    // What follows the closing quote up to the separator is kept (trimmed),
+    // so a stray text is not lost.
+    QString rest;
+    readBare(rest);
+    value += rest;
+}
+
+void TDelimitedReader::readBare(QString& value)
+{
+    const qsizetype start = value.size();
+    const QChar first = m_separator.isEmpty() ? QChar() : m_separator.front();
+    while (have(1)) {
+        const qsizetype from = m_pos;
+        while (m_pos < m_text.size() && !isLineEnd(m_text[m_pos]) && m_text[m_pos] != first)
+            ++m_pos;
+        value += QStringView(m_text).mid(from, m_pos - from);
+        if (m_pos < m_text.size()) {
+            if (isLineEnd(m_text[m_pos]) || atSeparator())
+                break;
+            value += m_text[m_pos++]; // the separator's first character alone
+        }
+    }
+    const QStringView trimmed = QStringView(value).mid(start).trimmed();
+    value = value.left(start) + trimmed.toString();
+}
+
+// Takes the line end at the reading position, if any.
+bool TDelimitedReader::endOfLine()
+{
+    if (!have(1) || !isLineEnd(m_text[m_pos]))
+        return false;
+    const bool cr = m_text[m_pos] == QLatin1Char('\r');
+    ++m_pos;
+    if (cr && have(1) && m_text[m_pos] == QLatin1Char('\n'))
+        ++m_pos;
     ++m_line;
     return true;
 }
 
 bool TDelimitedReader::Next(QStringList& values)
 {
-    QString line;
-    if (!readLine(line))
+    values.clear();
+    m_unclosedLine = 0;
+    if (!have(1))
         return false;
     m_recordLine = m_line;
-    m_record = line;
-    bool open = false;
-    values = splitRecord(m_record, m_separator, open);
-    // The line end inside a quoted value is part of it, as written.
-    bool crlf = m_crlf;
-    while (open && readLine(line)) {
-        m_record += crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-        crlf = m_crlf;
-        m_record += line;
-        values = splitRecord(m_record, m_separator, open);
+    const bool separatorIsBlank = m_separator.size() == 1 && isBlank(m_separator[0]);
+    for (;;) {
+        // Blanks before an opening quote are not part of the value.
+        qsizetype blanks = 0;
+        while (have(blanks + 1) && isBlank(m_text[m_pos + blanks]) && !(separatorIsBlank && m_text[m_pos + blanks] == m_separator[0]))
+            ++blanks;
+        QString value;
+        if (have(blanks + 1) && isQuote(m_text[m_pos + blanks])) {
+            const QChar quote = m_text[m_pos + blanks];
+            m_pos += blanks + 1;
+            value = QString::fromLatin1(""); // never null, even when empty
+            readQuoted(quote, value);
+        } else {
+            readBare(value);
+            if (value.isEmpty())
+                value = QString(); // empty written bare: no value
+        }
+        values.append(value);
+        if (m_unclosedLine)
+            return true;
+        if (atSeparator()) {
+            m_pos += m_separator.size();
+            continue;
+        }
+        endOfLine();
+        return true;
     }
-    return true;
 }
-
 QStringList FirstDelimitedRecord(const QString& path, const QString& separator, bool* hasLines)
 {
     if (hasLines)

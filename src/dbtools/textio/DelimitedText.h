@@ -8,15 +8,21 @@
 // quoted), or always when the caller asks for it. Files are written as
 // UTF-8 with CR LF line ends.
 //
-// Reading: a record is one line, split at the separator into trimmed
-// values; a value that begins with a single quote runs to its closing
-// quote (doubled quotes inside give one, separators and line breaks
-// inside are part of it), so what the writer wrote comes back whole.
+// Reading: a record is one line (a line ends at CR LF, LF or a lone CR),
+// split at the separator into trimmed values. A value that begins with a
+// single quote, or with a double quote as other programs write it, runs to
+// the same quote closing it (that quote doubled inside gives one;
+// separators and line ends inside are part of the value), so what the
+// writer wrote comes back whole. Reading takes time in proportion to the
+// file, however long a quoted value runs; a quote never closed is told
+// with the line it opened on.
 // An empty value written bare is read as a null QString (no value), an
 // empty text between quotes as an empty one: the export writes a null as
 // nothing and an empty text as ''.
-// A file is read as UTF-8 when the whole of it is valid UTF-8 (a leading
-// byte-order mark dropped), else as code page 1252.
+// A file that starts with a UTF-16 byte-order mark is read as UTF-16;
+// otherwise as UTF-8 when the whole of it is valid UTF-8 (a leading
+// byte-order mark dropped, one further on kept as text), else as code
+// page 1252.
 
 #include "reports/ExportRows.h"
 
@@ -26,20 +32,25 @@
 #include <memory>
 
 class QIODevice;
+class QStringDecoder;
 
 // SeparatorFromText and DelimitedValue (one value as text) are the grid
 // export's (reports/ExportRows.h).
 // Appends the UTF-8 form of DelimitedValue to `out` (the export's fast path).
 void AppendDelimitedValue(QByteArray& out, const QString& value, const QString& separator, bool alwaysQuote);
 
-// Splits one record held in `text` into its values (see above). A quote
-// left open takes the rest of the text.
+// Splits the first record held in `text` into its values (see above). A
+// quote left open takes the rest of the text.
 QStringList SplitDelimitedRecord(const QString& text, const QString& separator);
 
-enum class TTextEncoding { Utf8, Cp1252 };
+// Whether a separator can be read at all: a quote character opens values.
+bool IsUsableSeparator(const QString& separator);
 
-// Whether the whole device (read from its start, then put back there) is
-// valid UTF-8.
+enum class TTextEncoding { Utf8, Cp1252, Utf16LE, Utf16BE };
+
+// The device's encoding (read from its start, then put back there): UTF-16
+// by its byte-order mark, UTF-8 when the whole of it is valid UTF-8, else
+// code page 1252.
 TTextEncoding DetectTextEncoding(QIODevice& device);
 
 // Reads the records of a delimited file one at a time, holding only a
@@ -47,34 +58,40 @@ TTextEncoding DetectTextEncoding(QIODevice& device);
 class TDelimitedReader {
 public:
     TDelimitedReader(QIODevice& device, TTextEncoding encoding, const QString& separator);
+    // Reads the records of a text already in memory.
+    TDelimitedReader(const QString& text, const QString& separator);
     ~TDelimitedReader();
 
     // The next record's values; false at the end of the file. A record
     // whose quoted value spans lines counts as one.
     bool Next(QStringList& values);
-    // The record's text as read (its lines joined by their line ends).
-    const QString& RecordText() const { return m_record; }
     // The number of the line the last record began on (from 1).
     qint64 LineNumber() const { return m_recordLine; }
+    // The line a quoted value of the last record opened on when no quote
+    // closed it (the value then took the rest of the file); 0 otherwise.
+    qint64 UnclosedQuoteLine() const { return m_unclosedLine; }
     // Bytes read from the device so far (for progress).
     qint64 BytesRead() const { return m_bytesRead; }
 
 private:
-    bool readLine(QString& line);
-    bool fillBuffer();
+    bool have(qsizetype count);
+    bool fill();
+    bool atSeparator();
+    void readQuoted(QChar quote, QString& value);
+    void readBare(QString& value);
+    bool endOfLine();
 
-    QIODevice& m_device;
+    QIODevice* m_device = nullptr;
     TTextEncoding m_encoding;
     QString m_separator;
-    QByteArray m_buffer;
+    std::unique_ptr<QStringDecoder> m_decoder;
+    QString m_text; // decoded and not yet read from m_pos on
     qsizetype m_pos = 0;
     bool m_atEnd = false;
-    bool m_first = true;
-    qint64 m_line = 0;
+    qint64 m_line = 1;
     qint64 m_recordLine = 0;
+    qint64 m_unclosedLine = 0;
     qint64 m_bytesRead = 0;
-    bool m_crlf = false; // the last line read ended with CR LF
-    QString m_record;
 };
 
 // The first record of a file (empty when it holds none), for the import's

@@ -98,8 +98,20 @@ void TFormImportText::FormShow()
     m_btnOk->setEnabled(hasLines);
 }
 
+bool TFormImportText::separatorUsable()
+{
+    if (IsUsableSeparator(SeparatorFromText(m_editSep->text())))
+        return true;
+    ShowError(QStringLiteral("The fields separator cannot be empty or hold a quote character (' or \"): "
+                             "quotes enclose values."));
+    m_editSep->setFocus();
+    return false;
+}
+
 void TFormImportText::BtnParseClick()
 {
+    if (!separatorUsable())
+        return;
     FillCheckList(m_columns, FirstDelimitedRecord(m_fileName, SeparatorFromText(m_editSep->text())), false);
 }
 
@@ -135,7 +147,7 @@ void TFormImportText::BtnDeselClick()
 
 void TFormImportText::BtnOkClick()
 {
-    if (!m_query || m_importing)
+    if (!m_query || m_importing || !separatorUsable())
         return;
     TImportOptions options;
     options.separator = SeparatorFromText(m_editSep->text());

@@ -43,6 +43,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Tells the user and answers false when the separator cannot split values.
+    bool separatorUsable();
     void buildForm();
 
     QString m_fileName;

@@ -4,6 +4,7 @@
 #include "dbtools/textio/ImpExpQuery.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/Database.h"
+#include "platform/dbengine/Fields.h"
 
 #include <QFile>
 #include <map>
@@ -11,6 +12,27 @@
 namespace {
 
 constexpr int kReasonsKept = 10;
+
+// What a field of this type takes, in words; empty for text fields.
+QString expectedValue(TFieldType type)
+{
+    if (IsIntegerType(type))
+        return QStringLiteral("a whole number");
+    if (IsFloatType(type))
+        return QStringLiteral("a number");
+    switch (type) {
+    case ftDate:
+        return QStringLiteral("a date");
+    case ftTime:
+        return QStringLiteral("a time");
+    case ftDateTime:
+        return QStringLiteral("a date and time");
+    case ftBoolean:
+        return QStringLiteral("true or false");
+    default:
+        return QString();
+    }
+}
 
 struct PendingRow {
     qint64 line = 0;
@@ -61,11 +83,11 @@ public:
             while (cursor < values.size() && !columnChecked(cursor));
             if (cursor >= values.size())
                 break;
+            const QString& text = values[cursor];
             try {
-                const QString& text = values[cursor];
                 row.params.push_back({text.isNull() ? Variant::Null() : field->ConvertValue(Variant(text)), field->DataType()});
             } catch (const Exception& e) {
-                reason = e.message();
+                reason = BadValueText(*field, int(cursor) + 1, text, e.message());
                 return false;
             }
         }
@@ -215,6 +237,12 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
         result.error = QStringLiteral("The data cannot be modified.");
         return result;
     }
+    if (!IsUsableSeparator(options.separator)) {
+        result.ok = false;
+        result.error = QStringLiteral("The separator cannot be empty or hold a quote character (' or \"): "
+                                      "quotes enclose values.");
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.ok = false;
@@ -227,6 +255,7 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
     const qint64 size = file.size();
     const TTextEncoding encoding = DetectTextEncoding(file);
     TDelimitedReader reader(file, encoding, options.separator);
+    qint64 unclosedQuote = 0;
     try {
         importer.begin();
         QStringList values;
@@ -247,6 +276,12 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
                 }
             }
             row.line = reader.LineNumber();
+            if (reader.UnclosedQuoteLine() > 0) {
+                // The record ran to the end of the file: nothing of it is
+                // a row.
+                unclosedQuote = reader.UnclosedQuoteLine();
+                break;
+            }
             QString reason;
             if (!importer.convert(values, row, reason)) {
                 importer.bad(row.line, reason);
@@ -262,6 +297,12 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
         result.ok = false;
         result.error = e.message();
     }
+    if (unclosedQuote > 0 && result.ok) {
+        result.ok = false;
+        result.error = QStringLiteral("Line %1: a quoted value opens here and is never closed; "
+                                      "the lines from there to the end of the file were not imported.")
+                           .arg(unclosedQuote);
+    }
     if (progress)
         progress(size, size);
     try {
@@ -272,6 +313,16 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
             result.error = e.message();
     }
     return result;
+}
+
+QString BadValueText(const TField& field, int column, const QString& text, const QString& error)
+{
+    const QString where = QStringLiteral("field %1 (text column %2)").arg(field.FieldName()).arg(column);
+    const QString expected = expectedValue(field.DataType());
+    // The engine's own text names variant types; say what was wrong instead.
+    if (!expected.isEmpty() && error.contains(QLatin1String("Could not convert")))
+        return QStringLiteral("%1: \"%2\" is not %3.").arg(where, text, expected);
+    return QStringLiteral("%1: \"%2\": %3").arg(where, text, error);
 }
 
 QString ImportResultText(const TImportResult& result)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+class TField;
 class TImpExpQuery;
 
 struct TImportOptions {
@@ -39,6 +40,10 @@ struct TImportResult {
 // bytes read and the file's size and answers false to stop.
 TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, const TImportOptions& options,
                                   const std::function<bool(qint64, qint64)>& progress = {});
+
+// Why a text value does not go into `field` (its text column counted from
+// 1), in words, from the engine's `error`.
+QString BadValueText(const TField& field, int column, const QString& text, const QString& error);
 
 // The message that tells the user how an import went.
 QString ImportResultText(const TImportResult& result);

@@ -64,7 +64,8 @@ TEST(DelimitedText, WrittenRecordsReadBackWhole)
 {
     const QStringList values{QStringLiteral("a;b"),       QStringLiteral("say \"hi\""), QStringLiteral("two\r\nlines"),
                              QStringLiteral("  padded "), QStringLiteral(""),           QStringLiteral("Zürich €"),
-                             QStringLiteral("\""), QStringLiteral("it's"), QStringLiteral("'")};
+                             QStringLiteral("\""), QStringLiteral("it's"), QStringLiteral("'"),
+                             QStringLiteral("\"quoted\" first")};
     for (const QString& sep : {QStringLiteral(";"), QStringLiteral("\t"), QStringLiteral("||")}) {
         QByteArray file;
         for (int record = 0; record < 2; ++record) {
@@ -96,6 +97,9 @@ TEST(DelimitedText, UnquotedValuesAreTrimmedAndEmptyValuesKept)
     // An unclosed quote takes the rest of the record.
     EXPECT_EQ(SplitDelimitedRecord(QStringLiteral("x;'open;end"), QStringLiteral(";")),
               (QStringList{QStringLiteral("x"), QStringLiteral("open;end")}));
+    // Double quotes as other programs write them, by the same rule.
+    EXPECT_EQ(SplitDelimitedRecord(QStringLiteral("\"a;b\"; \"say \"\"hi\"\"\";\"it's\";\"\""), QStringLiteral(";")),
+              (QStringList{QStringLiteral("a;b"), QStringLiteral("say \"hi\""), QStringLiteral("it's"), QStringLiteral("")}));
     // Tabs as separator are not blanks to skip.
     EXPECT_EQ(SplitDelimitedRecord(QStringLiteral("\t'q'\t"), QStringLiteral("\t")),
               (QStringList{QString(), QStringLiteral("q"), QString()}));
@@ -116,6 +120,43 @@ TEST(DelimitedText, EncodingIsUtf8WhenValidElseCp1252)
     EXPECT_EQ(DetectTextEncoding(cut), TTextEncoding::Cp1252);
     // A last line without a line end is a record too.
     EXPECT_EQ(readAll(QByteArray("a\nb"), QStringLiteral(";")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST(DelimitedText, LineEndsEncodingsAndQuotesNeverClosed)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::vector<QStringList> records;
+        std::vector<qint64> lines;
+    } cases[] = {
+        {"CR alone ends lines", "a;1\rb;2\r\"x\ry\";3", {{"a", "1"}, {"b", "2"}, {"x\ry", "3"}}, {1, 2, 3}},
+        {"UTF-16 LE by its mark", QByteArray("\xFF\xFE" "c\0i\0t\0t\0\xE0\0;\0x\0\r\0\n\0", 20), {{"città", "x"}}, {1}},
+        {"UTF-16 BE by its mark", QByteArray("\xFE\xFF\0a\0;\x20\xAC", 8), {{"a", "€"}}, {1}},
+        {"a mark inside a quoted value is text", "'x\n\xEF\xBB\xBFy';z\n", {{"x\n\xEF\xBB\xBFy", "z"}}, {1}},
+        {"a quote never closed", "a\nb;\"open\nc\nd\n", {{"a"}, {"b", "open\nc\nd\n"}}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TDelimitedReader reader(buffer, DetectTextEncoding(buffer), QStringLiteral(";"));
+        std::vector<QStringList> records;
+        std::vector<qint64> lines;
+        QStringList values;
+        qint64 unclosed = 0;
+        while (reader.Next(values)) {
+            records.push_back(values);
+            lines.push_back(reader.LineNumber());
+            unclosed = reader.UnclosedQuoteLine();
+        }
+        EXPECT_EQ(records, c.records) << c.what;
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_EQ(unclosed, QByteArray(c.what) == "a quote never closed" ? 2 : 0) << c.what;
+    }
+    EXPECT_FALSE(IsUsableSeparator(QStringLiteral("\"")));
+    EXPECT_FALSE(IsUsableSeparator(QStringLiteral("'")));
+    EXPECT_TRUE(IsUsableSeparator(QStringLiteral("\t")));
 }
 
 TEST(DelimitedText, TheGridExportReadsBackWholeThroughTheImportReader)

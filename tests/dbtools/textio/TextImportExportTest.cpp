@@ -131,6 +131,40 @@ TEST_F(TextImportExportTest, BadLinesAreReportedByNumberAndTheOthersImported)
     EXPECT_EQ(ui.questions().back().messageKind, TMessageKind::Warning);
     EXPECT_TRUE(ui.questions().back().text.contains(QStringLiteral("Line 3:"))) << ui.questions().back().text.toStdString();
     EXPECT_TRUE(ui.questions().back().text.contains(QStringLiteral("Line 4:")));
+    EXPECT_TRUE(ui.questions().back().text.contains(
+        QStringLiteral("Line 3: field age (text column 3): \"not a number\" is not a whole number.")))
+        << "the value at fault is named in words";
+}
+
+TEST_F(TextImportExportTest, StandardCsvWithDoubleQuotesAndAQuoteNeverClosed)
+{
+    const QByteArray file = "id,name,city,age\r\n"
+                            "1,\"Smith, John\",\"New\r\nYork\",\"30\"\r\n"
+                            "2,\"O\"\"Neil\",,41\r\n"
+                            "3,\"open,x,1\r\n" // line 5: never closed
+                            "4,Dan,,9\r\n";
+    const TImportResult r = import(file, QStringLiteral(","), {0, 1, 2, 3}, {0, 1, 2, 3}, true);
+    EXPECT_EQ(people(), (QStringList{"1|Smith, John|New\r\nYork|30", "2|O\"Neil|<null>|41"}));
+    EXPECT_FALSE(r.ok) << "the lines swallowed by the open quote are not a success";
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("Line 5:"))) << r.error.toStdString();
+    ASSERT_FALSE(ui.questions().empty());
+    EXPECT_EQ(ui.questions().back().messageKind, TMessageKind::Error);
+}
+
+TEST_F(TextImportExportTest, AQuoteCannotBeTheSeparator)
+{
+    for (const QString sep : {QStringLiteral("\""), QStringLiteral("'")}) {
+        const size_t before = ui.questions().size();
+        TFormImportText dialog(writeFile("1\"Ann\n"), host.Query());
+        dialog.FormShow();
+        dialog.EditSep()->setText(sep);
+        dialog.BtnParseClick();
+        EXPECT_EQ(dialog.CheckListTextF()->count(), 0);
+        dialog.BtnOkClick();
+        ASSERT_EQ(ui.questions().size(), before + 2) << sep.toStdString();
+        EXPECT_TRUE(ui.questions().back().text.contains(QStringLiteral("quote")));
+    }
+    EXPECT_TRUE(people().isEmpty());
 }
 
 TEST_F(TextImportExportTest, BadLineInALaterTransactionKeepsEveryGoodRow)
