@@ -245,13 +245,16 @@ bool TFormNVXTextSearch::searchTables(const QStringList& tables, bool resume)
     m_progress->setRange(0, int(tables.size()) * 100);
     m_progress->setValue(0);
     std::optional<TSearchHit> hit;
-    try {
-        for (int i = 0; i < tables.size() && !hit && !m_cancel; ++i) {
-            const QString& table = tables[i];
-            m_tables->setCurrentIndex(m_tables->findText(table, Qt::MatchExactly | Qt::MatchCaseSensitive));
-            QCoreApplication::processEvents();
-            if (m_cancel)
-                break;
+    // A table that cannot be searched (a broken view, a table gone) is
+    // told about once the search ends; the tables after it are searched.
+    QStringList failures;
+    for (int i = 0; i < tables.size() && !hit && !m_cancel; ++i) {
+        const QString& table = tables[i];
+        m_tables->setCurrentIndex(m_tables->findText(table, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        QCoreApplication::processEvents();
+        if (m_cancel)
+            break;
+        try {
             const bool goOn = resume && i == 0 && m_searcher && m_searcher->Table() == table;
             if (!goOn) {
                 m_searcher = std::make_unique<TTextSearcher>(m_database->connection());
@@ -266,13 +269,16 @@ bool TFormNVXTextSearch::searchTables(const QStringList& tables, bool resume)
                 QCoreApplication::processEvents();
                 return !m_cancel;
             });
-            m_progress->setValue((i + 1) * 100);
-            if (OnTableSearched)
-                OnTableSearched(table);
+        } catch (const Exception& e) {
+            m_searcher.reset();
+            failures.append(QStringLiteral("%1: %2").arg(table, e.message()));
         }
-    } catch (const Exception& e) {
-        ShowError(e.message());
+        m_progress->setValue((i + 1) * 100);
+        if (OnTableSearched)
+            OnTableSearched(table);
     }
+    if (!failures.isEmpty())
+        ShowWarning(QStringLiteral("These tables could not be searched:\n") + failures.join(QLatin1Char('\n')));
     m_searching = false;
     m_btnCancel->setText(QStringLiteral("&Close"));
     if (m_cancel)

@@ -1,5 +1,6 @@
 #include "dbtools/textio/TextSearch.h"
 
+#include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/Driver.h"
 #include "platform/dbengine/RowStore.h"
 
@@ -68,15 +69,19 @@ QString ContainsGlobPattern(const QString& word)
 QString TTextSearcher::condition(const QString& column, std::vector<QString>& patterns) const
 {
     // One test per word, each with a pattern of its own (bound, never text).
-    QString op;
-    if (isPostgres(m_conn))
-        op = m_caseSensitive ? QStringLiteral(" LIKE %1 ESCAPE '\\'") : QStringLiteral(" ILIKE %1 ESCAPE '\\'");
-    else
-        op = m_caseSensitive ? QStringLiteral(" GLOB %1") : QStringLiteral(" LIKE %1 ESCAPE '\\'");
+    // Ignoring case, text and pattern are both folded by Unicode's rules
+    // (the drivers' own LIKE and ILIKE may fold ASCII letters only).
     QStringList tests;
     for (const QString& word : m_words.words) {
         patterns.push_back(m_caseSensitive && !isPostgres(m_conn) ? ContainsGlobPattern(word) : ContainsLikePattern(word));
-        tests.append(column + op.arg(m_conn.placeholder(int(patterns.size()))));
+        const QString mark = m_conn.placeholder(int(patterns.size()));
+        if (!m_caseSensitive)
+            tests.append(folded(column) + QStringLiteral(" LIKE ") + folded(QStringLiteral("CAST(%1 AS TEXT)").arg(mark))
+                         + QStringLiteral(" ESCAPE '\\'"));
+        else if (isPostgres(m_conn))
+            tests.append(column + QStringLiteral(" LIKE %1 ESCAPE '\\'").arg(mark));
+        else
+            tests.append(column + QStringLiteral(" GLOB %1").arg(mark));
     }
     return QLatin1Char('(') + tests.join(m_words.all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + QLatin1Char(')');
 }
@@ -97,6 +102,15 @@ bool TTextSearcher::Begin(const QString& table, const TSearchWords& words, bool 
             m_textFields.append(column.name);
     if (m_textFields.isEmpty() || m_words.words.isEmpty())
         return false;
+    if (isPostgres(m_conn) && !m_caseSensitive) {
+        // lower() and ILIKE fold by the database's character type, which
+        // under the C locale leaves letters beyond ASCII alone; ICU's root
+        // collation folds them all where the server has it.
+        std::unique_ptr<DbCursor> cursor = m_conn.openCursor(
+            QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'"), {}, true);
+        RowStore store;
+        m_icuCollation = cursor->fetch(store);
+    }
     for (const DbIndex& index : m_conn.tableIndexes(table))
         if (index.options & ixPrimary) {
             m_keyFields = SplitFieldNames(index.fields);
@@ -110,6 +124,12 @@ bool TTextSearcher::Begin(const QString& table, const TSearchWords& words, bool 
     } else if (isPostgres(m_conn)) {
         m_identity.append(QStringLiteral("ctid"));
         m_tupleId = true;
+    }
+    if (m_keyFields.isEmpty() && !m_identity.isEmpty() && !rowIdentityReadable()) {
+        // A view has no row id (SQLite reads it as NULL, PostgreSQL has no
+        // ctid there): its hits are counted instead.
+        m_identity.clear();
+        m_tupleId = false;
     }
     m_low = m_high = Variant();
     if (ranged()) {
@@ -132,6 +152,31 @@ bool TTextSearcher::Begin(const QString& table, const TSearchWords& words, bool 
         m_keyStep = std::max<qint64>(m_spanRows, range / 100 + 1);
     }
     return true;
+}
+
+QString TTextSearcher::folded(const QString& expression) const
+{
+    // Upper case first, so that "ß" and "SS" meet; then lower case.
+    if (isPostgres(m_conn))
+        return m_icuCollation ? QStringLiteral("lower(upper((%1) COLLATE \"und-x-icu\"))").arg(expression)
+                              : QStringLiteral("lower(upper(%1))").arg(expression);
+    // SQLite's own LOWER and LIKE fold ASCII letters only; the driver's
+    // qv_fold folds them all.
+    return QStringLiteral("qv_fold(%1)").arg(expression);
+}
+
+bool TTextSearcher::rowIdentityReadable()
+{
+    try {
+        std::unique_ptr<DbCursor> cursor = m_conn.openCursor(
+            QStringLiteral("SELECT ") + m_identity[0] + QStringLiteral(" FROM ") + m_conn.quoteTableName(m_table)
+                + QStringLiteral(" LIMIT 1"),
+            {}, true);
+        RowStore store;
+        return !cursor->fetch(store) || !store.value(0, 0, cursor->columns()[0].type).isEmptyOrNull();
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 bool TTextSearcher::ranged() const

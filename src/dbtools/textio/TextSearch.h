@@ -3,8 +3,8 @@
 // joined in OR when separated by blanks and in AND when joined by "+";
 // a row is a hit when one of its text fields holds any word (OR) or every
 // word (AND). The search runs on the server: each word is a bound LIKE
-// pattern (case folded unless the search is case-sensitive), so only the
-// hits travel. Hits come in the order of the row identity (primary key,
+// pattern (text and pattern folded by Unicode's case rules unless the
+// search is case-sensitive), so only the hits travel. Hits come in the order of the row identity (primary key,
 // else the driver's row id, else PostgreSQL's tuple id), so Next goes on
 // after the last hit whatever order the server scans in.
 
@@ -75,6 +75,10 @@ public:
 private:
     QString condition(const QString& column, std::vector<QString>& patterns) const;
     bool ranged() const;
+    // `expression` with its letter case folded by Unicode's rules.
+    QString folded(const QString& expression) const;
+    // Whether the row id chosen as identity reads as a value (not on views).
+    bool rowIdentityReadable();
     // Where the next span ends (the row `m_spanRows` rows after the last one
     // searched, or for whole-number keys that many key values on); none
     // when the span reaches the end of the table.
@@ -91,6 +95,7 @@ private:
     QStringList m_identity;     // identity columns (quoted expressions)
     QStringList m_keyFields;    // primary key fields, when there is one
     bool m_tupleId = false;     // identity is PostgreSQL's ctid
+    bool m_icuCollation = false; // PostgreSQL has ICU's root collation
     std::vector<Variant> m_last; // identity of the last hit, empty before one
     qint64 m_hitsSeen = 0;      // without identity: hits passed so far
     int m_spanRows = 100000;

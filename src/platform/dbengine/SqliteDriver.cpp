@@ -14,6 +14,35 @@
 
 namespace {
 
+// qv_fold(text): the text with its letter case folded by Unicode's rules;
+// NULL stays NULL. ASCII text, the common case, is folded byte by byte.
+void foldCaseFunction(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    sqlite3_value* value = arguments[0];
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int size = sqlite3_value_bytes(value);
+    bool ascii = true;
+    for (int i = 0; i < size && ascii; ++i)
+        ascii = (static_cast<unsigned char>(text[i]) & 0x80) == 0;
+    QByteArray folded;
+    if (ascii) {
+        folded = QByteArray(text, size);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+    } else {
+        // Upper case first: "ß" becomes "SS" there, as a search typed in
+        // capitals writes it; folding alone keeps it.
+        folded = QString::fromUtf8(text, size).toUpper().toCaseFolded().toUtf8();
+    }
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+
 QString utf8(const unsigned char* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
 QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
@@ -404,6 +433,8 @@ void SqliteConnection::open(const DbConnectParams& params)
         m_db = db;
         sqlite3_busy_timeout(m_db, 5000);
         sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_create_function_v2(m_db, "qv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   foldCaseFunction, nullptr, nullptr, nullptr);
     };
     const int writeFlags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     openWith(path.toUtf8(), readOnly ? SQLITE_OPEN_READONLY : writeFlags);

@@ -74,6 +74,20 @@ TEST_F(PgTextIoTest, SearchWithoutKeyFindsEveryHitOnce)
     EXPECT_FALSE(searcher.Next());
 }
 
+TEST_F(PgTextIoTest, IgnoringCaseFoldsLettersBeyondAscii)
+{
+    // The server runs under the C locale, where ILIKE folds ASCII only.
+    setup.Execute(QStringLiteral("insert into tio_people values (1, 'CITTÀ'), (2, 'Straße'), (3, 'citta')"));
+    TTextSearcher searcher(setup.connection());
+    for (const auto& [word, id] : {std::pair{"città", 1}, std::pair{"STRASSE", 2}}) {
+        ASSERT_TRUE(searcher.Begin(QStringLiteral("tio_people"), ParseSearchWords(QString::fromUtf8(word), false), false));
+        std::vector<int> ids;
+        while (auto hit = searcher.Next())
+            ids.push_back(hit->values[0].toInt());
+        EXPECT_EQ(ids, std::vector<int>{id}) << word;
+    }
+}
+
 TEST_F(PgTextIoTest, DialogShowsAHitOfATableWithoutKey)
 {
     TFormNVXTextSearch form;

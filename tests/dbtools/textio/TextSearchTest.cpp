@@ -117,6 +117,31 @@ TEST_F(TextSearchTest, FindsByTheWordRulesInKeyOrder)
             EXPECT_EQ(hits(c.text, c.caseSensitive, span), c.expected) << c.text.toStdString() << " span " << span;
 }
 
+TEST_F(TextSearchTest, IgnoringCaseFoldsLettersBeyondAscii)
+{
+    ExecOn(setup, {QStringLiteral("create table places (id integer primary key, name varchar(30), note text)"),
+                   QStringLiteral("insert into places values (1, 'CITTÀ vecchia', 'Straße'), (2, 'citta nuova', 'via')")});
+    const struct {
+        const char* text;
+        bool caseSensitive;
+        QStringList expected;
+    } cases[] = {
+        {"città", false, {"1:name"}},
+        {"STRASSE", false, {"1:note"}}, // "ß" is "SS" in capitals
+        {"città", true, {}},
+        {"citta", false, {"2:name"}}, // case folds, accents stay
+    };
+    for (const auto& c : cases) {
+        TTextSearcher searcher(setup.connection());
+        QStringList found;
+        ASSERT_TRUE(searcher.Begin(QStringLiteral("places"), ParseSearchWords(QString::fromUtf8(c.text), c.caseSensitive),
+                                   c.caseSensitive));
+        while (auto hit = searcher.Next())
+            found.append(hit->values[0].toString() + QLatin1Char(':') + hit->field);
+        EXPECT_EQ(found, c.expected) << c.text;
+    }
+}
+
 TEST_F(TextSearchTest, TextKeysAreSearchedInSpansToo)
 {
     ExecOn(setup, {QStringLiteral("create table tags (code varchar(5) primary key, label varchar(20))"),
@@ -257,6 +282,39 @@ TEST_F(TextSearchDialogTest, FindNextInOneTableShowsEachHitOfItsMemoField)
     form.BtnFindNextClick();
     ASSERT_EQ(ui.questions().size(), 1u);
     EXPECT_EQ(ui.questions()[0].text, QStringLiteral("Text not Found!"));
+}
+
+TEST_F(TextSearchDialogTest, FindNextGoesThroughEveryHitOfAView)
+{
+    ExecOn(setup, {QStringLiteral("create view v_colors as select id, name from colors")});
+    form.Chooser()->SelectAlias(QStringLiteral("DBT_LITE"));
+    form.CBTables()->setCurrentIndex(form.CBTables()->findText(QStringLiteral("v_colors")));
+    ASSERT_GE(form.CBTables()->currentIndex(), 0);
+    form.EditWord()->setText(QStringLiteral("red"));
+    form.BtnFindFirstClick();
+    EXPECT_EQ(current("id"), QStringLiteral("1"));
+    form.BtnFindNextClick();
+    EXPECT_EQ(current("id"), QStringLiteral("4"));
+    ASSERT_TRUE(ui.questions().empty()) << ui.questions()[0].text.toStdString();
+    form.BtnFindNextClick();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_EQ(ui.questions()[0].text, QStringLiteral("Text not Found!"));
+}
+
+TEST_F(TextSearchDialogTest, ATableThatFailsIsReportedAndTheSearchGoesOn)
+{
+    // A view over a table dropped since cannot be read at all.
+    ExecOn(setup, {QStringLiteral("create table gone (t varchar(10))"),
+                   QStringLiteral("create view b_broken as select t from gone"), QStringLiteral("drop table gone")});
+    form.Chooser()->SelectAlias(QStringLiteral("DBT_LITE"));
+    form.CBSearchAll()->setChecked(true);
+    form.CBSearchAllClick();
+    form.EditWord()->setText(QStringLiteral("blue"));
+    form.BtnFindFirstClick();
+    EXPECT_EQ(form.LabelTable()->text(), QStringLiteral("Tabella: colors"));
+    EXPECT_EQ(current("id"), QStringLiteral("2"));
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions()[0].text.contains(QStringLiteral("b_broken"))) << ui.questions()[0].text.toStdString();
 }
 
 TEST_F(TextSearchDialogTest, CancelStopsBetweenTables)
