@@ -276,6 +276,19 @@ private:
         if (ka != kb)
             return std::nullopt;
         const QString x = column(*a), y = column(*b);
+        auto core = fieldCompareCore(op, ka, x, y);
+        if (!core || isOrdering(op))
+            return core;
+        // The client's rule for nulls: "F = G" holds when G is null and F
+        // is too, "F <> G" when G is null and F is not; with F alone null
+        // neither holds (SQL would leave both unknown).
+        if (op == Op::Eq)
+            return QStringLiteral("((%1 IS NULL AND %2 IS NULL) OR %3)").arg(y, x, *core);
+        return QStringLiteral("((%1 IS NULL AND %2 IS NOT NULL) OR %3)").arg(y, x, *core);
+    }
+
+    std::optional<QString> fieldCompareCore(Op op, Kind ka, const QString& x, const QString& y) const
+    {
         switch (ka) {
         case Kind::Number:
             return QLatin1Char('(') + x + QLatin1String(opText(op)) + y + QLatin1Char(')');
@@ -348,6 +361,10 @@ private:
             auto d = readDate(literal.toString());
             if (!d || d->timeOnly != (kind(f) == Kind::Time))
                 return std::nullopt;
+            // "24:00" and later are a day or more: no time of day the
+            // server holds compares with them as the client's does.
+            if (d->timeOnly && d->value >= 1.0)
+                return std::nullopt;
             if (sqlite()) {
                 const QString text = dbdt::toIso(d->value, d->timeOnly ? ftTime : ftDateTime);
                 return QLatin1Char('(') + sqliteDate(col, kind(f)) + QLatin1String(opText(op))
@@ -382,7 +399,9 @@ private:
             return std::nullopt;
         const QString p = pattern.literal.toString();
         // The client's "_" is one UTF-16 unit, the server's one character.
-        if (p.contains(QLatin1Char('_')) || (m_ci && !isAscii(p)))
+        // A NUL ends the pattern for SQLite and is refused by PostgreSQL;
+        // the client matches it as a character.
+        if (p.contains(QLatin1Char('_')) || p.contains(QChar(0)) || (m_ci && !isAscii(p)))
             return std::nullopt;
         const QString col = column(*f);
         QString match;

@@ -81,12 +81,22 @@ const FilterCase Cases[] = {
     {"AT > '12:00'", 0, true},
     {"AT = '08:30:00'", 0, true},
     {"AT > '2024-01-01'", 0, false},
+    {"AT < '24:00'", 0, false}, // a day, past every time of day
+    {"AT <= '24:00:00'", 0, false},
     {"BORN = 'yesterday'", 0, false},
     {"ACTIVE = TRUE", 0, true},
     {"ACTIVE <> FALSE", 0, true},
     {"AMOUNT > QTY", 0, true},
     {"NAME = CITY", 0, true},
     {"NAME = CITY", foCaseInsensitive, false},
+    {"NAME <> CITY", 0, true}, // a null CITY: the client's own null rules
+    {"CITY = NAME", 0, true},
+    {"CITY <> NAME", 0, true},
+    {"NOT (NAME = CITY)", 0, true},
+    {"AMOUNT <> QTY", 0, true},
+    {"AMOUNT = QTY OR QTY IS NULL", 0, true},
+    {"BORN = SEEN", 0, true},
+    {"NOTE LIKE 'x<NUL>%'", 0, false}, // a NUL inside the pattern
     {"NAME = 5", 0, false},
     {"QTY = '5'", 0, false},
     {"NOTE = 'long text'", 0, true},
@@ -122,7 +132,8 @@ template <class DataSet>
 void ApplyFilter(DataSet& ds, const FilterCase& c)
 {
     ds.SetFilterOptions(c.options);
-    ds.SetFilter(QString::fromUtf8(c.filter));
+    // "<NUL>" stands for the character a C string cannot hold.
+    ds.SetFilter(QString::fromUtf8(c.filter).replace(QStringLiteral("<NUL>"), QString(QChar(0))));
     ds.SetFiltered(true);
 }
 
