@@ -28,7 +28,9 @@ struct TInfoField {
     QString name;
     TFieldType type = ftUnknown;
     int size = 0;
+    int precision = 0; // BCD: the declared digits in all (size holds the decimals); 0 when not known
     bool required = false;
+    bool rowId = false; // SQLite's INTEGER PRIMARY KEY: never null, though not declared NOT NULL
     bool autoIncrement = false;
     QString declaredType; // the type as the database declares it, when known
 };

@@ -8,6 +8,7 @@
 #include "datasets/FShowInf.h"
 #include "dbtools/SqlScript.h"
 #include "platform/classlib/ScriptedUiService.h"
+#include "platform/dbengine/DeclaredType.h"
 #include "platform/dbengine/Session.h"
 #include "platform/dbengine/Table.h"
 
@@ -133,6 +134,8 @@ void expectScriptRecreates(TDatabase& db, const QString& table)
         EXPECT_EQ(b.size, a.size) << a.name.toStdString();
         EXPECT_EQ(b.required, a.required) << a.name.toStdString();
         EXPECT_EQ(b.autoIncrement, a.autoIncrement) << a.name.toStdString();
+        EXPECT_EQ(DeclaredNumericPrecision(b.declaredType), DeclaredNumericPrecision(a.declaredType))
+            << a.declaredType.toStdString() << " became " << b.declaredType.toStdString();
     }
     ASSERT_EQ(after.indexes.size(), before.indexes.size()) << script.toStdString();
     for (size_t i = 0; i < before.indexes.size(); ++i) {
@@ -153,6 +156,37 @@ TEST(ShowInfoScript, SqliteScriptRecreatesTheTable)
                 QStringLiteral("create index by_city on orders (city, state)"),
                 QStringLiteral("create unique index by_odd on orders (\"odd name\" desc)")});
     expectScriptRecreates(db, QStringLiteral("orders"));
+}
+
+TEST(ShowInfoForm, RowIdKeyIsNotNullAndNumbersKeepTheirDigits)
+{
+    ToolAliases aliases(false);
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("DBT_INFONUM"));
+    db.SetAliasName(QStringLiteral("DBT_LITE"));
+    ExecOn(db, {QStringLiteral("create table prices (id integer primary key, code varchar(5), amount numeric(10,2), "
+                               "rate decimal(7, 4))")});
+    TTable table;
+    table.SetDatabaseName(db.DatabaseName());
+    table.SetTableName(QStringLiteral("prices"));
+    table.Open();
+    const TTableInfo info = ReadTableInfo(table);
+    const std::vector<QStringList> rows = FieldListRows(info);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (QStringList{"0", "id", "Integer", "", "No", "Yes"})) << "the row id never holds a null";
+    EXPECT_EQ(rows[1][4], QStringLiteral("Yes"));
+    EXPECT_EQ(rows[2], (QStringList{"2", "amount", "BCD Integer", "10,2", "Yes", "No"}));
+    EXPECT_EQ(rows[3][3], QStringLiteral("7,4"));
+    const QStringList script = BuildTableScript(info, nullptr);
+    EXPECT_TRUE(script.contains(QStringLiteral("        AMOUNT BCD(10,2),"))) << script.join(QLatin1Char('\n')).toStdString();
+    // A copy of the column made by another database keeps the digits.
+    DbColumn amount;
+    amount.type = ftBCD;
+    amount.size = 2;
+    amount.declaredType = QStringLiteral("numeric(10,2)");
+    EXPECT_EQ(db.connection().sqlType(amount), QStringLiteral("NUMERIC(10,2)"));
+    amount.declaredType.clear();
+    EXPECT_EQ(db.connection().sqlType(amount), QStringLiteral("NUMERIC(32,2)"));
 }
 
 // A table the engine made with an auto-increment field numbers new rows

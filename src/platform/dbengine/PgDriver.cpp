@@ -1,6 +1,7 @@
 #include "platform/dbengine/PgDriver.h"
 
 #include "platform/dbengine/DbDateTime.h"
+#include "platform/dbengine/DeclaredType.h"
 #include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/SqlText.h"
 
@@ -1369,7 +1370,14 @@ QString PgConnection::sqlType(const DbColumn& c) const
     case ftBoolean: return QStringLiteral("BOOLEAN");
     case ftFloat: return QStringLiteral("DOUBLE PRECISION");
     case ftCurrency: return QStringLiteral("NUMERIC(19,4)");
-    case ftBCD: return QStringLiteral("NUMERIC(32,%1)").arg(qBound(0, size, 32));
+    case ftBCD: {
+        // The declared precision when the column comes from a database
+        // that gave one; enough digits for any scale else.
+        const int declared = DeclaredNumericPrecision(c.declaredType);
+        if (declared >= size && size >= 0 && declared <= 1000)
+            return QStringLiteral("NUMERIC(%1,%2)").arg(declared).arg(size);
+        return QStringLiteral("NUMERIC(32,%1)").arg(qBound(0, size, 32));
+    }
     case ftDate: return QStringLiteral("DATE");
     case ftTime: return QStringLiteral("TIME");
     case ftDateTime: return QStringLiteral("TIMESTAMP");
