@@ -1,5 +1,6 @@
 #include "datasets/DBGrids.h"
 
+#include "datasets/GridCellText.h"
 #include "datasets/GridViews.h"
 #include "datasets/GridWindowModel.h"
 #include "platform/classlib/UiService.h"
@@ -8,6 +9,7 @@
 #include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/gridmodel/DataSetTableModel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -1056,6 +1058,19 @@ void TDBGrid::DrawCellText(QPainter& painter, const QRect& rect, TAlignment alig
     painter.drawText(box, flags, text);
 }
 
+QString FittedNumberText(const QFontMetrics& metrics, const QRect& rect, const QString& text, const TField* field)
+{
+    if (text.isEmpty() || !field || !IsNumericType(field->DataType()))
+        return text;
+    // DrawCellText keeps 4 pixels free on the right and 2 on the left.
+    const int room = rect.width() - 4;
+    // Most numbers fit by far: measured only when they might not.
+    if (text.size() * metrics.maxWidth() <= room || metrics.horizontalAdvance(text) <= room)
+        return text;
+    const int mark = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
+    return QString(std::max(1, room / mark), QLatin1Char('#'));
+}
+
 void TDBGrid::DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, qint64 row, int column, bool frozen)
 {
     TColumn* c = column < m_columns.Count() ? m_columns[column] : nullptr;
@@ -1074,7 +1089,8 @@ void TDBGrid::DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option
     }
     painter.setFont(font->toQFont());
     painter.setPen(textColor);
-    DrawCellText(painter, option.rect, c->Alignment(), m_model->fieldText(row, field, true), 2, 2);
+    DrawCellText(painter, option.rect, c->Alignment(),
+                 FittedNumberText(painter.fontMetrics(), option.rect, m_model->fieldText(row, field, true), field), 2, 2);
 }
 
 void TDBGrid::DrawTitleCell(QPainter& painter, const QRect& rect, int column)

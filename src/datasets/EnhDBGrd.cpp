@@ -5,6 +5,7 @@
 #include "datasets/DBUtil.h"
 #include "datasets/EDGRecEd.h"
 #include "datasets/EnhQuery.h"
+#include "datasets/GridCellText.h"
 #include "datasets/GridWindowModel.h"
 #include "datasets/memotab/MemoTab.h"
 #include "platform/classlib/ComponentStream.h"
@@ -243,9 +244,10 @@ void TEnhDBGrid::DrawDataCell(QPainter& painter, const QStyleOptionViewItem& opt
         TColor back = clNone, text = clNone;
         CellColors(row, column, back, text);
         QString shown = CellText(row, column);
-        if (shown.isEmpty())
-            shown = gridModel()->fieldText(row, ColumnField(column), true);
         painter.setFont(c->Font()->toQFont());
+        if (shown.isEmpty())
+            shown = FittedNumberText(painter.fontMetrics(), r, gridModel()->fieldText(row, ColumnField(column), true),
+                                     ColumnField(column));
         if (back != clNone) {
             brush = back;
             painter.fillRect(r, qcolor(back));

@@ -3,10 +3,13 @@
 
 #include "GridTestSupport.h"
 
+#include "datasets/GridCellText.h"
 #include "datasets/GridWindowModel.h"
+#include "datasets/memotab/MemoTab.h"
 #include "platform/dbengine/DataSet.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -269,3 +272,23 @@ TEST_F(MemoSort, AMemoryTableSortsOnOneFieldAndTogglesItsDirection)
 }
 
 } // namespace
+
+TEST(GridCellText, ANumberTooWideForItsCellIsMarkedNeverCut)
+{
+    TMemoTable table;
+    table.FieldDefs().Add(QStringLiteral("N"), ftFloat, 0);
+    table.FieldDefs().Add(QStringLiteral("S"), ftString, 40);
+    table.RebuildFields();
+    const TField* number = table.Fields(0);
+    const TField* text = table.Fields(1);
+    const QFontMetrics metrics{QFont()};
+    const QString value = QStringLiteral("160232.510000001");
+    const int wide = metrics.horizontalAdvance(value) + 8;
+    EXPECT_EQ(FittedNumberText(metrics, QRect(0, 0, wide, 20), value, number), value);
+    const QRect narrow(0, 0, wide / 2, 20);
+    const QString shown = FittedNumberText(metrics, narrow, value, number);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('#'))) << "no digit of a number that does not fit";
+    EXPECT_LE(metrics.horizontalAdvance(shown), narrow.width() - 4);
+    EXPECT_EQ(FittedNumberText(metrics, narrow, value, text), value) << "texts are clipped as before";
+}
