@@ -61,13 +61,22 @@ QString calcAlias(const QString& function, const QString& field)
     return alias;
 }
 
-bool isBareValueWord(const QString& text)
+bool isNullWord(const QString& text)
 {
     const QString t = text.trimmed();
-    if (t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0
-        || t.compare(QLatin1String("NOT NULL"), Qt::CaseInsensitive) == 0)
+    return t.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0
+           || t.compare(QLatin1String("NOT NULL"), Qt::CaseInsensitive) == 0;
+}
+
+// NULL, NOT NULL and the value tokens of the value list ("[THIS  DAY]"):
+// written as they are. Any other bracketed text is a value the user typed
+// (on a text field "[CITY]" is a text, not a column).
+bool isBareValueWord(const QString& text)
+{
+    if (isNullWord(text))
         return true;
-    return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'));
+    const QString t = text.trimmed();
+    return t.startsWith(QLatin1Char('[')) && ConditionValueChoices().contains(t, Qt::CaseInsensitive);
 }
 
 bool isOperatorIs(const QString& op) { return op.trimmed().compare(QLatin1String("IS"), Qt::CaseInsensitive) == 0; }
@@ -307,8 +316,14 @@ QString ConditionLine(const Condition& condition, const ClauseNames& names, QStr
                       .arg(field);
         return QString();
     }
-    return names.write(field) + QLatin1Char(' ') + condition.op.trimmed() + QLatin1Char(' ')
-           + condition.value.trimmed();
+    // "= NULL" never holds in SQL: a null test is written with IS.
+    const QString op = condition.op.trimmed();
+    const bool equal = op == QLatin1String("=");
+    if (isNullWord(condition.value) && (equal || op == QLatin1String("<>") || op == QLatin1String("!="))) {
+        const bool notNull = condition.value.trimmed().startsWith(QLatin1String("NOT"), Qt::CaseInsensitive);
+        return names.write(field) + (notNull == equal ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+    }
+    return names.write(field) + QLatin1Char(' ') + op + QLatin1Char(' ') + condition.value.trimmed();
 }
 
 const QStringList& ConditionValueChoices()

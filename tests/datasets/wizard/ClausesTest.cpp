@@ -134,6 +134,11 @@ TEST(WizardClauses, ConditionLinesBothWays)
         {"[OR]", "[OR]", "", "", "[OR]"},
         {"\"group\" = 'a'", "group", "=", "'a'", "\"group\" = 'a'"},
         {"O.CUSTNO = C.CUSTNO", "O.CUSTNO", "=", "C.CUSTNO", "O.CUSTNO = C.CUSTNO"},
+        // A null test is written with IS, whatever the operator chosen.
+        {"NAME = NULL", "NAME", "=", "NULL", "NAME IS NULL"},
+        {"NAME <> NULL", "NAME", "<>", "NULL", "NAME IS NOT NULL"},
+        {"QTY = NOT NULL", "QTY", "=", "NOT NULL", "QTY IS NOT NULL"},
+        {"QTY <> not null", "QTY", "<>", "not null", "QTY IS NULL"},
     };
     for (const Case& k : cases) {
         const Condition cond = ReadConditionLine(QString::fromUtf8(k.line), names);
@@ -162,6 +167,8 @@ TEST(WizardClauses, ConditionValuesQuotedForTextFields)
         {true, "IS", "NULL", "NULL"},
         {true, "=", "NULL", "NULL"},
         {true, "=", "[THIS  DAY]", "[THIS  DAY]"},
+        {true, "=", "[CITY]", "'[CITY]'"}, // typed brackets are text, not a column
+        {true, "=", "NOT NULL", "NOT NULL"},
         {false, "=", "5", "5"},
         {false, ">", "2.5", "2.5"},
     };
