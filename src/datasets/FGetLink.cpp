@@ -138,6 +138,14 @@ void TFormGetLink::BtnOkClick()
                         : QStringLiteral("Choose the module to link to."));
         return;
     }
+    // The stored link line is "caption=fields": a caption holding "=" would
+    // read back cut at it and never find its window.
+    if (m_cbDataSrc->currentText().contains(QLatin1Char('='))) {
+        ShowMessage(QStringLiteral("The window \"%1\" cannot be linked: its caption holds \"=\". "
+                                   "Give it another caption first.")
+                        .arg(m_cbDataSrc->currentText()));
+        return;
+    }
     for (int i = 0; i < m_clbFields->count(); ++i)
         if (m_clbFields->item(i)->checkState() == Qt::Checked) {
             accept();
@@ -149,7 +157,7 @@ void TFormGetLink::BtnOkClick()
 bool TFormGetLink::ReadLinkDef(int modalResult, QString& targetCaption, QString& linkLine) const
 {
     const int index = m_cbDataSrc->currentIndex();
-    if (modalResult != QDialog::Accepted || index < 0)
+    if (modalResult != QDialog::Accepted || index < 0 || m_cbDataSrc->itemText(index).contains(QLatin1Char('=')))
         return false;
     targetCaption = m_cbDataSrc->itemText(index);
     linkLine = targetCaption + QLatin1Char('=');

@@ -114,6 +114,25 @@ TEST_F(LinkDialogTest, TheLinkLineNamesTheCheckedFieldsInListOrder)
     }
 }
 
+TEST_F(LinkDialogTest, AWindowWhoseCaptionHoldsAnEqualsSignIsRefused)
+{
+    // The stored line "caption=fields" would read back cut at the caption's "=".
+    FakeDataSetWindow detail(QStringLiteral("[Qry] A=B"));
+    ScriptedUiService ui;
+    TUiServiceOverride use(ui);
+    TFormGetLink dialog;
+    dialog.FillDataSources(nullptr, {&detail});
+    dialog.CBDataSrc()->setCurrentIndex(0);
+    check(dialog, {"NAME"});
+    dialog.BtnOkClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions()[0].text.contains(QStringLiteral("[Qry] A=B"))) << ui.questions()[0].text.toStdString();
+    QString caption, line = QStringLiteral("untouched");
+    EXPECT_FALSE(dialog.ReadLinkDef(QDialog::Accepted, caption, line));
+    EXPECT_EQ(line, QStringLiteral("untouched"));
+}
+
 // The whole run: the windows come from the main window's MDI area.
 TEST_F(LinkDialogTest, GetLinkDefRunsOnTheMainWindowsChildren)
 {
