@@ -81,8 +81,13 @@ QByteArray BatchDefinition::save() const
     lines << QString::number(relations.size());
     for (size_t i = 0; i < relations.size(); ++i) {
         const QStringList parts = relations[i].parts();
-        for (const QString& part : parts)
+        for (const QString& part : parts) {
             CheckRelationPart(part, QStringLiteral("relation %1").arg(i + 1));
+            // "a#|" joined with the separator gives "a#|#|#", which splits
+            // one character early when read back.
+            if (part.endsWith(RelationPartSeparator.left(2)))
+                throw EConvertError(BatchText::SeparatorEndsPart.arg(i + 1).arg(part));
+        }
         lines << parts.join(RelationPartSeparator);
     }
     QString text;

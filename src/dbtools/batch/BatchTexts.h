@@ -38,6 +38,9 @@ inline const QString ExecuteHint =
 
 inline const QString SeparatorInPart =
     QStringLiteral("The %1 cannot hold \"#|#\" or a line break: they would garble the stored relation.");
+inline const QString SeparatorEndsPart =
+    QStringLiteral("Relation %1 cannot be saved: its value \"%2\" ends with \"#|\", which would run into the "
+                   "separator \"#|#\" of the stored relation. Change the value's end.");
 inline const QString SourceNotUpdatable =
     QStringLiteral("The source cannot be updated: its select does not give editable rows.");
 

@@ -562,10 +562,16 @@ bool TFormNVXBatch::BtnRunSQLSrcClick()
             ShowError(e.message());
         }
     }
-    // Update cannot be chosen on a source that cannot be written.
-    m_rbUpdate->setEnabled(live);
-    if (!live && m_rbUpdate->isChecked())
-        m_rbTransfer->setChecked(true);
+    // Update cannot be chosen on a source that opened but cannot be
+    // written. A select that failed to open (its error shown) says nothing
+    // about that: the mode stays as chosen, to be run once it is mended.
+    if (m_querySrc->Active()) {
+        m_rbUpdate->setEnabled(live);
+        if (!live && m_rbUpdate->isChecked())
+            m_rbTransfer->setChecked(true);
+    } else {
+        m_rbUpdate->setEnabled(true);
+    }
     m_openSrc->setChecked(m_querySrc->Active());
     fillFieldBoxes();
     return m_querySrc->Active();

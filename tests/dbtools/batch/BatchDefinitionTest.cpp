@@ -152,6 +152,26 @@ TEST(BatchDefinition, TextsThatWouldGarbleTheStoredLineAreRefusedWhereTheyAreTyp
     EXPECT_THROW(d.save(), EConvertError);
     d.relations[0].targetField = QStringLiteral("\u4E2D");
     EXPECT_THROW(d.save(), EEncodingError);
+
+    // A value ending in "#|" runs into the separator: refused when saved,
+    // while a "#|" inside a value reads back whole.
+    d.relations[0].targetField = QStringLiteral("T");
+    d.relations[0].setCustomValue(QStringLiteral("a#|"));
+    d.relations[0].setCondition(1, 1, QStringLiteral("v#|"));
+    try {
+        d.save();
+        ADD_FAILURE() << "a value ending in #| was saved";
+    } catch (const EConvertError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Relation 1"))) << e.message().toStdString();
+    }
+    d.relations[0].setCustomValue(QStringLiteral("a#|b"));
+    d.relations[0].setCondition(1, 1, QStringLiteral("#|v"));
+    BatchDefinition back;
+    ASSERT_TRUE(back.load(d.save()).loaded);
+    ASSERT_EQ(back.relations.size(), 1u);
+    EXPECT_EQ(back.relations[0].customValue(), QStringLiteral("a#|b"));
+    EXPECT_EQ(back.relations[0].condition, d.relations[0].condition);
+    EXPECT_EQ(back.relations[0].targetField, QStringLiteral("T"));
 }
 
 TEST(BatchDefinition, TheConditionEditorsBuildTheCodeAndTheReadableText)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -155,6 +156,27 @@ TEST_F(BatchDialog, OpenRefusesAStatementThatIsNotASelect)
         ->setPlainText(QStringLiteral("SELECT ID, NAME AS LAST_UPDATE FROM FRUIT"));
     EXPECT_TRUE(dlg.BtnRunSQLSrcClick());
     EXPECT_EQ(dlg.findChild<QComboBox*>(QStringLiteral("CBFieldSrc"))->count(), 3); // empty entry and two fields
+}
+
+TEST_F(BatchDialog, ASourceSelectThatFailsKeepsTheModeAndShowsTheError)
+{
+    TFormNVXBatch dlg;
+    QBuffer in;
+    in.setData(kStored);
+    dlg.LoadDefinition(in);
+    auto* update = dlg.findChild<QRadioButton*>(QStringLiteral("RBUpdate"));
+    ASSERT_NE(update, nullptr);
+    update->setChecked(true);
+    auto* sql = dlg.findChild<QPlainTextEdit*>(QStringLiteral("MemoSQLSrc"));
+    sql->setPlainText(QStringLiteral("SELECT * FROM FRUTI"));
+    EXPECT_FALSE(dlg.BtnRunSQLSrcClick());
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions()[0].text.contains(QStringLiteral("FRUTI"))) << ui.questions()[0].text.toStdString();
+    EXPECT_TRUE(update->isChecked());
+    EXPECT_TRUE(update->isEnabled());
+    sql->setPlainText(QStringLiteral("SELECT * FROM FRUIT"));
+    EXPECT_TRUE(dlg.BtnRunSQLSrcClick());
+    EXPECT_TRUE(update->isChecked());
 }
 
 TEST_F(BatchDialog, DefaultRelationsPairFieldsByNameWhateverTheirCase)
