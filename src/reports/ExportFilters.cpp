@@ -6,6 +6,7 @@
 #include "platform/classlib/StringList.h"
 #include "platform/dbengine/Fields.h"
 
+#include <QHash>
 #include <QIODevice>
 
 namespace {
@@ -83,29 +84,46 @@ std::vector<TExportFieldEntry> ApplyFieldList(const QString& fieldList, const st
     for (const TExportFieldEntry& entry : current)
         currentNames << entry.fieldName;
 
+    // A column is known by its title and its field together: two columns
+    // may share a title (or a field) and are still two entries.
+    auto keyOf = [](const TExportFieldEntry& e) { return (e.text + QLatin1Char('\n') + e.fieldName).toLower(); };
     std::vector<TExportFieldEntry> result;
-    QStringList resultTexts;
+    QStringList listed; // keys of the entries listed, one per entry
+    std::vector<bool> taken(gridColumns.size(), false);
+    // A field the list names more than once (two columns on it were
+    // saved): each entry takes the next column on it, the last entry all
+    // that remain, so every column comes back once, checked as saved.
+    QHash<QString, int> entriesLeft;
+    for (int i = 0; i < entries.Count(); ++i)
+        ++entriesLeft[entries.Strings(i).mid(1).toLower()];
     for (int i = 0; i < entries.Count(); ++i) {
         const QString entry = entries.Strings(i);
         const QString name = entry.mid(1);
+        const bool last = --entriesLeft[name.toLower()] == 0;
         if (!containsNoCase(currentNames, name))
             continue;
-        for (const TExportFieldEntry& column : gridColumns) {
-            if (column.fieldName.compare(name, Qt::CaseInsensitive) != 0)
+        for (size_t c = 0; c < gridColumns.size(); ++c) {
+            const TExportFieldEntry& column = gridColumns[c];
+            if (taken[c] || column.fieldName.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
+            taken[c] = true;
             TExportFieldEntry added = column;
             added.checked = entry.startsWith(QLatin1Char('1'));
             result.push_back(added);
-            resultTexts << added.text;
+            listed << keyOf(added);
+            if (!last)
+                break;
         }
     }
     for (const TExportFieldEntry& entry : current) {
-        if (containsNoCase(resultTexts, entry.text))
+        const qsizetype at = listed.indexOf(keyOf(entry));
+        if (at >= 0) {
+            listed.removeAt(at); // this entry is the one listed
             continue;
+        }
         TExportFieldEntry added = entry;
         added.checked = false;
         result.push_back(added);
-        resultTexts << added.text;
     }
     return result;
 }
@@ -116,6 +134,26 @@ TListItem* FindFilter(TListView& list, const QString& name)
         if (list.Item(i)->Caption().compare(name, Qt::CaseInsensitive) == 0)
             return list.Item(i);
     return nullptr;
+}
+
+QString FilterStorageProblem(const QString& name, const TExportFilterSettings& settings)
+{
+    if (name.size() > kMaxStoredText)
+        return QStringLiteral("The filter cannot be saved: its name is longer than %1 characters.").arg(kMaxStoredText);
+    const QString fields = FieldListText(settings.fields);
+    if (fields.size() > kMaxStoredText)
+        return QStringLiteral("The filter cannot be saved: its list of fields takes %1 characters, and a filter keeps "
+                              "at most %2, so its last fields would be lost. Save the export of fewer columns "
+                              "(hide some in the grid) or with shorter field names.")
+            .arg(fields.size())
+            .arg(kMaxStoredText);
+    for (const QString& item : FilterSubItems(settings))
+        if (item.size() > kMaxStoredText)
+            return QStringLiteral("The filter cannot be saved: one of its settings (\"%1...\") is longer than %2 "
+                                  "characters.")
+                .arg(item.left(20))
+                .arg(kMaxStoredText);
+    return QString();
 }
 
 TListItem* SaveFilter(TListView& list, QString name, const TExportFilterSettings& settings)

@@ -45,6 +45,13 @@ struct TExportFilterSettings {
     TRowPlacement placement = TRowPlacement::Normal;
 };
 
+// The stored list keeps each caption and sub-item in at most this many
+// characters (a length byte).
+constexpr int kMaxStoredText = 255;
+// Why a filter of this name and settings cannot be stored whole (empty
+// when it can): a text past kMaxStoredText would be cut.
+QString FilterStorageProblem(const QString& name, const TExportFilterSettings& settings);
+
 // The field list sub-item of `fields`.
 QString FieldListText(const std::vector<TExportFieldEntry>& fields);
 // The twelve sub-items of a filter.
@@ -55,9 +62,10 @@ void ReadFilterSubItems(const QStringList& subItems, TExportFilterSettings& sett
 
 // The field list after applying a stored field list: its entries in stored
 // order (each naming a field of `current`; others ignored) become every
-// grid column on that field, checked as stored; then every entry of
-// `current` whose text is not yet listed, unchecked. Names and texts are
-// compared without regard to letter case.
+// grid column on that field (each column once), checked as stored; then
+// every entry of `current` not yet listed, unchecked. An entry is its title
+// and field together, so columns sharing a title stay apart. Names and
+// texts are compared without regard to letter case.
 std::vector<TExportFieldEntry> ApplyFieldList(const QString& fieldList, const std::vector<TExportFieldEntry>& current,
                                               const std::vector<TExportFieldEntry>& gridColumns);
 

@@ -502,6 +502,10 @@ void TFormExportPrint::BtnSaveClick()
 {
     if (m_editName->text().isEmpty())
         m_editName->setText(QStringLiteral(" No Name"));
+    if (const QString problem = FilterStorageProblem(m_editName->text(), CurrentSettings()); !problem.isEmpty()) {
+        ShowError(problem);
+        return;
+    }
     TListItem* item = SaveFilter(*m_listViewExports, m_editName->text(), CurrentSettings());
     m_listViewExports->SetSelected(item);
     m_filtersModified = true;

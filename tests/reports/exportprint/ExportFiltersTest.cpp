@@ -5,6 +5,7 @@
 #include "reports/ExportFilters.h"
 
 #include <QBuffer>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +112,34 @@ TEST(ExportFilters, FieldListIgnoresUnknownNamesAndMatchesWithoutCase)
     EXPECT_FALSE(result[1].checked);
     EXPECT_EQ(result[2].text, "City");
     EXPECT_FALSE(result[2].checked);
+}
+
+TEST(ExportFilters, ColumnsSharingATitleOrAFieldStayApart)
+{
+    // Two columns titled "Name" on two fields, and two columns on one field.
+    const std::vector<TExportFieldEntry> grid{entry("Name", "FIRST"), entry("Name", "LAST"), entry("Qty", "QTY"),
+                                              entry("Qty again", "QTY")};
+    const auto result = ApplyFieldList(QStringLiteral("0LAST;1QTY;0QTY;"), grid, grid);
+    ASSERT_EQ(result.size(), 4u);
+    const std::tuple<const char*, const char*, bool> expected[] = {
+        {"Name", "LAST", false}, {"Qty", "QTY", true}, {"Qty again", "QTY", false}, {"Name", "FIRST", false}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(result[i].text, std::get<0>(expected[i])) << i;
+        EXPECT_EQ(result[i].fieldName, std::get<1>(expected[i])) << i;
+        EXPECT_EQ(result[i].checked, std::get<2>(expected[i])) << i;
+    }
+}
+
+TEST(ExportFilters, AFilterThatCannotBeStoredWholeIsRefused)
+{
+    TExportFilterSettings s = sampleSettings();
+    EXPECT_TRUE(FilterStorageProblem(QStringLiteral("Clients"), s).isEmpty());
+    s.fields.clear();
+    for (int i = 0; s.fields.size() < 30; ++i)
+        s.fields.push_back(entry("Column", QStringLiteral("A_RATHER_LONG_NAME_%1").arg(i).toLatin1().constData()));
+    ASSERT_GT(FieldListText(s.fields).size(), kMaxStoredText);
+    EXPECT_TRUE(FilterStorageProblem(QStringLiteral("Clients"), s).contains(QStringLiteral("fields")));
+    EXPECT_FALSE(FilterStorageProblem(QString(300, QLatin1Char('n')), sampleSettings()).isEmpty());
 }
 
 TEST(ExportFilters, SavingUnderAnEmptyOrExistingNameNamesOrReplaces)
