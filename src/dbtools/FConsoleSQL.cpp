@@ -195,7 +195,12 @@ void TFormConsoleSQL::BtnExecuteClick()
         ShowError(QStringLiteral("The database %1 is not connected.").arg(m_chooser->ChoiceText()));
         return;
     }
-    const QStringList statements = SplitSqlScript(ScriptText());
+    QString problem;
+    const QStringList statements = SplitSqlScript(ScriptText(), &problem);
+    if (!problem.isEmpty()) {
+        ShowError(problem);
+        return;
+    }
     if (statements.isEmpty()) {
         ShowWarning(QStringLiteral("The script holds no statement to execute."));
         return;

@@ -26,10 +26,14 @@ public:
         while (i < n) {
             const QChar c = m_text[i];
             const QChar next = i + 1 < n ? m_text[i + 1] : QChar();
-            if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('/'))) {
+            if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('/'))
+                || (c == QLatin1Char('{') && atLineStart(i))) {
                 i = skipLineComment(i);
             } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
                 i = skipBlockComment(i);
+            } else if (c == QLatin1Char('[') || c == QLatin1Char('`')) {
+                // SQLite's other quoted names: [a;b] and `a;b`.
+                i = copyQuoted(i, c == QLatin1Char('[') ? QLatin1Char(']') : c, false);
             } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 const bool backslashes = c == QLatin1Char('\'') && i > 0 && (m_text[i - 1] == QLatin1Char('E') || m_text[i - 1] == QLatin1Char('e'))
                                          && (i < 2 || !isWordChar(m_text[i - 2]));
@@ -69,13 +73,47 @@ private:
         return i;
     }
 
-    qsizetype skipBlockComment(qsizetype i)
+    // Whether only blanks stand between the line's start and i.
+    bool atLineStart(qsizetype i) const
     {
-        const qsizetype end = m_text.indexOf(QStringLiteral("*/"), i + 2);
-        m_current += QLatin1Char(' ');
-        return end < 0 ? m_text.size() : end + 2;
+        while (i > 0 && (m_text[i - 1] == QLatin1Char(' ') || m_text[i - 1] == QLatin1Char('\t')))
+            --i;
+        return i == 0 || m_text[i - 1] == QLatin1Char('\n') || m_text[i - 1] == QLatin1Char('\r');
     }
 
+    // Block comments nest as PostgreSQL reads them ("/* a /* b */ c */").
+    // One never closed is noted: the rest of the script is not run unseen.
+    qsizetype skipBlockComment(qsizetype i)
+    {
+        const qsizetype start = i;
+        int depth = 0;
+        const qsizetype n = m_text.size();
+        while (i + 1 < n) {
+            if (m_text[i] == QLatin1Char('/') && m_text[i + 1] == QLatin1Char('*')) {
+                ++depth;
+                i += 2;
+            } else if (m_text[i] == QLatin1Char('*') && m_text[i + 1] == QLatin1Char('/')) {
+                i += 2;
+                if (--depth == 0)
+                    break;
+            } else {
+                ++i;
+            }
+        }
+        m_current += QLatin1Char(' ');
+        if (depth > 0) {
+            if (m_unclosedComment < 0)
+                m_unclosedComment = start;
+            return n;
+        }
+        return i;
+    }
+
+public:
+    // Where a "/*" opened that no "*/" closes, or -1.
+    qsizetype unclosedComment() const { return m_unclosedComment; }
+
+private:
     qsizetype copyQuoted(qsizetype i, QChar quote, bool backslashes)
     {
         const qsizetype start = i++;
@@ -123,7 +161,8 @@ private:
     static bool isSpecial(QChar c)
     {
         return isWordChar(c) || c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('\'')
-               || c == QLatin1Char('"') || c == QLatin1Char(';');
+               || c == QLatin1Char('"') || c == QLatin1Char(';') || c == QLatin1Char('[') || c == QLatin1Char('`')
+               || c == QLatin1Char('{');
     }
 
     static bool is(QStringView word, QLatin1String keyword)
@@ -131,16 +170,46 @@ private:
         return word.compare(keyword, Qt::CaseInsensitive) == 0;
     }
 
+    // Bodies whose ";" do not end the statement: a trigger's BEGIN ... END
+    // and a PostgreSQL routine's BEGIN ATOMIC ... END, with the CASE ... END
+    // inside them. A trigger's body is looked for only after "ON" and its
+    // table, so a trigger (or table) named "begin" or "case" opens none.
     void noteWord(QStringView word)
     {
         ++m_wordCount;
-        if (m_wordCount == 1)
+        const bool previousBegin = m_previousBegin;
+        m_previousBegin = false;
+        if (m_wordCount == 1) {
             m_startsWithCreate = is(word, QLatin1String("CREATE"));
-        else if (m_startsWithCreate && m_wordCount <= 4 && is(word, QLatin1String("TRIGGER")))
-            m_trigger = true;
-        if (!m_trigger)
             return;
-        if (is(word, QLatin1String("BEGIN")) || is(word, QLatin1String("CASE")))
+        }
+        if (m_startsWithCreate && m_wordCount <= 4 && m_body == Body::None) {
+            if (is(word, QLatin1String("TRIGGER"))) {
+                m_body = Body::Trigger;
+                m_triggerPhase = TriggerPhase::Head;
+                return;
+            }
+            if (is(word, QLatin1String("FUNCTION")) || is(word, QLatin1String("PROCEDURE"))) {
+                m_body = Body::Routine;
+                return;
+            }
+        }
+        if (m_body == Body::Trigger && m_triggerPhase != TriggerPhase::Body) {
+            if (m_triggerPhase == TriggerPhase::Head && is(word, QLatin1String("ON")))
+                m_triggerPhase = TriggerPhase::Table;
+            else if (m_triggerPhase == TriggerPhase::Table)
+                m_triggerPhase = TriggerPhase::Body; // the table's name (or its schema)
+            return;
+        }
+        if (m_body == Body::Routine && m_blockDepth == 0) {
+            if (previousBegin && is(word, QLatin1String("ATOMIC")))
+                ++m_blockDepth;
+            m_previousBegin = is(word, QLatin1String("BEGIN"));
+            return;
+        }
+        if (m_body == Body::None)
+            return;
+        if ((m_body == Body::Trigger && is(word, QLatin1String("BEGIN"))) || is(word, QLatin1String("CASE")))
             ++m_blockDepth;
         else if (is(word, QLatin1String("END")) && m_blockDepth > 0)
             --m_blockDepth;
@@ -153,24 +222,44 @@ private:
             m_statements << statement;
         m_current.clear();
         m_wordCount = 0;
-        m_startsWithCreate = m_trigger = false;
+        m_startsWithCreate = m_previousBegin = false;
+        m_body = Body::None;
+        m_triggerPhase = TriggerPhase::Head;
         m_blockDepth = 0;
     }
+
+    enum class Body { None, Trigger, Routine };
+    enum class TriggerPhase { Head, Table, Body };
 
     const QString& m_text;
     QString m_current;
     QStringList m_statements;
     int m_wordCount = 0;
     bool m_startsWithCreate = false;
-    bool m_trigger = false;
+    bool m_previousBegin = false;
+    Body m_body = Body::None;
+    TriggerPhase m_triggerPhase = TriggerPhase::Head;
     int m_blockDepth = 0;
+    qsizetype m_unclosedComment = -1;
 };
 
 } // namespace
 
-QStringList SplitSqlScript(const QString& script)
+QStringList SplitSqlScript(const QString& script, QString* problem)
 {
-    return ScriptSplitter(script).run();
+    ScriptSplitter splitter(script);
+    QStringList statements = splitter.run();
+    if (problem) {
+        problem->clear();
+        if (splitter.unclosedComment() >= 0) {
+            const qsizetype at = splitter.unclosedComment();
+            const qsizetype line = QStringView(script).left(at).count(QLatin1Char('\n')) + 1;
+            *problem = QStringLiteral("The comment opened by \"/*\" on line %1 is never closed: the script from there "
+                                      "on would not run.")
+                           .arg(line);
+        }
+    }
+    return statements;
 }
 
 bool IsSelectStatement(const QString& statement)

@@ -10,10 +10,13 @@
 class TDatabase;
 
 // The statements of a script, in order: comments removed ("--", "//" to
-// the end of the line, "/* */"), trimmed, empty statements dropped. A ";"
-// inside a quoted text, a quoted name, a dollar-quoted body or a trigger's
-// BEGIN ... END block does not split.
-QStringList SplitSqlScript(const QString& script);
+// the end of the line, a line that begins with "{", "/* */" nested as
+// PostgreSQL nests them), trimmed, empty statements dropped. A ";" inside a
+// quoted text, a quoted name ("", [] or ``), a dollar-quoted body, a
+// trigger's BEGIN ... END block or a routine's BEGIN ATOMIC ... END body
+// does not split. `problem`, when given, tells of a "/*" never closed
+// (the statements then stop there).
+QStringList SplitSqlScript(const QString& script, QString* problem = nullptr);
 
 // Whether a statement (as SplitSqlScript gives it) is a selection.
 bool IsSelectStatement(const QString& statement);

@@ -41,9 +41,33 @@ TEST(SqlScriptSplit, CasesOfQuotesCommentsAndEmptyStatements)
         {"trigger body keeps its statements",
          "create trigger tg after insert on t begin update t set a = case when a > 0 then 1 else 0 end; delete from u; end; select 1",
          {"create trigger tg after insert on t begin update t set a = case when a > 0 then 1 else 0 end; delete from u; end", "select 1"}},
+        {"a line beginning with { is a comment", "  { old note; still a note }\nselect 1; select '{'",
+         {"select 1", "select '{'"}},
+        {"nested block comments", "select 1 /* a /* b; */ c; */ + 2; select 3", {"select 1   + 2", "select 3"}},
+        {"bracket and backtick names", "select [a;b] from t; select `c;d` from u", {"select [a;b] from t", "select `c;d` from u"}},
+        {"begin atomic body",
+         "create or replace function f() returns int language sql begin atomic select 1; select case when true then 2 end; end; select f()",
+         {"create or replace function f() returns int language sql begin atomic select 1; select case when true then 2 end; end",
+          "select f()"}},
+        {"trigger named begin", "create trigger begin after insert on t begin delete from u; end; select 1",
+         {"create trigger begin after insert on t begin delete from u; end", "select 1"}},
+        {"trigger named case", "create trigger case after insert on t for each row begin delete from u; end;\rselect 1",
+         {"create trigger case after insert on t for each row begin delete from u; end", "select 1"}},
     };
-    for (const SplitCase& c : cases)
-        EXPECT_EQ(SplitSqlScript(QString::fromUtf8(c.script)), c.statements) << c.name;
+    for (const SplitCase& c : cases) {
+        QString problem;
+        EXPECT_EQ(SplitSqlScript(QString::fromUtf8(c.script), &problem), c.statements) << c.name;
+        EXPECT_TRUE(problem.isEmpty()) << c.name;
+    }
+}
+
+TEST(SqlScriptSplit, AnUnclosedCommentIsReportedWithItsLine)
+{
+    QString problem;
+    const QStringList statements =
+        SplitSqlScript(QStringLiteral("delete from a;\ndelete from b /* to do\ndelete from c;"), &problem);
+    EXPECT_EQ(statements, QStringList{QStringLiteral("delete from a")} << QStringLiteral("delete from b"));
+    EXPECT_TRUE(problem.contains(QStringLiteral("line 2"))) << problem.toStdString();
 }
 
 TEST(SqlScriptSplit, SelectDetection)
