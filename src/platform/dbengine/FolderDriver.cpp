@@ -311,6 +311,12 @@ void FolderConnection::scanFiles()
                 entry.table = std::shared_ptr<legacy::LegacyTable>(legacy::ParadoxTable::open(entry.path, !m_folderReadOnly));
             else
                 entry.table = std::shared_ptr<legacy::LegacyTable>(legacy::DbfTable::open(entry.path, !m_folderReadOnly));
+            if (entry.table->fieldCount() == 0) {
+                // SQL has no table without columns: listed, its structure
+                // empty, and opening it says why it cannot be read.
+                entry.noFields = true;
+                throw legacy::FileError(QStringLiteral("%1 has no fields").arg(QDir::toNativeSeparators(entry.path)));
+            }
             entry.id = m_registry.add(entry.table);
             attachFile(entry);
         } catch (const legacy::FileError& e) {
@@ -370,6 +376,8 @@ std::vector<DbColumn> FolderConnection::tableColumns(const QString& tableIn)
     FileTable* file = fileTable(table);
     if (!file)
         return SqliteConnection::tableColumns(table);
+    if (!file->table && file->noFields)
+        return {};
     if (!file->table)
         throw EDatabaseError(file->error);
     std::vector<DbColumn> out;

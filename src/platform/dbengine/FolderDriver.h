@@ -78,6 +78,7 @@ private:
         QString error;
         std::shared_ptr<legacy::LegacyTable> table;
         bool paradox = false;
+        bool noFields = false; // read, but declares no field: listed with an empty structure
     };
 
     QString extensionFor(const QString& kind) const;

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,31 @@
 namespace legacy {
 
 namespace {
+
+// A number as an N or F field holds it: the shortest decimal that reads
+// back as the same double, padded with zeros to the field's decimals
+// (1234.5678 in a field of 15 decimals is "1234.567800000000000", not the
+// binary value's "1234.567800000000034"); rounded to the decimals when it
+// needs more of them. Answers the length written.
+int numberText(char* out, size_t size, double d, int decimals)
+{
+    const std::to_chars_result shortest = std::to_chars(out, out + size - 1, d, std::chars_format::fixed);
+    if (shortest.ec == std::errc()) {
+        const char* point = std::find(out, shortest.ptr, '.');
+        const int have = point == shortest.ptr ? 0 : int(shortest.ptr - point - 1);
+        if (have <= decimals && size_t(shortest.ptr - out) + size_t(decimals - have) + 2 < size) {
+            char* end = shortest.ptr;
+            if (decimals > 0 && have == 0)
+                *end++ = '.';
+            for (int i = have; i < decimals; ++i)
+                *end++ = '0';
+            *end = 0;
+            return int(end - out);
+        }
+    }
+    return std::snprintf(out, size, "%.*f", decimals, d);
+}
+
 
 uint32_t le16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t le32(const unsigned char* p) { return le16(p) | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -116,6 +142,32 @@ void DbfTable::refuseUnkeptIndex() const
     throw FileError(message);
 }
 
+// Programs that cut names to ten characters write the same name twice
+// ("CUSTOMER_N" for CUSTOMER_NAME and CUSTOMER_NO). Such a file is read:
+// a repeated name is given a number ("NAME_2", one no other field has), so
+// that SQL can tell the columns apart; reads and writes go by position.
+void DbfTable::giveRepeatedNamesTheirOwn()
+{
+    auto taken = [this](const QString& name, size_t except) {
+        for (size_t j = 0; j < m_fields.size(); ++j)
+            if (j != except && m_fields[j].name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    for (size_t i = 1; i < m_fields.size(); ++i) {
+        bool repeated = false;
+        for (size_t j = 0; j < i && !repeated; ++j)
+            repeated = m_fields[j].name.compare(m_fields[i].name, Qt::CaseInsensitive) == 0;
+        if (!repeated)
+            continue;
+        const QString base = m_fields[i].name;
+        QString unique;
+        for (int n = 2; unique.isEmpty() || taken(unique, i); ++n)
+            unique = base + QStringLiteral("_%1").arg(n);
+        m_fields[i].name = unique;
+    }
+}
+
 std::unique_ptr<DbfTable> DbfTable::open(const QString& path, bool writable)
 {
     std::unique_ptr<DbfTable> t(new DbfTable);
@@ -208,9 +260,6 @@ void DbfTable::parseHeader(const std::vector<unsigned char>& head, int64_t fileS
         for (QChar c : f.name)
             if (c.unicode() < 0x20 || c.unicode() > 0x7E)
                 throw FileError(QStringLiteral("%1 is damaged: a field name holds unreadable characters").arg(shown));
-        for (const DbfField& other : m_fields)
-            if (other.name.compare(f.name, Qt::CaseInsensitive) == 0)
-                throw FileError(QStringLiteral("%1 is damaged: the field %2 appears twice").arg(shown, f.name));
         auto needLength = [&](bool ok) {
             if (!ok)
                 throw FileError(QStringLiteral("%1 is damaged: field %2 of type %3 cannot have the length %4")
@@ -248,8 +297,9 @@ void DbfTable::parseHeader(const std::vector<unsigned char>& head, int64_t fileS
     }
     if (pos >= head.size() && !(pos == head.size() && m_flavor != DbfFlavor::VisualFoxPro))
         throw FileError(QStringLiteral("%1 is damaged: its field list has no end mark").arg(shown));
-    if (m_fields.empty())
-        throw FileError(QStringLiteral("%1 has no fields").arg(shown));
+    // A table without fields is read (and listed); the folder refuses to
+    // open it as SQL, saying so.
+    giveRepeatedNamesTheirOwn();
     if (offset > m_recordLength)
         throw FileError(QStringLiteral("%1 is damaged: its fields need %2 bytes a record, its header says %3")
                             .arg(shown)
@@ -770,12 +820,12 @@ void DbfTable::encode(std::string& record, size_t index, const FieldValue& value
         double d;
         if (!numberOf(d))
             throw FileError(fieldError(f, QStringLiteral("the value is not a number")));
-        char buf[64];
+        char buf[400];
         int n;
         if (value.kind == FieldValue::Integer && f.decimals == 0)
             n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value.integer));
         else
-            n = std::snprintf(buf, sizeof buf, "%.*f", f.decimals, d);
+            n = numberText(buf, sizeof buf, d, f.decimals);
         if (n > f.length)
             throw FileError(fieldError(f, QStringLiteral("the value does not fit in %1 characters").arg(f.length)));
         std::memset(p, ' ', size_t(f.length));

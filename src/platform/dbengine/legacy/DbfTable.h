@@ -109,6 +109,7 @@ public:
 private:
     DbfTable() = default;
     void parseHeader(const std::vector<unsigned char>& head, int64_t fileSize);
+    void giveRepeatedNamesTheirOwn();
     void openMemo();
     void openIndex();
     void refuseUnkeptIndex() const;

@@ -161,6 +161,58 @@ TEST_F(DbfRead, ConnectingWritesNothingAndAReadOnlyFolderRefusesChanges)
     EXPECT_TRUE(folderEntries().contains(QString::fromLatin1(FolderConnection::StoreFileName)));
 }
 
+// Programs that cut names to ten characters write one name twice: the file
+// is read, the repeated name numbered, and each column written on its own.
+TEST_F(DbfRead, ARepeatedFieldNameIsNumberedAndKeptApart)
+{
+    RunPython(dir.path(), QStringLiteral(R"(
+t = dbf.Table('DUP.DBF', 'NAME C(10); NAMX C(10); NAME_2 C(4); V N(19,17)', dbf_type='db3')
+t.open(dbf.READ_WRITE)
+t.append(('first', 'second', 'x', 1.5))
+t.close()
+)"));
+    QFile f(path(QStringLiteral("DUP.DBF")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(64); // the second field's name
+    f.write("NAME", 4);
+    f.close();
+    connect();
+    // NAME_2 is taken by a field of its own: the repeated name becomes NAME_3.
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAME, NAME_3, NAME_2 FROM DUP")), QStringList{"first|second|x"});
+    db->Execute(QStringLiteral("UPDATE DUP SET NAME_3 = 'changed', V = 0.1"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAME, NAME_3 FROM DUP")), QStringList{"first|changed"});
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    EXPECT_TRUE(bytes.contains("first     changed   x   "));
+    // The shortest decimal that reads back as the number, to the field's
+    // decimals (not the binary value's "0.10000000000000001").
+    EXPECT_TRUE(bytes.contains("0.10000000000000000")) << bytes.toStdString();
+}
+
+TEST_F(DbfRead, ATableWithoutFieldsIsListedEmptyAndSaysSoWhenOpened)
+{
+    QByteArray header(32, '\0');
+    header[0] = '\x03';
+    header[8] = 33; // header length: the 32 bytes and the end mark
+    header[10] = 1; // record length: the deletion flag alone
+    QFile f(path(QStringLiteral("NOFIELDS.DBF")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(header + "\x0D\x1A");
+    f.close();
+    connect();
+    QStringList names;
+    db->GetTableNames(names);
+    EXPECT_TRUE(names.contains(QStringLiteral("NOFIELDS.DBF")));
+    EXPECT_TRUE(db->connection().tableColumns(QStringLiteral("NOFIELDS.DBF")).empty());
+    try {
+        rows(QStringLiteral("SELECT * FROM NOFIELDS"));
+        ADD_FAILURE() << "a table without fields was opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("has no fields"))) << e.message().toStdString();
+    }
+}
+
 // Damaged files: each is refused with a message naming it, and the good
 // table beside it still opens.
 TEST_F(DbfRead, DamagedFilesAreRefusedAndTheOthersStillOpen)
