@@ -346,20 +346,19 @@ void TFormNVXChildMixer::ApplyDefinition()
     m_mixer->Mix();
 }
 
-bool TFormNVXChildMixer::RemoveItemsOf(const QString& caption)
+bool TFormNVXChildMixer::RemoveItemsOf()
 {
     bool removed = false;
     for (int i = m_listViewFields->ItemCount() - 1; i >= 0; --i) {
         const TListItem* item = m_listViewFields->Item(i);
-        bool drop = !caption.isEmpty() && BelongsToWindow(item->Caption(), caption);
-        if (!drop) {
+        if (IsClosedSource(item->Caption()))
+            continue; // settled once its window's close is over
+        bool drop = true;
+        try {
+            // A closed dataset is being reopened: its fields come back.
             TDataSet* dataSet = itemDataSet(item);
-            try {
-                // A closed dataset is being reopened: its fields come back.
-                drop = !dataSet || (dataSet->Active() && !dataSet->FindField(subItem(item, kFieldSubItem)));
-            } catch (const Exception&) {
-                drop = true;
-            }
+            drop = !dataSet || (dataSet->Active() && !dataSet->FindField(subItem(item, kFieldSubItem)));
+        } catch (const Exception&) {
         }
         if (drop) {
             m_listViewFields->Items()->Delete(i);
@@ -371,6 +370,32 @@ bool TFormNVXChildMixer::RemoveItemsOf(const QString& caption)
     RefreshKeyList();
     ApplyDefinition();
     return false;
+}
+
+void TFormNVXChildMixer::SettleClosedSources()
+{
+    bool changed = false;
+    IMainServices* services = MainServices();
+    for (int i = m_listViewFields->ItemCount() - 1; i >= 0; --i) {
+        TListItem* item = m_listViewFields->Item(i);
+        if (!IsClosedSource(item->Caption()))
+            continue;
+        // A window closing is no longer among the children: only one opened
+        // again under its caption is found.
+        TDataSet* found = services ? services->FindDataSet(item->Caption()) : nullptr;
+        if (found) {
+            WatchDataSet(found);
+            item->SetData(found);
+        } else {
+            m_listViewFields->Items()->Delete(i);
+        }
+        changed = true;
+    }
+    TFormNVXChildSources::SettleClosedSources();
+    if (changed) {
+        RefreshKeyList();
+        ApplyDefinition();
+    }
 }
 
 void TFormNVXChildMixer::DataMixerAfterMix(TObject*, TDataSet*)
@@ -390,10 +415,6 @@ void TFormNVXChildMixer::AppNotify(TComponent* sender, const QString& action, co
     TFormNVXChildSources::AppNotify(sender, action, parms);
     if (!FollowOpenAndClose(sender, action))
         return;
-    if (action == QLatin1String("CLOSE")) {
-        RemoveItemsOf(static_cast<TFormNVXChildVoid*>(sender)->Caption());
-        return;
-    }
     if (action != QLatin1String("DATACHANGED") || Loading || TRecalcGuard::Active(*m_tableMaster))
         return;
     if (!RemoveItemsOf())
@@ -412,11 +433,17 @@ void TFormNVXChildMixer::DataSetGone(const TObject* gone)
 {
     TFormNVXChildSources::DataSetGone(gone);
     bool removed = false;
-    for (int i = m_listViewFields->ItemCount() - 1; i >= 0; --i)
-        if (m_listViewFields->Item(i)->Data() == gone) {
+    for (int i = m_listViewFields->ItemCount() - 1; i >= 0; --i) {
+        TListItem* item = m_listViewFields->Item(i);
+        if (item->Data() != gone)
+            continue;
+        if (IsClosedSource(item->Caption())) {
+            item->SetData(nullptr); // its window may open again
+        } else {
             m_listViewFields->Items()->Delete(i);
             removed = true;
         }
+    }
     if (removed)
         RefreshKeyList();
 }

@@ -9,9 +9,10 @@
 //
 // The window follows its sources: a closing window takes its columns
 // along and the rest is mixed again; a change of a source's data mixes
-// again. A source whose dataset is closed for the moment (being reopened)
-// keeps its columns; only a dataset that is gone, or that lost a field,
-// costs a column.
+// again. A source whose dataset is closed for the moment, or whose window
+// closes and opens again under the same caption (a window reopened), keeps
+// its columns; only a dataset that is gone, or that lost a field, costs a
+// column.
 //
 // Scheme record: three blocks (32-bit byte count and bytes): the column
 // list as a component resource, the key list as a component resource whose
@@ -71,10 +72,10 @@ public:
     void RefreshKeyList();
     // Puts the column list and the ticked keys into the mixer and mixes.
     void ApplyDefinition();
-    // Drops the columns of the window of `caption` (all windows when
-    // empty: only the field check) and those whose field is gone; when any
-    // went, the rest is mixed again and the answer is false.
-    bool RemoveItemsOf(const QString& caption = QString());
+    // Drops the columns whose dataset is gone or lost its field (a dataset
+    // closed for the moment, or whose window is reopening, keeps them);
+    // when any went, the rest is mixed again and the answer is false.
+    bool RemoveItemsOf();
     // The ticked key names in list order.
     QStringList TickedKeys() const;
 
@@ -92,6 +93,10 @@ public:
 protected:
     void DataSetGone(const TObject* gone) override;
     void SourceDropped() override;
+    // The columns of windows that closed: those whose window opened again
+    // under the same caption take its dataset, the others go; then the
+    // rest is mixed again.
+    void SettleClosedSources() override;
 
 private:
     void buildDesign();

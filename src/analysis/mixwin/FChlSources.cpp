@@ -17,6 +17,7 @@
 #include <QIODevice>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -116,9 +117,14 @@ void TFormNVXChildSources::AddSourcesOf(TFormNVXChildVoid* window)
 {
     if (!m_cbDataSrc || window == this)
         return;
+    TStringList* items = m_cbDataSrc->Items();
     for (const TSourceEntry& entry : SourcesOf(window)) {
+        // A window announced twice is listed once.
+        const int listed = items->IndexOfObject(entry.dataSet);
+        if (listed >= 0 && items->Strings(listed) == entry.displayName)
+            continue;
         WatchDataSet(entry.dataSet);
-        m_cbDataSrc->Items()->AddObject(entry.displayName, entry.dataSet);
+        items->AddObject(entry.displayName, entry.dataSet);
     }
 }
 
@@ -149,6 +155,7 @@ void TFormNVXChildSources::CBDataSrcChange(TObject*)
     if (index < 0)
         return;
     SetCurrentSource(dynamic_cast<TDataSet*>(m_cbDataSrc->Items()->Objects(index)));
+    m_currentSourceName = m_cbDataSrc->Items()->Strings(index);
 }
 
 void TFormNVXChildSources::SetCurrentSource(TDataSet* dataSet)
@@ -173,12 +180,50 @@ bool TFormNVXChildSources::FollowOpenAndClose(TComponent* sender, const QString&
             currentGone = currentGone || dataSet == static_cast<const TObject*>(m_currentSource);
             return true;
         });
+        // The source may have left the list earlier: its owner tells.
+        currentGone = currentGone || (m_currentSource && m_currentSource->Owner() == window);
         if (currentGone) {
+            m_pendingSourceName = m_currentSourceName;
             m_currentSource = nullptr;
-            SourceDropped();
+        }
+        m_closedCaptions << caption;
+        if (!m_settleScheduled) {
+            m_settleScheduled = true;
+            QTimer::singleShot(0, this, [this] {
+                m_settleScheduled = false;
+                SettleClosedSources();
+            });
         }
     }
     return true;
+}
+
+bool TFormNVXChildSources::IsClosedSource(const QString& displayName) const
+{
+    for (const QString& caption : m_closedCaptions)
+        if (BelongsToWindow(displayName, caption))
+            return true;
+    return false;
+}
+
+void TFormNVXChildSources::SettleClosedSources()
+{
+    m_closedCaptions.clear();
+    const QString name = std::exchange(m_pendingSourceName, QString());
+    if (name.isEmpty() || m_currentSource)
+        return;
+    const int index = m_cbDataSrc ? m_cbDataSrc->Items()->IndexOf(name) : -1;
+    if (index >= 0 && m_cbDataSrc->Items()->Strings(index) == name) {
+        m_cbDataSrc->SetItemIndex(index);
+        SourceReopened();
+    } else {
+        SourceDropped();
+    }
+}
+
+void TFormNVXChildSources::SourceReopened()
+{
+    CBDataSrcChange(m_cbDataSrc);
 }
 
 // ---------------------------------------------------------------- watching datasets
@@ -205,7 +250,9 @@ void TFormNVXChildSources::DataSetGone(const TObject* gone)
     removeSourceItems([gone](const QString&, const TObject* dataSet) { return dataSet == gone; });
     if (static_cast<const TObject*>(m_currentSource) == gone) {
         m_currentSource = nullptr;
-        SourceDropped();
+        // A source of a window that closed waits for the close to settle.
+        if (m_pendingSourceName.isEmpty())
+            SourceDropped();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "core/childwin/FChlVoid.h"
 
 #include <QList>
+#include <QStringList>
 #include <functional>
 
 class QKeySequence;
@@ -84,7 +85,18 @@ protected:
 
     // The handling of "OPEN" and "CLOSE" shared by the windows: the
     // source list follows; true when the sender is another child window.
+    // What depends on a closing window is settled only once the close is
+    // over (SettleClosedSources): a window of the same caption opened
+    // meanwhile (the window reopened) takes its place.
     bool FollowOpenAndClose(TComponent* sender, const QString& action);
+    // Whether a display name belongs to a window that closed and is not
+    // settled yet.
+    bool IsClosedSource(const QString& displayName) const;
+    // After a close: the current source is chosen again by its name when a
+    // window offers it again, else dropped (SourceDropped).
+    virtual void SettleClosedSources();
+    // The current source came back under its name after a close.
+    virtual void SourceReopened();
     // Selects the source item of that text (none when absent) and applies it.
     void SelectSourceByText(const QString& text);
     // Makes `dataSet` the current source (nullptr: none) and watches it.
@@ -116,6 +128,11 @@ private:
 
     TComboBox* m_cbDataSrc = nullptr;
     TDataSet* m_currentSource = nullptr;
+    QString m_currentSourceName;
+    // What a close left to settle.
+    QStringList m_closedCaptions;
+    QString m_pendingSourceName;
+    bool m_settleScheduled = false;
 };
 
 // The other child windows of the main window (none without one).

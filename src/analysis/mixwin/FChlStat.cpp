@@ -171,6 +171,11 @@ void TFormNVXChildStatistics::CBDataSrcChange(TObject* sender)
     m_editArg2->SetText(QString());
 }
 
+void TFormNVXChildStatistics::SourceReopened()
+{
+    TFormNVXChildFuncEditor::CBDataSrcChange(CBDataSrc());
+}
+
 void TFormNVXChildStatistics::SourceApplied(TDataSet* dataSet)
 {
     m_calc->SetDataSet(dataSet);

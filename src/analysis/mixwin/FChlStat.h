@@ -56,6 +56,8 @@ public:
 
 protected:
     void SourceApplied(TDataSet* dataSet) override;
+    // A reopened source keeps the arguments typed for it.
+    void SourceReopened() override;
 
 private:
     void buildDesign();

@@ -17,7 +17,6 @@
 #include "platform/classlib/Variant.h"
 
 #include <QApplication>
-#include <QPointer>
 
 void MixWinTest::SetUpTestSuite()
 {
@@ -118,9 +117,14 @@ void MixWinTest::choose(TComboBox* combo, const QString& text)
 
 void MixWinTest::closeWindow(TFormNVXChildVoid* window)
 {
-    QPointer<TFormNVXChildVoid> watched(window);
     window->Close();
-    for (int i = 0; i < 5 && watched; ++i)
+    // The window goes, and what depended on it settles, once events run.
+    processEvents();
+}
+
+void MixWinTest::processEvents()
+{
+    for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 }
 

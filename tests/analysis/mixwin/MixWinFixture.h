@@ -50,6 +50,7 @@ protected:
     static void choose(TComboBox* combo, const QString& text);
     // Closes a child window as the user does and lets the close finish.
     void closeWindow(TFormNVXChildVoid* window);
+    static void processEvents();
     // Every row of a dataset as "v1,v2,..." (display texts).
     static QStringList rows(TDataSet& dataSet);
     static QStringList fieldNames(TDataSet& dataSet);

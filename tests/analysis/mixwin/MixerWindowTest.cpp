@@ -180,6 +180,29 @@ TEST_F(MixerWindowTest, TheMixFollowsItsSources)
     EXPECT_EQ(result(), (QStringList{"A,30,1", "B,2,", "C,,2"}));
 }
 
+TEST_F(MixerWindowTest, AWindowReopenedUnderItsCaptionKeepsItsColumns)
+{
+    insert("Orders", "QTY");
+    insert("Names", "NAME");
+    tick("CUST");
+    mixer->BtnDataMix()->Click();
+    ASSERT_EQ(mixes(), 1);
+
+    // Closed and opened again in one go, as reverting a window does.
+    execute("UPDATE NAMES SET NAME = 'Anna' WHERE ID = 1");
+    names->Close();
+    TFormNVXChildQuery* again = openQuery("Names", "NAMES", "ID");
+    processEvents();
+    EXPECT_EQ(columns(), (QStringList{"Orders.QTY=QTY", "Names.NAME=NAME"}));
+    EXPECT_EQ(mixer->ListViewFields()->Item(1)->Data(), again->QueryMaster());
+    EXPECT_EQ(mixer->TickedKeys(), QStringList{"CUST"});
+    EXPECT_EQ(mixes(), 2);
+    EXPECT_EQ(result(), (QStringList{"A,3,Anna", "B,2,", "C,,Carl"}));
+    // The source chosen in the list is the reopened window's.
+    EXPECT_EQ(mixer->CBDataSrc()->GetText(), "Names");
+    EXPECT_EQ(mixer->CurrentSource(), again->QueryMaster());
+}
+
 TEST_F(MixerWindowTest, TwoWindowsFeedingEachOtherStopAtTheSecondVisit)
 {
     insert("Orders", "QTY");

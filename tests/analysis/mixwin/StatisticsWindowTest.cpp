@@ -93,6 +93,15 @@ TEST_F(StatisticsWindowTest, TheResultFollowsTheSource)
     BroadcastDataChanged(orders, *orders->QueryMaster());
     EXPECT_EQ(result(), "50");
 
+    // Reopened under its caption: still the source, the arguments kept.
+    orders->Close();
+    orders = openQuery("Orders", "ORDERS", "ID");
+    processEvents();
+    EXPECT_EQ(stat->DBStatistiCalc()->DataSet(), orders->QueryMaster());
+    EXPECT_EQ(stat->EditArg1()->GetText(), "QTY");
+    stat->BtnCalc()->Click();
+    EXPECT_EQ(result(), "50");
+
     closeWindow(orders);
     EXPECT_EQ(stat->DBStatistiCalc()->DataSet(), nullptr);
     stat->BtnCalc()->Click();
