@@ -116,7 +116,6 @@ void TFormNVXChildCalcFields::buildDesign()
     m_listViewFields->SetName(QStringLiteral("ListViewFields"));
     m_listViewFields->SetParent(m_tabSett);
     m_listViewFields->SetBounds(6, 240, 300, 96);
-    m_listViewFields->SetAnchors((1u << akLeft) | (1u << akTop) | (1u << akRight) | (1u << akBottom));
     m_listViewFields->SetViewStyle(vsReport);
     m_listViewFields->SetReadOnly(true);
     m_listViewFields->SetRowSelect(true);
@@ -128,6 +127,7 @@ void TFormNVXChildCalcFields::buildDesign()
     }
     m_listViewFields->OnResize.bind(QStringLiteral("ListViewFieldsResize"),
                                     [this](TObject* s) { ListViewFieldsResize(s); });
+    ListViewFieldsResize(m_listViewFields);
 
     const struct {
         const char* name;
@@ -148,7 +148,6 @@ void TFormNVXChildCalcFields::buildDesign()
         button->SetName(QString::fromLatin1(b.name));
         button->SetParent(m_tabSett);
         button->SetBounds(312, top, 72, 22);
-        button->SetAnchors((1u << akTop) | (1u << akRight));
         button->SetCaption(QString::fromLatin1(b.caption));
         if (b.hint)
             button->SetHint(QString::fromLatin1(b.hint));
