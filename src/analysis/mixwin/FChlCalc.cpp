@@ -39,23 +39,16 @@ TFormNVXChildCalcFields::~TFormNVXChildCalcFields() = default;
 
 void TFormNVXChildCalcFields::publishHandlers()
 {
-    const struct {
-        const char* name;
-        void (TFormNVXChildCalcFields::*click)(TObject*);
-    } clicks[] = {
-        {"EditFldNameClick", &TFormNVXChildCalcFields::EditFldNameClick},
-        {"EditFuncClick", &TFormNVXChildCalcFields::EditFuncClick},
-        {"BtnInsertClick", &TFormNVXChildCalcFields::BtnInsertClick},
-        {"BtnDeleteClick", &TFormNVXChildCalcFields::BtnDeleteClick},
-        {"BtnEmptyClick", &TFormNVXChildCalcFields::BtnEmptyClick},
-        {"BtnCalculateClick", &TFormNVXChildCalcFields::BtnCalculateClick},
-        {"ListViewFieldsResize", &TFormNVXChildCalcFields::ListViewFieldsResize},
-        {"TableMasterAfterSort", &TFormNVXChildCalcFields::TableMasterAfterSort},
-    };
-    for (const auto& c : clicks) {
-        auto click = c.click;
-        registerHandler<TObject*>(QString::fromLatin1(c.name), [this, click](TObject* s) { (this->*click)(s); });
-    }
+    PublishClicks<TFormNVXChildCalcFields>(
+        this, {
+                  {"EditFldNameClick", &TFormNVXChildCalcFields::EditFldNameClick},
+                  {"EditFuncClick", &TFormNVXChildCalcFields::EditFuncClick},
+                  {"BtnInsertClick", &TFormNVXChildCalcFields::BtnInsertClick},
+                  {"BtnDeleteClick", &TFormNVXChildCalcFields::BtnDeleteClick},
+                  {"BtnEmptyClick", &TFormNVXChildCalcFields::BtnEmptyClick},
+                  {"BtnCalculateClick", &TFormNVXChildCalcFields::BtnCalculateClick},
+                  {"ListViewFieldsResize", &TFormNVXChildCalcFields::ListViewFieldsResize},
+              });
 }
 
 void TFormNVXChildCalcFields::buildDesign()
@@ -65,18 +58,7 @@ void TFormNVXChildCalcFields::buildDesign()
     Constraints()->SetMinWidth(kMinimumWidth);
     Constraints()->SetMinHeight(kMinimumHeight);
 
-    m_pageControl = new TPageControl(this);
-    m_pageControl->SetName(QStringLiteral("PageControl"));
-    m_pageControl->SetParent(this);
-    m_pageControl->SetAlign(alClient);
-    m_tabSett = new TTabSheet(this);
-    m_tabSett->SetName(QStringLiteral("TabSheetSett"));
-    m_tabSett->SetPageControl(m_pageControl);
-    m_tabSett->SetCaption(QStringLiteral("Settings"));
-    m_tabGrid = new TTabSheet(this);
-    m_tabGrid->SetName(QStringLiteral("TabSheetGrid"));
-    m_tabGrid->SetPageControl(m_pageControl);
-    m_tabGrid->SetCaption(QStringLiteral("Calculated Fields"));
+    m_pageControl = MakePages(QStringLiteral("Calculated Fields"), m_tabSett, m_tabGrid);
 
     MakeSourceCombo(m_tabSett, 6, 4, 190);
     MakeFieldList(m_tabSett, 202, 4, 182, 190);
@@ -158,26 +140,9 @@ void TFormNVXChildCalcFields::buildDesign()
         top += 24;
     }
 
-    m_tableMaster = new TMemoTable(this);
-    m_tableMaster->SetName(QStringLiteral("TableMaster"));
-    m_tableMaster->SetCaption(QStringLiteral("Calculated Fields"));
-    m_tableMaster->AfterSort.bind(QStringLiteral("TableMasterAfterSort"),
-                                  [this](TObject* s) { TableMasterAfterSort(s); });
-    m_dsMaster = new TDataSource(this);
-    m_dsMaster->SetName(QStringLiteral("DSMaster"));
-    m_dsMaster->SetDataSet(m_tableMaster);
-    m_grid = new TEnhDBGrid(this);
-    m_grid->SetName(QStringLiteral("DBGridStat"));
-    m_grid->SetParent(m_tabGrid);
-    m_grid->SetAlign(alClient);
-    m_grid->SetDataSource(m_dsMaster);
-    m_grid->SetReadOnly(true);
-    m_grid->SetFixedColumns(1);
-    m_grid->SetCellStyle(csRaised);
-    m_grid->SetCanFilter(true);
+    m_tableMaster = MakeResultTable(QStringLiteral("Calculated Fields"), QStringLiteral("DBGridStat"), m_tabGrid,
+                                    m_dsMaster, m_grid);
     m_grid->SetClearOnRestore(false);
-    m_grid->SetGridCaption(QStringLiteral("Calculated Fields"));
-    MakeGridPopup(m_grid);
 
     m_calc = new TDBFieldsCalc(this);
     m_calc->SetName(QStringLiteral("DBFieldsCalc"));
@@ -190,7 +155,6 @@ void TFormNVXChildCalcFields::buildDesign()
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { BtnDeleteClick(m_btnDelete); });
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete), [this] { BtnEmptyClick(m_btnEmpty); });
     AddCommandKey(QKeySequence(Qt::Key_F9), [this] { BtnCalculateClick(m_btnCalculate); });
-    m_pageControl->SetActivePage(m_tabSett);
 }
 
 // ---------------------------------------------------------------- editing aids
@@ -319,12 +283,7 @@ void TFormNVXChildCalcFields::Calculate()
 
 void TFormNVXChildCalcFields::DBFieldsCalcAfterCalc(TObject*, TDataSet*)
 {
-    BroadcastDataChanged(this, *m_tableMaster);
-}
-
-void TFormNVXChildCalcFields::TableMasterAfterSort(TObject*)
-{
-    BroadcastDataChanged(this, *m_tableMaster);
+    AnnounceResult();
 }
 
 // ---------------------------------------------------------------- broadcasts

@@ -68,7 +68,6 @@ public:
     virtual void BtnCalculateClick(TObject* sender);
     virtual void ListViewFieldsResize(TObject* sender);
     virtual void DBFieldsCalcAfterCalc(TObject* sender, TDataSet* dataSet);
-    virtual void TableMasterAfterSort(TObject* sender);
 
 protected:
     void SourceApplied(TDataSet* dataSet) override;

@@ -69,9 +69,11 @@ TFormNVXChildFuncEditor::~TFormNVXChildFuncEditor() = default;
 
 void TFormNVXChildFuncEditor::publishEditorHandlers()
 {
-    registerHandler<TObject*>(QStringLiteral("ListBoxFieldsClick"), [this](TObject* s) { ListBoxFieldsClick(s); });
-    registerHandler<TObject*>(QStringLiteral("BtnOperatorClick"), [this](TObject* s) { BtnOperatorClick(s); });
-    registerHandler<TObject*>(QStringLiteral("PopFuncClick"), [this](TObject* s) { PopFuncClick(s); });
+    PublishClicks<TFormNVXChildFuncEditor>(this, {
+                                                     {"ListBoxFieldsClick", &TFormNVXChildFuncEditor::ListBoxFieldsClick},
+                                                     {"BtnOperatorClick", &TFormNVXChildFuncEditor::BtnOperatorClick},
+                                                     {"PopFuncClick", &TFormNVXChildFuncEditor::PopFuncClick},
+                                                 });
 }
 
 // ---------------------------------------------------------------- building

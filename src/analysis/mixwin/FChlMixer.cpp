@@ -45,22 +45,14 @@ TFormNVXChildMixer::~TFormNVXChildMixer() = default;
 
 void TFormNVXChildMixer::publishHandlers()
 {
-    const struct {
-        const char* name;
-        void (TFormNVXChildMixer::*click)(TObject*);
-    } clicks[] = {
-        {"CBFieldChange", &TFormNVXChildMixer::CBFieldChange},
-        {"BtnInsertClick", &TFormNVXChildMixer::BtnInsertClick},
-        {"BtnDeleteClick", &TFormNVXChildMixer::BtnDeleteClick},
-        {"BtnEmptyClick", &TFormNVXChildMixer::BtnEmptyClick},
-        {"BtnDataMixClick", &TFormNVXChildMixer::BtnDataMixClick},
-        {"BtnLookUpClick", &TFormNVXChildMixer::BtnLookUpClick},
-        {"TableMasterAfterSort", &TFormNVXChildMixer::TableMasterAfterSort},
-    };
-    for (const auto& c : clicks) {
-        auto click = c.click;
-        registerHandler<TObject*>(QString::fromLatin1(c.name), [this, click](TObject* s) { (this->*click)(s); });
-    }
+    PublishClicks<TFormNVXChildMixer>(this, {
+                                                {"CBFieldChange", &TFormNVXChildMixer::CBFieldChange},
+                                                {"BtnInsertClick", &TFormNVXChildMixer::BtnInsertClick},
+                                                {"BtnDeleteClick", &TFormNVXChildMixer::BtnDeleteClick},
+                                                {"BtnEmptyClick", &TFormNVXChildMixer::BtnEmptyClick},
+                                                {"BtnDataMixClick", &TFormNVXChildMixer::BtnDataMixClick},
+                                                {"BtnLookUpClick", &TFormNVXChildMixer::BtnLookUpClick},
+                                            });
 }
 
 void TFormNVXChildMixer::buildDesign()
@@ -71,18 +63,7 @@ void TFormNVXChildMixer::buildDesign()
     Constraints()->SetMaxHeight(kFixedHeight);
     Constraints()->SetMinWidth(kMinimumWidth);
 
-    m_pageControl = new TPageControl(this);
-    m_pageControl->SetName(QStringLiteral("PageControl"));
-    m_pageControl->SetParent(this);
-    m_pageControl->SetAlign(alClient);
-    m_tabSett = new TTabSheet(this);
-    m_tabSett->SetName(QStringLiteral("TabSheetSett"));
-    m_tabSett->SetPageControl(m_pageControl);
-    m_tabSett->SetCaption(QStringLiteral("Settings"));
-    m_tabGrid = new TTabSheet(this);
-    m_tabGrid->SetName(QStringLiteral("TabSheetGrid"));
-    m_tabGrid->SetPageControl(m_pageControl);
-    m_tabGrid->SetCaption(QStringLiteral("Mixed Data"));
+    m_pageControl = MakePages(QStringLiteral("Mixed Data"), m_tabSett, m_tabGrid);
 
     auto label = [this](const char* name, const QString& caption, int left, int top, TWinControl* focus) {
         auto* l = new TLabel(this);
@@ -153,25 +134,8 @@ void TFormNVXChildMixer::buildDesign()
                          QStringLiteral("Complete recors of first table with values in others tables"), 320, 268, 88,
                          &TFormNVXChildMixer::BtnLookUpClick);
 
-    m_tableMaster = new TMemoTable(this);
-    m_tableMaster->SetName(QStringLiteral("TableMaster"));
-    m_tableMaster->SetCaption(QStringLiteral("Resulting Series"));
-    m_tableMaster->AfterSort.bind(QStringLiteral("TableMasterAfterSort"),
-                                  [this](TObject* s) { TableMasterAfterSort(s); });
-    m_dsMaster = new TDataSource(this);
-    m_dsMaster->SetName(QStringLiteral("DSMaster"));
-    m_dsMaster->SetDataSet(m_tableMaster);
-    m_grid = new TEnhDBGrid(this);
-    m_grid->SetName(QStringLiteral("DBGridMix"));
-    m_grid->SetParent(m_tabGrid);
-    m_grid->SetAlign(alClient);
-    m_grid->SetDataSource(m_dsMaster);
-    m_grid->SetReadOnly(true);
-    m_grid->SetFixedColumns(1);
-    m_grid->SetCellStyle(csRaised);
-    m_grid->SetCanFilter(true);
-    m_grid->SetGridCaption(QStringLiteral("Resulting Series"));
-    MakeGridPopup(m_grid);
+    m_tableMaster = MakeResultTable(QStringLiteral("Resulting Series"), QStringLiteral("DBGridMix"), m_tabGrid,
+                                    m_dsMaster, m_grid);
 
     m_mixer = new TDBDatasetMixer(this);
     m_mixer->SetName(QStringLiteral("DataMixer"));
@@ -186,7 +150,6 @@ void TFormNVXChildMixer::buildDesign()
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete), [this] { BtnEmptyClick(m_btnEmpty); });
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { BtnDataMixClick(m_btnDataMix); });
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { BtnLookUpClick(m_btnLookUp); });
-    m_pageControl->SetActivePage(m_tabSett);
 }
 
 // ---------------------------------------------------------------- choosing columns
@@ -400,12 +363,7 @@ void TFormNVXChildMixer::SettleClosedSources()
 
 void TFormNVXChildMixer::DataMixerAfterMix(TObject*, TDataSet*)
 {
-    BroadcastDataChanged(this, *m_tableMaster);
-}
-
-void TFormNVXChildMixer::TableMasterAfterSort(TObject*)
-{
-    BroadcastDataChanged(this, *m_tableMaster);
+    AnnounceResult();
 }
 
 // ---------------------------------------------------------------- broadcasts

@@ -88,7 +88,6 @@ public:
     virtual void BtnDataMixClick(TObject* sender);
     virtual void BtnLookUpClick(TObject* sender);
     virtual void DataMixerAfterMix(TObject* sender, TDataSet* dataSet);
-    virtual void TableMasterAfterSort(TObject* sender);
 
 protected:
     void DataSetGone(const TObject* gone) override;

@@ -9,8 +9,10 @@
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/StringList.h"
 #include "platform/classlib/UiService.h"
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Fields.h"
 
 #include <QAction>
@@ -59,20 +61,15 @@ TFormNVXChildSources::~TFormNVXChildSources() = default;
 
 void TFormNVXChildSources::publishSourceHandlers()
 {
-    const struct {
-        const char* name;
-        void (TFormNVXChildSources::*click)(TObject*);
-    } clicks[] = {
-        {"CBDataSrcChange", &TFormNVXChildSources::CBDataSrcChange},
-        {"PopDefGridShowRecClick", &TFormNVXChildSources::PopDefGridShowRecClick},
-        {"PopDefGridExportClick", &TFormNVXChildSources::PopDefGridExportClick},
-        {"PopDefGridCustomizeClick", &TFormNVXChildSources::PopDefGridCustomizeClick},
-        {"PopDefGridRestoreClick", &TFormNVXChildSources::PopDefGridRestoreClick},
-    };
-    for (const auto& c : clicks) {
-        auto click = c.click;
-        registerHandler<TObject*>(QString::fromLatin1(c.name), [this, click](TObject* s) { (this->*click)(s); });
-    }
+    PublishClicks<TFormNVXChildSources>(this, {
+                                                  {"CBDataSrcChange", &TFormNVXChildSources::CBDataSrcChange},
+                                                  {"PopDefGridShowRecClick", &TFormNVXChildSources::PopDefGridShowRecClick},
+                                                  {"PopDefGridExportClick", &TFormNVXChildSources::PopDefGridExportClick},
+                                                  {"PopDefGridCustomizeClick",
+                                                   &TFormNVXChildSources::PopDefGridCustomizeClick},
+                                                  {"PopDefGridRestoreClick", &TFormNVXChildSources::PopDefGridRestoreClick},
+                                                  {"TableMasterAfterSort", &TFormNVXChildSources::TableMasterAfterSort},
+                                              });
     // The main window refreshes the source lists by this name.
     registerHandler<TObject*>(QStringLiteral("RefreshDataSources"), [this](TObject*) { RefreshDataSources(); });
 }
@@ -290,6 +287,60 @@ TComboBox* TFormNVXChildSources::MakeSourceCombo(TWinControl* parent, int left, 
     label->SetFocusControl(m_cbDataSrc);
     m_cbDataSrc->OnChange.bind(QStringLiteral("CBDataSrcChange"), [this](TObject* s) { CBDataSrcChange(s); });
     return m_cbDataSrc;
+}
+
+TPageControl* TFormNVXChildSources::MakePages(const QString& resultCaption, TTabSheet*& settings, TTabSheet*& result)
+{
+    auto* pages = new TPageControl(this);
+    pages->SetName(QStringLiteral("PageControl"));
+    pages->SetParent(this);
+    pages->SetAlign(alClient);
+    settings = new TTabSheet(this);
+    settings->SetName(QStringLiteral("TabSheetSett"));
+    settings->SetPageControl(pages);
+    settings->SetCaption(QStringLiteral("Settings"));
+    result = new TTabSheet(this);
+    result->SetName(QStringLiteral("TabSheetGrid"));
+    result->SetPageControl(pages);
+    result->SetCaption(resultCaption);
+    pages->SetActivePage(settings);
+    return pages;
+}
+
+TMemoTable* TFormNVXChildSources::MakeResultTable(const QString& caption, const QString& gridName, TWinControl* parent,
+                                                  TDataSource*& source, TEnhDBGrid*& grid)
+{
+    m_resultTable = new TMemoTable(this);
+    m_resultTable->SetName(QStringLiteral("TableMaster"));
+    m_resultTable->SetCaption(caption);
+    m_resultTable->AfterSort.bind(QStringLiteral("TableMasterAfterSort"),
+                                  [this](TObject* s) { TableMasterAfterSort(s); });
+    source = new TDataSource(this);
+    source->SetName(QStringLiteral("DSMaster"));
+    source->SetDataSet(m_resultTable);
+    grid = new TEnhDBGrid(this);
+    grid->SetName(gridName);
+    grid->SetParent(parent);
+    grid->SetAlign(alClient);
+    grid->SetDataSource(source);
+    grid->SetReadOnly(true);
+    grid->SetFixedColumns(1);
+    grid->SetCellStyle(csRaised);
+    grid->SetCanFilter(true);
+    grid->SetGridCaption(caption);
+    MakeGridPopup(grid);
+    return m_resultTable;
+}
+
+void TFormNVXChildSources::AnnounceResult()
+{
+    if (m_resultTable)
+        BroadcastDataChanged(this, *m_resultTable);
+}
+
+void TFormNVXChildSources::TableMasterAfterSort(TObject*)
+{
+    AnnounceResult();
 }
 
 TPopupMenu* TFormNVXChildSources::MakeGridPopup(TEnhDBGrid* grid)

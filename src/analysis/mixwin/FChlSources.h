@@ -23,9 +23,12 @@
 class QKeySequence;
 class TComboBox;
 class TDataSet;
+class TDataSource;
 class TEnhDBGrid;
 class TMemoTable;
+class TPageControl;
 class TPopupMenu;
+class TTabSheet;
 
 // One dataset of another window as the source lists show it.
 struct TSourceEntry {
@@ -79,6 +82,8 @@ public:
     virtual void PopDefGridExportClick(TObject* sender);
     virtual void PopDefGridCustomizeClick(TObject* sender);
     virtual void PopDefGridRestoreClick(TObject* sender);
+    // The result table was sorted in the grid: windows using it follow.
+    virtual void TableMasterAfterSort(TObject* sender);
 
 protected:
     TFormNVXChildSources(TComponent* owner, bool fireCreate);
@@ -110,6 +115,26 @@ protected:
     // The current source belonged to a window that closed.
     virtual void SourceDropped() {}
 
+    // Publishes the window's click handlers by name (stored events and the
+    // main window find them so).
+    template <class W>
+    void PublishClicks(W* window, std::initializer_list<std::pair<const char*, void (W::*)(TObject*)>> clicks)
+    {
+        for (const auto& [name, click] : clicks)
+            registerHandler<TObject*>(QString::fromLatin1(name), [window, click](TObject* s) { (window->*click)(s); });
+    }
+    // The page control filling the window: "Settings" and the result page.
+    TPageControl* MakePages(const QString& resultCaption, TTabSheet*& settings, TTabSheet*& result);
+    // The result table "TableMaster" captioned `caption`, its source
+    // "DSMaster" and the grid `gridName` on `parent` that shows it
+    // (read-only, one fixed column, raised cells, filtering allowed), with
+    // the grid popup.
+    TMemoTable* MakeResultTable(const QString& caption, const QString& gridName, TWinControl* parent,
+                                TDataSource*& source, TEnhDBGrid*& grid);
+    // Tells the other windows that the result table changed.
+    void AnnounceResult();
+    TMemoTable* ResultTable() const { return m_resultTable; }
+
     // Builds the "Source" label and drop-down on `parent`.
     TComboBox* MakeSourceCombo(TWinControl* parent, int left, int top, int width);
     // The grid popup of the result grid.
@@ -120,6 +145,7 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
     TEnhDBGrid* m_resultGrid = nullptr;
+    TMemoTable* m_resultTable = nullptr;
 
 private:
     void publishSourceHandlers();

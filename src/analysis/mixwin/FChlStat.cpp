@@ -33,20 +33,13 @@ TFormNVXChildStatistics::~TFormNVXChildStatistics() = default;
 
 void TFormNVXChildStatistics::publishHandlers()
 {
-    const struct {
-        const char* name;
-        void (TFormNVXChildStatistics::*click)(TObject*);
-    } clicks[] = {
-        {"CBFunctionChange", &TFormNVXChildStatistics::CBFunctionChange},
-        {"CBConvertChange", &TFormNVXChildStatistics::CBConvertChange},
-        {"EditArg1Click", &TFormNVXChildStatistics::EditArg1Click},
-        {"EditArg2Click", &TFormNVXChildStatistics::EditArg2Click},
-        {"BtnCalcClick", &TFormNVXChildStatistics::BtnCalcClick},
-    };
-    for (const auto& c : clicks) {
-        auto click = c.click;
-        registerHandler<TObject*>(QString::fromLatin1(c.name), [this, click](TObject* s) { (this->*click)(s); });
-    }
+    PublishClicks<TFormNVXChildStatistics>(this, {
+                                                     {"CBFunctionChange", &TFormNVXChildStatistics::CBFunctionChange},
+                                                     {"CBConvertChange", &TFormNVXChildStatistics::CBConvertChange},
+                                                     {"EditArg1Click", &TFormNVXChildStatistics::EditArg1Click},
+                                                     {"EditArg2Click", &TFormNVXChildStatistics::EditArg2Click},
+                                                     {"BtnCalcClick", &TFormNVXChildStatistics::BtnCalcClick},
+                                                 });
 }
 
 void TFormNVXChildStatistics::buildDesign()
