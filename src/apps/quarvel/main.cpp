@@ -1,4 +1,5 @@
 // Quarvel: the database workbench.
+#include "analysis/grouping/FRecGrup.h"
 #include "components/controls/RegisterSmallControls.h"
 #include "components/editor/KQEditor.h"
 #include "components/pattern/PatPanel.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quarvel"));
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
     RegisterQuarvelStreamClasses();
+    registerGroupingClasses();
     registerLayerServices();
 
     QString error;
