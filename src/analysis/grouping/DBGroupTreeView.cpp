@@ -251,7 +251,8 @@ void TDBGroupTreeView::readBlock(TTreeNode* parent)
     TEnhQuery& q = *cursor.query;
     bool done = true;
     try {
-        TField* field = q.Fields(0);
+        // A cursor its database closed meanwhile reads nothing more.
+        TField* field = q.Active() ? q.Fields(0) : nullptr;
         int read = 0;
         while (field && !q.Eof() && read < m_fetchBlock) {
             auto* node = new TGroupNode(field->AsString(), field->Value(), field->DataType(), false);

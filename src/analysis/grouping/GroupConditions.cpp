@@ -14,16 +14,16 @@ QString quoted(const QString& text)
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
-// The month-first date text the enhanced query reads as a date: it does
-// not depend on the user's date format.
-QString monthFirstDate(double dateTime)
+// A date as "MM/DD/YYYY", the month-first text the enhanced query reads
+// as a date whatever the user's date format, or as ISO "YYYY-MM-DD".
+QString dateText(double dateTime, bool monthFirst)
 {
     int year = 0, month = 0, day = 0;
     DecodeDate(dateTime, year, month, day);
-    return QStringLiteral("%1/%2/%3")
-        .arg(month, 2, 10, QLatin1Char('0'))
-        .arg(day, 2, 10, QLatin1Char('0'))
-        .arg(year, 4, 10, QLatin1Char('0'));
+    const QString y = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    const QString m = QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+    const QString d = QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+    return monthFirst ? m + QLatin1Char('/') + d + QLatin1Char('/') + y : y + QLatin1Char('-') + m + QLatin1Char('-') + d;
 }
 
 QString timeText(double dateTime, bool withMsec)
@@ -46,16 +46,6 @@ bool hasMsec(double dateTime)
     return msec != 0;
 }
 
-QString isoDate(double dateTime)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(dateTime, year, month, day);
-    return QStringLiteral("%1-%2-%3")
-        .arg(year, 4, 10, QLatin1Char('0'))
-        .arg(month, 2, 10, QLatin1Char('0'))
-        .arg(day, 2, 10, QLatin1Char('0'));
-}
-
 QString valueText(const Variant& value, TFieldType type)
 {
     if (type == ftBoolean)
@@ -70,7 +60,7 @@ QString valueText(const Variant& value, TFieldType type)
         return QString::number(d, 'g', 17);
     }
     if (type == ftDate)
-        return quoted(monthFirstDate(value.toDateTime()));
+        return quoted(dateText(value.toDateTime(), true));
     if (type == ftTime)
         return quoted(timeText(value.toDateTime(), true));
     if (type == ftDateTime) {
@@ -78,8 +68,8 @@ QString valueText(const Variant& value, TFieldType type)
         // The month-first text has no milliseconds: such a time stamp is
         // compared as the ISO text the database keeps.
         if (hasMsec(dt))
-            return quoted(isoDate(dt) + QLatin1Char(' ') + timeText(dt, true));
-        return quoted(monthFirstDate(dt) + QLatin1Char(' ') + timeText(dt, false));
+            return quoted(dateText(dt, false) + QLatin1Char(' ') + timeText(dt, true));
+        return quoted(dateText(dt, true) + QLatin1Char(' ') + timeText(dt, false));
     }
     return quoted(value.toString());
 }

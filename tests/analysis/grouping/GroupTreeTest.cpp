@@ -268,3 +268,13 @@ TEST_F(LargeLevelTest, AShownTreeReadsWhatComesIntoViewAndNoMore)
     EXPECT_FALSE(tree.HasMoreChildren(tree.Root()));
     EXPECT_EQ(childTexts(tree.Root()), expectedValues());
 }
+
+TEST_F(LargeLevelTest, ALevelWhoseDatabaseClosedKeepsWhatItRead)
+{
+    build({QStringLiteral("V")});
+    ASSERT_TRUE(tree.HasMoreChildren(tree.Root()));
+    db->Close();
+    tree.FetchMoreChildren(tree.Root());
+    EXPECT_EQ(tree.Root()->Count(), 50);
+    EXPECT_FALSE(tree.HasMoreChildren(tree.Root()));
+}
