@@ -20,8 +20,10 @@
 #include "platform/dbengine/Fields.h"
 
 #include <QMdiArea>
-#include <QRegularExpression>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <any>
+#include <functional>
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildRecGroup, TFormNVXChildVoid)
 
@@ -272,18 +274,14 @@ void TFormNVXChildRecGroup::bindEvents()
     PageControl()->OnChange = [this](TObject* s) { PageControlChange(s); };
     DBGTreeView()->OnClick = [this](TObject* s) { DBGTreeViewClick(s); };
     PanelFld()->OnResize = [this](TObject* s) { PanelFldResize(s); };
-    const struct {
-        const char* item;
-        void (TFormNVXChildRecGroup::*handler)(TObject*);
-    } clicks[] = {
-        {"PopGridShowRec", &TFormNVXChildRecGroup::PopGridShowRecClick},
-        {"PopGridExport", &TFormNVXChildRecGroup::PopGridExportClick},
-        {"PopGridDoCustom", &TFormNVXChildRecGroup::PopGridDoCustomClick},
-        {"PopGridRestoreSet", &TFormNVXChildRecGroup::PopGridRestoreSetClick},
-    };
-    for (const auto& c : clicks) {
-        auto handler = c.handler;
-        MenuItem(QString::fromLatin1(c.item))->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
+    // Each grid command runs the handler published as its name and "Click".
+    for (const char* item : {"PopGridShowRec", "PopGridExport", "PopGridDoCustom", "PopGridRestoreSet"}) {
+        const QString handler = QString::fromLatin1(item) + QStringLiteral("Click");
+        MenuItem(QString::fromLatin1(item))->OnClick = [this, handler](TObject* s) {
+            if (const std::any* any = findHandler(handler))
+                if (auto* fn = std::any_cast<std::function<void(TObject*)>>(any))
+                    (*fn)(s);
+        };
     }
 }
 
