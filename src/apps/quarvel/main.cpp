@@ -1,5 +1,6 @@
 // Quarvel: the database workbench.
 #include "analysis/mixwin/RegisterMixWin.h"
+#include "analysis/grouping/FRecGrup.h"
 #include "components/controls/RegisterSmallControls.h"
 #include "components/editor/KQEditor.h"
 #include "components/pattern/PatPanel.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(QUARVEL_VERSION));
     RegisterQuarvelStreamClasses();
     registerMixWinClasses();
+    registerGroupingClasses();
     registerLayerServices();
 
     QString error;

@@ -361,7 +361,7 @@ void TCustomTreeView::itemExpandedChanged(QTreeWidgetItem* item, bool expanded)
         return;
     }
     if (expanded)
-        OnExpanded(this, node);
+        Expand(node);
     else
         OnCollapsed(this, node);
 }

@@ -122,6 +122,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     int compareNodes(TTreeNode* a, TTreeNode* b) const;
+    // A node was expanded (by the user or in code) and allowed to: fires
+    // OnExpanded. Trees that fill levels on demand read them here first.
+    virtual void Expand(TTreeNode* node) { OnExpanded(this, node); }
 
 private:
     class Delegate;
