@@ -212,6 +212,17 @@ void TFormNVXChildGraphic::buildGraphDesign()
     buildSettingsPage(settings);
     buildPopupMenu();
     buildGraphPage(graph);
+    updateButtons();
+}
+
+void TFormNVXChildGraphic::updateButtons()
+{
+    TListView* list = ListViewGraph();
+    if (!list || !BtnInsert())
+        return;
+    BtnInsert()->SetEnabled(m_source && ListViewGrfType()->Selected());
+    BtnDelete()->SetEnabled(list->Selected() != nullptr);
+    BtnEmpty()->SetEnabled(list->ItemCount() > 0);
 }
 
 void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
@@ -255,6 +266,7 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
     types->SetHideSelection(false);
     for (int i = 0; i < GraphTypeCaptions().size(); ++i)
         types->AddItem(GraphTypeCaptions()[i])->SetImageIndex(i);
+    QObject::connect(types, &QTreeWidget::itemSelectionChanged, types, [this] { updateButtons(); });
     label("LabelGrfType", "Graph Type", 226, 6, types);
 
     auto* color = new TColorComboBox(this);
@@ -319,6 +331,7 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
     // Bound without handler names: the list is stored alone in window
     // schemes, where no window's handlers can be looked up.
     list->OnClick.bind(QString(), [this](TObject* s) { ListViewGraphClick(s); });
+    QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [this] { updateButtons(); });
     list->OnChange.bind(QString(), [this](TObject* s, TListItem*, TItemChange change) {
         if (change == ctState)
             ListViewGraphClick(s);

@@ -118,6 +118,8 @@ private:
     void applySourceChoice();
     void removeGraph(int index);
     void updatePaging();
+    // Add needs a source and a type, Delete a chosen graph, Empty a graph.
+    void updateButtons();
     void followDataSet(TDataSet* dataSet);
     void dropDataSet(TDataSet* dataSet);
     void applyBackground();

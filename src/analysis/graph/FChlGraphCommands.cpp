@@ -157,6 +157,7 @@ void TFormNVXChildGraphic::BtnInsertClick(TObject*)
     } catch (const Exception&) {
     }
     updatePaging();
+    updateButtons();
 }
 
 void TFormNVXChildGraphic::removeGraph(int index)
@@ -180,6 +181,7 @@ void TFormNVXChildGraphic::BtnDeleteClick(TObject*)
         return;
     removeGraph(list->indexOfTopLevelItem(selected));
     UpdateChartAxes(DBChart());
+    updateButtons();
 }
 
 void TFormNVXChildGraphic::BtnEmptyClick(TObject*)
@@ -188,6 +190,7 @@ void TFormNVXChildGraphic::BtnEmptyClick(TObject*)
     ListViewGraph()->ClearItems();
     UpdateChartAxes(DBChart());
     updatePaging();
+    updateButtons();
 }
 
 void TFormNVXChildGraphic::ListViewGraphClick(TObject*)
@@ -413,4 +416,5 @@ void TFormNVXChildGraphic::LoadState(QIODevice& stream)
     TrackBarPPP()->SetPosition(chart->MaxPointsPerPage());
     m_pagingByCode = false;
     updatePaging();
+    updateButtons();
 }

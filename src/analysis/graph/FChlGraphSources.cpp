@@ -65,8 +65,10 @@ void TFormNVXChildGraphic::dropDataSet(TDataSet* dataSet)
         for (int i = 0; i < list->ItemCount(); ++i)
             if (list->Item(i)->Data() == dataSet)
                 list->Item(i)->SetData(nullptr);
-    if (m_source == dataSet)
+    if (m_source == dataSet) {
         m_source = nullptr;
+        updateButtons();
+    }
 }
 
 void TFormNVXChildGraphic::addSourcesOf(TFormNVXChildVoid* window)
@@ -117,6 +119,7 @@ void TFormNVXChildGraphic::applySourceChoice()
             lists[i]->Items()->Add(name);
         lists[i]->SetItemIndex(lists[i]->Items()->IndexOf(kept[i]));
     }
+    updateButtons();
 }
 
 bool TFormNVXChildGraphic::RemoveItemsOf(const QString& caption)
@@ -152,6 +155,7 @@ bool TFormNVXChildGraphic::RemoveItemsOf(const QString& caption)
     if (removed) {
         UpdateChartAxes(DBChart());
         RefreshSeries();
+        updateButtons();
     }
     return !removed;
 }

@@ -235,7 +235,10 @@ TEST_F(GraphWindow, NothingIsAddedWithoutSourceOrType)
     sourceWindow(QStringLiteral("1 - Data Mixer"));
     TFormNVXChildGraphic* g = graphWindow();
     g->ListViewGrfType()->SetSelected(g->ListViewGrfType()->Item(0));
-    g->BtnInsert()->click(); // no source chosen
+    EXPECT_FALSE(g->BtnInsert()->Enabled()); // no source chosen
+    EXPECT_FALSE(g->BtnDelete()->Enabled());
+    EXPECT_FALSE(g->BtnEmpty()->Enabled());
+    g->BtnInsert()->click();
     EXPECT_EQ(g->ListViewGraph()->ItemCount(), 0);
     EXPECT_EQ(g->DBChart()->SeriesCount(), 0);
 }
