@@ -117,7 +117,7 @@ private:
     void addSourcesOf(TFormNVXChildVoid* window);
     void applySourceChoice();
     void removeGraph(int index);
-    void updatePaging();
+    void updatePaging(bool countNow = false);
     // Add needs a source and a type, Delete a chosen graph, Empty a graph.
     void updateButtons();
     void followDataSet(TDataSet* dataSet);
@@ -129,6 +129,7 @@ private:
 
     TDataSet* m_source = nullptr;
     bool m_pagingByCode = false;
+    bool m_countPending = false;
     int m_seriesNumber = 0;
 };
 

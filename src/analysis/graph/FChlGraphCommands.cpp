@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QPrinter>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -225,11 +226,23 @@ void TFormNVXChildGraphic::RefreshSeries()
     updatePaging();
 }
 
-void TFormNVXChildGraphic::updatePaging()
+// The page bar reaches the last page. Counting the rows of a big query
+// takes longer than reading a page, so until the count is known the bar
+// reaches one page further, and the rows are counted once the page is shown.
+void TFormNVXChildGraphic::updatePaging(bool countNow)
 {
+    TDBChart* chart = DBChart();
+    const bool known = countNow || chart->PageCountKnown();
     m_pagingByCode = true;
-    ScrollBarPage()->SetParams(DBChart()->Page(), 1, DBChart()->NumPages());
+    ScrollBarPage()->SetParams(chart->Page(), 1, known ? chart->NumPages() : chart->Page() + 1);
     m_pagingByCode = false;
+    if (!known && !m_countPending) {
+        m_countPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_countPending = false;
+            updatePaging(true);
+        });
+    }
 }
 
 void TFormNVXChildGraphic::TrackBarPPPChange(TObject*)

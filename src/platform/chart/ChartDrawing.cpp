@@ -145,8 +145,9 @@ public:
                 auto* labelled = new QCategoryAxis;
                 labelled->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
                 labelled->setRange(xlo, xhi);
-                // Labels one step apart at most, so that they do not overlap.
-                const int step = std::max<int>(1, int(m_xLabels.size() / 30));
+                // A dozen labels at most: more overlap, and each is a text
+                // item of its own to lay out.
+                const int step = std::max<int>(1, int((m_xLabels.size() + 11) / 12));
                 QSet<QString> used;
                 for (std::size_t i = 0; i < m_xLabels.size(); i += std::size_t(step)) {
                     QString text = m_xLabels[i].second;
@@ -439,11 +440,14 @@ void applyBackground(QChart* chart, const TChartLook& look)
     } else {
         chart->setBackgroundBrush(QBrush(look.backImage.scaled(800, 600)));
     }
-    chart->setDropShadowEnabled(look.view3D);
     const bool wall = look.walls && look.backWall && !look.backWall->Transparent();
     chart->setPlotAreaBackgroundVisible(wall);
-    if (wall)
+    if (wall) {
         chart->setPlotAreaBackgroundBrush(toQColor(look.backWall->Color()));
+        // In 3D the wall gets a heavier frame on its lower right, as depth.
+        // (A blurred shadow would cost more than the points themselves.)
+        chart->setPlotAreaBackgroundPen(look.view3D ? QPen(QColor(96, 96, 96), 3) : QPen(QColor(160, 160, 160), 1));
+    }
 }
 
 } // namespace

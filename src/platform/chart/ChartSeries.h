@@ -63,6 +63,7 @@ public:
     // the page's; a query counts them on the server when a page was read);
     // 0 without a data source.
     qint64 SourceCount();
+    bool SourceCountKnown() const { return m_sourceCount >= 0; }
 
     // Reads the points of the chart's current page from the data source
     // (all rows when the chart does not page). Raises when the dataset is

@@ -177,7 +177,8 @@ void TDBChart::SetMaxPointsPerPage(int points)
 
 void TDBChart::SetPage(int page)
 {
-    page = std::clamp(page, 1, std::max(1, NumPages()));
+    // Only a page beyond the first needs the page count.
+    page = page <= 1 ? 1 : std::clamp(page, 1, std::max(1, NumPages()));
     if (page == m_page)
         return;
     m_page = page;
@@ -193,6 +194,16 @@ int TDBChart::NumPages()
         if (s->Active())
             most = std::max(most, s->DataSource() ? s->SourceCount() : qint64(s->Count()));
     return int(std::max<qint64>(1, (most + m_maxPointsPerPage - 1) / m_maxPointsPerPage));
+}
+
+bool TDBChart::PageCountKnown() const
+{
+    if (m_maxPointsPerPage <= 0)
+        return true;
+    for (TChartSeries* s : m_series)
+        if (s->Active() && s->DataSource() && !s->SourceCountKnown())
+            return false;
+    return true;
 }
 
 void TDBChart::SetScaleLastPage(bool on)
@@ -231,7 +242,8 @@ void TDBChart::scheduleRebuild()
 
 void TDBChart::rebuildNow()
 {
-    rebuild();
+    if (m_rebuildPending || !chart() || chart()->series().isEmpty() != m_series.empty())
+        rebuild();
 }
 
 void TDBChart::rebuild()
@@ -276,12 +288,17 @@ void TDBChart::Draw(QPainter& painter, const QRectF& target)
     rebuildNow();
     QChart* c = chart();
     const QSizeF shown = c->size();
-    c->resize(target.size());
-    if (QGraphicsLayout* layout = c->layout())
-        layout->activate();
+    if (shown != target.size()) {
+        c->resize(target.size());
+        if (QGraphicsLayout* layout = c->layout())
+            layout->activate();
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     scene()->render(&painter, target, QRectF(QPointF(0, 0), target.size()));
-    c->resize(shown);
+    // A chart on screen gets its size back; a hidden one keeps the size
+    // drawn at (the view sizes it when it is shown).
+    if (isVisible() && shown != target.size())
+        c->resize(shown);
 }
 
 void TDBChart::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root)

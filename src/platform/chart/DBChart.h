@@ -5,8 +5,8 @@
 // zoom) and pages its points: with MaxPointsPerPage above 0 the series
 // hold only the points of the current Page.
 //
-// Qt Charts has no 3D view: View3D gives the chart a shadow and depth to
-// the bars, the other 3D values are kept and stored.
+// Qt Charts has no 3D view: View3D gives the back wall a heavy frame and
+// depth to the bars, the other 3D values are kept and stored.
 
 #include "platform/chart/ChartParts.h"
 #include "platform/controls/QtControl.h"
@@ -77,7 +77,11 @@ public:
     // From 1; setting it reads the series' points of that page.
     int Page() const { return m_page; }
     void SetPage(int page);
+    // The number of pages; a paged series over a query that has not been
+    // read to its end has its rows counted (on the server) for it.
     int NumPages();
+    // Whether NumPages can answer without counting rows.
+    bool PageCountKnown() const;
     bool ScaleLastPage() const { return m_scaleLastPage; }
     void SetScaleLastPage(bool on);
 
