@@ -23,6 +23,7 @@
 #include "components/controls/RegisterSmallControls.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -228,6 +229,25 @@ TEST_F(GraphWindow, AddsAGraphAndPagesThroughItsPoints)
     g->BtnDelete()->click();
     EXPECT_EQ(list->ItemCount(), 0);
     EXPECT_EQ(chart->SeriesCount(), 0);
+}
+
+TEST_F(GraphWindow, ThePageBarGetsItsEndOnceTheFirstPageIsShown)
+{
+    exec(QStringLiteral("CREATE TABLE many (name TEXT, value REAL)"));
+    exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300000) "
+                        "INSERT INTO many SELECT 'n' || x, x FROM c"));
+    sourceWindow(QStringLiteral("1 - Data Mixer"), QStringLiteral("SELECT * FROM many"));
+    TFormNVXChildGraphic* g = graphWindow();
+    addGraph(g, QStringLiteral("1 - Data Mixer->Master"), 6, QStringLiteral("name"), QStringLiteral("value"));
+    g->TrackBarPPP()->setValue(10);
+    EXPECT_EQ(g->DBChart()->Series(0)->Count(), 10);
+    // The rows are not counted before the page is shown: one more page at first.
+    EXPECT_EQ(g->ScrollBarPage()->Max(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->ScrollBarPage()->Max(), 30000);
+    g->ScrollBarPage()->setValue(30000);
+    ASSERT_EQ(g->DBChart()->Series(0)->Count(), 10);
+    EXPECT_EQ(g->DBChart()->Series(0)->Points()[9].y, 300000);
 }
 
 TEST_F(GraphWindow, NothingIsAddedWithoutSourceOrType)
