@@ -243,12 +243,12 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
         c->SetBounds(left, top, width, 21);
         return c;
     };
-    TComboBox* source = combo("CBDataSrc", 8, 22, 210);
+    TComboBox* source = combo("CBDataSrc", 8, 18, 210);
     source->OnChange.bind(QStringLiteral("CBDataSrcChange"), [this](TObject* s) { CBDataSrcChange(s); });
-    label("LabelDataSrc", "Data Source", 8, 6, source);
-    label("LabelFieldObj", "Entity Field", 8, 50, combo("CBFieldObj", 8, 66, 210));
-    label("LabelFieldVal1", "Field Value 1", 8, 94, combo("CBFieldVal1", 8, 110, 210));
-    label("LabelFieldVal2", "Field Value 2", 8, 138, combo("CBFieldVal2", 8, 154, 210));
+    label("LabelDataSrc", "Data Source", 8, 4, source);
+    label("LabelFieldObj", "Entity Field", 8, 42, combo("CBFieldObj", 8, 56, 210));
+    label("LabelFieldVal1", "Field Value 1", 8, 80, combo("CBFieldVal1", 8, 94, 210));
+    label("LabelFieldVal2", "Field Value 2", 8, 118, combo("CBFieldVal2", 8, 132, 210));
 
     auto* images = new TImageList(this);
     images->SetName(QStringLiteral("ImageListGraph"));
@@ -259,7 +259,7 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
     auto* types = new TListView(this);
     types->SetName(QStringLiteral("ListViewGrfType"));
     types->SetParent(sheet);
-    types->SetBounds(226, 22, 220, 160);
+    types->SetBounds(226, 18, 220, 184);
     types->SetViewStyle(vsIcon);
     types->SetLargeImages(images);
     types->SetReadOnly(true);
@@ -267,26 +267,26 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
     for (int i = 0; i < GraphTypeCaptions().size(); ++i)
         types->AddItem(GraphTypeCaptions()[i])->SetImageIndex(i);
     QObject::connect(types, &QTreeWidget::itemSelectionChanged, types, [this] { updateButtons(); });
-    label("LabelGrfType", "Graph Type", 226, 6, types);
+    label("LabelGrfType", "Graph Type", 226, 4, types);
 
     auto* color = new TColorComboBox(this);
     color->SetName(QStringLiteral("CCBColor"));
     color->SetParent(sheet);
-    color->SetBounds(8, 198, 120, 22);
+    color->SetBounds(8, 170, 120, 22);
     color->SetColorValue(clBlack);
-    label("LabelColor", "Color", 8, 182, color);
+    label("LabelColor", "Color", 8, 156, color);
     auto* multi = new TCheckBox(this);
     multi->SetName(QStringLiteral("CBColorMulti"));
     multi->SetParent(sheet);
-    multi->SetBounds(136, 200, 260, 17);
+    multi->SetBounds(8, 236, 210, 17);
     multi->SetCaption(QStringLiteral("Use different Color for each value"));
     multi->SetChecked(true);
 
-    TComboBox* labels = combo("CBLabels", 8, 242, 210);
+    TComboBox* labels = combo("CBLabels", 8, 210, 210);
     for (const char* style : {"Value", "Percentage", "Label", "Label and Percentage", "Label and Value", "As Legend",
                               "Percentage of Total", "Label and Percentage of Total", "X Value"})
         labels->Items()->Add(QString::fromLatin1(style));
-    label("LabelLabels", "Labels Style", 8, 226, labels);
+    label("LabelLabels", "Labels Style", 8, 196, labels);
 
     const struct {
         const char* name;
@@ -305,7 +305,7 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
         auto* button = new TSpeedButton(this);
         button->SetName(QString::fromLatin1(b.name));
         button->SetParent(sheet);
-        button->SetBounds(left, 240, 70, 24);
+        button->SetBounds(left, 208, 70, 24);
         button->SetCaption(QString::fromLatin1(b.caption));
         button->SetHint(QString::fromLatin1(b.hint));
         auto click = b.click;
