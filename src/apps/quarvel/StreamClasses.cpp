@@ -1,5 +1,6 @@
 #include "StreamClasses.h"
 
+#include "analysis/graph/FChlGraph.h"
 #include "components/controls/RegisterSmallControls.h"
 #include "components/editor/KQEditor.h"
 #include "components/pattern/PatPanel.h"
@@ -31,4 +32,5 @@ void RegisterQuarvelStreamClasses()
     registerDatasetClasses();
     RegisterReportClasses();
     RegisterReportsClasses();
+    registerGraphClasses();
 }

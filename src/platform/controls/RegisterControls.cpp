@@ -7,6 +7,7 @@
 #include "platform/controls/Form.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Panel.h"
+#include "platform/controls/RangeControls.h"
 #include "platform/controls/StdCtrls.h"
 
 void registerControlClasses()
@@ -38,4 +39,5 @@ void registerControlClasses()
     TClassRegistry::registerClass<TMainMenu>();
     TClassRegistry::registerClass<TPopupMenu>();
     TClassRegistry::registerClass<TMenuItem>();
+    registerRangeControlClasses();
 }

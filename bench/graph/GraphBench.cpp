@@ -1,0 +1,340 @@
+// The first page of a graph window beside the same page read and drawn
+// with the raw SQLite C API and a plain Qt Charts line series.
+//
+// - Graph window: a child window shows a query over the 1,000,000-row ITEMS
+//   table; a graph window with 1,000 points a page has a line graph of PRICE
+//   by NAME over it (made untimed, then the database closed). Timed: the
+//   database and the query open, the graph window refreshes its series
+//   (the first page read, the pages counted) and the chart is drawn at
+//   800 x 600. For reference, the same with the windows made and the graph
+//   added in the timing.
+// - Raw peer: opens the same file as our SQLite driver does (read-write,
+//   SQLITE_OPEN_NOMUTEX, WAL), steps the same SELECT for 1,000 rows into a
+//   QLineSeries and draws a QChart with it at 800 x 600.
+// Both check that they read the same 1,000 values. Peak memory of the graph
+// window's first page in a fresh child process, as growth over a baseline
+// taken just before it, at 1,000,000 and 10,000,000 rows: it must stay flat.
+//
+// The tables are the grid benchmark's, kept in /tmp/quarvel-gridbench-cache.
+//
+//   bench_graph [--graphbench_no_10m] [benchmark options]
+//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
+
+#include "BenchDatabases.h"
+#include "InterleavedArgs.h"
+#include "ItemsTable.h"
+#include "MedianRatios.h"
+#include "MemoryCases.h"
+#include "NullMainServices.h"
+#include "SameCpu.h"
+
+#include "analysis/graph/FChlGraph.h"
+#include "components/controls/RegisterSmallControls.h"
+#include "components/trees/ListView.h"
+#include "components/trees/RegisterTrees.h"
+#include "datasets/EnhQuery.h"
+#include "platform/chart/ChartSeries.h"
+#include "platform/chart/DBChart.h"
+#include "platform/classlib/ComponentStream.h"
+#include "platform/controls/Buttons.h"
+#include "platform/controls/RegisterControls.h"
+#include "platform/controls/StdCtrls.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPagePoints = 1000;
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+const QString kAlias = QStringLiteral("GRAPHBENCH");
+const char* const kSelect = "SELECT ID, NAME, PRICE FROM ITEMS";
+
+// The main window's part: an MDI area to list the source window in.
+class Services : public NullMainServices {
+public:
+    QMdiArea area;
+    QMdiArea* MdiArea() const override { return const_cast<QMdiArea*>(&area); }
+};
+
+// The value the page's last point must have (PRICE of row 1,000).
+constexpr double kLastPrice = kPagePoints * 0.5;
+
+QImage drawn;
+
+// --- Graph window --------------------------------------------------------------
+
+// A source window over ITEMS and a graph window with a line graph of PRICE
+// by NAME on it, made as the user makes them; then the database is closed,
+// so that showing the first page opens it again as the raw side does.
+struct GraphWindows {
+    std::unique_ptr<TDatabase> db;
+    TFormNVXChildVoid* source = nullptr;
+    TEnhQuery* query = nullptr;
+    TFormNVXChildGraphic* graph = nullptr;
+
+    explicit GraphWindows(const QString& file)
+    {
+        db = OpenSqliteDatabase(kAlias, file);
+        source = new TFormNVXChildVoid;
+        source->SetCaption(QStringLiteral("1 - Items"));
+        query = new TEnhQuery(source);
+        query->SetCaption(QStringLiteral("Master"));
+        query->SetDatabaseName(kAlias);
+        query->SQL()->SetText(QString::fromLatin1(kSelect));
+        query->Open();
+
+        graph = new TFormNVXChildGraphic;
+        graph->RefreshDataSources();
+        graph->DBChart()->SetMaxPointsPerPage(kPagePoints);
+        graph->DBChart()->SetBounds(0, 0, kWidth, kHeight);
+        TComboBox* sources = graph->CBDataSrc();
+        sources->setCurrentIndex(0);
+        emit sources->activated(0);
+        graph->CBFieldObj()->setCurrentIndex(graph->CBFieldObj()->Items()->IndexOf(QStringLiteral("NAME")));
+        graph->CBFieldVal1()->setCurrentIndex(graph->CBFieldVal1()->Items()->IndexOf(QStringLiteral("PRICE")));
+        graph->ListViewGrfType()->SetSelected(graph->ListViewGrfType()->Item(6)); // "Line"
+        graph->BtnInsert()->click();
+    }
+    ~GraphWindows()
+    {
+        delete graph;
+        delete source;
+        db.reset();
+    }
+    void closeDatabase() { db->Close(); }
+
+    // The first page: the database and the query open, the graph window
+    // reads its series' first page (Refresh) and the chart is drawn.
+    bool showFirstPage()
+    {
+        db->Open();
+        query->Open();
+        graph->RefreshSeries();
+        drawn = graph->DBChart()->ToImage(QSize(kWidth, kHeight));
+        TChartSeries* s = graph->DBChart()->SeriesCount() == 1 ? graph->DBChart()->Series(0) : nullptr;
+        return s && s->Count() == kPagePoints && s->Points().back().y == kLastPrice
+               && graph->DBChart()->Page() == 1;
+    }
+};
+
+bool graphFirstPage(const QString& file)
+{
+    GraphWindows windows(file);
+    windows.closeDatabase();
+    return windows.showFirstPage();
+}
+
+// --- Raw peer -----------------------------------------------------------------------
+
+bool rawFirstPage(const QString& file)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
+    auto* line = new QLineSeries;
+    QStringList names;
+    int rows = 0;
+    while (rows < kPagePoints && sqlite3_step(stmt) == SQLITE_ROW) {
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        line->append(rows, sqlite3_column_double(stmt, 2));
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    const bool ok = rows == kPagePoints && line->at(kPagePoints - 1).y() == kLastPrice && names.size() == rows;
+
+    QChart chart;
+    chart.setAnimationOptions(QChart::NoAnimation);
+    chart.addSeries(line);
+    chart.createDefaultAxes();
+    chart.resize(kWidth, kHeight);
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        scene.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+    }
+    scene.removeItem(&chart);
+    drawn = image;
+    return ok;
+}
+
+void graphCase(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto windows = std::make_unique<GraphWindows>(file);
+        windows->closeDatabase();
+        state.ResumeTiming();
+        const bool ok = windows->showFirstPage();
+        state.PauseTiming();
+        windows.reset();
+        state.ResumeTiming();
+        if (!ok)
+            return state.SkipWithError("the graph window did not show the first page's 1,000 points");
+    }
+}
+
+// For reference: the windows made, the graph added by the user and its
+// first page shown, all timed.
+void graphMadeCase(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state)
+        if (!graphFirstPage(file))
+            return state.SkipWithError("the graph window did not show the first page's 1,000 points");
+}
+
+void rawCase(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state)
+        if (!rawFirstPage(file))
+            return state.SkipWithError("the raw side did not read the first 1,000 rows");
+}
+
+// --- Peak memory ----------------------------------------------------------------------
+
+int memoryChild(const QString& file)
+{
+    graphFirstPage(file); // fonts, styles and the statement cache of a first run
+    const benchmem::PeakGrowth memory;
+    if (!graphFirstPage(file))
+        return 1;
+    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
+    return 0;
+}
+
+void peakMemory(benchmark::State& state, const QString& file)
+{
+    benchmem::ChildPeakMemory(state, {QStringLiteral("--graphbench_memory_child"), file});
+}
+
+struct Size {
+    const char* label;
+    QString file;
+};
+
+std::vector<Size>& sizes()
+{
+    static std::vector<Size> all;
+    return all;
+}
+
+class GraphRatios : public benchratio::MedianRatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MedianRatioReporter::ReportRuns(runs);
+        m_memory.keep(runs);
+    }
+
+protected:
+    void printRatios() override
+    {
+        printf("  fair peer: the raw SQLite C API (opened as our driver opens: read-write, NOMUTEX, WAL) reading "
+               "the same 1,000 rows into a plain Qt Charts QLineSeries, drawn at the same size\n");
+        ratio("graph window first page of 1,000 points / raw, 1M rows", "graph_first_page/1M", "raw_first_page/1M",
+              1.5);
+        ratio("  windows made and graph added too / raw, 1M rows", "graph_made_first_page/1M", "raw_first_page/1M",
+              0);
+        if (sizes().size() == 2)
+            m_memory.printFlat("graph window first page memory growth", "memory_graph_first_page", sizes()[0].label,
+                               sizes()[1].label);
+    }
+
+private:
+    benchmem::MemoryFigures m_memory;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerClasslibClasses();
+    registerControlClasses();
+    registerTreeClasses();
+    registerSmallControlClasses();
+    TClassRegistry::registerClass<TEnhQuery>();
+    registerGraphClasses();
+    Services services;
+    setMainServices(&services);
+    benchcpu::PinToCurrentCpu();
+    if (argc == 3 && std::strcmp(argv[1], "--graphbench_memory_child") == 0)
+        return memoryChild(QString::fromLocal8Bit(argv[2]));
+
+    bool with10m = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--graphbench_no_10m") == 0)
+            with10m = false;
+        else
+            args.push_back(argv[i]);
+    }
+    sizes().push_back({"1M", CachedItemsTable(1000000)});
+    if (with10m)
+        sizes().push_back({"10M", CachedItemsTable(10000000)});
+    for (const Size& size : sizes())
+        if (size.file.isEmpty())
+            return 1;
+    // Warm both sides once: the first drawing of a process loads fonts.
+    if (!graphFirstPage(sizes().front().file) || !rawFirstPage(sizes().front().file))
+        return 1;
+
+    const int repetitions = benchratio::benchRepetitions();
+    const std::string first = std::string("/") + sizes().front().label;
+    benchmark::RegisterBenchmark(("graph_first_page" + first).c_str(), graphCase, sizes().front().file)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("graph_made_first_page" + first).c_str(), graphMadeCase, sizes().front().file)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("raw_first_page" + first).c_str(), rawCase, sizes().front().file)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->Unit(benchmark::kMillisecond);
+    for (const Size& size : sizes())
+        benchmark::RegisterBenchmark((std::string("memory_graph_first_page/") + size.label).c_str(), peakMemory,
+                                     size.file)
+            ->Iterations(1)
+            ->Repetitions(1)
+            ->Unit(benchmark::kMillisecond);
+
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), repetitions);
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+        return 1;
+    GraphRatios reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    setMainServices(nullptr);
+    return 0;
+}
