@@ -9,6 +9,9 @@
 #include "platform/dbengine/Session.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -87,12 +90,18 @@ TDatabaseChooser::TDatabaseChooser(TDatabase* database, TAliasListKind kind, con
     m_rbPath->setObjectName(QStringLiteral("RBDBPath") + suffix);
     m_editPath = new QLineEdit(this);
     m_editPath->setObjectName(QStringLiteral("EditDBPath") + suffix);
-    m_editPath->setReadOnly(true);
+    m_editPath->setPlaceholderText(QStringLiteral("folder or SQLite file"));
     // Kept readable however narrow the dialog that holds the chooser.
     m_editPath->setMinimumWidth(m_editPath->fontMetrics().averageCharWidth() * 16);
     m_btnBrowse = new QToolButton(this);
     m_btnBrowse->setObjectName(QStringLiteral("BtnBrwDB") + suffix);
     m_btnBrowse->setText(QStringLiteral("..."));
+    m_btnBrowse->setToolTip(QStringLiteral("Choose a folder of tables (the arrow: an SQLite database file)"));
+    auto* browseMenu = new QMenu(m_btnBrowse);
+    browseMenu->addAction(QStringLiteral("&Folder of Tables..."), this, [this] { Browse(); });
+    browseMenu->addAction(QStringLiteral("&SQLite Database File..."), this, [this] { BrowseFile(); });
+    m_btnBrowse->setMenu(browseMenu);
+    m_btnBrowse->setPopupMode(QToolButton::MenuButtonPopup);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -109,6 +118,7 @@ TDatabaseChooser::TDatabaseChooser(TDatabase* database, TAliasListKind kind, con
     connect(m_rbPath, &QRadioButton::clicked, this, [this] { ModeClick(); });
     connect(m_cbAlias, &QComboBox::activated, this, [this] { AliasChange(); });
     connect(m_btnBrowse, &QToolButton::clicked, this, [this] { Browse(); });
+    connect(m_editPath, &QLineEdit::editingFinished, this, [this] { PathEdited(); });
 }
 
 void TDatabaseChooser::SetAliasNames(const QStringList& names)
@@ -209,14 +219,46 @@ void TDatabaseChooser::SelectAlias(const QString& alias)
 void TDatabaseChooser::Browse()
 {
     const std::optional<QString> folder = UiService().folderDialog(QString(), FolderPath());
-    if (!folder || folder->isEmpty())
-        return;
+    if (folder && !folder->isEmpty())
+        choosePath(*folder);
+}
+
+void TDatabaseChooser::BrowseFile()
+{
+    TFileDialogOptions options;
+    options.caption = QStringLiteral("SQLite Database");
+    options.filter =
+        QStringLiteral("SQLite Databases (*.sqlite;*.sqlite3;*.db)|*.SQLITE;*.SQLITE3;*.DB|All Files (*.*)|*.*");
+    options.initialDir = FolderPath().isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             : QFileInfo(FolderPath()).absolutePath();
+    const TFileDialogResult chosen = UiService().openFileDialog(options);
+    if (chosen && !chosen.fileName().isEmpty())
+        choosePath(chosen.fileName());
+}
+
+void TDatabaseChooser::PathEdited()
+{
+    const QString typed = FolderPath().trimmed();
+    if (typed != m_pathConnected)
+        choosePath(typed);
+}
+
+void TDatabaseChooser::choosePath(const QString& path)
+{
     closeDataSets();
-    m_editPath->setText(*folder);
-    m_editPath->setToolTip(*folder);
-    m_editPath->setProperty("Hint", QStringLiteral("|") + *folder);
-    if (ConnectToPath(m_database, *folder))
+    m_pathConnected = path;
+    m_editPath->setText(path);
+    m_editPath->setToolTip(path);
+    m_editPath->setProperty("Hint", QStringLiteral("|") + path);
+    clearTables();
+    if (path.isEmpty())
+        m_database->Close(); // "" would reach the working folder
+    else if (ConnectToPath(m_database, path))
         fillTables();
+    else
+        ShowError(QStringLiteral("\"%1\" is neither a folder of tables nor an SQLite database that can be opened.")
+                      .arg(path));
     if (OnChoiceChanged)
         OnChoiceChanged();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The database chooser of the database tools: each tool works on a private
 // connection of its own (the tool database, named "KQ_QVB10_" and the
-// tool's name) that the user points at an alias or at a folder of local
-// tables. TDatabaseChooser is the strip of controls that does it, shared
+// tool's name) that the user points at an alias, at a folder of local
+// tables or at an SQLite database file. TDatabaseChooser is the strip of controls that does it, shared
 // by every tool; the alias lists are filtered per tool.
 
 #include <QString>
@@ -72,19 +72,23 @@ public:
     bool AliasMode() const;
     QString AliasName() const;
     QString FolderPath() const;
-    // The handlers of the three controls.
+    // The handlers of the controls: the mode buttons, the alias box, the
+    // browse button (a folder; its menu also offers an SQLite file) and the
+    // path typed into the edit box.
     void ModeClick();
     void AliasChange();
     void Browse();
+    void BrowseFile();
+    void PathEdited();
     // Chooses an alias in the box (as the user would) or -1 for none.
     void SelectAlias(const QString& alias);
     void SetAliasNames(const QStringList& names);
 
-    // Something is chosen: an alias in alias mode, a folder in folder mode.
+    // Something is chosen: an alias in alias mode, a path in path mode.
     bool HasChoice() const;
     // HasChoice, else "You must select the target database!" and false.
     bool CheckChoice() const;
-    // The choice as a caption: the folder, or the alias name.
+    // The choice as a caption: the path, or the alias name.
     QString ChoiceText() const;
 
 private:
@@ -92,6 +96,8 @@ private:
     void enableControls();
     void fillTables();
     void clearTables();
+    // Connects to a folder or SQLite file chosen or typed.
+    void choosePath(const QString& path);
 
     TDatabase* m_database;
     QComboBox* m_tables = nullptr;
@@ -100,4 +106,5 @@ private:
     QRadioButton* m_rbPath;
     QLineEdit* m_editPath;
     QToolButton* m_btnBrowse;
+    QString m_pathConnected; // the path the last choosePath took
 };

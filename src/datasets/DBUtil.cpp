@@ -7,6 +7,7 @@
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Fields.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <cmath>
 #include <QRegularExpression>
@@ -30,13 +31,21 @@ bool ConnectToPath(TDatabase* database, const QString& path)
         return false;
     try {
         database->Close();
-        database->SetDriverName(QStringLiteral("STANDARD"));
         database->SetLoginPrompt(false);
-        database->SetTransIsolation(TTransIsolation::tiDirtyRead);
         database->Params()->Clear();
-        database->Params()->Add(QStringLiteral("PATH=") + path);
-        database->Params()->Add(QStringLiteral("DEFAULT DRIVER=PARADOX"));
-        database->Params()->Add(QStringLiteral("ENABLE BCD=FALSE"));
+        // An existing file is an SQLite database; anything else a folder of
+        // local tables. A file is never made here.
+        if (QFileInfo(path).isFile()) {
+            database->SetDriverName(QStringLiteral("SQLITE"));
+            database->SetTransIsolation(TTransIsolation::tiReadCommitted);
+            database->Params()->Add(QStringLiteral("DATABASE NAME=") + path);
+        } else {
+            database->SetDriverName(QStringLiteral("STANDARD"));
+            database->SetTransIsolation(TTransIsolation::tiDirtyRead);
+            database->Params()->Add(QStringLiteral("PATH=") + path);
+            database->Params()->Add(QStringLiteral("DEFAULT DRIVER=PARADOX"));
+            database->Params()->Add(QStringLiteral("ENABLE BCD=FALSE"));
+        }
     } catch (const Exception&) {
         return false;
     }

@@ -12,7 +12,8 @@ class TDatabase;
 class TField;
 class Variant;
 
-// Connects `database` to a folder of local tables; true when connected.
+// Connects `database` to a folder of local tables, or to an SQLite
+// database when `path` names an existing file; true when connected.
 // Connection errors are not raised: the result tells.
 bool ConnectToPath(TDatabase* database, const QString& path);
 // Connects `database` to an alias with an optional login; true when

@@ -153,12 +153,13 @@ std::optional<TDataSetSchemeState> ReadDataSetScheme(QIODevice& stream)
         lines.removeLast();
 
     TDataSetSchemeState state;
-    // The two flag lines are recognised by their keys, so a block of only
-    // those two lines restores them as well.
+    // The two flag lines are recognised by their keys; they set the items
+    // only in a block that holds more (a block of just the two leaves both
+    // items as they are).
     int first = 0;
     if (lines.size() >= 2 && lines[0].startsWith(QLatin1String("DYNAMIC=")) &&
         lines[1].startsWith(QLatin1String("JOINOR="))) {
-        state.hasFlags = true;
+        state.hasFlags = lines.size() > 2;
         state.dynamic = lines[0] == QLatin1String("DYNAMIC=1");
         state.joinOr = lines[1] == QLatin1String("JOINOR=1");
         first = 2;

@@ -304,6 +304,12 @@ void TEnhDBGrid::DrawTitleCell(QPainter& painter, const QRect& rect, int column)
         painter.fillRect(inner, qcolor(brush));
         const QPixmap& mark = glyph(m_titleMode == TitleBoxMode::Filter);
         painter.drawPixmap(inner.left() + 1, rect.top() + std::max(0, (rect.height() - mark.height()) / 2), mark);
+    } else if (TitleFilterOn(column)) {
+        // The column's filter stays in force after the box closed: its
+        // glyph stays before the caption.
+        const QPixmap& mark = glyph(true);
+        painter.fillRect(QRect(inner.left(), inner.top(), mark.width() + 2, inner.height()), qcolor(brush));
+        painter.drawPixmap(inner.left() + 1, rect.top() + std::max(0, (rect.height() - mark.height()) / 2), mark);
     }
     drawSortMark(painter, rect, column);
 }
@@ -583,31 +589,59 @@ void TEnhDBGrid::applyTitleFilter()
         return;
     const QString oldFilter = ds->Filter();
     const bool oldFiltered = ds->Filtered();
+    const int oldColumn = m_titleFilterColumn;
+    const QString text = TitleEdit()->text().trimmed();
+    QString problem;
     try {
         ds->SetFiltered(false);
-        const QString text = TitleEdit()->text().trimmed();
-        if (text.size() < 2 || !QStringLiteral("<=>").contains(text[0]))
+        m_titleFilterColumn = -1;
+        // An empty box shows every row again.
+        if (text.isEmpty()) {
+            repaintViews();
             return;
-        int opLength = 1;
-        if (text[1] == QLatin1Char('=') || text[1] == QLatin1Char('>'))
-            opLength = 2;
-        const QString op = text.left(opLength);
+        }
+        // An operator ("=", "<>", ">=" ...) and a value; a text without
+        // an operator is a value the column must equal.
+        int opLength = 0;
+        if (QStringLiteral("<=>").contains(text[0]))
+            opLength = text.size() > 1 && (text[1] == QLatin1Char('=') || text[1] == QLatin1Char('>')) ? 2 : 1;
+        const QString op = opLength ? text.left(opLength) : QStringLiteral("=");
+        const QString typedValue = text.mid(opLength).trimmed();
+        if (typedValue.isEmpty())
+            throw EConvertError(QStringLiteral("\"%1\" needs a value after it").arg(op));
         // The typed value is one literal of the field's kind, so that it
         // can never add conditions of its own.
-        const QString value = filterLiteral(field->DataType(), text.mid(opLength).trimmed());
+        const QString value = filterLiteral(field->DataType(), typedValue);
         QString name = field->FieldName();
         static const QRegularExpression plain(QStringLiteral(R"(^[\p{L}_][\p{L}\p{N}_]*$)"));
         if (!plain.match(name).hasMatch())
             name = QLatin1Char('[') + name + QLatin1Char(']');
         ds->SetFilter(name + op + value);
         ds->SetFiltered(true);
-    } catch (const Exception&) {
-        try {
-            ds->SetFilter(oldFilter);
-            ds->SetFiltered(oldFiltered);
-        } catch (const Exception&) {
-        }
+        m_titleFilterColumn = m_titleColumn;
+        m_titleFilterText = ds->Filter();
+        repaintViews();
+        return;
+    } catch (const Exception& e) {
+        problem = e.message();
     }
+    try {
+        ds->SetFilter(oldFilter);
+        ds->SetFiltered(oldFiltered);
+        m_titleFilterColumn = oldColumn;
+    } catch (const Exception&) {
+    }
+    repaintViews();
+    ShowWarning(QStringLiteral("The filter on %1 is not applied: %2.\n"
+                               "Type a value (Italy), or an operator and a value (>=10, <>Rome, =2024-01-31).")
+                    .arg(field->FieldName(), problem));
+}
+
+bool TEnhDBGrid::TitleFilterOn(int column) const
+{
+    const TDataSet* ds = DataSet();
+    return ds && column >= 0 && column == m_titleFilterColumn && ds->Active() && ds->Filtered()
+           && ds->Filter() == m_titleFilterText;
 }
 
 bool TEnhDBGrid::TitleFilterKeyDown(int key)
@@ -632,6 +666,7 @@ bool TEnhDBGrid::eventFilter(QObject* watched, QEvent* event)
                 return true;
         } else if (event->type() == QEvent::MouseButtonPress && m_titleMode == TitleBoxMode::Filter) {
             m_titleEdit->clear();
+            m_titleFilterColumn = -1;
             if (TDataSet* ds = DataSet()) {
                 try {
                     ds->SetFiltered(false);

@@ -104,8 +104,12 @@ public:
     void OpenTitleEdit(int column, TitleBoxMode mode);
     void HideTitleEdit();
     void TitleSearchChange();
-    // Enter and Escape in the box; false when consumed.
+    // Enter and Escape in the box; false when consumed. Enter in filter
+    // mode filters the column by what was typed ("Italy" is "=Italy"); a
+    // text that makes no filter is said, and the previous filter stays.
     bool TitleFilterKeyDown(int key);
+    // The column's title filter is in force (its title shows the glyph).
+    bool TitleFilterOn(int column) const;
     // The left edge of a data column in the grid and the room to the
     // grid's right edge.
     int GetColumnLeft(int column, int& spaceLeft) const;
@@ -155,5 +159,7 @@ private:
     mutable QLineEdit* m_titleEdit = nullptr;
     TitleBoxMode m_titleMode = TitleBoxMode::Search;
     int m_titleColumn = -1;
+    int m_titleFilterColumn = -1; // the column the dataset's filter came from
+    QString m_titleFilterText;    // and that filter
     QPoint m_downPoint{-1, -1};
 };

@@ -405,6 +405,13 @@ void TFormNVXChildDataSet::bindDesignedEvents()
         tree->OnChangeCheckState = [this](TObject* s) { TreeViewFiltersChangeCheckState(s); };
         tree->OnCollapsed = [this](TObject* s, TTreeNode* n) { TreeViewFiltersCollapsed(s, n); };
         tree->OnDblClick = [this](TObject* s) { TreeViewFiltersDblClick(s); };
+        // Enter and Space apply the selected filter as a double click does.
+        tree->OnKeyDown = [this, tree](TObject* s, quint16& key, TShiftState shift) {
+            if ((key == 0x0D || key == 0x20) && shift == 0 && tree->Selected()) {
+                key = 0;
+                TreeViewFiltersDblClick(s);
+            }
+        };
     }
     if (TListView* list = ListViewLinks())
         list->OnDblClick.bind(QStringLiteral("ListViewLinksDblClick"), [this](TObject* s) { ListViewLinksDblClick(s); });
@@ -638,7 +645,7 @@ void TFormNVXChildDataSet::FillPersonalFilters()
     group->setExpanded(true);
 }
 
-void TFormNVXChildDataSet::StorePersonalFilter(const QString& definition, const QString& previousName)
+void TFormNVXChildDataSet::StorePersonalFilter(const QString& definition)
 {
     const int hash = definition.indexOf(QLatin1Char('#'));
     const QString name = (hash < 0 ? definition : definition.left(hash)).trimmed();
@@ -653,17 +660,6 @@ void TFormNVXChildDataSet::StorePersonalFilter(const QString& definition, const 
                 return group->Item(i);
         return nullptr;
     };
-    // A rename: the old line and leaf take the new name.
-    if (!previousName.isEmpty() && previousName.compare(name, Qt::CaseInsensitive) != 0) {
-        const int old = lineIndexOf(*lines, previousName);
-        if (old >= 0 && lineIndexOf(*lines, name) < 0) {
-            lines->Delete(old);
-            lines->Insert(old, name + QLatin1Char('=') + conditions);
-            if (TTreeNode* leaf = leafNamed(previousName))
-                leaf->SetText(name);
-            return;
-        }
-    }
     const int index = lineIndexOf(*lines, name);
     if (index >= 0) {
         lines->Delete(index);
@@ -1006,7 +1002,9 @@ void TFormNVXChildDataSet::PopTreeEditFilterClick(TObject*)
     dialog.SetFilterDef(name, PersonalFilterConditions(name));
     if (ExecFilterDialog(dialog) != QDialog::Accepted)
         return;
-    StorePersonalFilter(dialog.GetFilterDef(), name);
+    // A new name makes a second filter beside this one, which stays (to
+    // be deleted on its own): the edit is a way to start from a copy.
+    StorePersonalFilter(dialog.GetFilterDef());
     Modified = true;
 }
 

@@ -103,10 +103,10 @@ public:
 
     void FillExternFilters();
     void FillPersonalFilters();
-    // "NAME#COND§COND": stores or replaces a personal filter. When
-    // `previousName` is given and differs, that filter is renamed (its line
-    // and leaf), so no second filter is left behind.
-    void StorePersonalFilter(const QString& definition, const QString& previousName = QString());
+    // "NAME#COND§COND": replaces the conditions of the personal filter of
+    // that name (letter case ignored; no conditions delete it), else adds
+    // a new filter.
+    void StorePersonalFilter(const QString& definition);
     void SelectMasterNode();
     // Whether a checked external filter of `master` (directly or through a
     // chain) follows `detail`.

@@ -1,5 +1,7 @@
 #include "dbtools/FGetTable.h"
 
+#include "components/pattern/PatPanel.h"
+
 #include "datasets/DBChooser.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Table.h"
@@ -19,8 +21,11 @@ TFormGetTable::TFormGetTable(QWidget* parent)
     m_database->SetDatabaseName(toolDatabaseName());
     m_table->SetDatabaseName(toolDatabaseName());
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("PanelClient"));
+    // The program's background pattern, given by the dialog when it shows.
+    auto* panel = new TPatternPanel(nullptr);
+    panel->SetName(QStringLiteral("PanelClient"));
+    panel->SetCaption(QString());
+    panel->setParent(this);
     m_chooser = new TDatabaseChooser(m_database.get(), TAliasListKind::TablePicker, QString(), panel);
     m_tables = new QComboBox(panel);
     m_tables->setObjectName(QStringLiteral("CBTables"));

@@ -1,5 +1,7 @@
 #include "reports/FExport.h"
 
+#include "components/pattern/PatPanel.h"
+
 #include "components/controls/ImgCbBox.h"
 #include "components/trees/ImgList.h"
 #include "components/trees/ListView.h"
@@ -163,14 +165,26 @@ void TFormExportPrint::fillImages()
         m_imageListExp->Add(targetImage(i));
 }
 
+namespace {
+// A panel with the program's background pattern (the dialog gives it the
+// child windows' pattern when it shows).
+QWidget* patternPanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new TPatternPanel(nullptr);
+    panel->SetName(name);
+    panel->SetCaption(QString());
+    panel->setParent(parent);
+    return panel;
+}
+} // namespace
+
 void TFormExportPrint::buildForm()
 {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    m_patternPanTree = new QFrame(this);
-    m_patternPanTree->setObjectName(QStringLiteral("PatternPanTree"));
+    m_patternPanTree = patternPanel(this, QStringLiteral("PatternPanTree"));
     auto* treeLayout = new QVBoxLayout(m_patternPanTree);
     treeLayout->setContentsMargins(4, 4, 4, 4);
     auto* label2 = new QLabel(tr("Export Filters"), m_patternPanTree);
@@ -192,8 +206,7 @@ void TFormExportPrint::buildForm()
     m_patternPanTree->setFixedWidth(218);
     outer->addWidget(m_patternPanTree);
 
-    m_patternPanel = new QFrame(this);
-    m_patternPanel->setObjectName(QStringLiteral("PatternPanel"));
+    m_patternPanel = patternPanel(this, QStringLiteral("PatternPanel"));
     auto* right = new QVBoxLayout(m_patternPanel);
     right->setContentsMargins(6, 4, 6, 6);
     outer->addWidget(m_patternPanel, 1);

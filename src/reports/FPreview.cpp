@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,10 @@ TFormReportPreview::TFormReportPreview(TComponent* owner) : TQtComponent<QWidget
     UpDownNCopies->setValue(1);
     UpDownNCopies->setWrapping(false);
     Label1->setBuddy(UpDownNCopies);
+    LabelPage = new QLabel(PanelButt);
+    LabelPage->setObjectName(QStringLiteral("LabelPage"));
+    LabelPage->setAlignment(Qt::AlignCenter);
+    LabelPage->setMinimumWidth(LabelPage->fontMetrics().horizontalAdvance(QStringLiteral("Page 888 of 888")));
     const TPreviewPageButtons pageButtons(PanelButt);
     BtnFirst = pageButtons.BtnFirst;
     BtnPrior = pageButtons.BtnPrior;
@@ -88,7 +93,7 @@ TFormReportPreview::TFormReportPreview(TComponent* owner) : TQtComponent<QWidget
     buttons->addWidget(Label1);
     buttons->addWidget(UpDownNCopies);
     buttons->addSpacing(12);
-    pageButtons.addTo(buttons);
+    pageButtons.addTo(buttons, LabelPage);
     buttons->addStretch(1);
     layout->addWidget(PanelButt);
 
@@ -105,6 +110,7 @@ TFormReportPreview::TFormReportPreview(TComponent* owner) : TQtComponent<QWidget
     MAPISender->SetName(QStringLiteral("MAPISender"));
 
     ConnectPreviewHandlers(this);
+    connect(QRPreview, &TQRPreview::pageNumberChanged, this, &TFormReportPreview::updatePageLabel);
     connect(BtnSetPrinter, &QPushButton::clicked, this, &TFormReportPreview::BtnSetPrinterClick);
     connect(BitPrint, &QPushButton::clicked, this, &TFormReportPreview::BtnPrintClick);
     connect(BtnSave, &QPushButton::clicked, this, &TFormReportPreview::BtnSaveClick);
@@ -145,6 +151,15 @@ void TFormReportPreview::updateCommands()
     BtnSend->setEnabled(finished);
     BitPrint->setEnabled(finished);
     BtnSetPrinter->setEnabled(m_activeReport != nullptr);
+    updatePageLabel();
+}
+
+void TFormReportPreview::updatePageLabel()
+{
+    const int pages = m_printer ? m_printer->PageCount() : 0;
+    LabelPage->setText(pages > 0 && QRPreview->QRPrinter()
+                           ? QStringLiteral("Page %1 of %2").arg(QRPreview->PageNumber()).arg(pages)
+                           : QString());
 }
 
 void TFormReportPreview::detachPrinter()
@@ -224,6 +239,7 @@ void TFormReportPreview::QRPreviewPageAvailable(int pageCount)
 {
     (void)pageCount;
     unsetCursor();
+    updatePageLabel();
 }
 
 void TFormReportPreview::QRPreviewProgressUpdate(int percent)
@@ -266,6 +282,10 @@ void TFormReportPreview::BtnPrintClick()
         return;
     TQuickRep* report = m_activeReport;
     report->QRPrinter()->SetCopies(UpDownNCopies->value());
+    // Without a printer the print is a file: the user says where, as in
+    // the printer setup, unless a file was chosen there already.
+    if (report->QRPrinter()->PrintsToAnUnchosenFile() && !report->PrinterSetup())
+        return;
     try {
         const QString pdf = report->Print();
         if (!pdf.isEmpty())
@@ -295,6 +315,8 @@ void TFormReportPreview::BtnSaveClick()
     try {
         m_printer->SaveReportFile(chosen.fileName());
         m_saveFolder = QFileInfo(chosen.fileName()).absolutePath();
+        UiService().showMessage(TMessageKind::Information,
+                                QStringLiteral("The report is saved in %1").arg(QDir::toNativeSeparators(chosen.fileName())));
     } catch (const Exception& e) {
         showError(e);
     }

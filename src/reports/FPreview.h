@@ -44,6 +44,8 @@ public:
     QPushButton* BtnSend = nullptr;
     QPushButton* BtnClose = nullptr;
     QLabel* Label1 = nullptr;
+    // "Page N of M" of the page shown.
+    QLabel* LabelPage = nullptr;
     // The copies, 1 to 32 (an edit with its up-down in one control).
     QSpinBox* UpDownNCopies = nullptr;
     QToolButton* BtnFirst = nullptr;
@@ -90,6 +92,7 @@ private:
     bool reportFinished() const;
     // Enables the commands that need a complete report.
     void updateCommands();
+    void updatePageLabel();
     void detachPrinter();
 
     TQuickRep* m_activeReport = nullptr;

@@ -3,14 +3,19 @@
 
 #include "PgServer.h"
 #include "ToolTestSupport.h"
+#include "components/pattern/PatPanel.h"
+#include "core/childwin/MainServices.h"
 #include "datasets/DBChooser.h"
+#include "support/NullMainServices.h"
 #include "dbtools/FGetTable.h"
 #include "platform/classlib/ScriptedUiService.h"
 #include "platform/dbengine/Session.h"
 #include "platform/dbengine/Table.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -148,6 +153,86 @@ TEST(TablePicker, FolderModeUsesThePickersDatabaseAndWritesNothing)
     EXPECT_EQ(choice.databaseName, QStringLiteral("KQ_QVB10_GetTable"));
     EXPECT_EQ(choice.tableName, QStringLiteral("CUSTOMER.DBF"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), filesBefore);
+}
+
+TEST(TablePicker, PathTakesAnSqliteFileChosenOrTypedAndSaysWhenNothingOpens)
+{
+    ToolAliases aliases(false);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("shop.sqlite"));
+    {
+        TDatabase setup;
+        setup.SetDatabaseName(QStringLiteral("DBT_SQLITESETUP"));
+        setup.SetDriverName(QStringLiteral("SQLITE"));
+        setup.SetLoginPrompt(false);
+        setup.SetCreateIfMissing(true);
+        setup.Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+        setup.Open();
+        setup.Execute(QStringLiteral("CREATE TABLE ORDERS(ID INTEGER)"));
+    }
+    ScriptedUiService ui;
+    TUiServiceOverride use(ui);
+    TFormGetTable picker;
+    TDatabaseChooser* chooser = picker.Chooser();
+    chooser->RBDBPath()->setChecked(true);
+    chooser->ModeClick();
+    EXPECT_FALSE(chooser->EditDBPath()->isReadOnly());
+
+    struct Case {
+        const char* how;
+        QString path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a typed folder", folder.path(), true},
+        {"typed", file, true},
+        {"a typed path to nothing", folder.filePath(QStringLiteral("none/deeper")), false},
+        {"chosen from the browse menu", file, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const auto messages = [&ui] {
+            return std::count_if(ui.questions().begin(), ui.questions().end(),
+                                 [](const auto& q) { return q.kind == ScriptedUiService::Kind::Message; });
+        };
+        const auto shownBefore = messages();
+        if (QString::fromLatin1(c.how).startsWith(QLatin1String("chosen"))) {
+            ui.answerOpen({c.path});
+            chooser->BrowseFile();
+        } else {
+            chooser->EditDBPath()->setText(c.path);
+            emit chooser->EditDBPath()->editingFinished();
+        }
+        EXPECT_EQ(picker.Database()->Connected(), c.opens);
+        EXPECT_EQ(chooser->HasChoice(), true);
+        if (c.path == file)
+            EXPECT_EQ(comboItems(picker.CBTables()), QStringList{QStringLiteral("ORDERS")});
+        EXPECT_EQ(messages(), shownBefore + (c.opens ? 0 : 1));
+        if (!c.opens) {
+            EXPECT_EQ(picker.CBTables()->count(), 0) << "no tables of the database chosen before";
+            EXPECT_TRUE(ui.questions().back().text.contains(c.path));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("none")))) << "nothing is made for a typed path";
+}
+
+TEST(TablePicker, ClientPanelTakesTheMainWindowsPattern)
+{
+    struct PatternMain : NullMainServices {
+        TPatternHolder holder;
+        TPatternHolder* ChildPatternHolder() const override { return const_cast<TPatternHolder*>(&holder); }
+    } main;
+    IMainServices* previous = MainServices();
+    setMainServices(&main);
+    ScriptedUiService ui;
+    TUiServiceOverride use(ui);
+    TFormGetTable picker;
+    picker.show();
+    auto* panel = dynamic_cast<TPatternPanel*>(picker.findChild<QWidget*>(QStringLiteral("PanelClient")));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->PatternHolder(), &main.holder);
+    picker.hide();
+    setMainServices(previous);
 }
 
 TEST(PgTablePicker, ListsTheServersTables)

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSpinBox>
@@ -79,6 +80,11 @@ TEST_F(PreviewTest, PagingStaysWithinTheReport)
     window.BtnFirstClick();
     EXPECT_EQ(window.QRPreview->PageNumber(), 1);
     ASSERT_NE(window.QRPreview->CurrentPage(), nullptr);
+    EXPECT_EQ(window.LabelPage->text(), "Page 1 of 5");
+    window.BtnLastClick();
+    EXPECT_EQ(window.LabelPage->text(), "Page 5 of 5");
+    window.close();
+    EXPECT_EQ(window.LabelPage->text(), "");
 }
 
 TEST_F(PreviewTest, AnUnfinishedReportPagesButSaveMailAndPrintWaitForItsEnd)
@@ -120,7 +126,8 @@ TEST_F(PreviewTest, SaveOffersTheTitleAsAFileNameAndWritesTheSavedReport)
     window.BtnSaveClick();
     EXPECT_FALSE(QFileInfo::exists(path));
     window.BtnSaveClick();
-    ASSERT_EQ(ui.questions().size(), 2u);
+    ASSERT_EQ(ui.questions().size(), 3u);
+    EXPECT_TRUE(ui.questions()[2].text.contains(path)) << "the user is told where the file went";
     const TFileDialogOptions& asked = ui.questions()[1].fileOptions;
     EXPECT_EQ(asked.fileName, "Sales.QVR");
     EXPECT_TRUE(asked.filter.contains("*.QVR"));
@@ -211,6 +218,31 @@ TEST_F(PreviewTest, PrintRunsTheReportAgainPrintsItAndClosesTheWindow)
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
     ASSERT_EQ(ui.questions().size(), 1u);
     EXPECT_TRUE(ui.questions()[0].text.contains("Printed.pdf"));
+}
+
+TEST_F(PreviewTest, PrintWithoutAPrinterAsksForTheFileFirst)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up: printing to a file is not offered";
+    QTemporaryDir dir;
+    PagedReport paged(2, "Unasked");
+    paged.prepare();
+    const QString unasked = paged.report->QRPrinter()->DefaultPdfFileName();
+    const bool existedBefore = QFileInfo::exists(unasked);
+    window.ShowReport(paged.report);
+    ui.cancelPrint();
+    window.BtnPrintClick();
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions()[0].printOptions.allowPrintToFile);
+    EXPECT_TRUE(window.isVisible()) << "a cancelled print leaves the preview open";
+    EXPECT_EQ(QFileInfo::exists(unasked), existedBefore) << "nothing is written unasked";
+
+    const QString pdf = dir.filePath("Asked.pdf");
+    ui.answerPrintToFile(pdf);
+    window.BtnPrintClick();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    ASSERT_EQ(ui.questions().size(), 3u);
+    EXPECT_TRUE(ui.questions()[2].text.contains("Asked.pdf"));
 }
 
 TEST_F(PreviewTest, AFileChosenInThePrinterSetupIsWhereThePrintGoes)

@@ -62,6 +62,12 @@ int main(int argc, char** argv)
 
     const TSampleFiles files = SampleFilesIn(folder);
     if (ifMissing && QFileInfo(files.project).isFile() && QFileInfo(files.database).isFile()) {
+        // A sample written before it had an alias gets one now.
+        try {
+            WriteSampleAlias(files.database);
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "The sample's alias could not be written: %s\n", qPrintable(e.message()));
+        }
         std::printf("%s\n", qPrintable(files.project));
         return 0;
     }

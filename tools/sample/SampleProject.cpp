@@ -26,6 +26,7 @@
 #include "platform/controls/RegisterControls.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Registration.h"
+#include "platform/dbengine/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,6 +239,20 @@ void RegisterSampleClasses()
     RegisterQuarvelStreamClasses();
 }
 
+void WriteSampleAlias(const QString& databaseFile)
+{
+    const QStringList params = {QStringLiteral("DATABASE NAME=") + QDir::cleanPath(databaseFile)};
+    TSession& session = Session();
+    if (session.IsAlias(kSampleAliasName)) {
+        if (session.GetAliasDriverName(kSampleAliasName) == QLatin1String("SQLITE")
+            && session.GetAliasParams(kSampleAliasName) == params)
+            return;
+        session.DeleteAlias(kSampleAliasName);
+    }
+    session.AddAlias(kSampleAliasName, QStringLiteral("SQLITE"), params);
+    session.SaveConfigFile();
+}
+
 TSampleFiles WriteSample(const QString& folder, TFormNorvexMain& main, const TSampleSize& size)
 {
     const TSampleFiles files = SampleFilesIn(folder);
@@ -276,5 +291,6 @@ TSampleFiles WriteSample(const QString& folder, TFormNorvexMain& main, const TSa
     if (!project.SaveLayouts())
         throw EWriteError(project.LastError());
     project.Modified = false;
+    WriteSampleAlias(files.database);
     return files;
 }

@@ -20,6 +20,9 @@ inline const QString kSampleSalesQuery = QStringLiteral("Sales by Product");
 inline const QString kSampleOrderLinesTable = QStringLiteral("Order Lines");
 inline const QString kSampleScript = QStringLiteral("Ship Packed Orders");
 inline const QString kSampleScheme = QStringLiteral("Orders and their Lines");
+// The alias through which the database tools (which list aliases only)
+// reach the sample database.
+inline const QString kSampleAliasName = QStringLiteral("Quarvel Sample");
 
 struct TSampleFiles {
     QString project;  // Sample.qvb
@@ -36,7 +39,13 @@ QString DefaultSampleFolder();
 // call again).
 void RegisterSampleClasses();
 
-// Writes the database, then the project, into `folder`. `main` is a main
+// Points the alias kSampleAliasName at `databaseFile` in the session and
+// saves the session's alias file (an alias of that name is the sample's and
+// is moved to the file given). Raises EDatabaseError when it cannot be
+// written.
+void WriteSampleAlias(const QString& databaseFile);
+
+// Writes the database, then the project, into `folder`, and the alias. `main` is a main
 // window of the program (not shown) through which the project is built; the
 // caller keeps it. The project file is written last, so a sample whose
 // project file exists is whole. Raises Exception on failure.

@@ -262,6 +262,7 @@ public:
     void ItemPrjSetSecClick();
     // Why `name` cannot name a new child of `folder` ("" when it can);
     // `except` is left out of the comparison (the object being renamed).
+    // The rules are the project's (ProjectNames::ObjectNameProblem).
     QString NewObjectNameProblem(const TTreeNode* folder, const QString& name,
                                  const TTreeNode* except = nullptr) const;
     // The project objects whose stored settings name objects of the
@@ -269,6 +270,8 @@ public:
     // its tables and queries naming itself, by their node text; and the open
     // windows of such captions.
     QStringList ObjectsReferringToDatabase(const TTreeNode* databaseNode) const;
+    // The captions of the open child windows.
+    QStringList OpenWindowCaptions() const;
     // Runs the object editor of New and Edit for `node`'s kind. Tests
     // replace it with RunObjectEditorHook: (node, object or nullptr, name,
     // description, component) -> confirmed.

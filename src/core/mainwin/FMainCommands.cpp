@@ -9,8 +9,10 @@
 #include "core/StreamHL.h"
 #include "core/childwin/FChlVoid.h"
 #include "core/mainwin/FRenObj.h"
+#include "core/mainwin/PublishedProperties.h"
 #include "core/mainwin/ProjectNodes.h"
 #include "core/project/NVXPrj.h"
+#include "core/project/ObjectNames.h"
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/Cp1252.h"
@@ -54,11 +56,6 @@ void closeWithoutQuestion(TFormNVXChildVoid* window)
     window->Close();
 }
 
-TNorvexObject* objectOf(const TNorvexProject& project, const TTreeNode* node)
-{
-    return project.ObjectOfNode(node);
-}
-
 // The selected node when the user may change the project and the tree
 // offers the command there; nullptr otherwise.
 TTreeNode* nodeForCommand(const TNorvexProject& project, TMyTreeView* tree, bool TTreeCommandStates::*command)
@@ -90,8 +87,7 @@ QByteArray retitledDefinition(const QByteArray& definition, bool table, const QS
                                                        + databaseText + name));
     window->SetCaption((table ? QStringLiteral("[Tab] ") : QStringLiteral("[Qry] ")) + title);
     if (TComponent* query = window->FindComponent(QStringLiteral("QueryMaster")))
-        if (const TPropInfo* caption = query->classInfo().findProperty(QStringLiteral("Caption")); caption && caption->set)
-            caption->set(*query, title);
+        SetPublished(*query, QStringLiteral("Caption"), title);
     const QByteArray written = window->WriteDefinition();
     window->Modified = false;
     return written;
@@ -104,101 +100,27 @@ QByteArray retitledDefinition(const QByteArray& definition, bool table, const QS
 QString TFormNorvexMain::NewObjectNameProblem(const TTreeNode* folder, const QString& name,
                                               const TTreeNode* except) const
 {
-    if (name.trimmed().isEmpty())
-        return QStringLiteral("The name is empty.");
-    const QString problem = TFormRenObject::NameProblem(name);
-    if (!problem.isEmpty())
-        return problem;
-    // A table's window is named "<database>.<table>": the first point must
-    // end the database's name.
-    if (folder && folder == m_project->DataBases && name.contains(QLatin1Char('.')))
-        return QStringLiteral("A database name cannot hold a point: its tables and queries are named "
-                              "\"<database>.<name>\".");
-    for (int i = 0; folder && i < folder->Count(); ++i) {
-        const TTreeNode* sibling = folder->Item(i);
-        if (sibling != except && sibling->Text().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("An object named \"%1\" is already in \"%2\".").arg(sibling->Text(), folder->Text());
-    }
-    return QString();
+    return ProjectNames::ObjectNameProblem(*m_project, folder, name, except);
+}
+
+QStringList TFormNorvexMain::OpenWindowCaptions() const
+{
+    QStringList captions;
+    for (TFormNVXChildVoid* child : MDIChildren())
+        captions << child->Caption();
+    return captions;
 }
 
 QStringList TFormNorvexMain::ObjectsReferringToDatabase(const TTreeNode* databaseNode) const
 {
-    QStringList found;
-    if (!databaseNode)
-        return found;
-    QList<QByteArray> needles;
-    for (const char* prefix : {"[Tab] ", "[Qry] "}) {
-        const std::optional<QByteArray> bytes =
-            cp1252::encode(QString::fromLatin1(prefix) + databaseNode->Text() + QLatin1Char('.'));
-        if (bytes)
-            needles << bytes->toLower();
-    }
-    std::function<void(const TTreeNode*)> walk = [&](const TTreeNode* node) {
-        for (int i = 0; i < node->Count(); ++i) {
-            const TTreeNode* child = node->Item(i);
-            if (const TNorvexObject* object = objectOf(*m_project, child)) {
-                const QByteArray settings = object->Settings.toLower();
-                qsizetype uses = 0;
-                for (const QByteArray& needle : needles)
-                    uses += settings.count(needle);
-                // A table or query of the database names itself once; that
-                // caption is renamed with the database.
-                if (uses > 0 && node->Parent() == databaseNode
-                    && (node->Text() == Msg::FolderTables || node->Text() == Msg::FolderQueries))
-                    --uses;
-                if (uses > 0)
-                    found << child->Text();
-            }
-            walk(child);
-        }
-    };
-    if (m_project->Root)
-        walk(m_project->Root);
-    // Open windows keep their captions too, and links name them.
-    for (TFormNVXChildVoid* child : MDIChildren()) {
-        const std::optional<QByteArray> caption = cp1252::encode(child->Caption());
-        for (const QByteArray& needle : needles)
-            if (caption && caption->toLower().startsWith(needle) && !found.contains(child->Caption())) {
-                found << child->Caption();
-                break;
-            }
-    }
-    return found;
+    return ProjectNames::ObjectsReferringToDatabase(*m_project, databaseNode, OpenWindowCaptions());
 }
 
 // Gives a database a new name: its tables and queries are stored again
-// under captions with the new name. Refused, with the reason, while other
-// objects or open windows name its objects by the old one.
+// under captions with the new name.
 static QString renameDatabase(TFormNorvexMain& main, TNorvexProject& project, TTreeNode* database, const QString& name)
 {
-    const QStringList users = main.ObjectsReferringToDatabase(database);
-    if (!users.isEmpty())
-        return QStringLiteral("These objects and windows name the database's tables and queries by its name, and "
-                              "would no longer find them (close the windows and remove those links first):\n")
-               + listOfNames(users);
-    QList<std::pair<TNorvexObject*, QByteArray>> rewritten;
-    for (int s = 0; s < database->Count(); ++s) {
-        TTreeNode* subfolder = database->Item(s);
-        const bool tables = subfolder->Text() == Msg::FolderTables;
-        if (!tables && subfolder->Text() != Msg::FolderQueries)
-            continue;
-        for (int i = 0; i < subfolder->Count(); ++i) {
-            TNorvexObject* object = project.ObjectOfNode(subfolder->Item(i));
-            if (!object)
-                continue;
-            try {
-                rewritten.append({object, retitledDefinition(object->Settings, tables, name, subfolder->Item(i)->Text())});
-            } catch (const Exception& e) {
-                return QStringLiteral("the definition of \"%1\" cannot be read: ").arg(subfolder->Item(i)->Text())
-                       + e.message();
-            }
-        }
-    }
-    for (const auto& [object, settings] : rewritten)
-        object->Settings = settings;
-    database->SetText(name);
-    return QString();
+    return ProjectNames::RenameDatabase(project, database, name, main.OpenWindowCaptions(), &retitledDefinition);
 }
 
 // ---------------------------------------------------------------- editors
@@ -438,7 +360,7 @@ void TFormNorvexMain::ItemTreeRenameClick()
     if (edit(Msg::TitleRenameObject, name, description) && !name.trimmed().isEmpty()) {
         name = name.trimmed();
         const bool isRoot = node == m_project->Root;
-        QString problem = isRoot ? TFormRenObject::NameProblem(name) : NewObjectNameProblem(node->Parent(), name, node);
+        QString problem = isRoot ? ProjectNames::TextProblem(name) : NewObjectNameProblem(node->Parent(), name, node);
         if (problem.isEmpty() && node->Parent() == m_project->DataBases && name != node->Text())
             problem = renameDatabase(*this, *m_project, node, name);
         if (!problem.isEmpty()) {

@@ -31,8 +31,10 @@
 #include "core/mainwin/FPrjProp.h"
 #include "core/mainwin/FRenObj.h"
 #include "core/mainwin/FSelTabs.h"
+#include "core/mainwin/PublishedProperties.h"
 #include "core/mainwin/ToolDataSets.h"
 #include "core/project/NVXPrj.h"
+#include "core/project/ObjectNames.h"
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/Exceptions.h"
@@ -73,26 +75,10 @@ const QString kNoRightUsers = QStringLiteral("You have no right to modify the us
 
 // --- Published properties of components of other layers ---
 
-TStringList* stringsProperty(TPersistent& object, const QString& name)
+// A plain work query (no dataset layer in the build) has no clause lists.
+TStringList* clauseListIfAny(TPersistent& object, const QString& name)
 {
-    const TPropInfo* prop = object.classInfo().findProperty(name);
-    if (!prop || prop->kind != TPropKind::Object || !prop->object)
-        return nullptr;
-    return dynamic_cast<TStringList*>(prop->object(object));
-}
-
-void copyProperty(const TPersistent& from, TPersistent& to, const QString& name)
-{
-    const TPropInfo* source = from.classInfo().findProperty(name);
-    const TPropInfo* target = to.classInfo().findProperty(name);
-    if (source && target && source->get && target->set)
-        target->set(to, source->get(from));
-}
-
-void setPublished(TPersistent& object, const QString& name, const QVariant& value)
-{
-    if (const TPropInfo* prop = object.classInfo().findProperty(name); prop && prop->set)
-        prop->set(object, value);
+    return object.classInfo().findProperty(name) ? &PublishedStrings(object, name) : nullptr;
 }
 
 TDBDataSet* windowQuery(TFormNVXChildVoid* window)
@@ -104,7 +90,7 @@ TDBDataSet* windowQuery(TFormNVXChildVoid* window)
 void bindQuery(TDBDataSet& query, const QString& databaseName, const QString& caption)
 {
     query.Close();
-    setPublished(query, QStringLiteral("Caption"), caption);
+    SetPublished(query, QStringLiteral("Caption"), caption);
     query.SetDatabaseName(databaseName);
 }
 
@@ -115,7 +101,7 @@ void clearQuery(TDataSet* dataSet, const QString& databaseName)
         return;
     query->Close();
     for (const QString& name : kClauseLists)
-        if (TStringList* list = stringsProperty(*query, name))
+        if (TStringList* list = clauseListIfAny(*query, name))
             list->Clear();
     if (auto* sql = dynamic_cast<TQuery*>(query))
         sql->SQL()->Clear();
@@ -125,14 +111,15 @@ void clearQuery(TDataSet* dataSet, const QString& databaseName)
 QString firstTableOf(TFormNVXChildVoid* window)
 {
     TDBDataSet* query = windowQuery(window);
-    TStringList* from = query ? stringsProperty(*query, QStringLiteral("ZFrom")) : nullptr;
-    return from && from->Count() > 0 ? from->Strings(0).trimmed() : QString();
+    if (!query)
+        return QString();
+    const TStringList& from = PublishedStrings(*query, QStringLiteral("ZFrom"));
+    return from.Count() > 0 ? from.Strings(0).trimmed() : QString();
 }
 
 void setFirstTable(TDBDataSet& query, const QString& table)
 {
-    if (TStringList* from = stringsProperty(query, QStringLiteral("ZFrom")))
-        from->Assign(QStringList{table});
+    PublishedStrings(query, QStringLiteral("ZFrom")).Assign(QStringList{table});
 }
 
 // --- The project tree ---
@@ -147,22 +134,9 @@ TTreeNode* childByText(const TTreeNode* parent, const QString& text)
     return nullptr;
 }
 
-// Why `name` cannot name a new child of `folder` ("" when it can); `self`
-// is the node being edited, which may keep its own name.
-QString siblingNameProblem(const TTreeNode* folder, const QString& name, const TTreeNode* self)
-{
-    if (!folder)
-        return QString();
-    for (int i = 0; i < folder->Count(); ++i) {
-        const TTreeNode* sibling = folder->Item(i);
-        if (sibling != self && sibling->Text().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return Msg::ObjectNameExists;
-    }
-    return QString();
-}
-
 // A component name made of `text`: the 38 characters of component names
-// and anything else that is not a letter, digit or "_" become "_".
+// (MakeComponentName) and anything else that is not a letter, digit or "_"
+// become "_", so that any object name gives a name a window can take.
 QString identifierOf(const QString& text)
 {
     QString name = TFormNorvexMain::MakeComponentName(text);
@@ -177,8 +151,8 @@ QString identifierOf(const QString& text)
 // Runs an editor until it is cancelled (false) or gives a name and a
 // description that `folder` can take; a refused name is said and the
 // editor shown again with what was typed.
-bool editUntilNameFits(const std::function<bool(QString&, QString&)>& edit, const TTreeNode* folder,
-                       const TTreeNode* self, QString& name, QString& description)
+bool editUntilNameFits(const TNorvexProject& project, const std::function<bool(QString&, QString&)>& edit,
+                       const TTreeNode* folder, const TTreeNode* self, QString& name, QString& description)
 {
     QString newName = name, newDescription = description;
     for (;;) {
@@ -186,7 +160,9 @@ bool editUntilNameFits(const std::function<bool(QString&, QString&)>& edit, cons
             return false;
         bool inName = true;
         const QString problem = ObjectDialogParts::ObjectTextProblem(
-            newName, newDescription, [folder, self](const QString& n) { return siblingNameProblem(folder, n, self); },
+            newName, newDescription, [&project, folder, self](const QString& n) {
+                return ProjectNames::ObjectNameProblem(project, folder, n, self);
+            },
             inName);
         if (problem.isEmpty())
             break;
@@ -320,7 +296,7 @@ bool TFormNorvexMain::EditDatabaseObject(QString& name, QString& description, TD
             return QStringLiteral("The tables, queries and SQL scripts of %1 find their database by its name: "
                                   "the name can not be changed while the database holds them.")
                 .arg(oldName);
-        return siblingNameProblem(m_project->DataBases, typed, self);
+        return ProjectNames::ObjectNameProblem(*m_project, m_project->DataBases, typed, self);
     };
 
     TDatabase* made = nullptr;
@@ -386,7 +362,9 @@ bool TFormNorvexMain::EditTableObject(TTreeNode* databaseNode, QString& name, TF
     dialog.EditDesc()->setText(description);
     if (window)
         dialog.setWindowTitle(Msg::TitleModifyTable + name);
-    dialog.NameCheck = [folder, self](const QString& typed) { return siblingNameProblem(folder, typed, self); };
+    dialog.NameCheck = [this, folder, self](const QString& typed) {
+        return ProjectNames::ObjectNameProblem(*m_project, folder, typed, self);
+    };
     const QString table = dialog.SelectTable(db->DatabaseName(), current);
     if (dialog.result() != QDialog::Accepted || table.isEmpty())
         return false;
@@ -399,6 +377,7 @@ bool TFormNorvexMain::EditTableObject(TTreeNode* databaseNode, QString& name, TF
             return false;
         TDBDataSet* query = windowQuery(made);
         try {
+            made->SetName(identifierOf(QStringLiteral("FormTable") + databaseNode->Text() + newName));
             made->SetCaption(kTablePrefix + caption);
             bindQuery(*query, db->DatabaseName(), caption);
             setFirstTable(*query, TFormNewTable::SqlTableName(db->EffectiveDriverName(), table));
@@ -453,7 +432,7 @@ bool TFormNorvexMain::EditQueryObject(TTreeNode* databaseNode, QString& name, TF
         return false;
     }
     QString newName = name, newDescription = description;
-    if (!editUntilNameFits([&](QString& n, QString& d) { return wizard(edited, false, n, d, window != nullptr); },
+    if (!editUntilNameFits(*m_project, [&](QString& n, QString& d) { return wizard(edited, false, n, d, window != nullptr); },
                            folder, self, newName, newDescription))
         return false;
 
@@ -464,14 +443,13 @@ bool TFormNorvexMain::EditQueryObject(TTreeNode* databaseNode, QString& name, TF
             return false;
         TDBDataSet* query = windowQuery(made);
         try {
+            made->SetName(identifierOf(QStringLiteral("FormQuery") + databaseNode->Text() + newName));
             made->SetCaption(kQueryPrefix + caption);
             bindQuery(*query, db->DatabaseName(), caption);
             for (const QString& flag : {QStringLiteral("FreeWizard"), QStringLiteral("FreeSQL")})
-                copyProperty(*m_queryAux, *query, flag);
+                CopyPublished(*m_queryAux, *query, flag);
             for (const QString& list : kClauseLists)
-                if (TStringList* from = stringsProperty(*m_queryAux, list))
-                    if (TStringList* to = stringsProperty(*query, list))
-                        to->Assign(*from);
+                PublishedStrings(*query, list).Assign(PublishedStrings(*m_queryAux, list));
             auto* fromSql = dynamic_cast<TQuery*>(m_queryAux);
             auto* toSql = dynamic_cast<TQuery*>(query);
             if (fromSql && toSql)
@@ -487,7 +465,7 @@ bool TFormNorvexMain::EditQueryObject(TTreeNode* databaseNode, QString& name, TF
         window = made;
     } else {
         recaptionWindow(*m_windows, window, kQueryPrefix + caption);
-        setPublished(*edited, QStringLiteral("Caption"), caption);
+        SetPublished(*edited, QStringLiteral("Caption"), caption);
     }
     name = newName;
     description = newDescription;
@@ -520,7 +498,7 @@ bool TFormNorvexMain::EditSQLScriptObject(TTreeNode* databaseNode, QString& name
             ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
             return false;
         }
-    if (!editUntilNameFits([&](QString& n, QString& d) { return wizard(m_queryExec, true, n, d, script != nullptr); },
+    if (!editUntilNameFits(*m_project, [&](QString& n, QString& d) { return wizard(m_queryExec, true, n, d, script != nullptr); },
                            folder, self, name, description))
         return false;
     component = m_queryExec;
@@ -622,7 +600,7 @@ bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComp
         stream->seek(0);
         return editor(*stream, n, d, object != nullptr);
     };
-    if (!editUntilNameFits(edit, m_project->Batches, self, name, description))
+    if (!editUntilNameFits(*m_project, edit, m_project->Batches, self, name, description))
         return false;
     stream->seek(0);
     component = m_streamHolder;
@@ -688,8 +666,7 @@ void TFormNorvexMain::AddTablesToDatabase(TTreeNode* databaseNode, TNorvexObject
         // A schema or owner before the first point is not part of the name.
         const qsizetype point = table.indexOf(QLatin1Char('.'));
         const QString objectName = Capitalize(point < 0 ? table : table.mid(point + 1));
-        if (!siblingNameProblem(folder, objectName, nullptr).isEmpty()
-            || !TFormRenObject::NameProblem(objectName).isEmpty()) {
+        if (!ProjectNames::ObjectNameProblem(*m_project, folder, objectName).isEmpty()) {
             skipped << table;
             continue;
         }
@@ -706,6 +683,7 @@ void TFormNorvexMain::AddTablesToDatabase(TTreeNode* databaseNode, TNorvexObject
         }
         try {
             const QString caption = databaseNode->Text() + QLatin1Char('.') + objectName;
+            work->SetName(identifierOf(QStringLiteral("FormTable") + databaseNode->Text() + table));
             work->SetCaption(kTablePrefix + caption);
             TDBDataSet& query = *windowQuery(work);
             bindQuery(query, db->DatabaseName(), caption);

@@ -44,8 +44,11 @@ void TFormNorvexMain::LoadSettings()
         if (!QFileInfo(named).isFile())
             ShowMessage(QStringLiteral("The project file %1 named on the command line does not exist.")
                             .arg(QDir::toNativeSeparators(named)));
-        else if (openProjectFile(named))
+        else if (openProjectFile(named)) {
             projectOpened(named);
+            // File > Reopen finds it again, as any project opened.
+            AddRecentProject(QFileInfo(named).absoluteFilePath());
+        }
         return;
     }
     if (lastProjectRead && !LastProjectPath.isEmpty() && QFileInfo(LastProjectPath).isFile()

@@ -56,6 +56,13 @@ void TFormNorvexMain::buildTreePopup()
     m_tree->viewport()->setMouseTracking(true);
     m_tree->OnChange = [this](TObject*, TTreeNode*) { TreeViewPrjChange(); };
     m_tree->OnDblClick = [this](TObject*) { TreeViewPrjDblClick(); };
+    // Enter opens the selected object as a double click does.
+    m_tree->OnKeyDown = [this](TObject*, quint16& key, TShiftState shift) {
+        if (key == 0x0D && shift == 0 && m_tree->Selected()) {
+            key = 0;
+            TreeViewPrjDblClick();
+        }
+    };
     m_tree->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
         TreeViewPrjMouseDown(button == mbRight ? Qt::RightButton : button == mbLeft ? Qt::LeftButton : Qt::MiddleButton,
                              x, y);

@@ -3,6 +3,7 @@
 #include "components/pattern/PatPanel.h"
 #include "core/MessRes.h"
 #include "core/mainwin/FMain.h"
+#include "core/project/ObjectNames.h"
 #include "platform/classlib/Cp1252.h"
 #include "platform/classlib/UiService.h"
 
@@ -61,11 +62,7 @@ void AddOkCancel(QDialog& dialog, QBoxLayout& column, QWidget* parent, QPushButt
 
 QString UnstorableCharacters(const QString& text)
 {
-    QString bad;
-    for (QChar c : text)
-        if (!cp1252::canEncode(QString(c)) && !bad.contains(c))
-            bad += c;
-    return bad;
+    return ProjectNames::UnstorableCharacters(text);
 }
 
 QString StartFolderFor(const QString& current)
@@ -115,12 +112,8 @@ TFormRenObject::TFormRenObject(QWidget* parent) : TFormNVXDialogVoid(parent)
 
 QString TFormRenObject::NameProblem(const QString& name)
 {
-    if (name.contains(QLatin1Char('\t')) || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')))
-        return QStringLiteral("The name can not hold tabs or line breaks.");
-    const QString bad = UnstorableCharacters(name);
-    if (!bad.isEmpty())
-        return QStringLiteral("The name holds characters that can not be stored: %1").arg(bad);
-    return QString();
+    // A blank name is the caller's to refuse (Rename leaves the object).
+    return name.trimmed().isEmpty() ? QString() : ProjectNames::TextProblem(name);
 }
 
 QString TFormRenObject::DescriptionProblem(const QString& description)

@@ -1,5 +1,7 @@
 #include "dbtools/batch/FNVXBatch.h"
 
+#include "datasets/DlgParts.h"
+
 #include "components/pattern/PatPanel.h"
 
 #include "core/childwin/MainServices.h"
@@ -276,12 +278,12 @@ void TFormNVXBatch::buildControls()
 
     auto* relButtons = new QHBoxLayout;
     m_btnNew = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("New"), this), "BtnNewRel"));
-    m_btnNew->setToolTip(QStringLiteral("Create new Relation"));
+    SetDialogHint(m_btnNew, QStringLiteral("New|Create new Relation"));
     m_btnDel = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("Delete"), this), "BtnDelRel"));
     m_btnDefault = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("Default"), this), "BtnGetDefRel"));
-    m_btnDefault->setToolTip(QStringLiteral("Import default ralations from source dataset"));
+    SetDialogHint(m_btnDefault, QStringLiteral("Default|Import default ralations from source dataset"));
     m_btnClear = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("Clear"), this), "BtnClearRel"));
-    m_btnClear->setToolTip(QStringLiteral("Delete all Relations"));
+    SetDialogHint(m_btnClear, QStringLiteral("Clear|Delete all Relations"));
     for (QPushButton* b : {m_btnNew, m_btnDel, m_btnDefault, m_btnClear})
         relButtons->addWidget(b);
     relButtons->addStretch(1);
@@ -312,7 +314,7 @@ void TFormNVXBatch::buildControls()
     m_summary = static_cast<QLabel*>(named(new QLabel(this), "LabelSummary"));
     m_progress = static_cast<QProgressBar*>(named(new QProgressBar(this), "ProgressBar"));
     m_btnTransfer = static_cast<QPushButton*>(named(new QPushButton(BatchText::Execute, this), "BtnTransfer"));
-    m_btnTransfer->setToolTip(BatchText::ExecuteHint.section(QLatin1Char('|'), 1));
+    SetDialogHint(m_btnTransfer, BatchText::ExecuteHint);
     m_btnOk = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("&OK"), this), "BtnOk"));
     m_btnCancel = static_cast<QPushButton*>(named(new QPushButton(QStringLiteral("&Cancel"), this), "BtnCancel"));
     connect(m_btnTransfer, &QPushButton::clicked, this, [this] { BtnTransferClick(); });
@@ -849,7 +851,7 @@ void TFormNVXBatch::runStarted()
     m_running = true;
     m_btnCancel->setEnabled(false);
     m_btnTransfer->setText(BatchText::Break);
-    m_btnTransfer->setToolTip(BatchText::BreakHint.section(QLatin1Char('|'), 1));
+    SetDialogHint(m_btnTransfer, BatchText::BreakHint);
     m_recNum->setText(QStringLiteral("0"));
     m_errNum->setText(QStringLiteral("0"));
     m_summary->clear();
@@ -861,7 +863,7 @@ void TFormNVXBatch::runEnded()
 {
     m_running = false;
     m_btnTransfer->setText(BatchText::Execute);
-    m_btnTransfer->setToolTip(BatchText::ExecuteHint.section(QLatin1Char('|'), 1));
+    SetDialogHint(m_btnTransfer, BatchText::ExecuteHint);
     m_btnCancel->setEnabled(true);
 }
 

@@ -205,6 +205,11 @@ QString TQRPrinter::DefaultPdfFileName() const
     return QDir(folder).filePath(fileNameOf(m_title) + QStringLiteral(".pdf"));
 }
 
+bool TQRPrinter::PrintsToAnUnchosenFile() const
+{
+    return m_outputFileName.isEmpty() && QPrinterInfo::availablePrinters().isEmpty();
+}
+
 QString TQRPrinter::Print()
 {
     if (!m_outputFileName.isEmpty()) {

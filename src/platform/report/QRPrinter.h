@@ -65,6 +65,9 @@ public:
     // The report's title as a PDF file name in a folder that exists (the
     // documents folder, else the home folder).
     QString DefaultPdfFileName() const;
+    // Print would write a PDF file nobody chose: the system has no printer
+    // and no output file is set.
+    bool PrintsToAnUnchosenFile() const;
     bool LoadedReport() const { return m_loaded; }
 
     TEvent<> OnPrintSetup;

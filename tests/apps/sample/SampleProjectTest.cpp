@@ -12,6 +12,8 @@
 #include "core/Stringhl.h"
 #include "core/mainwin/FMain.h"
 #include "core/project/NVXPrj.h"
+#include "datasets/DBChooser.h"
+#include "datasets/DBUtil.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/FQueries.h"
 #include "datasets/FTables.h"
@@ -19,6 +21,7 @@
 #include "platform/classlib/ScriptedUiService.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Fields.h"
+#include "platform/dbengine/Session.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,6 +45,7 @@ protected:
     {
         RegisterSampleClasses();
         folder = std::make_unique<QTemporaryDir>();
+        Session().SetConfigFile(QDir(folder->path()).filePath("aliases.cfg"));
         ScriptedUiService quiet;
         TUiServiceOverride use(quiet);
         TMainWindowOptions options;
@@ -56,7 +60,11 @@ protected:
             if (q.text != Msg::SchemeSaved) // the one note that capturing a scheme gives
                 writerMessages << q.text;
     }
-    static void TearDownTestSuite() { folder.reset(); }
+    static void TearDownTestSuite()
+    {
+        Session().SetConfigFile(QString());
+        folder.reset();
+    }
 
     void SetUp() override
     {
@@ -163,6 +171,31 @@ TEST_F(SampleProjectTest, OpensWithItsDatabaseConnectedAndEveryObjectInPlace)
     count.Open();
     EXPECT_EQ(count.Fields(0)->AsInteger(), 100000);
     EXPECT_EQ(count.Fields(1)->AsInteger(), 0); // every order has lines
+}
+
+TEST_F(SampleProjectTest, ToolsListingAliasesOnlyReachTheSampleDatabase)
+{
+    ASSERT_TRUE(ToolAliasNames(TAliasListKind::Tools).contains(kSampleAliasName));
+    // Read back from the file, as the next run of the program does.
+    const QString file = Session().ConfigFile();
+    Session().SetConfigFile(file);
+    ASSERT_TRUE(Session().IsAlias(kSampleAliasName));
+    TDatabase tool;
+    tool.SetDatabaseName(ToolDatabaseName("SampleCheck"));
+    ASSERT_TRUE(ConnectToAlias(&tool, kSampleAliasName, QString(), QString()));
+    QStringList tables;
+    Session().GetTableNames(tool.DatabaseName(), "*.*", true, false, tables);
+    EXPECT_TRUE(tables.contains("ORDERS", Qt::CaseInsensitive)) << tables.join(',').toStdString();
+    tool.Close();
+
+    // An alias of the name left pointing at another file is moved to the
+    // sample's; one already right is left as it is.
+    Session().DeleteAlias(kSampleAliasName);
+    Session().AddAlias(kSampleAliasName, "SQLITE", {"DATABASE NAME=/nowhere/old.sqlite"});
+    WriteSampleAlias(files.database);
+    Session().SetConfigFile(file);
+    EXPECT_EQ(Session().GetAliasParams(kSampleAliasName),
+              QStringList{"DATABASE NAME=" + QDir::cleanPath(files.database)});
 }
 
 TEST_F(SampleProjectTest, TableWindowShowsItsRows)

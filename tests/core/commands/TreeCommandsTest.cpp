@@ -11,6 +11,8 @@
 #include "platform/dbengine/Database.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <functional>
@@ -404,6 +406,24 @@ TEST_F(CommandsTest, MirrorMenuShowsWhileTheTreeIsHiddenAndOpensObjects)
     ASSERT_NE(item, nullptr);
     item->trigger();
     main->PopupMenuMain()->hide();
+    TNorvexObject* object = project().ObjectOfNode(table);
+    ASSERT_NE(object->Window, nullptr) << messages().join("|").toStdString();
+    ASSERT_EQ(main->MDIChildren().size(), 1);
+    EXPECT_EQ(main->MDIChildren()[0], object->Window);
+}
+
+TEST_F(CommandsTest, EnterOnATableOrQueryOpensIt)
+{
+    TTreeNode* sales = addDatabase("Sales");
+    TTreeNode* table = addTable(sales, "Customers");
+    const auto pressEnter = [this](TTreeNode* node) {
+        select(node);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(main->TreeViewPrj(), &press);
+    };
+    pressEnter(subfolder(sales, Msg::FolderTables)); // a folder opens nothing
+    EXPECT_TRUE(main->MDIChildren().isEmpty());
+    pressEnter(table);
     TNorvexObject* object = project().ObjectOfNode(table);
     ASSERT_NE(object->Window, nullptr) << messages().join("|").toStdString();
     ASSERT_EQ(main->MDIChildren().size(), 1);

@@ -146,24 +146,39 @@ TEST_F(EditorsTest, NewDatabaseOnANewSqliteFileMakesTheFile)
     delete db;
 }
 
-TEST_F(EditorsTest, TakenDatabaseNameIsRefusedBeforeAnyComponentIsMade)
+TEST_F(EditorsTest, RefusedDatabaseNameIsSaidBeforeAnythingIsMade)
 {
     addSqliteDatabase("Sales", makeSqliteFile("sales.sqlite", {"CREATE TABLE t(a INTEGER)"}));
-    const int before = databaseComponents(*main);
-    OnNextDialog([](QDialog& d) {
-        Part<QRadioButton>(d, "RBDBPath")->click();
-        typeInto(d, "EditName", "SALES");
-        ClickOk(d); // refused: the dialog stays
-        EXPECT_TRUE(d.isVisible());
-        ClickCancel(d);
-    });
-    QString name, description;
-    TDatabase* db = nullptr;
-    EXPECT_FALSE(main->EditDatabaseObject(name, description, db));
-    EXPECT_EQ(db, nullptr);
-    EXPECT_EQ(databaseComponents(*main), before);
-    ASSERT_FALSE(messages().isEmpty());
-    EXPECT_EQ(messages().last(), "An Object with same name already exists!!");
+    struct Case {
+        QString name;
+        QString message; // a part of it
+    };
+    const Case cases[] = {{"SALES", "An Object with same name already exists!!"},
+                          {"My.Db", "cannot hold a point"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString file = path("new-" + QString::number(qHash(c.name)) + ".sqlite");
+        const int before = databaseComponents(*main);
+        ui.answerOpen({file});
+        OnNextDialog([&](QDialog& d) {
+            Part<QRadioButton>(d, "RBDBPath")->click();
+            Part<QPushButton>(d, "BtnBrwFile")->click();
+            typeInto(d, "EditName", c.name);
+            ClickOk(d); // refused: the dialog stays with what was typed
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(Part<QLineEdit>(d, "EditName")->text(), c.name);
+            EXPECT_EQ(Part<QLineEdit>(d, "EditDBPath")->text(), file);
+            ClickCancel(d);
+        });
+        QString name, description;
+        TDatabase* db = nullptr;
+        EXPECT_FALSE(main->EditDatabaseObject(name, description, db));
+        EXPECT_EQ(db, nullptr);
+        EXPECT_EQ(databaseComponents(*main), before);
+        EXPECT_FALSE(QFileInfo::exists(file)) << "no file is made for a name that is refused";
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_TRUE(messages().last().contains(c.message)) << messages().last().toStdString();
+    }
 }
 
 TEST_F(EditorsTest, CancelledEditPutsTheDatabaseBackConnected)

@@ -45,6 +45,7 @@ TEST_F(EditorsTest, NewTableObjectKeepsTheTableNameAsTheCatalogSpellsIt)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(name, "Lines");
     EXPECT_EQ(window->Caption(), "[Tab] Shop.Lines");
+    EXPECT_EQ(window->Name(), "FormTableShopLines") << "stored under the name a copy would get";
     EXPECT_EQ(window->KindCode, 30);
     EXPECT_EQ(zFrom(window), QStringList{"order_Lines"});
     auto* query = dynamic_cast<TFormNVXChildDataSet*>(window)->QueryMaster();
@@ -105,7 +106,7 @@ TEST_F(EditorsTest, NewTableWithATakenNameIsRefusedInTheDialog)
     EXPECT_FALSE(main->EditTableObject(db, name, window, description));
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(int(main->MDIChildren().size()), windows) << "no window is made for a refused name";
-    EXPECT_EQ(messages().last(), "An Object with same name already exists!!");
+    EXPECT_TRUE(messages().last().startsWith("An Object with same name already exists!!"));
 }
 
 TEST_F(EditorsTest, AddTablesMakesObjectsForTheCheckedTablesAndSkipsTakenNames)
@@ -133,6 +134,7 @@ TEST_F(EditorsTest, AddTablesMakesObjectsForTheCheckedTablesAndSkipsTakenNames)
     TFormNVXChildVoid* window = main->OpenTableObject(lines, main.get(), false);
     ASSERT_NE(window, nullptr) << messages().join('\n').toStdString();
     EXPECT_EQ(window->Caption(), "[Tab] Shop.Order_lines");
+    EXPECT_EQ(window->Name(), "FormTableShoporder_Lines") << "each stored under its own component name";
     EXPECT_EQ(zFrom(window), QStringList{"order_Lines"});
 }
 
@@ -192,6 +194,7 @@ TEST_F(EditorsTest, QueryEditorNeedsTheSqlWizard)
     EXPECT_EQ(messages().last(), "Invalid Name!");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Caption(), "[Qry] Shop.Big orders");
+    EXPECT_EQ(window->Name(), "FormQueryShopBig_orders");
     EXPECT_EQ(window->KindCode, 31);
     auto* query = dynamic_cast<TFormNVXChildDataSet*>(window)->QueryMaster();
     EXPECT_TRUE(query->FreeSQL());

@@ -211,6 +211,7 @@ TEST_F(MainWindowTest, FirstStartOpensTheProjectNamedOnTheCommandLine)
     EXPECT_EQ(main->Project()->Name, "Named");
     EXPECT_TRUE(main->Item("ItemMainSave")->isEnabled());
     EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(main->RecentProjects(), QStringList{named}) << "File > Reopen finds it again";
     main.reset();
 
     // A name that is no file says so, and leaves the look without project.

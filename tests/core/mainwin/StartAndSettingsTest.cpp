@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, SettingsKeyOpensCommandLineProjectElseTheLastOne)
 {
     const QString last = makeProjectFile("Last.qvb", "Last");
     const QString named = makeProjectFile("Named.qvb", "Named");
-    writeSettings(last, {named, path("gone.qvb"), last});
+    writeSettings(last, {path("gone.qvb"), last});
 
     start({named});
     main->FormActivate();
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, SettingsKeyOpensCommandLineProjectElseTheLastOne)
     EXPECT_EQ(main->size(), QSize(700, 500));
     EXPECT_EQ(main->PanelProject()->width(), 200);
     EXPECT_EQ(main->PatternHolderChild()->PatternPath(), "Res\\BackWnd.BMP");
-    // Reopen lists the stored files that exist; the one opened is not added.
+    // Reopen lists the one opened first, then the stored files that exist.
     EXPECT_EQ(main->RecentProjects(), (QStringList{named, last}));
     EXPECT_TRUE(main->Item("ItemMainSave")->isEnabled());
     EXPECT_TRUE(main->Item("ItemProject")->isEnabled());

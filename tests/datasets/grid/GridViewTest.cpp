@@ -6,6 +6,7 @@
 #include "datasets/GridCellText.h"
 #include "datasets/GridWindowModel.h"
 #include "datasets/memotab/MemoTab.h"
+#include "platform/classlib/ScriptedUiService.h"
 #include "platform/dbengine/DataSet.h"
 
 #include <QApplication>
@@ -121,24 +122,30 @@ TEST_F(GridView, TheFilterBoxFiltersByItsOperatorAndTypedTextNeverChangesTheFilt
 {
     grid->SetCanFilter(true);
     openItems();
+    ScriptedUiService ui;
+    TUiServiceOverride useUi(ui);
     struct Case {
         const char* field;
         const char* typed;
         const char* filter; // "" when the dataset ends unfiltered
         int count;
+        bool hint = false; // the text makes no filter: the user is told why
     };
     const Case cases[] = {
         {"PRICE", ">=1000", "PRICE>=1000", 1001},
         // Not a number on a numeric column: refused, the previous filter stays.
-        {"PRICE", ">=10 OR NAME='x'", "PRICE>=1000", 1001},
-        {"QTY", "=1 OR 1=1", "PRICE>=1000", 1001},
-        {"PRICE", "<0) OR (1=1", "PRICE>=1000", 1001},
-        {"ID", "<>ID", "PRICE>=1000", 1001},
+        {"PRICE", ">=10 OR NAME='x'", "PRICE>=1000", 1001, true},
+        {"QTY", "=1 OR 1=1", "PRICE>=1000", 1001, true},
+        {"PRICE", "<0) OR (1=1", "PRICE>=1000", 1001, true},
+        {"ID", "<>ID", "PRICE>=1000", 1001, true},
         {"PRICE", "<> 1.5", "PRICE<>1.5", 2999},
         {"NAME", "=abc", "NAME='abc'", 1},
         {"NAME", "=O'Brien", "NAME='O''Brien'", 1},
-        {"NAME", "abc", "", 3000},
-        {"QTY", ">", "", 3000},
+        // A value without an operator is an equality on the column.
+        {"NAME", "abc", "NAME='abc'", 1},
+        {"QTY", ">", "NAME='abc'", 1, true},
+        {"PRICE", "cheap", "NAME='abc'", 1, true},
+        {"NAME", "   ", "", 3000},
         {"D", "=2024-01-02", "D='2024-01-02'", 10},
         {"PRICE", "> 1499", "PRICE>1499", 2},
         {"QTY", ">=-5", "QTY>=-5", 3000},
@@ -149,8 +156,12 @@ TEST_F(GridView, TheFilterBoxFiltersByItsOperatorAndTypedTextNeverChangesTheFilt
         clickTitle(grid, column(QString::fromLatin1(c.field)), Qt::RightButton, 0);
         ASSERT_EQ(grid->TitleMode(), TEnhDBGrid::TitleBoxMode::Filter) << c.typed;
         grid->TitleEdit()->setText(QString::fromUtf8(c.typed));
+        const size_t asked = ui.questions().size();
         QTest::keyClick(grid->TitleEdit(), Qt::Key_Return);
         EXPECT_TRUE(grid->TitleEdit()->isVisible()) << c.typed;
+        ASSERT_EQ(ui.questions().size(), asked + (c.hint ? 1 : 0)) << c.typed;
+        if (c.hint)
+            EXPECT_TRUE(ui.questions().back().text.contains(QString::fromLatin1(c.field))) << c.typed;
         if (*c.filter) {
             EXPECT_TRUE(query->Filtered()) << c.typed;
             EXPECT_EQ(query->Filter(), QString::fromUtf8(c.filter)) << c.typed;
@@ -159,6 +170,15 @@ TEST_F(GridView, TheFilterBoxFiltersByItsOperatorAndTypedTextNeverChangesTheFilt
         }
         EXPECT_EQ(query->RecordCount(), c.count) << c.typed;
     }
+    // While the box is closed, the filtered column's title says so.
+    grid->HideTitleEdit();
+    EXPECT_FALSE(grid->TitleFilterOn(column(QStringLiteral("PRICE"))));
+    clickTitle(grid, column(QStringLiteral("PRICE")), Qt::RightButton, 0);
+    grid->TitleEdit()->setText(QStringLiteral("<=.5"));
+    QTest::keyClick(grid->TitleEdit(), Qt::Key_Return);
+    grid->HideTitleEdit();
+    EXPECT_TRUE(grid->TitleFilterOn(column(QStringLiteral("PRICE"))));
+    EXPECT_FALSE(grid->TitleFilterOn(column(QStringLiteral("NAME"))));
     // A filter the dataset cannot read leaves the previous one in force.
     grid->TitleEdit()->setText(QStringLiteral(">=1000"));
     grid->OpenTitleEdit(column(QStringLiteral("PRICE")), TEnhDBGrid::TitleBoxMode::Filter);
@@ -173,6 +193,7 @@ TEST_F(GridView, TheFilterBoxFiltersByItsOperatorAndTypedTextNeverChangesTheFilt
     QTest::mouseClick(grid->TitleEdit(), Qt::LeftButton);
     EXPECT_TRUE(grid->TitleEdit()->text().isEmpty());
     EXPECT_FALSE(query->Filtered());
+    EXPECT_FALSE(grid->TitleFilterOn(column(QStringLiteral("PRICE"))));
 }
 
 TEST_F(GridView, ChangingAColumnWidthKeepsTheCurrentCell)

@@ -186,12 +186,17 @@ TEST_F(SchemeTest, SaveWritesFlagsAndCheckedLeavesAndLoadRestoresThem)
     EXPECT_EQ(names(*other), (QStringList{"Ann", "Bob", "Bob", "O'Brien", "Eve"}));
 }
 
-TEST_F(SchemeTest, BlockOfOnlyTheFlagLinesRestoresTheFlags)
+TEST_F(SchemeTest, BlockOfOnlyTheFlagLinesLeavesBothItemsAsTheyAre)
 {
-    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
-    load(*w, block("DYNAMIC=1\r\nJOINOR=1\r\n"));
-    EXPECT_TRUE(w->PopTreeExtFilterDynamic()->Checked());
-    EXPECT_TRUE(w->PopTreeJoinWithOR()->Checked());
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+        w->PopTreeExtFilterDynamic()->SetChecked(before);
+        w->PopTreeJoinWithOR()->SetChecked(before);
+        load(*w, block(before ? "DYNAMIC=0\r\nJOINOR=0\r\n" : "DYNAMIC=1\r\nJOINOR=1\r\n"));
+        EXPECT_EQ(w->PopTreeExtFilterDynamic()->Checked(), before);
+        EXPECT_EQ(w->PopTreeJoinWithOR()->Checked(), before);
+    }
 }
 
 TEST_F(SchemeTest, BadLinesAreSkippedAndEmptyRecordsReadNothing)

@@ -2,7 +2,7 @@
 // joined by AND or OR (the WHERE a table window builds, the client filter
 // a query window sets), external filters following a master record (NULL,
 // a missing field, quotes, dates), the recursion guard, failures reported
-// with the leaf unchecked, and renaming a filter.
+// with the leaf unchecked, and editing a filter under a new name.
 #include "WindowTestSupport.h"
 
 #include "components/trees/ChkTreeV.h"
@@ -15,6 +15,8 @@
 #include "platform/controls/Menus.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -81,6 +83,28 @@ TEST_F(WindowFilterTest, QueryWindowJoinsPersonalFiltersInItsClientFilter)
     w->ApplySelectedFilter();
     EXPECT_FALSE(w->QueryMaster()->Filtered());
     EXPECT_EQ(names(*w).size(), 5);
+}
+
+TEST_F(WindowFilterTest, EnterAndSpaceApplyTheSelectedFilterAsADoubleClickDoes)
+{
+    auto w = makeWindow<TFormNVXChildQuery>(QStringLiteral("[Qry] WINTEST.Customers"));
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(false));
+    addAandB(*w);
+    TCheckTreeView* tree = w->TreeViewFilters();
+    TTreeNode* b = tree->FindNodeByText(QStringLiteral("B"));
+    ASSERT_NE(b, nullptr);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        tree->SetSelected(b);
+        QKeyEvent press(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier,
+                        key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+        QCoreApplication::sendEvent(tree, &press);
+        EXPECT_EQ(w->QueryMaster()->Filter(), QStringLiteral("(NAME = 'Eve')"));
+        EXPECT_EQ(names(*w), QStringList{"Eve"});
+        tree->SetSelected(w->GroupNode(TFormNVXChildDataSet::fgAllRecords));
+        QCoreApplication::sendEvent(tree, &press);
+        EXPECT_FALSE(w->QueryMaster()->Filtered());
+    }
 }
 
 // An external filter on NAME, CITY or BORN, master and detail both on CUST.
@@ -249,34 +273,32 @@ TEST_F(WindowFilterTest, DynamicDetailFollowsScrollsAndLosesItsLeafWhenTheMaster
     EXPECT_EQ(names(*detail), QStringList{"Ann"}); // rows kept until the next apply
 }
 
-TEST_F(WindowFilterTest, EditingAFilterUnderANewNameRenamesIt)
+TEST_F(WindowFilterTest, EditingAFilterUnderANewNameAddsASecondOneAndKeepsTheFirst)
 {
     auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
     addPersonal(*w, QStringLiteral("Old"), {QStringLiteral("ID > 1")});
     addPersonal(*w, QStringLiteral("Other"), {QStringLiteral("ID > 2")});
-    w->StorePersonalFilter(QStringLiteral("New#ID > 3"), QStringLiteral("Old"));
-    EXPECT_EQ(w->SHPersonalFilters()->StringsList().toQStringList(), (QStringList{"New=ID > 3", "Other=ID > 2"}));
     TTreeNode* group = w->GroupNode(TFormNVXChildDataSet::fgPersonal);
-    ASSERT_EQ(group->Count(), 2);
-    EXPECT_EQ(group->Item(0)->Text(), QStringLiteral("New"));
-    // The same name replaces the conditions in place.
+    // The same name, in other letters, replaces the conditions in place.
     w->StorePersonalFilter(QStringLiteral("other#ID > 4"));
-    EXPECT_EQ(w->SHPersonalFilters()->StringsList().toQStringList(), (QStringList{"New=ID > 3", "other=ID > 4"}));
+    EXPECT_EQ(w->SHPersonalFilters()->StringsList().toQStringList(), (QStringList{"Old=ID > 1", "other=ID > 4"}));
     EXPECT_EQ(group->Count(), 2);
 
-    // Through the Edit Filter command and its dialog.
+    // Through the Edit Filter command and its dialog, under a new name.
     const auto previous = TFormNVXChildDataSet::ExecFilterDialog;
     TFormNVXChildDataSet::ExecFilterDialog = [](TFormEditFilter& dialog) {
-        dialog.EditName()->setText(QStringLiteral("Renamed"));
+        dialog.EditName()->setText(QStringLiteral("Copied"));
         return int(QDialog::Accepted);
     };
     w->TreeViewFilters()->SetSelected(group->Item(0));
     w->PopTreeEditFilterClick(nullptr);
     TFormNVXChildDataSet::ExecFilterDialog = previous;
     EXPECT_TRUE(w->Modified);
-    EXPECT_EQ(w->SHPersonalFilters()->StringsList().toQStringList(), (QStringList{"Renamed=ID > 3", "other=ID > 4"}));
-    ASSERT_EQ(group->Count(), 2);
-    EXPECT_EQ(group->Item(0)->Text(), QStringLiteral("Renamed"));
+    EXPECT_EQ(w->SHPersonalFilters()->StringsList().toQStringList(),
+              (QStringList{"Old=ID > 1", "other=ID > 4", "Copied=ID > 1"}));
+    ASSERT_EQ(group->Count(), 3);
+    EXPECT_EQ(group->Item(0)->Text(), QStringLiteral("Old"));
+    EXPECT_EQ(group->Item(2)->Text(), QStringLiteral("Copied"));
 }
 
 } // namespace

@@ -113,6 +113,29 @@ TEST_F(BatchDialog, RelationEditorsFillTheRowAndRefuseTheSeparator)
     EXPECT_EQ(dlg.ListViewRelat()->topLevelItemCount(), 0);
 }
 
+TEST_F(BatchDialog, ButtonHintsShowTheShortPartAsTipAndTheLongOneAsStatus)
+{
+    TFormNVXBatch dlg;
+    const struct {
+        const char* button;
+        const char* tip;
+        const char* status;
+    } cases[] = {
+        {"BtnNewRel", "New", "Create new Relation"},
+        {"BtnGetDefRel", "Default", "Import default ralations from source dataset"},
+        {"BtnClearRel", "Clear", "Delete all Relations"},
+        {"BtnTransfer", "Execute",
+         "Execute the data transfer from source dataset to target dataset or the update"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = dlg.findChild<QPushButton*>(QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(c.tip));
+        EXPECT_EQ(button->statusTip(), QString::fromLatin1(c.status));
+    }
+}
+
 TEST_F(BatchDialog, ExecuteRunsTheTransferAndTellsHowManyRowsWentWhere)
 {
     TFormNVXBatch dlg;

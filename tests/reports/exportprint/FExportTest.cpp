@@ -3,7 +3,10 @@
 #include "ExportPrintTestSupport.h"
 #include "components/trees/ListView.h"
 #include "datasets/DBGrids.h"
+#include "components/pattern/PatPanel.h"
+#include "core/childwin/MainServices.h"
 #include "platform/classlib/ScriptedUiService.h"
+#include "support/NullMainServices.h"
 #include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Session.h"
@@ -156,6 +159,27 @@ TEST_F(ExportPrintTest, GridOnlyHidesTheFilterPartsAndOffersClose)
     EXPECT_EQ(form->BtnCancel()->text(), "&Close");
     EXPECT_EQ(form->CheckListFields()->height(), 193);
     form->close();
+}
+
+TEST_F(ExportPrintTest, PatternPanelsTakeTheMainWindowsPattern)
+{
+    struct PatternMain : NullMainServices {
+        TPatternHolder holder;
+        TPatternHolder* ChildPatternHolder() const override { return const_cast<TPatternHolder*>(&holder); }
+    } main;
+    IMainServices* previous = MainServices();
+    setMainServices(&main);
+    auto form = dialog();
+    form->show();
+    for (const char* name : {"PatternPanTree", "PatternPanel"}) {
+        QWidget* found = form->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(found, nullptr) << name;
+        auto* panel = dynamic_cast<TPatternPanel*>(found);
+        ASSERT_NE(panel, nullptr) << name << " is a " << found->metaObject()->className();
+        EXPECT_EQ(panel->PatternHolder(), &main.holder) << name;
+    }
+    form->close();
+    setMainServices(previous);
 }
 
 TEST_F(ExportPrintTest, CancelLeavesTheStoredFiltersUntouchedAndOkRewritesThem)
