@@ -33,6 +33,7 @@
 #include "core/mainwin/FSelTabs.h"
 #include "core/mainwin/ToolDataSets.h"
 #include "core/project/NVXPrj.h"
+#include "core/mainwin/ProjectNodes.h"
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/Exceptions.h"
@@ -246,16 +247,6 @@ struct TDatabaseSettings {
 // ---------------------------------------------------------------- helpers
 
 namespace {
-
-TTreeNode* nodeOfObject(const TNorvexProject& project, const TTreeNode* folder, const TNorvexObject* object)
-{
-    if (!folder || !object)
-        return nullptr;
-    for (int i = 0; i < folder->Count(); ++i)
-        if (project.ObjectOfNode(folder->Item(i)) == object)
-            return folder->Item(i);
-    return nullptr;
-}
 
 TTreeNode* nodeOfWindow(const TNorvexProject& project, const TTreeNode* folder, const TComponent* window)
 {
@@ -508,7 +499,7 @@ bool TFormNorvexMain::EditSQLScriptObject(TTreeNode* databaseNode, QString& name
         return false;
     }
     TTreeNode* folder = childByText(databaseNode, Msg::FolderSQLScripts);
-    TTreeNode* self = nodeOfObject(*m_project, folder, script);
+    TTreeNode* self = NodeOfObject(*m_project, folder, script);
     clearQuery(m_queryExec, db->DatabaseName());
     if (script && !script->Settings.isEmpty())
         try {
@@ -549,7 +540,7 @@ void TFormNorvexMain::RunSQLScriptObject(const QString& name, TNorvexObject* obj
     if (m_project->DataBases)
         for (int d = 0; d < m_project->DataBases->Count(); ++d) {
             TTreeNode* dbNode = m_project->DataBases->Item(d);
-            if (nodeOfObject(*m_project, childByText(dbNode, Msg::FolderSQLScripts), object))
+            if (NodeOfObject(*m_project, childByText(dbNode, Msg::FolderSQLScripts), object))
                 if (TDatabase* db = databaseOfNode(*m_project, dbNode))
                     query->SetDatabaseName(db->DatabaseName());
         }
@@ -617,7 +608,7 @@ bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComp
             ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
             return false;
         }
-    TTreeNode* self = nodeOfObject(*m_project, m_project->Batches, object);
+    TTreeNode* self = NodeOfObject(*m_project, m_project->Batches, object);
     auto edit = [&](QString& n, QString& d) {
         stream->seek(0);
         return editor(*stream, n, d, object != nullptr);
