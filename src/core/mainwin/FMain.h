@@ -380,6 +380,9 @@ private:
     void buildMenus();
     void buildHelpTables();
     void connectPlugInManager();
+    // Empties StreamHolder and reads the object's stored settings into it
+    // (none for a new object); false, after a message, when they are damaged.
+    bool loadHolderForEditing(TNorvexObject* object);
     QMenu* addTopMenu(const QString& name, const QString& caption, const QString& buttonName);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint,
                      std::function<void()> onClick = {});

@@ -591,6 +591,19 @@ void TFormNorvexMain::RunReportObject(TNorvexObject*)
     ShowMessage(kNoReports);
 }
 
+bool TFormNorvexMain::loadHolderForEditing(TNorvexObject* object)
+{
+    m_streamHolder->SetDataSize(0);
+    if (object && !object->Settings.isEmpty())
+        try {
+            ReadComponentRes(object->Settings, m_streamHolder);
+        } catch (const Exception& e) {
+            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+            return false;
+        }
+    return true;
+}
+
 bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComponent*& component,
                                       TNorvexObject* object)
 {
@@ -600,14 +613,8 @@ bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComp
         return false;
     }
     QBuffer* stream = m_streamHolder->GetStream();
-    m_streamHolder->SetDataSize(0);
-    if (object && !object->Settings.isEmpty())
-        try {
-            ReadComponentRes(object->Settings, m_streamHolder);
-        } catch (const Exception& e) {
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
-            return false;
-        }
+    if (!loadHolderForEditing(object))
+        return false;
     TTreeNode* self = NodeOfObject(*m_project, m_project->Batches, object);
     auto edit = [&](QString& n, QString& d) {
         stream->seek(0);

@@ -11,7 +11,6 @@
 #include "core/mainwin/ProjectNodes.h"
 #include "core/project/NVXPrj.h"
 #include "platform/classlib/ComponentStream.h"
-#include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/Session.h"
 
@@ -94,14 +93,8 @@ bool TFormNorvexMain::EditExternalModuleObject(QString& name, QString& descripti
                                                TNorvexObject* object)
 {
     QBuffer* stream = m_streamHolder->GetStream();
-    m_streamHolder->SetDataSize(0);
-    if (object && !object->Settings.isEmpty())
-        try {
-            ReadComponentRes(object->Settings, m_streamHolder);
-        } catch (const Exception& e) {
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
-            return false;
-        }
+    if (!loadHolderForEditing(object))
+        return false;
     stream->seek(0);
     TFormNewExtMod dialog(ProjectFolder, ProgramFolder, this);
     if (object)
