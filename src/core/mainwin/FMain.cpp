@@ -95,6 +95,7 @@ TFormNorvexMain::TFormNorvexMain(const TMainWindowOptions& options) : m_options(
     buildComponents();
     buildWindow();
     buildMenus();
+    connectPlugInManager();
     buildHelpTables();
     setMainServices(this);
 
@@ -128,6 +129,11 @@ TFormNorvexMain::TFormNorvexMain(const TMainWindowOptions& options) : m_options(
 // FormDestroy.
 TFormNorvexMain::~TFormNorvexMain()
 {
+    // Plug-ins stop while the area their windows live in still stands, and
+    // tell this half-gone window nothing.
+    m_plugInMan->OnAppNotify = nullptr;
+    m_plugInMan->OnFormClose = nullptr;
+    m_plugInMan->StopAll();
     // The active-window event is let go before the menus it updates.
     disconnect(m_mdi, nullptr, this, nullptr);
     if (MainServices() == this)
@@ -670,8 +676,7 @@ void TFormNorvexMain::FormActivate()
         SavedPanelWidth = PanelWidthForTree();
         setPanelWidth(SavedPanelWidth);
     }
-    // Plug-ins are registered here and listed in the Plug-ins menu once the
-    // plug-in manager exists.
+    RegisterPlugIns();
     m_patternChild->ReloadPattern();
     m_panelProject->SetPatternHolder(m_patternChild);
     if (m_project->Root)

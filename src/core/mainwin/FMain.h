@@ -227,6 +227,18 @@ public:
     void RunSQLScriptObject(const QString& name, TNorvexObject* object);
     void RunReportObject(TNorvexObject* object);
     void RunBatchObject(const QString& name, TNorvexObject* object);
+    // External modules: the editor returns StreamHolder with the three
+    // lines of the definition; the runner asks before it runs anything.
+    bool EditExternalModuleObject(QString& name, QString& description, TComponent*& component,
+                                  TNorvexObject* object);
+    void RunExternalModule(TNorvexObject* object);
+
+    // --- Plug-ins ---
+    // Registers the plug-ins of the program's plug-in folder and lists them
+    // in the Plug-ins menu (first activation).
+    void RegisterPlugIns();
+    // Starts the item's plug-in; its shown window or nullptr.
+    QWidget* PlugInMenuItemClick(QAction* item);
     // Project > Add Tables: table objects for the tables the user picks.
     void AddTablesToDatabase(TTreeNode* databaseNode, TNorvexObject* databaseObject);
     // The analysis windows refresh their lists of data sources.
@@ -370,6 +382,10 @@ private:
     void buildWindow();
     void buildMenus();
     void buildHelpTables();
+    void connectPlugInManager();
+    // Empties StreamHolder and reads the object's stored settings into it
+    // (none for a new object); false, after a message, when they are damaged.
+    bool loadHolderForEditing(TNorvexObject* object);
     QMenu* addTopMenu(const QString& name, const QString& caption, const QString& buttonName);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint,
                      std::function<void()> onClick = {});

@@ -1,6 +1,7 @@
 // The main window's child windows: their order, attaching, closing, the
 // Windows menu, the broadcast, and the help services.
 #include "core/mainwin/FMain.h"
+#include "core/mainwin/PlugInMan.h"
 
 #include "core/MessRes.h"
 #include "core/Stringhl.h"
@@ -102,8 +103,8 @@ void TFormNorvexMain::AttachChild(TFormNVXChildVoid* window, QWidget* opener)
 void TFormNorvexMain::CloseAllChildren()
 {
     ClosingAll = true;
-    // Plug-in forms are closed, and plug-ins that ask for it stopped, here
-    // once plug-ins exist.
+    m_plugInMan->CloseAllForms();
+    m_plugInMan->StopAutoUnload();
     const QList<TFormNVXChildVoid*> children = MDIChildren();
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         (*it)->Close();
@@ -211,7 +212,7 @@ void TFormNorvexMain::BroadcastNotify(TComponent* sender, const QString& action,
         } catch (...) {
             // A window that fails to follow a broadcast does not stop the others.
         }
-    // The open plug-in forms get the same call once plug-ins exist.
+    m_plugInMan->Notify(sender, action, parms);
 }
 
 void TFormNorvexMain::StoreChildLayout(TFormNVXChildVoid* window, QIODevice& stream)

@@ -150,10 +150,8 @@ bool TFormNorvexMain::RunObjectEditor(TTreeNode* node, TNorvexObject* object, QS
         component = EditSchemeObject(name, description, object != nullptr);
         return component != nullptr;
     }
-    if (kind == Msg::FolderExternModules) {
-        ShowMessage(QStringLiteral("External modules are not part of the program yet."));
-        return false;
-    }
+    if (kind == Msg::FolderExternModules)
+        return EditExternalModuleObject(name, description, component, object);
     if (kind == Msg::FolderTables || kind == Msg::FolderQueries) {
         auto* window = dynamic_cast<TFormNVXChildVoid*>(component);
         const bool ok = kind == Msg::FolderTables ? EditTableObject(c.database, name, window, description)

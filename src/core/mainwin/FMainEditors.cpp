@@ -35,6 +35,7 @@
 #include "core/mainwin/ToolDataSets.h"
 #include "core/project/NVXPrj.h"
 #include "core/project/ObjectNames.h"
+#include "core/mainwin/ProjectNodes.h"
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/Exceptions.h"
@@ -222,16 +223,6 @@ struct TDatabaseSettings {
 // ---------------------------------------------------------------- helpers
 
 namespace {
-
-TTreeNode* nodeOfObject(const TNorvexProject& project, const TTreeNode* folder, const TNorvexObject* object)
-{
-    if (!folder || !object)
-        return nullptr;
-    for (int i = 0; i < folder->Count(); ++i)
-        if (project.ObjectOfNode(folder->Item(i)) == object)
-            return folder->Item(i);
-    return nullptr;
-}
 
 TTreeNode* nodeOfWindow(const TNorvexProject& project, const TTreeNode* folder, const TComponent* window)
 {
@@ -486,7 +477,7 @@ bool TFormNorvexMain::EditSQLScriptObject(TTreeNode* databaseNode, QString& name
         return false;
     }
     TTreeNode* folder = childByText(databaseNode, Msg::FolderSQLScripts);
-    TTreeNode* self = nodeOfObject(*m_project, folder, script);
+    TTreeNode* self = NodeOfObject(*m_project, folder, script);
     clearQuery(m_queryExec, db->DatabaseName());
     if (script && !script->Settings.isEmpty())
         try {
@@ -527,7 +518,7 @@ void TFormNorvexMain::RunSQLScriptObject(const QString& name, TNorvexObject* obj
     if (m_project->DataBases)
         for (int d = 0; d < m_project->DataBases->Count(); ++d) {
             TTreeNode* dbNode = m_project->DataBases->Item(d);
-            if (nodeOfObject(*m_project, childByText(dbNode, Msg::FolderSQLScripts), object))
+            if (NodeOfObject(*m_project, childByText(dbNode, Msg::FolderSQLScripts), object))
                 if (TDatabase* db = databaseOfNode(*m_project, dbNode))
                     query->SetDatabaseName(db->DatabaseName());
         }
@@ -578,6 +569,19 @@ void TFormNorvexMain::RunReportObject(TNorvexObject*)
     ShowMessage(kNoReports);
 }
 
+bool TFormNorvexMain::loadHolderForEditing(TNorvexObject* object)
+{
+    m_streamHolder->SetDataSize(0);
+    if (object && !object->Settings.isEmpty())
+        try {
+            ReadComponentRes(object->Settings, m_streamHolder);
+        } catch (const Exception& e) {
+            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+            return false;
+        }
+    return true;
+}
+
 bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComponent*& component,
                                       TNorvexObject* object)
 {
@@ -587,15 +591,9 @@ bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComp
         return false;
     }
     QBuffer* stream = m_streamHolder->GetStream();
-    m_streamHolder->SetDataSize(0);
-    if (object && !object->Settings.isEmpty())
-        try {
-            ReadComponentRes(object->Settings, m_streamHolder);
-        } catch (const Exception& e) {
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
-            return false;
-        }
-    TTreeNode* self = nodeOfObject(*m_project, m_project->Batches, object);
+    if (!loadHolderForEditing(object))
+        return false;
+    TTreeNode* self = NodeOfObject(*m_project, m_project->Batches, object);
     auto edit = [&](QString& n, QString& d) {
         stream->seek(0);
         return editor(*stream, n, d, object != nullptr);

@@ -259,7 +259,7 @@ void TFormNorvexMain::OpenObjectOfNode(TTreeNode* node)
             } else if (c.folder == Msg::FolderSchemes)
                 OpenSchemeObject(object);
             else if (c.folder == Msg::FolderExternModules)
-                ShowMessage(QStringLiteral("External modules are not part of the program yet."));
+                RunExternalModule(object);
             // A database has nothing to open: it is connected with the project.
             return;
         }

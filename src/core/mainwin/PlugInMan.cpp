@@ -1,8 +1,20 @@
 #include "core/mainwin/PlugInMan.h"
 
+#include "core/mainwin/PlugInFile.h"
 #include "platform/classlib/ClassInfo.h"
+#include "platform/classlib/UiService.h"
+#include "quarvel/QuarvelPlugin.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <dlfcn.h>
 
 QV_DEFINE_CLASS(TPlugInManager, TComponent, [](TClassBuilder<TPlugInManager>& b) {
     b.string(QStringLiteral("Folder"), &TPlugInManager::Folder, &TPlugInManager::SetFolder);
@@ -10,13 +22,112 @@ QV_DEFINE_CLASS(TPlugInManager, TComponent, [](TClassBuilder<TPlugInManager>& b)
              QStringLiteral("DLL"));
 })
 
-TPlugInManager::TPlugInManager(TComponent* owner) : TComponent(owner) {}
+namespace {
+
+// A broadcast value in the C form of the contract; `text` keeps the UTF-8
+// bytes alive for the call.
+struct TCValue {
+    QvValue value{QV_VALUE_NULL, 0, 0.0, ""};
+    QByteArray text;
+
+    explicit TCValue(const Variant& v)
+    {
+        try {
+            if (v.isEmptyOrNull())
+                return;
+            if (v.isBoolean()) {
+                value.kind = QV_VALUE_BOOLEAN;
+                value.integer = v.toBool() ? 1 : 0;
+            } else if (v.isOrdinal()) {
+                value.kind = QV_VALUE_INTEGER;
+                value.integer = v.toInt64();
+            } else if (v.isNumeric()) {
+                value.kind = QV_VALUE_NUMBER;
+                value.number = v.toDouble();
+            } else {
+                value.kind = QV_VALUE_TEXT;
+                text = v.toString().toUtf8();
+                value.text = text.constData();
+            }
+        } catch (...) {
+            value = QvValue{QV_VALUE_NULL, 0, 0.0, ""};
+        }
+    }
+};
+
+Variant fromCValue(const QvValue* v)
+{
+    if (!v)
+        return Variant::Null();
+    switch (v->kind) {
+    case QV_VALUE_INTEGER:
+        return Variant(qint64(v->integer));
+    case QV_VALUE_NUMBER:
+        return Variant(v->number);
+    case QV_VALUE_TEXT:
+        return Variant(QString::fromUtf8(v->text ? v->text : ""));
+    case QV_VALUE_BOOLEAN:
+        return Variant(v->integer != 0);
+    default:
+        return Variant::Null();
+    }
+}
+
+void hostNotify(void* host, const char* action, const QvValue* parms)
+{
+    auto* manager = static_cast<TPlugInManager*>(host);
+    if (!manager || !action || !manager->OnAppNotify)
+        return;
+    try {
+        manager->OnAppNotify(manager, QString::fromUtf8(action), fromCValue(parms));
+    } catch (...) {
+        // The program's windows ignore what they cannot follow.
+    }
+}
+
+template <typename Fn> Fn symbol(void* handle, const char* name)
+{
+    return handle ? reinterpret_cast<Fn>(::dlsym(handle, name)) : nullptr;
+}
+
+// The frame around a plug-in window inside the MDI area, or the window.
+QWidget* outerWindow(QWidget* form)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        return frame;
+    return form;
+}
+
+} // namespace
+
+TPlugInManager::TPlugInManager(TComponent* owner)
+    : TComponent(owner), m_host(std::make_unique<QvHostApi>()), m_context(std::make_unique<QObject>())
+{
+    *m_host = QvHostApi{QV_PLUGIN_ABI_VERSION, this, nullptr, nullptr, &hostNotify};
+}
+
+TPlugInManager::~TPlugInManager()
+{
+    // The owner may be half gone: it hears nothing of this last stop.
+    OnAppNotify = nullptr;
+    OnFormClose = nullptr;
+    StopAll();
+}
 
 QString TPlugInManager::PlugInFolder(const QString& programFolder) const
 {
-    if (m_folder.isEmpty() || programFolder.isEmpty())
+    if (m_folder.isEmpty())
         return QString();
-    return QDir(programFolder).filePath(m_folder);
+    return JoinFolder(programFolder, m_folder);
+}
+
+QString TPlugInManager::JoinFolder(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return QString();
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 QStringList TPlugInManager::ListFiles(const QString& folder) const
@@ -25,8 +136,292 @@ QStringList TPlugInManager::ListFiles(const QString& folder) const
     if (folder.isEmpty())
         return files;
     const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*.") + m_extension}, QDir::Files);
+    QStringList names = dir.entryList({QStringLiteral("*.") + m_extension}, QDir::Files | QDir::Hidden);
+    // A stable menu: by name without regard to case, then by case.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     for (const QString& name : names)
         files << dir.filePath(name);
     return files;
+}
+
+QString TPlugInManager::refusal(const QString& path) const
+{
+    const QString problem = PlugInFile::TrustProblem(path);
+    return problem.isEmpty() ? QString() : path + QStringLiteral(": ") + problem;
+}
+
+void TPlugInManager::LoadPlugIns(const QString& programFolder)
+{
+    StopAll();
+    m_refused.clear();
+    const QString folder = PlugInFolder(programFolder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    if (const QString refused = refusal(folder); !refused.isEmpty()) {
+        m_refused << refused;
+        return;
+    }
+    for (const QString& path : ListFiles(folder)) {
+        if (const QString refused = refusal(path); !refused.isEmpty()) {
+            m_refused << refused;
+            continue;
+        }
+        RegisterPlugIn(path);
+    }
+}
+
+bool TPlugInManager::RegisterPlugIn(const QString& path)
+{
+    QByteArray section;
+    if (PlugInFile::ReadSection(path, QV_PLUGIN_MANIFEST_SECTION, section) != TPlugInSection::Found)
+        return false;
+    TPlugInfo* info = m_list.AddInfo();
+    info->Path = QFileInfo(path).absoluteFilePath();
+    if (const auto manifest = PlugInFile::ParseManifest(section)) {
+        info->Name = manifest->Name;
+        info->Description = manifest->Description;
+        info->Extra = manifest->Extra;
+        info->Version = manifest->Version;
+    } else {
+        info->Name = QFileInfo(path).fileName();
+    }
+    if (info->Name.isEmpty())
+        info->Name = QFileInfo(path).fileName();
+    info->MenuBitmap = PlugInFile::ReadMenuIcon(path);
+    return true;
+}
+
+QString TPlugInManager::GetFileVersion(const QString& path)
+{
+    QByteArray section;
+    if (PlugInFile::ReadSection(path, QV_PLUGIN_MANIFEST_SECTION, section) != TPlugInSection::Found)
+        return QString();
+    const auto manifest = PlugInFile::ParseManifest(section);
+    return manifest ? manifest->Version : QString();
+}
+
+QWidget* TPlugInManager::Execute(const QVariant& nameOrIndex)
+{
+    TPlugInfo* info = nullptr;
+    switch (nameOrIndex.typeId()) {
+    case QMetaType::QString:
+        info = m_list.FindByName(nameOrIndex.toString());
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        info = m_list.At(nameOrIndex.toInt());
+        break;
+    default:
+        break;
+    }
+    if (!info)
+        return nullptr;
+    if (info->Started)
+        return showPlugInForm(*info);
+
+    // The file is checked again: it may have changed since the scan.
+    if (const QString refused = refusal(info->Path); !refused.isEmpty()) {
+        ShowWarning(QStringLiteral("The plug-in \"%1\" was not started: %2.").arg(info->Name, refused));
+        return nullptr;
+    }
+    void* handle = ::dlopen(QFile::encodeName(info->Path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        ShowWarning(QStringLiteral("The plug-in \"%1\" could not be loaded: %2")
+                        .arg(info->Name, QString::fromLocal8Bit(::dlerror())));
+        return nullptr;
+    }
+    auto start = symbol<QvPluginStartFn>(handle, QV_PLUGIN_START_SYMBOL);
+    if (!start) {
+        ::dlclose(handle);
+        ShowWarning(QStringLiteral("The plug-in \"%1\" could not be started: %2 has no entry point \"%3\".")
+                        .arg(info->Name, info->Path, QLatin1String(QV_PLUGIN_START_SYMBOL)));
+        return nullptr;
+    }
+    m_host->application = qApp;
+    m_host->session = m_session;
+    QvPluginObject* object = nullptr;
+    try {
+        object = start(m_host.get());
+    } catch (...) {
+        object = nullptr;
+    }
+    info->Handle = handle;
+    info->Started = true;
+    if (object && object->abi_version == QV_PLUGIN_ABI_VERSION)
+        info->Object = object;
+    QWidget* form = nullptr;
+    try {
+        form = showPlugInForm(*info);
+    } catch (...) {
+        form = nullptr;
+    }
+    if (!form && (!info->Object || (info->Object->flags & QV_PLUGIN_UNLOAD)))
+        StopPlugIn(info->Index);
+    return form;
+}
+
+QWidget* TPlugInManager::showPlugInForm(TPlugInfo& info)
+{
+    QvPluginObject* object = info.Object;
+    if (!object)
+        return nullptr;
+    info.Forms.removeAll(QPointer<QWidget>());
+    QWidget* form = info.Forms.isEmpty() ? nullptr : info.Forms.first().data();
+    if ((!form || (object->flags & QV_PLUGIN_MULTIPLE)) && object->create_window) {
+        auto* created = static_cast<QWidget*>(object->create_window(object));
+        if (created) {
+            form = created;
+            if (object->flags & QV_PLUGIN_MODAL) {
+                QDialog dialog(QApplication::activeWindow());
+                dialog.setWindowTitle(created->windowTitle());
+                auto* layout = new QVBoxLayout(&dialog);
+                layout->setContentsMargins(0, 0, 0, 0);
+                layout->addWidget(created); // the dialog deletes it
+                dialog.exec();
+                return nullptr;
+            }
+            info.Forms << QPointer<QWidget>(created);
+            if (object->flags & QV_PLUGIN_MULTIPLE)
+                created->setWindowTitle(created->windowTitle() + QStringLiteral(" #")
+                                        + QString::number(info.Forms.size()));
+            QObject::connect(created, &QObject::destroyed, m_context.get(),
+                             [this, index = info.Index, created] {
+                                 if (TPlugInfo* owner = m_list.At(index))
+                                     formClosed(*owner, created);
+                             });
+            if (m_mdi) {
+                QMdiSubWindow* frame = m_mdi->addSubWindow(created);
+                frame->setAttribute(Qt::WA_DeleteOnClose);
+            }
+        }
+    }
+    if (form && !outerWindow(form)->isVisible()) {
+        outerWindow(form)->show();
+        form->show();
+    }
+    return form;
+}
+
+void TPlugInManager::formClosed(TPlugInfo& info, QWidget* form)
+{
+    if (OnFormClose)
+        try {
+            OnFormClose(this, info.Index, form);
+        } catch (...) {
+        }
+}
+
+int TPlugInManager::PlugInOfForm(const QWidget* form) const
+{
+    for (int i = 0; i < m_list.Count(); ++i)
+        for (const QPointer<QWidget>& f : m_list.At(i)->Forms)
+            if (f && f.data() == form)
+                return i;
+    return -1;
+}
+
+void TPlugInManager::Notify(TComponent* sender, const QString& action, const Variant& parms)
+{
+    const QByteArray actionText = action.toUtf8();
+    const TCValue value(parms);
+    for (int i = 0; i < m_list.Count(); ++i) {
+        TPlugInfo& info = *m_list.At(i);
+        if (!info.Started || !info.Object || !info.Object->notify_window)
+            continue;
+        const QList<QPointer<QWidget>> forms = info.Forms;
+        for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+            if (!*it)
+                continue;
+            try {
+                info.Object->notify_window(info.Object, it->data(), actionText.constData(), &value.value);
+            } catch (...) {
+                // A window that fails to follow a broadcast does not stop the others.
+            }
+        }
+    }
+}
+
+void TPlugInManager::closePlugInForms(TPlugInfo& info)
+{
+    const QList<QPointer<QWidget>> forms = info.Forms;
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        if (!*it)
+            continue;
+        try {
+            // Deleted now, not later: the library may be unloaded next.
+            QWidget* outer = outerWindow(it->data());
+            outer->close();
+            delete outer;
+        } catch (...) {
+        }
+        QCoreApplication::processEvents();
+    }
+    info.Forms.clear();
+}
+
+void TPlugInManager::CloseAllForms()
+{
+    for (int i = 0; i < m_list.Count(); ++i)
+        if (m_list.At(i)->Started)
+            closePlugInForms(*m_list.At(i));
+}
+
+void TPlugInManager::stopPlugInObject(TPlugInfo& info)
+{
+    closePlugInForms(info);
+    if (info.Object && info.Object->stop)
+        info.Object->stop(info.Object);
+    QCoreApplication::processEvents();
+}
+
+void TPlugInManager::stopLibrary(TPlugInfo& info, bool unload)
+{
+    try {
+        if (auto stop = symbol<QvPluginStopFn>(info.Handle, QV_PLUGIN_STOP_SYMBOL))
+            stop();
+    } catch (...) {
+    }
+    if (unload && info.Handle) {
+        // Widgets the library made and Qt deletes later go before its code.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ::dlclose(info.Handle);
+        info.Handle = nullptr;
+        info.Object = nullptr;
+        info.Started = false;
+    }
+}
+
+void TPlugInManager::StopPlugIn(int index)
+{
+    TPlugInfo* info = m_list.At(index);
+    if (!info || !info->Started)
+        return;
+    // A plug-in that gave no object has nothing to keep loaded for.
+    const bool unload = !info->Object || (info->Object->flags & QV_PLUGIN_UNLOAD);
+    try {
+        stopPlugInObject(*info);
+    } catch (...) {
+    }
+    stopLibrary(*info, unload);
+}
+
+void TPlugInManager::StopAutoUnload()
+{
+    for (int i = 0; i < m_list.Count(); ++i) {
+        TPlugInfo& info = *m_list.At(i);
+        if (info.Started && info.Object && (info.Object->flags & QV_PLUGIN_UNLOAD))
+            StopPlugIn(i);
+    }
+}
+
+void TPlugInManager::StopAll()
+{
+    for (int i = 0; i < m_list.Count(); ++i)
+        StopPlugIn(i);
+    m_list.Clear();
 }

@@ -89,3 +89,13 @@ TTreeCommandStates TreeCommandStates(const TNorvexProject& project, TTreeNode* n
     s.addTables = c.kind == TProjectNodeKind::Object && node->Parent() == project.DataBases;
     return s;
 }
+
+TTreeNode* NodeOfObject(const TNorvexProject& project, const TTreeNode* folder, const TNorvexObject* object)
+{
+    if (!folder || !object)
+        return nullptr;
+    for (int i = 0; i < folder->Count(); ++i)
+        if (project.ObjectOfNode(folder->Item(i)) == object)
+            return folder->Item(i);
+    return nullptr;
+}

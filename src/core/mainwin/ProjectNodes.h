@@ -35,6 +35,8 @@ TProjectNodeClass ClassifyProjectNode(const TNorvexProject& project, TTreeNode* 
 // The object of an object node (a database, table, report ...); nullptr for
 // the root, folders, subfolders and nodes without object.
 TNorvexObject* ObjectOfObjectNode(const TNorvexProject& project, TTreeNode* node);
+// The child node of `folder` that carries `object`, or nullptr.
+TTreeNode* NodeOfObject(const TNorvexProject& project, const TTreeNode* folder, const TNorvexObject* object);
 
 // The commands the tree allows on a node, before the user's rights.
 struct TTreeCommandStates {

@@ -1,0 +1,303 @@
+#include "PlugInTestFiles.h"
+
+#include "core/mainwin/PlugInMan.h"
+#include "platform/classlib/ScriptedUiService.h"
+#include "quarvel/QuarvelPlugin.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <dlfcn.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+class PlugInManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        manager.SetFolder(QStringLiteral("PlugIns"));
+        manager.SetExtension(QStringLiteral("QVL"));
+        manager.SetMdiArea(&area);
+        area.show();
+        qApp->setProperty("pluginOrder", QStringList());
+    }
+    QString plugIns() const { return dir.filePath(QStringLiteral("PlugIns")); }
+    void install(const QString& name) { ASSERT_TRUE(installTestFile(plugIns(), name + QStringLiteral(".QVL"))); }
+    void scan() { manager.LoadPlugIns(dir.path()); }
+    QStringList names() const
+    {
+        QStringList list;
+        for (int i = 0; i < manager.Count(); ++i)
+            list << manager.GetInfo(i)->Name;
+        return list;
+    }
+    static bool loaded(const QString& path)
+    {
+        void* handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle)
+            ::dlclose(handle);
+        return handle != nullptr;
+    }
+
+    QTemporaryDir dir;
+    ScriptedUiService ui;
+    TUiServiceOverride useUi{ui};
+    QMdiArea area;
+    TPlugInManager manager;
+};
+
+struct ScanCase {
+    const char* what;
+    QStringList files;                            // test plug-ins to install
+    std::function<void(const QString&)> prepare;  // on the plug-in folder
+    QStringList names;                            // registered, in menu order
+    int refused;
+};
+
+TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
+{
+    const auto chmodFile = [](const char* file, mode_t mode) {
+        return [=](const QString& folder) { ::chmod(QFile::encodeName(folder + "/" + file).constData(), mode); };
+    };
+    std::vector<ScanCase> cases = {
+        {"no folder", {}, [](const QString& f) { QDir(f).removeRecursively(); }, {}, 0},
+        {"empty folder", {}, {}, {}, 0},
+        {"no manifest", {"TpNoInfo"}, {}, {}, 0},
+        {"unreadable manifest: the file's name", {"TpBadInfo"}, {}, {"TpBadInfo.QVL"}, 0},
+        {"sorted by file name, other files and folders passed over",
+         {"TpNoVersion", "TpMulti", "TpBadInfo"},
+         [](const QString& f) {
+             QDir(f).mkdir(QStringLiteral("Folder.QVL"));
+             QFile text(f + QStringLiteral("/readme.txt"));
+             ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+         },
+         {"TpBadInfo.QVL", "TpMulti", "TpNoVersion"},
+         0},
+        {"a file everyone may change", {"TpMulti", "TpKeep"}, chmodFile("TpMulti.QVL", 0777), {"TpKeep"}, 1},
+        {"a folder everyone may change", {"TpMulti"}, [](const QString& f) { ::chmod(QFile::encodeName(f), 0777); },
+         {},
+         1},
+    };
+    if (::geteuid() == 0) // only root may hand a file to another group
+        cases.push_back({"a file a foreign group may change", {"TpMulti"},
+                         [](const QString& f) {
+                             const QByteArray path = QFile::encodeName(f + QStringLiteral("/TpMulti.QVL"));
+                             ASSERT_EQ(::chown(path.constData(), ::geteuid(), ::getegid() + 1), 0);
+                             ::chmod(path.constData(), 0775);
+                         },
+                         {},
+                         1});
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(plugIns()).removeRecursively();
+        QDir().mkpath(plugIns());
+        for (const QString& file : c.files)
+            install(file);
+        if (c.prepare)
+            c.prepare(plugIns());
+        scan();
+        EXPECT_EQ(names(), c.names);
+        EXPECT_EQ(manager.RefusedFiles().size(), c.refused) << manager.RefusedFiles().join('\n').toStdString();
+        for (int i = 0; i < manager.Count(); ++i) {
+            EXPECT_EQ(manager.GetInfo(i)->Index, i);
+            EXPECT_FALSE(manager.GetInfo(i)->Started);
+        }
+    }
+}
+
+TEST_F(PlugInManagerTest, ManifestGivesDescriptionVersionAndIcon)
+{
+    install(QStringLiteral("TpMulti"));
+    install(QStringLiteral("TpNoVersion"));
+    install(QStringLiteral("TpBadInfo"));
+    scan();
+    ASSERT_EQ(manager.Count(), 3);
+    const TPlugInfo* bad = manager.GetInfo(0);
+    const TPlugInfo* multi = manager.GetInfo(1);
+    const TPlugInfo* noVersion = manager.GetInfo(2);
+    EXPECT_EQ(multi->Description, "Test plug-in");
+    EXPECT_EQ(multi->Extra, "third");
+    EXPECT_EQ(multi->Version, "1.2.3.4");
+    EXPECT_EQ(TPlugInManager::GetFileVersion(multi->Path), "1.2.3.4");
+    EXPECT_EQ(noVersion->Version, "");
+    EXPECT_EQ(bad->Description, "");
+    EXPECT_EQ(bad->Version, "");
+    // The 2x2 red and blue icon, scaled to the menu's 16x16; no icon is blank.
+    EXPECT_EQ(multi->MenuBitmap.size(), QSize(16, 16));
+    EXPECT_EQ(multi->MenuBitmap.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(multi->MenuBitmap.pixelColor(13, 2), QColor(Qt::blue));
+    EXPECT_EQ(noVersion->MenuBitmap.size(), QSize(16, 16));
+    EXPECT_EQ(noVersion->MenuBitmap.pixelColor(8, 8).alpha(), 0);
+}
+
+TEST_F(PlugInManagerTest, ScanRunsNoCodeOfTheLibraryStartDoes)
+{
+    const QString marker = dir.filePath(QStringLiteral("marker"));
+    qputenv("QV_TEST_PLUGIN_MARKER", QFile::encodeName(marker));
+    install(QStringLiteral("TpKeep"));
+    scan();
+    ASSERT_EQ(names(), QStringList{"TpKeep"});
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_NE(manager.Execute(0), nullptr);
+    EXPECT_TRUE(QFile::exists(marker));
+    qunsetenv("QV_TEST_PLUGIN_MARKER");
+}
+
+TEST_F(PlugInManagerTest, ExecuteFindsByNameOrIndexOnly)
+{
+    install(QStringLiteral("TpKeep"));
+    install(QStringLiteral("TpMulti"));
+    scan();
+    EXPECT_EQ(manager.Execute(QVariant(5)), nullptr);
+    EXPECT_EQ(manager.Execute(QVariant(-1)), nullptr);
+    EXPECT_EQ(manager.Execute(QVariant(QStringLiteral("nothing"))), nullptr);
+    EXPECT_EQ(manager.Execute(QVariant(1.0)), nullptr);
+    EXPECT_FALSE(manager.GetInfo(0)->Started || manager.GetInfo(1)->Started);
+    QWidget* byName = manager.Execute(QVariant(QStringLiteral("tpmulti")));
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->windowTitle(), "TpMulti #1");
+    QWidget* byIndex = manager.Execute(QVariant(0));
+    ASSERT_NE(byIndex, nullptr);
+    EXPECT_EQ(byIndex->windowTitle(), "TpKeep");
+    EXPECT_EQ(manager.PlugInOfForm(byIndex), 0);
+    EXPECT_EQ(manager.PlugInOfForm(byName), 1);
+}
+
+TEST_F(PlugInManagerTest, MultipleOpensNumberedWindowsSingleReusesItsWindow)
+{
+    install(QStringLiteral("TpKeep"));
+    install(QStringLiteral("TpMulti"));
+    scan();
+    QStringList titles;
+    for (int i = 0; i < 3; ++i)
+        titles << manager.Execute(QStringLiteral("TpMulti"))->windowTitle();
+    EXPECT_EQ(titles, (QStringList{"TpMulti #1", "TpMulti #2", "TpMulti #3"}));
+    EXPECT_EQ(manager.GetInfo(1)->Forms.size(), 3);
+
+    QWidget* single = manager.Execute(QStringLiteral("TpKeep"));
+    ASSERT_NE(single, nullptr);
+    single->parentWidget()->hide();
+    EXPECT_EQ(manager.Execute(QStringLiteral("TpKeep")), single);
+    EXPECT_TRUE(single->isVisible()) << "a hidden window is shown again";
+    EXPECT_EQ(area.subWindowList().size(), 4);
+}
+
+TEST_F(PlugInManagerTest, ModalWindowIsShownModallyAndNotKept)
+{
+    install(QStringLiteral("TpModal"));
+    scan();
+    QString shownModally;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowModality() == Qt::ApplicationModal) {
+                shownModally = QString::fromUtf16(w->windowTitle().utf16()); // a copy: the library goes
+                w->close();
+            }
+    });
+    closer.start(10);
+    EXPECT_EQ(manager.Execute(0), nullptr);
+    EXPECT_EQ(shownModally, "TpModal");
+    EXPECT_TRUE(manager.GetInfo(0)->Forms.isEmpty());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    // No window is left, and the plug-in asks to be unloaded: it is stopped.
+    EXPECT_FALSE(manager.GetInfo(0)->Started);
+    EXPECT_FALSE(loaded(manager.GetInfo(0)->Path));
+}
+
+TEST_F(PlugInManagerTest, StopUnloadsOnlyWhatAsksForIt)
+{
+    install(QStringLiteral("TpKeep"));
+    install(QStringLiteral("TpMulti"));
+    scan();
+    struct Case {
+        const char* name;
+        bool unloads;
+    };
+    for (const Case c : {Case{"TpMulti", true}, Case{"TpKeep", false}}) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> window = manager.Execute(QString::fromLatin1(c.name));
+        ASSERT_TRUE(window);
+        TPlugInfo* info = manager.List().FindByName(QString::fromLatin1(c.name));
+        ASSERT_TRUE(loaded(info->Path));
+        manager.StopPlugIn(info->Index);
+        EXPECT_FALSE(window) << "the window is closed first";
+        EXPECT_TRUE(info->Forms.isEmpty());
+        EXPECT_EQ(loaded(info->Path), !c.unloads);
+        EXPECT_EQ(info->Started, !c.unloads);
+        EXPECT_EQ(info->Handle != nullptr, !c.unloads);
+        // Started again (or still), it opens a window.
+        EXPECT_NE(manager.Execute(QString::fromLatin1(c.name)), nullptr);
+    }
+    manager.StopAutoUnload();
+    EXPECT_FALSE(manager.GetInfo(1)->Started);
+    EXPECT_TRUE(manager.GetInfo(0)->Started) << "kept loaded: not stopped by StopAutoUnload";
+    EXPECT_EQ(manager.GetInfo(0)->Forms.size(), 1);
+    manager.StopAll();
+    EXPECT_EQ(manager.Count(), 0);
+}
+
+TEST_F(PlugInManagerTest, NotifyReachesWindowsLastToFirstPastFailures)
+{
+    install(QStringLiteral("TpMulti"));
+    scan();
+    QList<QWidget*> windows;
+    for (int i = 0; i < 3; ++i)
+        windows << manager.Execute(0);
+    windows[2]->setProperty("throwOnNotify", true);
+    manager.Notify(nullptr, QStringLiteral("DATACHANGED"), Variant(42));
+    manager.Notify(nullptr, QStringLiteral("DATASCROLL"), Variant(QStringLiteral("text")));
+    EXPECT_EQ(qApp->property("pluginOrder").toStringList(),
+              (QStringList{"TpMulti #3", "TpMulti #2", "TpMulti #1", "TpMulti #3", "TpMulti #2", "TpMulti #1"}));
+    for (int i : {0, 1})
+        EXPECT_EQ(windows[i]->property("received").toStringList(),
+                  (QStringList{"DATACHANGED=42", "DATASCROLL=text"}));
+}
+
+TEST_F(PlugInManagerTest, PlugInEventsAndClosingWindowsReachTheOwner)
+{
+    install(QStringLiteral("TpMulti"));
+    scan();
+    QStringList events;
+    manager.OnAppNotify = [&](TComponent* sender, const QString& action, const Variant& parms) {
+        EXPECT_EQ(sender, &manager);
+        events << action + QLatin1Char('=') + parms.toString();
+    };
+    QList<int> closedBy;
+    manager.OnFormClose = [&](TComponent*, int index, QWidget*) { closedBy << index; };
+    QWidget* first = manager.Execute(0);
+    manager.Execute(0);
+    manager.Notify(nullptr, QStringLiteral("ECHO"), Variant(7));
+    EXPECT_EQ(events, (QStringList{"FROMPLUGIN=7", "FROMPLUGIN=7"}));
+
+    // The user closes one window; CloseAllForms the rest.
+    first->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(closedBy, QList<int>{0});
+    manager.CloseAllForms();
+    EXPECT_EQ(closedBy, (QList<int>{0, 0}));
+    EXPECT_TRUE(manager.GetInfo(0)->Forms.isEmpty());
+    EXPECT_TRUE(manager.GetInfo(0)->Started);
+}
+
+TEST_F(PlugInManagerTest, AFileChangedAfterTheScanIsNotStarted)
+{
+    install(QStringLiteral("TpMulti"));
+    scan();
+    ASSERT_EQ(manager.Count(), 1);
+    ::chmod(QFile::encodeName(plugIns() + QStringLiteral("/TpMulti.QVL")).constData(), 0777);
+    ui.acknowledgeMessage(QStringLiteral("every user may change it"));
+    EXPECT_EQ(manager.Execute(0), nullptr);
+    EXPECT_FALSE(manager.GetInfo(0)->Started);
+    EXPECT_FALSE(loaded(manager.GetInfo(0)->Path));
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+}
+
+} // namespace
