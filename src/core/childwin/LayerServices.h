@@ -41,6 +41,11 @@ struct TLayerServices {
     std::function<bool(QIODevice& stream, QString& name, QString& description, bool existing)> EditBatch;
     // Runs the batch definition kept in `stream` under the object's name.
     std::function<void(QIODevice& stream, const QString& name)> RunBatch;
+    // The custom report editor on a definition kept in `stream` (read from
+    // its position; emptied and rewritten on OK); true on OK.
+    std::function<bool(QIODevice& stream, QString& name, QString& description, bool existing)> EditReport;
+    // Runs the custom report kept in `stream` into the report preview.
+    std::function<void(QIODevice& stream)> RunReport;
     // The modal database tools by their dialog's class name
     // ("TFormAliasManager", "TFormConsoleSQL" ...), each shown and freed by
     // its entry. A class missing here is not part of this build.

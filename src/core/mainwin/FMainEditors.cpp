@@ -589,15 +589,58 @@ bool TFormNorvexMain::EditAnalysisObject(QString&, QString&, TFormNVXChildVoid*)
     return false;
 }
 
-bool TFormNorvexMain::EditReportObject(QString&, QString&, TComponent*&, TNorvexObject*)
+bool TFormNorvexMain::EditReportObject(QString& name, QString& description, TComponent*& component,
+                                       TNorvexObject* object)
 {
-    ShowMessage(kNoReports);
-    return false;
+    const auto& editor = LayerServices().EditReport;
+    if (!editor) {
+        ShowMessage(kNoReports);
+        return false;
+    }
+    QBuffer* stream = m_streamHolder->GetStream();
+    m_streamHolder->SetDataSize(0);
+    if (object && !object->Settings.isEmpty())
+        try {
+            ReadComponentRes(object->Settings, m_streamHolder);
+        } catch (const Exception& e) {
+            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+            return false;
+        }
+    TTreeNode* self = nodeOfObject(*m_project, m_project->Reports, object);
+    auto edit = [&](QString& n, QString& d) {
+        stream->seek(0);
+        return editor(*stream, n, d, object != nullptr);
+    };
+    if (!editUntilNameFits(edit, m_project->Reports, self, name, description))
+        return false;
+    stream->seek(0);
+    component = m_streamHolder;
+    return true;
 }
 
-void TFormNorvexMain::RunReportObject(TNorvexObject*)
+void TFormNorvexMain::RunReportObject(TNorvexObject* object)
 {
-    ShowMessage(kNoReports);
+    if (!object)
+        return;
+    const auto& run = LayerServices().RunReport;
+    if (!run) {
+        ShowMessage(kNoReports);
+        return;
+    }
+    m_streamHolder->SetDataSize(0);
+    try {
+        ReadComponentRes(object->Settings, m_streamHolder);
+    } catch (const Exception& e) {
+        ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+        return;
+    }
+    QBuffer* stream = m_streamHolder->GetStream();
+    stream->seek(0);
+    try {
+        run(*stream);
+    } catch (const Exception& e) {
+        ShowError(QStringLiteral("The report can not be made: %1").arg(e.message()));
+    }
 }
 
 bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComponent*& component,
