@@ -149,6 +149,10 @@ void TCustomReport::PrepareReport()
 
     for (TEnhQuery* query : Queries)
         query->Close();
+    if (!m_prepared)
+        for (int level = 0; level < kLevels; ++level)
+            m_designedSql[size_t(level)] = Queries[size_t(level)]->SQL()->toQStringList();
+    m_prepared = true;
     for (int level = 0; level + 1 < kLevels; ++level)
         Queries[size_t(level)]->SetDetailQuery(nullptr);
     for (auto& link : m_links)
@@ -210,31 +214,34 @@ void TCustomReport::FinishReport()
     }
     for (TEnhQuery* query : Queries)
         query->Close();
-    for (TEnhQuery* query : Queries)
+    for (int level = 0; level < kLevels; ++level) {
+        TEnhQuery* query = Queries[size_t(level)];
         query->SetDetailConditions({});
+        if (m_prepared)
+            query->SQL()->Assign(m_designedSql[size_t(level)]);
+    }
+    m_prepared = false;
     LinkQueriesAsDesigned();
+}
+
+void TCustomReport::runBuilt(const std::function<void()>& generate)
+{
+    try {
+        PrepareReport();
+        generate();
+    } catch (...) {
+        FinishReport();
+        throw;
+    }
+    FinishReport();
 }
 
 void TCustomReport::RunReport()
 {
-    try {
-        PrepareReport();
-        QuickReport->Preview();
-    } catch (...) {
-        FinishReport();
-        throw;
-    }
-    FinishReport();
+    runBuilt([this] { QuickReport->Preview(); });
 }
 
 void TCustomReport::MakePages()
 {
-    try {
-        PrepareReport();
-        QuickReport->Prepare();
-    } catch (...) {
-        FinishReport();
-        throw;
-    }
-    FinishReport();
+    runBuilt([this] { QuickReport->Prepare(); });
 }

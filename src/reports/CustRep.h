@@ -21,7 +21,9 @@
 #include "reports/ReportFrame.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -110,6 +112,8 @@ public:
 
 private:
     void buildLevel(int level, const QString& suffix, const QString& name);
+    // PrepareReport, `generate`, and FinishReport also when it fails.
+    void runBuilt(const std::function<void()>& generate);
     // The before-print event of a record band: the level's record picture,
     // then the level below runs for this record.
     void recordBandBeforePrint(int level);
@@ -117,4 +121,8 @@ private:
     std::array<std::unique_ptr<TReportDetailLink>, kLevels> m_links;
     QString m_resFolder;
     int m_statementsWritten = 0;
+    // The statements of the levels as they were before the run, given back
+    // afterwards (a run writes the key conditions into them).
+    std::array<QStringList, kLevels> m_designedSql;
+    bool m_prepared = false;
 };

@@ -39,14 +39,7 @@ bool editReport(QIODevice& stream, QString& name, QString& description, bool exi
             ShowError(error);
             continue;
         }
-        if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
-            buffer->buffer().truncate(int(start));
-            buffer->seek(start);
-        } else {
-            stream.seek(start);
-        }
-        stream.write(written.data());
-        stream.seek(start);
+        ReplaceDefinition(stream, start, written.data());
         name = dialog.EditName->text();
         description = dialog.EditDesc->text();
         return true;

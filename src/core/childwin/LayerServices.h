@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+class QByteArray;
 class QIODevice;
 class QWidget;
 class TComponent;
@@ -54,3 +55,7 @@ struct TLayerServices {
 
 // The hooks of this run (filled in by the application's registration).
 TLayerServices& LayerServices();
+
+// How an editor hook hands a new definition back: what `stream` holds from
+// `start` is replaced by `definition`, and the stream stands at `start`.
+void ReplaceDefinition(QIODevice& stream, qint64 start, const QByteArray& definition);

@@ -589,6 +589,50 @@ bool TFormNorvexMain::EditAnalysisObject(QString&, QString&, TFormNVXChildVoid*)
     return false;
 }
 
+namespace {
+
+using THolderEditor = std::function<bool(QIODevice& stream, QString& name, QString& description, bool existing)>;
+
+// Reads a stored definition into the main window's stream holder; false
+// (and said) when it cannot be read. No object leaves the holder empty.
+bool loadHolder(TStreamHolder& holder, const TNorvexObject* object)
+{
+    holder.SetDataSize(0);
+    if (object && !object->Settings.isEmpty())
+        try {
+            ReadComponentRes(object->Settings, &holder);
+        } catch (const Exception& e) {
+            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+            return false;
+        }
+    holder.GetStream()->seek(0);
+    return true;
+}
+
+// An editor of a definition kept in the stream holder (reports, batches),
+// run until it is cancelled or its name fits `folder`; on OK the holder
+// carries the new definition.
+bool editHolderObject(const THolderEditor& editor, TStreamHolder& holder, const TNorvexProject& project,
+                      TTreeNode* folder, QString& name, QString& description, TComponent*& component,
+                      TNorvexObject* object)
+{
+    if (!loadHolder(holder, object))
+        return false;
+    QBuffer* stream = holder.GetStream();
+    TTreeNode* self = nodeOfObject(project, folder, object);
+    auto edit = [&](QString& n, QString& d) {
+        stream->seek(0);
+        return editor(*stream, n, d, object != nullptr);
+    };
+    if (!editUntilNameFits(edit, folder, self, name, description))
+        return false;
+    stream->seek(0);
+    component = &holder;
+    return true;
+}
+
+} // namespace
+
 bool TFormNorvexMain::EditReportObject(QString& name, QString& description, TComponent*& component,
                                        TNorvexObject* object)
 {
@@ -597,25 +641,8 @@ bool TFormNorvexMain::EditReportObject(QString& name, QString& description, TCom
         ShowMessage(kNoReports);
         return false;
     }
-    QBuffer* stream = m_streamHolder->GetStream();
-    m_streamHolder->SetDataSize(0);
-    if (object && !object->Settings.isEmpty())
-        try {
-            ReadComponentRes(object->Settings, m_streamHolder);
-        } catch (const Exception& e) {
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
-            return false;
-        }
-    TTreeNode* self = nodeOfObject(*m_project, m_project->Reports, object);
-    auto edit = [&](QString& n, QString& d) {
-        stream->seek(0);
-        return editor(*stream, n, d, object != nullptr);
-    };
-    if (!editUntilNameFits(edit, m_project->Reports, self, name, description))
-        return false;
-    stream->seek(0);
-    component = m_streamHolder;
-    return true;
+    return editHolderObject(editor, *m_streamHolder, *m_project, m_project->Reports, name, description, component,
+                            object);
 }
 
 void TFormNorvexMain::RunReportObject(TNorvexObject* object)
@@ -627,17 +654,10 @@ void TFormNorvexMain::RunReportObject(TNorvexObject* object)
         ShowMessage(kNoReports);
         return;
     }
-    m_streamHolder->SetDataSize(0);
-    try {
-        ReadComponentRes(object->Settings, m_streamHolder);
-    } catch (const Exception& e) {
-        ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+    if (!loadHolder(*m_streamHolder, object))
         return;
-    }
-    QBuffer* stream = m_streamHolder->GetStream();
-    stream->seek(0);
     try {
-        run(*stream);
+        run(*m_streamHolder->GetStream());
     } catch (const Exception& e) {
         ShowError(QStringLiteral("The report can not be made: %1").arg(e.message()));
     }
@@ -651,25 +671,8 @@ bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComp
         ShowMessage(kNoBatches);
         return false;
     }
-    QBuffer* stream = m_streamHolder->GetStream();
-    m_streamHolder->SetDataSize(0);
-    if (object && !object->Settings.isEmpty())
-        try {
-            ReadComponentRes(object->Settings, m_streamHolder);
-        } catch (const Exception& e) {
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
-            return false;
-        }
-    TTreeNode* self = nodeOfObject(*m_project, m_project->Batches, object);
-    auto edit = [&](QString& n, QString& d) {
-        stream->seek(0);
-        return editor(*stream, n, d, object != nullptr);
-    };
-    if (!editUntilNameFits(edit, m_project->Batches, self, name, description))
-        return false;
-    stream->seek(0);
-    component = m_streamHolder;
-    return true;
+    return editHolderObject(editor, *m_streamHolder, *m_project, m_project->Batches, name, description, component,
+                            object);
 }
 
 void TFormNorvexMain::RunBatchObject(const QString& name, TNorvexObject* object)
@@ -685,16 +688,9 @@ void TFormNorvexMain::RunBatchObject(const QString& name, TNorvexObject* object)
         ShowMessage(kNoRightSQL);
         return;
     }
-    m_streamHolder->SetDataSize(0);
-    try {
-        ReadComponentRes(object->Settings, m_streamHolder);
-    } catch (const Exception& e) {
-        ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+    if (!loadHolder(*m_streamHolder, object))
         return;
-    }
-    QBuffer* stream = m_streamHolder->GetStream();
-    stream->seek(0);
-    run(*stream, name);
+    run(*m_streamHolder->GetStream(), name);
 }
 
 // ---------------------------------------------------------------- Add Tables

@@ -61,12 +61,19 @@ TEST_F(CustomReportRunTest, EachLevelPrintsItsRecordsUnderItsMasterRecord)
         SCOPED_TRACE(c.levels);
         TCustomReport r;
         defineOrdersReport(r, c.levels);
+        std::vector<QStringList> statements;
+        for (TEnhQuery* q : r.Queries)
+            statements.push_back(q->SQL()->toQStringList());
         r.MakePages();
         EXPECT_EQ(dataTexts(allTexts(r)), c.expected);
         EXPECT_EQ(r.QuickReport->QRPrinter()->PageCount(), 1);
         // One statement per level below the master, whatever the number
         // of master records.
         EXPECT_EQ(r.DetailStatementsWritten(), c.levels - 1);
+        // The statements are stored as they were designed, without the
+        // key conditions of the run.
+        for (int level = 0; level < TCustomReport::kLevels; ++level)
+            EXPECT_EQ(r.Queries[size_t(level)]->SQL()->toQStringList(), statements[size_t(level)]) << level;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "datasets/EnhQuery.h"
 #include "datasets/RegisterDatasets.h"
+#include "platform/classlib/DateTime.h"
 #include "reports/DBRecPnt.h"
 #include "reports/RegisterReports.h"
 
@@ -77,6 +78,11 @@ TEST_F(CustomReportStreamTest, SalesIsWrittenByteForByte)
     report.Mode = 1;
     report.Landscape = false;
     report.ForceNewPage = true;
+    // A new query's default date range starts from today: fixed here.
+    for (TEnhQuery* q : report.Queries) {
+        q->SetDefDTFrom(EncodeDate(2024, 1, 1));
+        q->SetDefDTTo(EncodeDate(2024, 12, 31));
+    }
     const QByteArray bytes = saved(report);
 
     EXPECT_EQ(bytes.left(14), QByteArray::fromHex("0600") + "Sales" + QByteArray::fromHex("00" "0100" "0000" "0100"));
