@@ -27,6 +27,8 @@
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Registration.h"
 #include "platform/dbengine/Session.h"
+#include "reports/CustRep.h"
+#include "reports/DBRecPnt.h"
 
 #include <QDir>
 #include <QFile>
@@ -182,6 +184,67 @@ void addScript(TFormNorvexMain& main, TTreeNode* databaseNode)
     query->SQL()->Clear();
 }
 
+// The painter of a level prints these fields under these titles.
+void setFields(TDBRecordPainter& painter, const QStringList& fields, const QStringList& titles)
+{
+    painter.FieldList()->Assign(fields);
+    painter.TitleList()->Assign(titles);
+}
+
+// A report of two levels: each new order, and below it its lines. The master
+// is written by hand (free SQL); the lines are built from their clause
+// lists and follow the orders on ORDER_ID.
+void addReport(TFormNorvexMain& main)
+{
+    TNorvexProject& project = *main.Project();
+    TNorvexObject* object = addObject(project, project.Reports, kSampleReport,
+                                      QStringLiteral("Every new order with its customer, and the products it holds"));
+    TCustomReport report;
+    report.Title = QStringLiteral("New Orders and their Lines");
+    report.Mode = 1;
+
+    TEnhQuery* orders = report.QueryMaster();
+    orders->SetDatabaseName(databaseName());
+    orders->SetFreeWizard(true);
+    orders->SetFreeSQL(true);
+    orders->SQL()->SetText(QStringLiteral("SELECT O.ORDER_ID, O.ORDER_DATE, C.NAME AS CUSTOMER, O.STATUS\n"
+                                          "FROM ORDERS O JOIN CUSTOMERS C ON C.CUST_ID = O.CUST_ID\n"
+                                          "WHERE O.STATUS = 'New'\n"
+                                          "ORDER BY O.ORDER_ID"));
+    orders->SetDetailIndex(QStringLiteral("ORDER_ID"));
+    setFields(*report.Painters[0], {QStringLiteral("ORDER_ID"), QStringLiteral("ORDER_DATE"), QStringLiteral("CUSTOMER"),
+                                    QStringLiteral("STATUS")},
+              {QStringLiteral("Order"), QStringLiteral("Date"), QStringLiteral("Customer"), QStringLiteral("Status")});
+    report.Painters[0]->SetGridOnHead(true);
+
+    TEnhQuery* lines = report.QueryDetail();
+    lines->SetDatabaseName(databaseName());
+    lines->ZSelect()->Assign(QStringList{QStringLiteral("L.LINE_ID"), QStringLiteral("P.NAME AS PRODUCT"),
+                                         QStringLiteral("L.QUANTITY"), QStringLiteral("L.PRICE")});
+    lines->ZFrom()->Assign(QStringList{QStringLiteral("ORDER_LINES L"), QStringLiteral("PRODUCTS P")});
+    lines->ZWhere()->Assign(QStringList{QStringLiteral("L.PRODUCT_ID = P.PRODUCT_ID")});
+    lines->ZOrderBy()->Assign(QStringList{QStringLiteral("L.LINE_ID")});
+    setFields(*report.Painters[1], {QStringLiteral("PRODUCT"), QStringLiteral("QUANTITY"), QStringLiteral("PRICE")},
+              {QStringLiteral("Product"), QStringLiteral("Quantity"), QStringLiteral("Price")});
+    report.Painters[1]->SetBandOffSet(40);
+    report.Painters[1]->FontHead()->SetStyle({fsBold, fsItalic});
+
+    // The lines' statement is written once here, so that the dialog shows it.
+    main.ConnectDatabases();
+    const bool built = lines->ApplySQL(false);
+    main.FreeDatabases();
+    if (!built)
+        throw EInvalidOperation(QStringLiteral("The sample report's lines can not be built: %1").arg(lines->LastError()));
+
+    TStreamHolder* holder = main.StreamHolder();
+    holder->SetDataSize(0);
+    QString error;
+    if (!report.SaveSettings(*holder->GetStream(), &error))
+        throw EWriteError(error);
+    object->Settings = WriteComponentRes(QString(), holder);
+    holder->SetDataSize(0);
+}
+
 constexpr int kSchemeWindowWidth = 470;
 constexpr int kSchemeOrdersHeight = 240;
 constexpr int kSchemeLinesHeight = 180;
@@ -284,6 +347,7 @@ TSampleFiles WriteSample(const QString& folder, TFormNorvexMain& main, const TSa
                             "ORDER BY REVENUE DESC"),
              QString(), QString());
     addScript(main, databaseNode);
+    addReport(main);
     addScheme(main);
 
     if (!project.SaveProject(files.project, main.Crypter()))

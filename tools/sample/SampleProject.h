@@ -2,7 +2,8 @@
 // The sample project over the sample database: the database object, a table
 // object per table, two queries (the orders with their customers, whose
 // detail link opens the order lines that follow the current order, and
-// the sales of each product), an SQL script and a window scheme. It is
+// the sales of each product), an SQL script, a report of the new orders
+// with their lines and a window scheme. It is
 // written by the program's own main window and project model, so it is
 // always in the current file format.
 
@@ -19,6 +20,7 @@ inline const QString kSampleOrdersQuery = QStringLiteral("Orders with Customers"
 inline const QString kSampleSalesQuery = QStringLiteral("Sales by Product");
 inline const QString kSampleOrderLinesTable = QStringLiteral("Order Lines");
 inline const QString kSampleScript = QStringLiteral("Ship Packed Orders");
+inline const QString kSampleReport = QStringLiteral("New Orders and their Lines");
 inline const QString kSampleScheme = QStringLiteral("Orders and their Lines");
 // The alias through which the database tools (which list aliases only)
 // reach the sample database.

@@ -28,6 +28,7 @@
 #include "platform/controls/RegisterControls.h"
 #include "platform/dbengine/Registration.h"
 #include "platform/report/QuickRep.h"
+#include "reports/CustRepServices.h"
 #include "reports/FExport.h"
 #include "reports/FPreview.h"
 #include "reports/RegisterReports.h"
@@ -61,6 +62,7 @@ void registerLayerServices()
     hooks.ConnectToAlias = &ConnectToAlias;
     RegisterWizardServices(hooks);
     RegisterBatchServices(hooks);
+    RegisterCustomReportServices(hooks);
     RegisterDatabaseTools(hooks);
     RegisterTableTools(hooks);
     RegisterExplorerTools(hooks);

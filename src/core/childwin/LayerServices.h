@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+class QByteArray;
 class QIODevice;
 class QWidget;
 class TComponent;
@@ -41,6 +42,11 @@ struct TLayerServices {
     std::function<bool(QIODevice& stream, QString& name, QString& description, bool existing)> EditBatch;
     // Runs the batch definition kept in `stream` under the object's name.
     std::function<void(QIODevice& stream, const QString& name)> RunBatch;
+    // The custom report editor on a definition kept in `stream` (read from
+    // its position; emptied and rewritten on OK); true on OK.
+    std::function<bool(QIODevice& stream, QString& name, QString& description, bool existing)> EditReport;
+    // Runs the custom report kept in `stream` into the report preview.
+    std::function<void(QIODevice& stream)> RunReport;
     // The modal database tools by their dialog's class name
     // ("TFormAliasManager", "TFormConsoleSQL" ...), each shown and freed by
     // its entry. A class missing here is not part of this build.
@@ -49,3 +55,7 @@ struct TLayerServices {
 
 // The hooks of this run (filled in by the application's registration).
 TLayerServices& LayerServices();
+
+// How an editor hook hands a new definition back: what `stream` holds from
+// `start` is replaced by `definition`, and the stream stands at `start`.
+void ReplaceDefinition(QIODevice& stream, qint64 start, const QByteArray& definition);

@@ -558,28 +558,83 @@ bool TFormNorvexMain::EditAnalysisObject(QString&, QString&, TFormNVXChildVoid*)
     return false;
 }
 
-bool TFormNorvexMain::EditReportObject(QString&, QString&, TComponent*&, TNorvexObject*)
-{
-    ShowMessage(kNoReports);
-    return false;
-}
+namespace {
 
-void TFormNorvexMain::RunReportObject(TNorvexObject*)
-{
-    ShowMessage(kNoReports);
-}
+using THolderEditor = std::function<bool(QIODevice& stream, QString& name, QString& description, bool existing)>;
 
-bool TFormNorvexMain::loadHolderForEditing(TNorvexObject* object)
+// Reads a stored definition into the main window's stream holder; false
+// (and said) when it cannot be read. No object leaves the holder empty.
+bool loadHolder(TStreamHolder& holder, const TNorvexObject* object)
 {
-    m_streamHolder->SetDataSize(0);
+    holder.SetDataSize(0);
     if (object && !object->Settings.isEmpty())
         try {
-            ReadComponentRes(object->Settings, m_streamHolder);
+            ReadComponentRes(object->Settings, &holder);
         } catch (const Exception& e) {
             ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
             return false;
         }
+    holder.GetStream()->seek(0);
     return true;
+}
+
+// An editor of a definition kept in the stream holder (reports, batches),
+// run until it is cancelled or its name fits `folder`; on OK the holder
+// carries the new definition.
+bool editHolderObject(const THolderEditor& editor, TStreamHolder& holder, const TNorvexProject& project,
+                      TTreeNode* folder, QString& name, QString& description, TComponent*& component,
+                      TNorvexObject* object)
+{
+    if (!loadHolder(holder, object))
+        return false;
+    QBuffer* stream = holder.GetStream();
+    TTreeNode* self = NodeOfObject(project, folder, object);
+    auto edit = [&](QString& n, QString& d) {
+        stream->seek(0);
+        return editor(*stream, n, d, object != nullptr);
+    };
+    if (!editUntilNameFits(project, edit, folder, self, name, description))
+        return false;
+    stream->seek(0);
+    component = &holder;
+    return true;
+}
+
+} // namespace
+
+bool TFormNorvexMain::EditReportObject(QString& name, QString& description, TComponent*& component,
+                                       TNorvexObject* object)
+{
+    const auto& editor = LayerServices().EditReport;
+    if (!editor) {
+        ShowMessage(kNoReports);
+        return false;
+    }
+    return editHolderObject(editor, *m_streamHolder, *m_project, m_project->Reports, name, description, component,
+                            object);
+}
+
+void TFormNorvexMain::RunReportObject(TNorvexObject* object)
+{
+    if (!object)
+        return;
+    const auto& run = LayerServices().RunReport;
+    if (!run) {
+        ShowMessage(kNoReports);
+        return;
+    }
+    if (!loadHolder(*m_streamHolder, object))
+        return;
+    try {
+        run(*m_streamHolder->GetStream());
+    } catch (const Exception& e) {
+        ShowError(QStringLiteral("The report can not be made: %1").arg(e.message()));
+    }
+}
+
+bool TFormNorvexMain::loadHolderForEditing(TNorvexObject* object)
+{
+    return loadHolder(*m_streamHolder, object);
 }
 
 bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComponent*& component,
@@ -590,19 +645,8 @@ bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComp
         ShowMessage(kNoBatches);
         return false;
     }
-    QBuffer* stream = m_streamHolder->GetStream();
-    if (!loadHolderForEditing(object))
-        return false;
-    TTreeNode* self = NodeOfObject(*m_project, m_project->Batches, object);
-    auto edit = [&](QString& n, QString& d) {
-        stream->seek(0);
-        return editor(*stream, n, d, object != nullptr);
-    };
-    if (!editUntilNameFits(*m_project, edit, m_project->Batches, self, name, description))
-        return false;
-    stream->seek(0);
-    component = m_streamHolder;
-    return true;
+    return editHolderObject(editor, *m_streamHolder, *m_project, m_project->Batches, name, description, component,
+                            object);
 }
 
 void TFormNorvexMain::RunBatchObject(const QString& name, TNorvexObject* object)
@@ -618,16 +662,9 @@ void TFormNorvexMain::RunBatchObject(const QString& name, TNorvexObject* object)
         ShowMessage(kNoRightSQL);
         return;
     }
-    m_streamHolder->SetDataSize(0);
-    try {
-        ReadComponentRes(object->Settings, m_streamHolder);
-    } catch (const Exception& e) {
-        ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+    if (!loadHolder(*m_streamHolder, object))
         return;
-    }
-    QBuffer* stream = m_streamHolder->GetStream();
-    stream->seek(0);
-    run(*stream, name);
+    run(*m_streamHolder->GetStream(), name);
 }
 
 // ---------------------------------------------------------------- Add Tables

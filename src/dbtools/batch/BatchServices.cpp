@@ -32,15 +32,7 @@ bool editBatch(QIODevice& stream, QString& name, QString& description, bool exis
         written.open(QIODevice::ReadWrite);
         if (!dialog.SaveDefinition(written))
             continue;
-        // The stream is emptied and holds the new definition from `start`.
-        if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
-            buffer->buffer().truncate(int(start));
-            buffer->seek(start);
-        } else {
-            stream.seek(start);
-        }
-        stream.write(written.data());
-        stream.seek(start);
+        ReplaceDefinition(stream, start, written.data());
         name = dialog.EditName()->text();
         description = dialog.EditDesc()->text();
         return true;

@@ -22,11 +22,18 @@
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Fields.h"
 #include "platform/dbengine/Session.h"
+#include "core/childwin/LayerServices.h"
+#include "platform/report/QRPrinter.h"
+#include "platform/report/QuickRep.h"
+#include "reports/CustRepServices.h"
+#include "reports/FPreview.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -157,6 +164,7 @@ TEST_F(SampleProjectTest, OpensWithItsDatabaseConnectedAndEveryObjectInPlace)
     EXPECT_EQ(texts(databaseFolder("Queries")), (QStringList{kSampleOrdersQuery, kSampleSalesQuery}));
     EXPECT_EQ(texts(databaseFolder("SQL Scripts")), QStringList{kSampleScript});
     EXPECT_EQ(texts(project->Schemes), QStringList{kSampleScheme});
+    EXPECT_EQ(texts(project->Reports), QStringList{kSampleReport});
 
     // The script is the program's action query, read back as it runs.
     TEnhQuery script;
@@ -259,6 +267,36 @@ TEST_F(SampleProjectTest, SchemeReopensTheQueryWithItsDetailFollowing)
     const QRect masterPlace(master->Left(), master->Top(), master->Width(), master->Height());
     const QRect detailPlace(detail->Left(), detail->Top(), detail->Width(), detail->Height());
     EXPECT_FALSE(masterPlace.intersects(detailPlace)) << "the detail window covers its master";
+}
+
+TEST_F(SampleProjectTest, ReportRunsTheNewOrdersWithTheirLinesIntoThePreview)
+{
+    RegisterCustomReportServices(LayerServices());
+    TFormReportPreview* window = FormReportPreview();
+    int pages = 0;
+    QString title;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TQuickRep* report = window->ActiveReport();
+        if (report && report->QRPrinter()->Status() == TQRPrinterStatus::mpFinished) {
+            pages = report->QRPrinter()->PageCount();
+            title = report->ReportTitle();
+            window->close();
+        } else if (clock.elapsed() > 60000) {
+            window->close();
+        }
+    });
+    poll.start(5);
+    main->RunReportObject(main->Project()->ObjectOfNode(main->Project()->Reports->Item(0)));
+    poll.stop();
+    LayerServices().EditReport = nullptr;
+    LayerServices().RunReport = nullptr;
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(title, QStringLiteral("New Orders and their Lines"));
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace
