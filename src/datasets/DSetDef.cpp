@@ -126,8 +126,21 @@ void ReadDataSetDefinition(QIODevice& stream, QString& name, QString& caption, c
     name = ReadStreamString(stream);
     caption = ReadStreamString(stream);
     for (TComponent* part : parts) {
-        TLentComponents lent(part, referenced);
-        ReadComponentRes(stream, part);
+        const QString expected = part->Name();
+        {
+            TLentComponents lent(part, referenced);
+            ReadComponentRes(stream, part);
+        }
+        // The window finds its parts by name: a part stored under another
+        // name (another window's definition) would leave it without one.
+        if (part->Name().compare(expected, Qt::CaseInsensitive) != 0) {
+            const QString stored = part->Name();
+            try {
+                part->SetName(expected);
+            } catch (const Exception&) {
+            }
+            throw EReadError(QStringLiteral("The stored part \"%1\" is not the window's \"%2\"").arg(stored, expected));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "datasets/DBMessRes.h"
 #include "datasets/EnhQuery.h"
+#include "datasets/SqlClauses.h"
 #include "platform/classlib/Variant.h"
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/DbDateTime.h"
@@ -103,16 +104,16 @@ QStringList TableLinkConditions(const QStringList& keys, const TDataSet& master,
         const TField* target = detail.FindField(key);
         if (!target || source.IsNull())
             continue;
-        const TFieldType type = source.DataType();
-        if (IsDateTimeType(type)) {
-            const double v = source.AsDateTime();
-            const QString text = type == ftDate ? DateToSQLText(v) : DateTimeToSQLText(v);
-            lines << key + QStringLiteral(" = ") + quoted(text);
-        } else if (IsNumericType(type)) {
-            lines << key + QStringLiteral(" = ") + ClientFilterLiteral(source.Value(), type);
-        } else {
-            lines << key + QStringLiteral(" = ") + quoted(source.AsString());
-        }
+        // The detail's own spelling, quoted: a name is never read as SQL.
+        const QString name = target->FieldName();
+        if (name.contains(QLatin1Char(' ')))
+            throw EFilterError(QStringLiteral("The link field \"%1\" holds a blank: it cannot be written as a condition.")
+                                   .arg(name));
+        QString field = name;
+        field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        // The value in its typed form, bound with the master field's type
+        // whatever the locale's date and time forms.
+        lines << QLatin1Char('"') + field + QStringLiteral("\" = ") + enhsql::TypedValueText(source.Value(), source.DataType());
     }
     return lines;
 }

@@ -2,7 +2,10 @@
 // How the filters of a dataset window become conditions.
 //
 // A table window writes condition lines into its query's WHERE list
-// ("FIELD = 'text'", "FIELD = 12"); the query binds every value. A query
+// ("FIELD = 'text'", "FIELD = 12"); the query binds every value. Link
+// lines name the key quoted ("KEY" = ...) and carry the master's value in
+// its typed form ({d '2024-03-25'}, {s 'text'}, TRUE ...), so that it is
+// bound with its own type, whatever the locale. A query
 // window writes a client filter expression of the opened dataset; there
 // every value is either a quoted text (inner quotes doubled), a number
 // that was checked to be one, an ISO date (the form the filter parser

@@ -4,6 +4,7 @@
 #include "core/childwin/MainServices.h"
 #include "core/viewer/ViewerFiles.h"
 #include "datasets/DlgParts.h"
+#include "platform/classlib/Cp1252.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/StringList.h"
 #include "platform/classlib/UiService.h"
@@ -162,6 +163,10 @@ QString TFormAttachment::PathProblem(const QString& path)
     if (path.contains(QLatin1Char(';')) || path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')))
         return QStringLiteral("The file \"%1\" can not be attached: its path holds a \";\" or a line break.")
             .arg(path);
+    for (QChar c : path)
+        if (!cp1252::canEncode(QString(c)))
+            return QStringLiteral("The file \"%1\" can not be attached: the character \"%2\" of its path cannot be stored.")
+                .arg(path, c);
     return QString();
 }
 
@@ -285,7 +290,14 @@ void TFormAttachment::BtnOpenClick()
     const QTreeWidgetItem* item = selectedItem();
     if (!item)
         return;
-    const QString path = JoinPath(item->text(kColFolder), item->text(kColName));
+    const QString stored = JoinPath(item->text(kColFolder), item->text(kColName));
+    QString scheme;
+    const QString path = viewer::LocalPathOf(stored, &scheme);
+    if (path.isEmpty()) {
+        ShowError(QStringLiteral("The attachment \"%1\" is not a file of this computer (%2:): it is not opened from here.")
+                      .arg(stored, scheme));
+        return;
+    }
     // An attachment is stored data: whoever stored it may not be who runs it.
     if (viewer::IsProgramFile(path)) {
         const QString question =

@@ -177,6 +177,9 @@ public:
     bool LiveEditing() const;
     // Whether the user may modify data (false without a main window).
     static bool UserCanModifyData();
+    // The links change the window's stored settings: right 3, asked
+    // whatever menu reached the command; says so when refused.
+    static bool UserMayChangeLinks();
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -217,6 +220,11 @@ private:
     T* part(const char* name) const;
 
     bool m_endingEdit = false;
+    // The query's own settings before live editing began, given back when
+    // it ends by any road.
+    bool m_requestLiveBeforeEdit = false;
+    bool m_cachedUpdatesBeforeEdit = false;
+    void restoreQueryAfterEdit();
     // Parts found by name (the name's text, the part).
     mutable std::vector<std::pair<const char*, TComponent*>> m_parts;
     bool m_keepParts = true;

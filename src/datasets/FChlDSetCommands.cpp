@@ -117,8 +117,19 @@ void TFormNVXChildDataSet::PopGridDelLinksClick(TObject*)
 
 // ---------------------------------------------------------------- links
 
+bool TFormNVXChildDataSet::UserMayChangeLinks()
+{
+    IMainServices* services = MainServices();
+    if (services && services->CanChangeObjects())
+        return true;
+    ShowMessage(QStringLiteral("You have no right to modify the links of this window."));
+    return false;
+}
+
 void TFormNVXChildDataSet::PopLinksAddClick(TObject*)
 {
+    if (!UserMayChangeLinks())
+        return;
     TFormGetLink dialog;
     QList<TFormNVXChildVoid*> windows;
     for (TFormNVXChildDataSet* w : OpenDataSetWindows())
@@ -136,7 +147,7 @@ void TFormNVXChildDataSet::PopLinksAddClick(TObject*)
 void TFormNVXChildDataSet::PopLinksDeleteClick(TObject*)
 {
     TListItem* item = ListViewLinks()->Selected();
-    if (!item)
+    if (!item || !UserMayChangeLinks())
         return;
     const int index = ListViewLinks()->indexOfTopLevelItem(item);
     if (index < 0)
@@ -149,6 +160,8 @@ void TFormNVXChildDataSet::PopLinksDeleteClick(TObject*)
 
 void TFormNVXChildDataSet::PopLinksEmptyClick(TObject*)
 {
+    if (!UserMayChangeLinks())
+        return;
     SHDbIndexesList()->Strings()->Clear();
     ListViewLinks()->Items()->Clear();
     Modified = true;

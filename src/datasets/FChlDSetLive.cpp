@@ -55,6 +55,8 @@ void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
     THourglassCursor busy;
     query->DisableControls();
     bool refused = false;
+    m_requestLiveBeforeEdit = query->RequestLive();
+    m_cachedUpdatesBeforeEdit = query->CachedUpdates();
     try {
         query->Close();
         query->SetRequestLive(true);
@@ -73,7 +75,13 @@ void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
         // read-only database) says so as an error does: the click is not
         // left without an answer.
         refused = true;
-        query->SetCachedUpdates(false);
+        // The rows are shown again as they were before the editing.
+        try {
+            query->Close();
+            restoreQueryAfterEdit();
+            query->OpenDataSet();
+        } catch (const Exception&) {
+        }
     }
     updateLiveButtons();
     query->EnableControls();
@@ -150,8 +158,7 @@ void TFormNVXChildDataSet::endLiveEditing()
     query->DisableControls();
     try {
         query->Close();
-        query->SetRequestLive(false);
-        query->SetCachedUpdates(false);
+        restoreQueryAfterEdit();
         query->OpenDataSet();
     } catch (const Exception&) {
         // The window stays read-only even when the query does not reopen.
@@ -195,6 +202,13 @@ bool TFormNVXChildDataSet::offerPendingEdits()
     return !query->UpdatesPending() && query->State() != dsEdit && query->State() != dsInsert;
 }
 
+void TFormNVXChildDataSet::restoreQueryAfterEdit()
+{
+    TEnhQuery* query = QueryMaster();
+    query->SetCachedUpdates(m_cachedUpdatesBeforeEdit);
+    query->SetRequestLive(m_requestLiveBeforeEdit);
+}
+
 void TFormNVXChildDataSet::BtnEndEditClick(TObject*)
 {
     // A failed apply keeps the editing on, so the user can correct the rows.
@@ -219,6 +233,9 @@ void TFormNVXChildDataSet::QueryMasterBeforeClose(TDataSet*)
                 QueryMaster()->CancelUpdates();
         } catch (const Exception&) {
         }
+        // The query reopens (another filter) as it was before editing:
+        // else rows posted later would sit unseen in a cache.
+        restoreQueryAfterEdit();
         updateLiveButtons();
         m_endingEdit = false;
     }

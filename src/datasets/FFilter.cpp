@@ -1,5 +1,7 @@
 #include "datasets/FFilter.h"
 
+#include "platform/classlib/Cp1252.h"
+
 #include "components/pattern/PatPanel.h"
 #include "core/Util.h"
 #include "datasets/DBUtil.h"
@@ -267,6 +269,22 @@ QString TFormEditFilter::DefinitionProblem() const
                 if (item->text(col).contains(c))
                     return QStringLiteral("The condition on \"%1\" can not hold \"%2\" or line breaks.")
                         .arg(item->text(kColField), ConditionSeparator);
+    }
+    // The window's definition keeps its filters in code page 1252.
+    auto unstorable = [](const QString& text) -> QChar {
+        for (QChar c : text)
+            if (!cp1252::canEncode(QString(c)))
+                return c;
+        return QChar();
+    };
+    if (const QChar c = unstorable(name); !c.isNull())
+        return QStringLiteral("Invalid Filter name!\nThe character \"%1\" can not be stored.").arg(c);
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_list->topLevelItem(i);
+        for (int col = kColField; col <= kColValue; ++col)
+            if (const QChar c = unstorable(item->text(col)); !c.isNull())
+                return QStringLiteral("The condition on \"%1\" holds the character \"%2\", which can not be stored.")
+                    .arg(item->text(kColField), c);
     }
     return QString();
 }

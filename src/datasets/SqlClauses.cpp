@@ -68,11 +68,61 @@ std::optional<Operand> number(const QString& text)
     return std::nullopt;
 }
 
+std::optional<Operand> typedForm(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\{(d|t|ts|s) '((?:[^']|'')*)'\}$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString kind = m.captured(1).toLower();
+    QString inner = m.captured(2);
+    inner.replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (kind == QLatin1String("s"))
+        return Operand{Operand::Value, Variant(inner), ftString};
+    static const QRegularExpression date(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+    static const QRegularExpression time(QStringLiteral(R"(^\d{2}:\d{2}:\d{2}(\.\d{1,3})?$)"));
+    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}(\.\d{1,3})?$)"));
+    const QRegularExpression& form = kind == QLatin1String("d") ? date : kind == QLatin1String("t") ? time : stamp;
+    const TFieldType type = kind == QLatin1String("d") ? ftDate : kind == QLatin1String("t") ? ftTime : ftDateTime;
+    if (!form.match(inner).hasMatch())
+        return std::nullopt;
+    const auto value = dbdt::parseIso(inner);
+    if (!value)
+        return std::nullopt;
+    return Operand{Operand::Value, Variant::fromDateTime(*value), type};
+}
+
 } // namespace
+
+QString TypedValueText(const Variant& value, TFieldType type)
+{
+    if (value.isEmptyOrNull())
+        return QStringLiteral("NULL");
+    auto quotedInner = [](QString text) { return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); };
+    switch (type) {
+    case ftDate: return QStringLiteral("{d %1}").arg(quotedInner(dbdt::toIso(value.toDateTime(), ftDate)));
+    case ftTime: return QStringLiteral("{t %1}").arg(quotedInner(dbdt::toIso(value.toDateTime(), ftTime)));
+    default: break;
+    }
+    if (IsDateTimeType(type))
+        return QStringLiteral("{ts %1}").arg(quotedInner(dbdt::toIso(value.toDateTime(), ftDateTime)));
+    if (type == ftBoolean)
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (IsNumericType(type)) {
+        if (value.isOrdinal())
+            return value.toString();
+        return QString::number(value.toDouble(), 'g', 17);
+    }
+    return QStringLiteral("{s %1}").arg(quotedInner(value.toString()));
+}
 
 std::optional<Operand> OperandFromText(const QString& raw)
 {
     const QString text = raw.trimmed();
+    if (text.startsWith(QLatin1Char('{')))
+        if (auto typed = typedForm(text))
+            return typed;
     if (text.startsWith(QLatin1Char('\''))) {
         if (text.size() < 2 || !text.endsWith(QLatin1Char('\'')))
             return std::nullopt;

@@ -37,7 +37,13 @@ struct Operand {
 // time). Bare: NULL, NOT NULL, TRUE, FALSE, a number ("." or the locale's
 // decimal separator), otherwise a text. Nothing when a quoted value is not
 // closed.
+// Typed forms, whatever the locale: {d 'YYYY-MM-DD'}, {t 'HH:MM:SS[.zzz]'},
+// {ts 'YYYY-MM-DD HH:MM:SS[.zzz]'} and {s 'text'} (a text even when it
+// looks like a date; inner quotes doubled).
 std::optional<Operand> OperandFromText(const QString& text);
+// A value written in the typed form OperandFromText reads back as the same
+// operand (booleans TRUE/FALSE, numbers as digits, texts as {s '...'}).
+QString TypedValueText(const Variant& value, TFieldType type);
 // A value typed or picked for a date, time or date-time request: read as
 // month-first, the locale's form or ISO; a text when none fits.
 Operand OperandFromAskedDate(const QString& text, TFieldType type);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QFrame>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
@@ -83,8 +84,9 @@ bool WriteScriptFile(const QString& path, const QString& text)
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     const QByteArray bytes = lines.toUtf8();
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
+    // Written beside and renamed over the old script: a failed write keeps it.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
         return true;
     ShowError(QStringLiteral("The script cannot be written to %1: %2").arg(path, file.errorString()));
     return false;

@@ -214,6 +214,10 @@ void TFormConsoleSQL::BtnExecuteClick()
                             .arg(statements.size()));
         return;
     }
+    if (const QString problem = TransactionControlProblem(statements); !problem.isEmpty()) {
+        ShowWarning(problem);
+        return;
+    }
     if (Confirm(ScriptConfirmText(int(statements.size()))) != TConfirmResult::Yes)
         return;
     TScriptRunResult result;

@@ -4,6 +4,7 @@
 #include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/Database.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -269,9 +270,30 @@ bool IsSelectStatement(const QString& statement)
            && (s.size() == 6 || !isWordChar(s[6]));
 }
 
+QString TransactionControlProblem(const QStringList& statements)
+{
+    static const QRegularExpression control(
+        QStringLiteral("^(BEGIN|COMMIT|END|ABORT|START\\s+TRANSACTION|PREPARE\\s+TRANSACTION|"
+                       "ROLLBACK(?!\\s+(TRANSACTION\\s+|WORK\\s+)?TO\\b))\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (int i = 0; i < statements.size(); ++i)
+        if (control.match(statements[i].trimmed()).hasMatch())
+            return QStringLiteral("Statement %1 of %2 controls the transaction (%3): the script runs as one transaction "
+                                  "of its own, kept whole or not at all. Nothing was run.")
+                .arg(i + 1)
+                .arg(statements.size())
+                .arg(statements[i].trimmed().section(QLatin1Char(' '), 0, 1));
+    return QString();
+}
+
 TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements)
 {
     TScriptRunResult result;
+    if (const QString problem = TransactionControlProblem(statements); !problem.isEmpty()) {
+        result.refused = true;
+        result.message = problem;
+        return result;
+    }
     try {
         database.StartTransaction();
         result.transaction = database.InTransaction();
@@ -314,6 +336,8 @@ TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements
 
 QString ScriptFailureText(const TScriptRunResult& result, int statementCount)
 {
+    if (result.refused)
+        return result.message;
     if (result.commitFailed)
         return QStringLiteral("The script could not be committed:\n%1\nNone of its changes were kept.").arg(result.message);
     QString text = QStringLiteral("Statement %1 of %2 failed:\n%3").arg(result.failedStatement).arg(statementCount).arg(result.message);

@@ -27,6 +27,7 @@ struct TScriptRunResult {
     int failedStatement = 0; // 1-based; 0 when none failed
     bool commitFailed = false;
     bool transaction = false; // the statements ran inside one transaction
+    bool refused = false;     // nothing ran (TransactionControlProblem)
     QString message;          // the database's message for the failure
 };
 
@@ -35,6 +36,11 @@ struct TScriptRunResult {
 // refuses transactions runs them one by one, and then a failure leaves
 // the statements before it done (`transaction` is false).
 TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements);
+
+// Why the script cannot run as one transaction of its own ("" when it
+// can): a statement that begins, ends or commits a transaction would keep
+// or drop part of it behind the runner's back.
+QString TransactionControlProblem(const QStringList& statements);
 
 // The message shown after a run that did not succeed.
 QString ScriptFailureText(const TScriptRunResult& result, int statementCount);

@@ -160,7 +160,10 @@ void TExcelExporter::ExportDataSet(TDataSet* dataSet, const QString& fileName, c
     m_cancelled = false;
     TExportWalk walk(dataSet);
     if (!walk.ready())
-        return;
+        throw EReadError(dataSet == nullptr
+                             ? tr("There is no data to export: \"%1\" was not written.").arg(QDir::toNativeSeparators(fileName))
+                             : tr("The data could not be opened: \"%1\" was not written.\n%2")
+                                   .arg(QDir::toNativeSeparators(fileName), walk.error()));
     const QStringList fields = walk.fieldNames(fieldNames);
 
     QSaveFile file(fileName);

@@ -42,15 +42,19 @@ TExportResult walkRecords(TDataSet* dataSet, TExportProgress& progress, const st
     }
     TExportWalk walk(dataSet);
     if (!walk.ready()) {
-        result.error = tr("The data could not be opened.");
+        result.error = walk.error().isEmpty() ? tr("The data could not be opened.")
+                                              : tr("The data could not be opened: %1").arg(walk.error());
         return result;
     }
     qint64 record = 0;
     try {
-        progress.Begin(dataSet->RecordCount());
+        // The walk ends at the rows there were when it began: rows added
+        // meanwhile (to the table being read) never make it endless.
+        const qint64 total = dataSet->RecordCount();
+        progress.Begin(total);
         before();
         dataSet->First();
-        while (!dataSet->Eof()) {
+        while (!dataSet->Eof() && (total < 0 || record < total)) {
             ++record;
             perRecord(result);
             if (!progress.Step()) {

@@ -6,12 +6,14 @@
 #include "platform/dbengine/FieldTypes.h"
 #include "platform/dbengine/Fields.h"
 #include "platform/dbengine/FolderDriver.h"
+#include "platform/dbengine/Query.h"
 #include "platform/dbengine/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <set>
@@ -237,7 +239,9 @@ TNewTableResult exportFileTable(TDataSet* source, const std::vector<TExportColum
         return out;
     }
     // The table file first (one atomic replace), then its memo file; an
-    // old memo file the new table has no use for goes.
+    // old memo file of the kind replaced that the new table has no use for
+    // goes. Files of the other kind (ORDERS.MB beside ORDERS.DBF) belong
+    // to another table.
     const QStringList old = tableFiles(folder, target.completeBaseName());
     QStringList placed;
     for (const QString& file : created) {
@@ -255,8 +259,10 @@ TNewTableResult exportFileTable(TDataSet* source, const std::vector<TExportColum
     for (const QString& file : old) {
         const QFileInfo info(file);
         bool oldMemo = false;
-        for (const char* companion : {"DBT", "FPT", "MB", "PX"})
-            oldMemo = oldMemo || info.suffix().compare(QLatin1String(companion), Qt::CaseInsensitive) == 0;
+        const QStringList companions = kind == ttParadox ? QStringList{QStringLiteral("MB"), QStringLiteral("PX")}
+                                                         : QStringList{QStringLiteral("DBT"), QStringLiteral("FPT")};
+        for (const QString& companion : companions)
+            oldMemo = oldMemo || info.suffix().compare(companion, Qt::CaseInsensitive) == 0;
         bool replaced = false;
         for (const QString& p : placed)
             replaced = replaced || QFileInfo(p).fileName() == info.fileName();
@@ -274,8 +280,42 @@ TNewTableResult ExportNewTable(TDataSet* source, const std::vector<TExportColumn
     return exportFileTable(source, columns, fileName, kind, progress);
 }
 
+bool ReadsTable(TDataSet* source, TTable& target)
+{
+    auto* dbSource = dynamic_cast<TDBDataSet*>(source);
+    if (!dbSource)
+        return false;
+    const bool sameDatabase = (dbSource->Database() && dbSource->Database() == target.Database())
+                              || dbSource->DatabaseName().compare(target.DatabaseName(), Qt::CaseInsensitive) == 0;
+    if (!sameDatabase)
+        return false;
+    QString text;
+    if (auto* table = dynamic_cast<TTable*>(source))
+        text = table->TableName();
+    else if (auto* query = dynamic_cast<TQuery*>(source))
+        text = query->SQL()->Text();
+    // A folder table may be named with or without its extension.
+    QString name = target.TableName();
+    if (name.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
+        name.chop(4);
+    else if (name.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive))
+        name.chop(3);
+    const QRegularExpression word(QStringLiteral("(?<![\\w$])") + QRegularExpression::escape(name)
+                                      + QStringLiteral("(\\.DBF?)?(?![\\w$])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    return word.match(text).hasMatch();
+}
+
 TExportResult ExportIntoTable(TDataSet* source, const std::vector<TExportColumn>& columns, TTable& target,
                               TExportProgress& progress)
 {
+    // Appending to the table being read would read its own new rows.
+    if (ReadsTable(source, target)) {
+        TExportResult refused;
+        refused.error = tr("The rows shown are read from %1 itself: they cannot be appended to it. "
+                           "Export them into another table.")
+                            .arg(target.TableName());
+        return refused;
+    }
     return fillInTransaction(source, columns, target, progress);
 }

@@ -27,8 +27,12 @@ struct TNewTableResult {
 TNewTableResult ExportNewTable(TDataSet* source, const std::vector<TExportColumn>& columns, const QString& fileName,
                                TTableType kind, TExportProgress& progress);
 
+// True when `source` reads `target` (same database, the table named in
+// its select): appending to it would meet its own new rows.
+bool ReadsTable(TDataSet* source, TTable& target);
+
 // Appends the columns of `source` to an open table in one transaction
 // (where the database has them): a cancel or a stop by an error rolls
-// every appended record back.
+// every appended record back. The table `source` reads is refused.
 TExportResult ExportIntoTable(TDataSet* source, const std::vector<TExportColumn>& columns, TTable& target,
                               TExportProgress& progress);

@@ -11,7 +11,8 @@ TExportWalk::TExportWalk(TDataSet* dataSet) : m_dataSet(dataSet)
     if (!m_dataSet->Active()) {
         try {
             m_dataSet->Open();
-        } catch (const Exception&) {
+        } catch (const Exception& e) {
+            m_error = e.message();
             m_dataSet->EnableControls();
             m_dataSet = nullptr;
             return;

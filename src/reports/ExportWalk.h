@@ -20,6 +20,8 @@ public:
 
     // False when the dataset could not be opened: nothing is to be done.
     bool ready() const { return m_ready; }
+    // Why the dataset could not be opened ("" when it is ready or absent).
+    const QString& error() const { return m_error; }
     // A copy of `names`, or all the dataset's field names when null.
     QStringList fieldNames(const QStringList* names) const;
 
@@ -27,5 +29,6 @@ private:
     TDataSet* m_dataSet;
     bool m_ready = false;
     bool m_openedHere = false;
+    QString m_error;
     QByteArray m_bookmark;
 };

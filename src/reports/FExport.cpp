@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDevice>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -673,7 +674,16 @@ QString TFormExportPrint::chooseFile(const QString& filter, const QStringList& e
     dialog.filterIndex = chosen.filterIndex;
     QApplication::processEvents();
     const int index = std::clamp(chosen.filterIndex, 1, int(extensions.size())) - 1;
-    return withExtension(chosen.fileName(), extensions.value(index));
+    const QString fileName = withExtension(chosen.fileName(), extensions.value(index));
+    // The dialog asked about the name it returned; a file found only under
+    // the name completed here is asked about now.
+    if (fileName != chosen.fileName() && dialog.overwritePrompt && QFileInfo::exists(fileName)
+        && UiService().confirm(tr("The file %1 already exists.\nDo you want to replace it?")
+                                   .arg(QDir::toNativeSeparators(fileName)),
+                               TConfirmButtons::YesNo)
+               != TConfirmResult::Yes)
+        return QString();
+    return fileName;
 }
 
 bool TFormExportPrint::haveData()

@@ -150,6 +150,8 @@ TEST_F(ConsoleTest, ScriptFilesSaveWithExtensionAndOpenEitherEncoding)
     QFile saved(base + QStringLiteral(".SQL"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QStringLiteral("select 'Straße'\r\nfrom t\r\n").toUtf8());
+    saved.close();
+
 
     QFile legacy(aliases.dir.filePath(QStringLiteral("old.sql")));
     ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));

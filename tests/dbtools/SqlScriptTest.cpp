@@ -124,6 +124,46 @@ TEST(SqlScriptRun, SqliteRollsBackTheWholeScript)
     expectAllOrNothing(db);
 }
 
+TEST(SqlScriptRun, StatementsThatControlTheTransactionAreRefusedBeforeAnythingRuns)
+{
+    const struct {
+        const char* statement;
+        bool refused;
+    } cases[] = {
+        {"COMMIT", true},          {"commit transaction", true}, {"BEGIN", true},        {"begin immediate", true},
+        {"END", true},             {"end transaction", true},    {"ROLLBACK", true},     {"rollback work", true},
+        {"ABORT", true},           {"START TRANSACTION", true},  {"  Commit;", true},    {"rollback to s1", false},
+        {"rollback transaction to savepoint s1", false},         {"savepoint s1", false}, {"release s1", false},
+        {"insert into items values (1)", false},                 {"update ends set x = 1", false},
+        {"CREATE TRIGGER t AFTER INSERT ON items BEGIN SELECT 1; END", false},
+    };
+    for (const auto& c : cases) {
+        const QString problem = TransactionControlProblem({QStringLiteral("insert into items values (1)"),
+                                                           QString::fromLatin1(c.statement)});
+        EXPECT_EQ(!problem.isEmpty(), c.refused) << c.statement;
+        if (c.refused)
+            EXPECT_TRUE(problem.startsWith(QStringLiteral("Statement 2 of 2"))) << problem.toStdString();
+    }
+
+    // A script whose own COMMIT would have kept half of it: nothing runs.
+    ToolAliases aliases(false);
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("DBT_TXCTL"));
+    db.SetAliasName(QStringLiteral("DBT_LITE"));
+    db.Open();
+    ExecOn(db, {QStringLiteral("create table items (id integer)")});
+    const QStringList script = SplitSqlScript(QStringLiteral("insert into items values (1); commit; insert into nowhere values (2)"));
+    const TScriptRunResult r = RunSqlScript(db, script);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.executed, 0);
+    EXPECT_EQ(RowCount(db, QStringLiteral("items")), 0);
+    EXPECT_FALSE(db.InTransaction());
+    const QString text = ScriptFailureText(r, int(script.size()));
+    EXPECT_TRUE(text.contains(QStringLiteral("Statement 2 of 3"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("rolled back")));
+}
+
 TEST(SqlScriptRun, FolderStoreRollsBackTheWholeScript)
 {
     QTemporaryDir dir;

@@ -18,6 +18,7 @@ public:
     bool ObjectNameExists(const QString&, const QString&) override { return false; }
     TFormNVXChildVoid* OpenObjectByCaption(QWidget*, const QString&, bool) override { return nullptr; }
     bool CanModifyData() override { return false; }
+    bool CanChangeObjects() override { return false; }
     void ExportPrintGrid(TComponent*, QIODevice*, const QString&) override {}
     void EditQueryWithWizard(TDataSet*, bool, bool) override {}
     void ListProjectDatabases(TStringList&) override {}

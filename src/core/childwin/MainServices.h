@@ -64,6 +64,9 @@ public:
     virtual TFormNVXChildVoid* OpenObjectByCaption(QWidget* opener, const QString& caption, bool useLayout) = 0;
     // Whether the user may modify data (right 1).
     virtual bool CanModifyData() = 0;
+    // Whether the user may change the project's objects and a window's
+    // stored settings, its links among them (right 3).
+    virtual bool CanChangeObjects() = 0;
 
     // --- Dialogs of other layers on a window's data ---
     // The export and print dialog on a grid; `filterStream` (may be null)

@@ -105,6 +105,9 @@ TFormNorvexMain::TFormNorvexMain(const TMainWindowOptions& options) : m_options(
     m_project->ProgramLanguage = m_labelLangId->Tag();
     m_project->AskPassword = [] { return AskProjectPassword(); };
     m_project->ShowMessage = [](const QString& text) { ShowMessage(text); };
+    m_project->ApproveLocalFolder = [this](const QString& projectPath, const QString& folder) {
+        return ApproveProjectFolder(projectPath, folder);
+    };
     m_project->NewProject(Msg::ProjectNoName);
     ProjectFolder.clear();
     // The one file viewer window of the run, reading pictures through the

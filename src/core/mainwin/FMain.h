@@ -183,6 +183,11 @@ public:
     bool ObjectNameExists(const QString& prefix, const QString& name) override;
     TFormNVXChildVoid* OpenObjectByCaption(QWidget* opener, const QString& caption, bool useLayout) override;
     bool CanModifyData() override;
+    bool CanChangeObjects() override;
+    // Whether the project at `projectPath` may keep its layouts in
+    // `folder`, which its file names: asked once per project and folder on
+    // this machine, the answer kept in the user's settings.
+    bool ApproveProjectFolder(const QString& projectPath, const QString& folder);
     void ExportPrintGrid(TComponent* grid, QIODevice* filterStream, const QString& caption) override;
     void EditQueryWithWizard(TDataSet* query, bool allowFree, bool allowName) override;
     void ListProjectDatabases(TStringList& list) override;

@@ -9,6 +9,7 @@
 #include "core/childwin/FChlVoid.h"
 #include "core/mainwin/MdiClient.h"
 #include "core/project/NVXPrj.h"
+#include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
 #include "platform/classlib/Variant.h"
 #include "platform/os/HelpViewer.h"
@@ -117,8 +118,13 @@ void TFormNorvexMain::ChildClosed(TFormNVXChildVoid* window)
     if (window->Modified && object
         && UiService().confirm(window->Caption() + Msg::HasBeenModified + QStringLiteral("\n\r") + Msg::SaveTheModify,
                                TConfirmButtons::YesNo)
-               == TConfirmResult::Yes)
-        StoreChildDefinition(window, object);
+               == TConfirmResult::Yes) {
+        try {
+            StoreChildDefinition(window, object);
+        } catch (const Exception& e) {
+            ShowError(Msg::UnableToModifyObject + QStringLiteral(": ") + e.message());
+        }
+    }
     if (!ClosingAll)
         BroadcastNotify(window, QStringLiteral("CLOSE"), Variant::Null());
     if (object)

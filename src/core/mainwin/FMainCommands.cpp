@@ -329,7 +329,6 @@ void TFormNorvexMain::ItemTreeEditClick()
         object->Description = description;
         if (QAction* item = m_project->FindMenuItem(node))
             item->setStatusTip(description);
-        object->Settings.clear();
         try {
             storeObjectSettings(object, component, false);
         } catch (const Exception& e) {

@@ -170,8 +170,13 @@ void TFormNorvexMain::SaveModifiedChildren()
         TNorvexObject* object = m_project->ObjectOfWindow(child);
         if (!child->Modified || !object)
             continue;
-        if (UiService().confirm(modifiedQuestion(child->Caption()), TConfirmButtons::YesNo) == TConfirmResult::Yes)
-            StoreChildDefinition(child, object);
+        if (UiService().confirm(modifiedQuestion(child->Caption()), TConfirmButtons::YesNo) == TConfirmResult::Yes) {
+            try {
+                StoreChildDefinition(child, object);
+            } catch (const Exception& e) {
+                ShowError(Msg::UnableToModifyObject + QStringLiteral(": ") + e.message());
+            }
+        }
     }
 }
 
@@ -182,7 +187,8 @@ void TFormNorvexMain::StoreChildDefinition(TFormNVXChildVoid* window, TNorvexObj
             dataSet->Close();
             dataSet->SetFiltered(false);
         }
-    object->Settings.clear();
+    // Written whole before the stored one is replaced: a write that fails
+    // leaves the object's definition as it was.
     object->Settings = window->WriteDefinition();
     m_project->Modified = true;
     window->Modified = false;

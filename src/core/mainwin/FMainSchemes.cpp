@@ -142,7 +142,6 @@ void TFormNorvexMain::OpenSchemeObject(TNorvexObject* object)
 
 void TFormNorvexMain::RestoreScheme()
 {
-    CloseAllChildren();
     QIODevice& stream = *m_streamHolder->GetStream();
     char count[4];
     if (stream.read(count, 4) != 4)
@@ -150,6 +149,8 @@ void TFormNorvexMain::RestoreScheme()
     const qint32 size = qFromLittleEndian<qint32>(count);
     if (size < 0 || size > stream.bytesAvailable())
         throw EReadError(QStringLiteral("The window scheme is damaged: its list of windows runs past its end."));
+    // The open windows go only once the scheme is known to be readable.
+    CloseAllChildren();
     m_schemeLines->SetText(cp1252::decode(stream.read(size)));
 
     // Opened from the last line to the first, so that the window of the

@@ -169,6 +169,11 @@ bool TFormNorvexMain::CanModifyData()
     return m_project->HasRight(1);
 }
 
+bool TFormNorvexMain::CanChangeObjects()
+{
+    return m_project->HasRight(3);
+}
+
 // ---------------------------------------------------------------- dialogs of other layers
 
 void TFormNorvexMain::ExportPrintGrid(TComponent* grid, QIODevice* filterStream, const QString& caption)

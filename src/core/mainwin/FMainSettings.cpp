@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -186,4 +187,48 @@ void TFormNorvexMain::AddRecentProject(const QString& path)
             break;
         }
     addReopenItem(path, true);
+}
+
+namespace {
+// The settings key of the answers about project folders, and one value
+// name per project file and folder (a digest: paths hold characters a
+// settings name cannot).
+const QString kProjectFoldersKey = QStringLiteral("\\ProjectFolders");
+
+QString projectFolderValueName(const QString& projectPath, const QString& folder)
+{
+    const QString project = QFileInfo(projectPath).absoluteFilePath();
+    const QByteArray digest =
+        QCryptographicHash::hash((project + QLatin1Char('\n') + folder).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("F") + QString::fromLatin1(digest.toHex());
+}
+} // namespace
+
+bool TFormNorvexMain::ApproveProjectFolder(const QString& projectPath, const QString& folder)
+{
+    const QString name = projectFolderValueName(projectPath, folder);
+    try {
+        const std::unique_ptr<TRegistry> store = makeRegistry();
+        if (store->OpenKey(kRegistryKey + kProjectFoldersKey, false) && store->ValueExists(name))
+            return store->ReadBool(name);
+    } catch (const Exception&) {
+        // An unreadable answer is asked again.
+    }
+    const bool allowed =
+        UiService().confirm(QStringLiteral("The project %1 keeps its window layouts in the folder %2, which its file "
+                                           "names.\nMay this project write its layouts into that folder?\n\n"
+                                           "No keeps them beside the project file.")
+                                .arg(QDir::toNativeSeparators(projectPath), QDir::toNativeSeparators(folder)),
+                            TConfirmButtons::YesNo)
+        == TConfirmResult::Yes;
+    try {
+        const std::unique_ptr<TRegistry> store = makeRegistry();
+        if (store->OpenKey(kRegistryKey + kProjectFoldersKey, true)) {
+            store->WriteBool(name, allowed);
+            store->Flush();
+        }
+    } catch (const Exception&) {
+        // Not remembered: asked again next time.
+    }
+    return allowed;
 }

@@ -588,6 +588,8 @@ QString TNorvexProject::LocalLayoutFolder() const
     const QFileInfo real(info.canonicalFilePath());
     if (!real.isDir() || real.ownerId() != uint(geteuid()))
         return QString();
+    if (ApproveLocalFolder && !ApproveLocalFolder(FileName, real.absoluteFilePath()))
+        return QString();
     return real.absoluteFilePath();
 }
 

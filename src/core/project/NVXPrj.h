@@ -128,9 +128,14 @@ public:
     // in the local-save folder when it is usable, else beside the project.
     QString LayoutFileFor(const QString& projectPath, bool forWriting) const;
     // The local-save folder when LocalSave is set and LocalPath names an
-    // existing folder, in full, that belongs to the user; else empty. The
-    // folder is never created.
+    // existing folder, in full, that belongs to the user, and
+    // ApproveLocalFolder (when set) allows it; else empty. The folder is
+    // never created.
     QString LocalLayoutFolder() const;
+    // Asked before the folder a project file names is used for its layouts
+    // (the project file's path, the folder): whoever wrote the project
+    // chose the folder, so the user says once whether it may be written.
+    std::function<bool(const QString& projectPath, const QString& folder)> ApproveLocalFolder;
     // Number of stored nodes (records after the own object's).
     int StoredNodeCount() const;
 

@@ -221,8 +221,14 @@ void TFormViewer::loadText(const QString& path)
     m_richEdit->moveCursor(QTextCursor::Start);
 }
 
-void TFormViewer::openWithDesktop(const QString& path)
+void TFormViewer::openWithDesktop(const QString& shown)
 {
+    QString scheme;
+    const QString path = viewer::LocalPathOf(shown, &scheme);
+    if (path.isEmpty()) {
+        ShowError(QStringLiteral("\"%1\" is not a file of this computer (%2:): it is not opened from here.").arg(shown, scheme));
+        return;
+    }
     if (viewer::IsProgramFile(path)) {
         const QString question =
             QStringLiteral("\"%1\" is a program or a script.\nStarting it can change your files and your system.\n\n"

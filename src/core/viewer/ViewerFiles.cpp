@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QStringDecoder>
 
 namespace viewer {
@@ -47,6 +48,21 @@ bool IsProgramFile(const QString& path)
         if (extension == QLatin1String(p))
             return true;
     return false;
+}
+
+QString LocalPathOf(const QString& stored, QString* scheme)
+{
+    const QUrl url(stored);
+    // One letter before ":" is a drive, not a scheme.
+    if (url.isValid() && url.scheme().size() > 1) {
+        if (!url.isLocalFile() || !url.host().isEmpty()) {
+            if (scheme)
+                *scheme = url.scheme();
+            return QString();
+        }
+        return QFileInfo(url.toLocalFile()).absoluteFilePath();
+    }
+    return QFileInfo(stored).absoluteFilePath();
 }
 
 QByteArray ReadViewedFile(const QString& path)

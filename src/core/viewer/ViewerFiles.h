@@ -22,6 +22,13 @@ TViewerPage PageForFile(const QString& path);
 // an installer.
 bool IsProgramFile(const QString& path);
 
+// The local file a stored text names, as an absolute path: a plain path as
+// it is, a "file:" URL as its path. Text with any other scheme ("http:",
+// "smb:" ...) gives "" and sets `scheme`: it is not a file of this machine.
+// The path returned is the one to check and to open, so that a check and
+// the opener never read one text two ways.
+QString LocalPathOf(const QString& stored, QString* scheme = nullptr);
+
 // The whole file, at most kMaxViewedBytes; raises EReadError naming the
 // file when it cannot be read or is larger.
 QByteArray ReadViewedFile(const QString& path);

@@ -33,6 +33,8 @@ inline const QString Close = QStringLiteral("&Close");
 inline const QString Break = QStringLiteral("&Break");
 inline const QString Execute = QStringLiteral("&Execute");
 inline const QString BreakHint = QStringLiteral("Break|Break the execution");
+inline const QString BreakBeforeClosing =
+    QStringLiteral("The batch is still running: the window closes only when it has ended.\nBreak the execution now?");
 inline const QString ExecuteHint =
     QStringLiteral("Execute|Execute the data transfer from source dataset to target dataset or the update");
 

@@ -345,6 +345,18 @@ void TFormNVXBatch::buildControls()
     layout->addLayout(bottom);
 }
 
+void TFormNVXBatch::reject()
+{
+    // Escape and the close box reach here too: a run is never left going
+    // on unseen, and the definition being edited is not dropped under it.
+    if (m_running) {
+        if (Confirm(BatchText::BreakBeforeClosing) == TConfirmResult::Yes && m_engine)
+            m_engine->Break();
+        return;
+    }
+    TFormNVXDialogVoid::reject();
+}
+
 bool TFormNVXBatch::eventFilter(QObject* watched, QEvent* event)
 {
     // The Delete key removes the selected relation while its button shows.
@@ -849,6 +861,15 @@ void TFormNVXBatch::BtnGetDefRelClick()
 void TFormNVXBatch::runStarted()
 {
     m_running = true;
+    // The window keeps painting while the run goes on, but only Break acts:
+    // the run writes through the datasets' fields, which reopening a
+    // dataset or changing a select would free under it.
+    m_lockedDuringRun.clear();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child != m_btnTransfer && child != m_progress && child->isEnabled()) {
+            child->setEnabled(false);
+            m_lockedDuringRun << child;
+        }
     m_btnCancel->setEnabled(false);
     m_btnTransfer->setText(BatchText::Break);
     SetDialogHint(m_btnTransfer, BatchText::BreakHint);
@@ -862,6 +883,10 @@ void TFormNVXBatch::runStarted()
 void TFormNVXBatch::runEnded()
 {
     m_running = false;
+    for (const QPointer<QWidget>& child : std::as_const(m_lockedDuringRun))
+        if (child)
+            child->setEnabled(true);
+    m_lockedDuringRun.clear();
     m_btnTransfer->setText(BatchText::Execute);
     SetDialogHint(m_btnTransfer, BatchText::ExecuteHint);
     m_btnCancel->setEnabled(true);

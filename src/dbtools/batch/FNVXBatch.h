@@ -7,6 +7,8 @@
 #include "core/childwin/FDlgVoid.h"
 #include "dbtools/batch/BatchDefinition.h"
 
+#include <QList>
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -82,6 +84,10 @@ public:
     static QString sourceDatabaseName();
     static QString targetDatabaseName();
 
+    // Closes as Cancel; while a run goes on it offers to break the run
+    // instead and stays open.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -107,6 +113,7 @@ private:
     std::vector<TransferRelation> m_relations;
     bool m_filling = false;
     bool m_running = false;
+    QList<QPointer<QWidget>> m_lockedDuringRun; // disabled while a run goes on
     BatchEngine* m_engine = nullptr;
 
     std::unique_ptr<TDatabase> m_dbSrc, m_dbDst;

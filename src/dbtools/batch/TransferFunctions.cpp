@@ -9,6 +9,10 @@ namespace {
 
 [[noreturn]] void fail(const QString& message) { throw BatchValueError(message); }
 
+constexpr double kCountLimit = 9.0e18;
+// Longer than any text field a target can hold.
+constexpr qint64 kMaxPaddedLength = 65535;
+
 // Functions that read the custom value as a number.
 bool usesNumber(int f)
 {
@@ -67,7 +71,12 @@ Variant compute(const TransferInput& in)
             fail(QStringLiteral("The custom value \"%1\" is not a number.").arg(c));
     }
     const double k = number.value_or(0.0);
-    const qint64 n = qint64(std::trunc(k));
+    if (!std::isfinite(k))
+        fail(QStringLiteral("The custom value \"%1\" is not a number.").arg(c));
+    // A whole count taken from the custom value, held to what a 64-bit
+    // integer can take (a larger double would not convert).
+    const bool countFits = std::fabs(k) < kCountLimit;
+    const qint64 n = countFits ? qint64(std::trunc(k)) : (k < 0 ? -qint64(kCountLimit) : qint64(kCountLimit));
     const Variant& v = in.source;
     const Variant cv{c};
     switch (f) {
@@ -91,7 +100,12 @@ Variant compute(const TransferInput& in)
     case 17: return v.isNull() ? v : Variant(v.toString().toUpper());
     case 18: return v.isNull() ? v : Variant(v.toString().toLower());
     case 19: return v.isNull() ? v : Variant(Capitalize(v.toString()));
-    case 20: return Variant(qint64(in.row) + n - 1);
+    case 20: {
+        qint64 counter = 0;
+        if (!countFits || __builtin_add_overflow(qint64(in.row), n - 1, &counter))
+            fail(QStringLiteral("The custom value \"%1\" is too large to start a counter.").arg(c));
+        return Variant(counter);
+    }
     case 21: return v.isNull() ? v : Variant(FormatDateTime(c, v.toDateTime()));
     case 22: {
         if (v.isNull())
@@ -113,6 +127,10 @@ Variant compute(const TransferInput& in)
     case 25: {
         if (v.isNull())
             return v;
+        if (n > kMaxPaddedLength)
+            fail(QStringLiteral("The custom value \"%1\" asks for a text longer than the %2 characters a padded value may have.")
+                     .arg(c)
+                     .arg(kMaxPaddedLength));
         QString text = v.toString();
         if (text.size() < n)
             text.prepend(QString(qsizetype(n - text.size()), QLatin1Char('0')));

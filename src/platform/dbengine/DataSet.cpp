@@ -1,4 +1,5 @@
 #include "platform/dbengine/DataSet.h"
+#include "platform/dbengine/DataSetClosing.h"
 
 #include "platform/classlib/ClassInfo.h"
 #include "platform/dbengine/DataSource.h"
@@ -7,6 +8,24 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+
+namespace {
+// The datasets whose BeforeClose runs, innermost last (a handler may close
+// another dataset).
+thread_local std::vector<const TDataSet*> g_beforeClose;
+
+struct BeforeCloseMark {
+    explicit BeforeCloseMark(const TDataSet* dataSet) { g_beforeClose.push_back(dataSet); }
+    ~BeforeCloseMark() { g_beforeClose.pop_back(); }
+    BeforeCloseMark(const BeforeCloseMark&) = delete;
+    BeforeCloseMark& operator=(const BeforeCloseMark&) = delete;
+};
+} // namespace
+
+bool dbengine::RunningBeforeClose(const TDataSet* dataSet)
+{
+    return std::find(g_beforeClose.begin(), g_beforeClose.end(), dataSet) != g_beforeClose.end();
+}
 
 namespace {
 std::atomic<int> g_serial{0};
@@ -435,8 +454,10 @@ void TDataSet::closeCore()
 {
     if (m_state == dsEdit || m_state == dsInsert)
         Cancel();
-    if (!m_opening && !isDestroying())
+    if (!m_opening && !isDestroying()) {
+        const BeforeCloseMark mark(this);
         BeforeClose(this);
+    }
     InternalClose();
     m_cursor.reset();
     m_store.clear();

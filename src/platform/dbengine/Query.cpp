@@ -1,4 +1,5 @@
 #include "platform/dbengine/Query.h"
+#include "platform/dbengine/DataSetClosing.h"
 
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/DbDateTime.h"
@@ -217,7 +218,7 @@ void TQuery::SetRequestLive(bool on)
 {
     if (on == m_requestLive)
         return;
-    if (Active())
+    if (Active() && !dbengine::RunningBeforeClose(this))
         Close();
     m_requestLive = on;
 }

@@ -436,6 +436,13 @@ void SqliteConnection::open(const DbConnectParams& params)
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_create_function_v2(m_db, "qv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    foldCaseFunction, nullptr, nullptr, nullptr);
+        // A database file may come from anyone: its schema runs no function
+        // with side effects (trusted_schema off), no statement corrupts the
+        // file (defensive: no writable_schema, no raw page writes), and no
+        // extension is loaded. ATTACH stays: it is the user's own SQL.
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     };
     const int writeFlags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     openWith(path.toUtf8(), readOnly ? SQLITE_OPEN_READONLY : writeFlags);

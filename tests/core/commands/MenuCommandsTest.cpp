@@ -156,6 +156,16 @@ TEST_F(MenuCommandsTest, SaveSettingsStoresAndRestoreRebuildsFromTheStoredDefini
     EXPECT_FALSE(restored->Modified);
     EXPECT_TRUE(project().Modified);
 
+    // A definition that cannot be written leaves the stored one whole.
+    const QByteArray saved = object->Settings;
+    restored->SHPersonalFilters()->Strings()->Add(QStringLiteral("Ł=NAME = 'Łódź'"));
+    forgetQuestions();
+    main->ItemModSalvaImpClick();
+    EXPECT_EQ(object->Settings, saved);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith(Msg::UnableToModifyObject));
+    restored->SHPersonalFilters()->Strings()->Clear();
+
     // A window without object cannot be saved nor restored.
     ui.answerConfirm(TConfirmResult::Yes);
     select(table);

@@ -322,3 +322,43 @@ TEST_F(MainWindowTest, SecuredProjectAsksForThePasswordInTheMaskedBox)
     EXPECT_TRUE(main->Item("ItemPrjSetSec")->isEnabled());
     EXPECT_EQ(ui.pendingAnswers(), 0);
 }
+
+TEST_F(MainWindowTest, TheFolderAProjectNamesForItsLayoutsIsAskedAboutOnce)
+{
+    const QString file = path("Local.qvb");
+    const QString local = path("layouts");
+    ASSERT_TRUE(QDir().mkpath(local));
+    {
+        start();
+        main->ItemMainNewClick();
+        TStringList& lines = main->Project()->SecuritySettings;
+        lines.Add("CHECKSEC=0");
+        lines.Add("MASTERPASS=");
+        lines.Add("LOCALSAVE=1");
+        lines.Add("LOCALPATH=" + local);
+        ui.answerSave(file);
+        ASSERT_TRUE(main->ItemMainSaveAsClick());
+        main->Project()->Modified = false;
+    }
+    // Opened: the folder named by the file is asked about; No keeps the
+    // layouts beside the project file.
+    start();
+    ui.answerOpen({file}).answerConfirm(TConfirmResult::No, "keeps its window layouts in the folder");
+    main->ItemMainOpenClick();
+    ASSERT_TRUE(main->Project()->IsOpen());
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    EXPECT_TRUE(main->Project()->SaveLayouts());
+    EXPECT_FALSE(QFile::exists(local + "/Local.QVP"));
+
+    // The answer is kept: opening the project again asks nothing more.
+    start();
+    const size_t asked = ui.questions().size();
+    ui.answerOpen({file});
+    main->ItemMainOpenClick();
+    ASSERT_TRUE(main->Project()->IsOpen());
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    for (size_t i = asked; i < ui.questions().size(); ++i)
+        EXPECT_NE(ui.questions()[i].kind, ScriptedUiService::Kind::Confirm) << ui.questions()[i].text.toStdString();
+    EXPECT_TRUE(main->Project()->SaveLayouts());
+    EXPECT_FALSE(QFile::exists(local + "/Local.QVP"));
+}

@@ -233,6 +233,7 @@ TEST_F(SchemeTest, ARecordThatFailsLeavesNoWindowLoading)
 TEST_F(SchemeTest, DamagedSchemeTextIsRefused)
 {
     makeProject();
+    ASSERT_NE(open("[Tab] Sales.Clients"), nullptr);
     TStreamHolder* holder = main->StreamHolder();
     for (const QByteArray& bytes : {QByteArray("\x01\x00", 2), QByteArray("\xff\xff\xff\x7f" "abc", 7),
                                     QByteArray("\xfe\xff\xff\xff", 4)}) {
@@ -240,6 +241,9 @@ TEST_F(SchemeTest, DamagedSchemeTextIsRefused)
         holder->GetStream()->write(bytes);
         holder->GetStream()->seek(0);
         EXPECT_THROW(main->RestoreScheme(), EReadError) << bytes.toHex().toStdString();
+        // The windows open before stay open.
+        processEvents();
+        EXPECT_EQ(childCaptions(), QStringList{"[Tab] Sales.Clients"});
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -123,6 +124,11 @@ TEST_F(AttachmentDialogTest, AddedFilesAreListedAndRefusedPathsReported)
     EXPECT_EQ(dialog.ListedPaths(), (QStringList{text, text, picture}));
     ASSERT_EQ(ui.questions().size(), 3u);
     EXPECT_TRUE(ui.questions()[2].text.contains(QStringLiteral("line break")));
+    // The window's stored lines are code page 1252: the character is named.
+    dialog.FileDragDrop({dir.filePath(QStringLiteral("Łódź.pdf"))});
+    EXPECT_EQ(dialog.ListedPaths(), (QStringList{text, text, picture}));
+    ASSERT_EQ(ui.questions().size(), 4u);
+    EXPECT_TRUE(ui.questions()[3].text.contains(QStringLiteral("\"Ł\""))) << ui.questions()[3].text.toStdString();
 }
 
 TEST_F(AttachmentDialogTest, OkWritesTheRecordsLineBack)
@@ -210,12 +216,18 @@ TEST_F(AttachmentDialogTest, OpeningAProgramAsksFirst)
         QString file;
         bool asked;
         TConfirmResult answer;
-        bool started;
+        QString started; // the path handed to the desktop, "" for none
+        bool refused = false;
     };
     const Case cases[] = {
-        {text, false, TConfirmResult::No, true},
-        {script, true, TConfirmResult::No, false},
-        {script, true, TConfirmResult::Yes, true},
+        {text, false, TConfirmResult::No, text},
+        {script, true, TConfirmResult::No, ""},
+        {script, true, TConfirmResult::Yes, script},
+        // A URL is read as the path it names, checked and opened as that path.
+        {QUrl::fromLocalFile(script).toString(), true, TConfirmResult::No, ""},
+        {QStringLiteral("file:") + script, true, TConfirmResult::Yes, script},
+        {QStringLiteral("https://example.com/run.txt"), false, TConfirmResult::No, "", true},
+        {QStringLiteral("file://elsewhere/share/run.txt"), false, TConfirmResult::No, "", true},
     };
     for (const Case& c : cases) {
         showFor(QStringLiteral("K."), {QStringLiteral("K.") + kSep + c.file});
@@ -227,7 +239,11 @@ TEST_F(AttachmentDialogTest, OpeningAProgramAsksFirst)
         TUiServiceOverride use(ui);
         dialog.BtnOpen()->click();
         EXPECT_EQ(ui.pendingAnswers(), 0);
-        EXPECT_EQ(opened, c.started ? QStringList{c.file} : QStringList{}) << c.file.toStdString();
+        EXPECT_EQ(opened, c.started.isEmpty() ? QStringList{} : QStringList{c.started}) << c.file.toStdString();
+        if (c.refused) {
+            ASSERT_EQ(ui.questions().size(), 1u);
+            EXPECT_TRUE(ui.questions()[0].text.contains(QStringLiteral("is not a file of this computer")));
+        }
         dialog.hide();
     }
 }

@@ -205,7 +205,8 @@ TEST_F(FilterDialogTest, OkNeedsAStorableName)
         bool accepted;
     };
     const Case cases[] = {
-        {"", false}, {"   ", false}, {"a#b", false}, {"a=b", false}, {QStringLiteral("a\nb"), false}, {"Good one", true},
+        {"", false}, {"   ", false}, {"a#b", false}, {"a=b", false}, {QStringLiteral("a\nb"), false},
+        {QStringLiteral("Łódź"), false}, {"Good one", true},
     };
     for (const Case& c : cases) {
         TFormEditFilter d;
@@ -239,4 +240,11 @@ TEST_F(FilterDialogTest, OkRefusesAValueThatWouldBreakTheStoredLine)
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(ui.questions().size(), 1u);
     EXPECT_TRUE(ui.questions()[0].text.contains(QStringLiteral("AGE")));
+
+    // A character the stored definition's code page cannot hold, named.
+    typeValue(QStringLiteral("Łódź"));
+    dialog->BtnOkDef()->click();
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(ui.questions().size(), 2u);
+    EXPECT_TRUE(ui.questions()[1].text.contains(QStringLiteral("\"Ł\""))) << ui.questions()[1].text.toStdString();
 }

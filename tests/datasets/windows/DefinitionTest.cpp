@@ -131,6 +131,16 @@ TEST_F(DefinitionTest, DamagedAndHostileStreamsAreRefused)
         auto target = std::make_unique<TFormNVXChildTable>();
         EXPECT_THROW(target->ReadDefinition(c.bytes), EReadError) << c.what;
     }
+
+    // The query stored under another component's name: the window would be
+    // left without its query.
+    QByteArray renamed = good;
+    const qsizetype at = renamed.indexOf(QByteArray("\x0BQueryMaster"), renamed.indexOf("TEnhQuery"));
+    ASSERT_GT(at, 0);
+    renamed.replace(at + 1, 11, "QueryOthers");
+    auto target = std::make_unique<TFormNVXChildTable>();
+    EXPECT_THROW(target->ReadDefinition(renamed), EReadError);
+    EXPECT_NE(target->QueryMaster(), nullptr);
 }
 
 TEST_F(DefinitionTest, StreamStringRoundTripAndLimits)

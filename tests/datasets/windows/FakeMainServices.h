@@ -25,4 +25,6 @@ public:
             w->AppNotify(sender, action, parms);
     }
     bool CanModifyData() override { return canModify; }
+    bool canChangeObjects = true;
+    bool CanChangeObjects() override { return canChangeObjects; }
 };

@@ -148,13 +148,58 @@ TEST_P(ExternFilterTest, DetailShowsTheRowsOfTheMasterRecord)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExternFilterTest,
-    ::testing::Values(ExternCase{"quote in the value", "NAME", 4, {"NAME = 'O''Brien'"}, "(NAME='O''Brien')", {"O'Brien"}},
-                      ExternCase{"two keys", "NAME; CITY", 3, {"NAME = 'Bob'", "CITY = 'Oslo'"},
+    ::testing::Values(ExternCase{"quote in the value", "NAME", 4, {"\"NAME\" = {s 'O''Brien'}"}, "(NAME='O''Brien')", {"O'Brien"}},
+                      ExternCase{"two keys", "NAME; CITY", 3, {"\"NAME\" = {s 'Bob'}", "\"CITY\" = {s 'Oslo'}"},
                                  "(NAME='Bob' AND CITY='Oslo')", {"Bob"}},
-                      ExternCase{"number key", "ID", 2, {"ID = 2"}, "(ID=2)", {"Bob"}},
+                      ExternCase{"number key", "ID", 2, {"\"ID\" = 2"}, "(ID=2)", {"Bob"}},
                       ExternCase{"null value adds nothing", "CITY", 5, {}, "",
                                  {"Ann", "Bob", "Bob", "O'Brien", "Eve"}},
-                      ExternCase{"date", "BORN", 1, {"BORN = '01/02/1980'"}, "(BORN='1980-01-02')", {"Ann", "Eve"}}));
+                      ExternCase{"date", "BORN", 1, {"\"BORN\" = {d '1980-01-02'}"}, "(BORN='1980-01-02')", {"Ann", "Eve"}}));
+
+// Link keys of every kind bind the master's value with its own type: under
+// a date separator other than "/", for times and Booleans, and for texts
+// that look like a date or name a column.
+TEST_F(WindowFilterTest, TableWindowLinksBindTypedValuesWhateverTheLocale)
+{
+    TFormatSettings dotted = TFormatSettings::invariant();
+    dotted.DateSeparator = QLatin1Char('.');
+    dotted.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    dotted.LongTimeFormat = QStringLiteral("hh:nn:ss");
+    TFormatSettingsOverride useDotted(dotted);
+    db->Execute(QStringLiteral("CREATE TABLE EVENTS (ID INTEGER PRIMARY KEY, NAME VARCHAR(10), DAY DATE, AT TIME, "
+                               "DONE BOOLEAN, CODE VARCHAR(12))"));
+    db->Execute(QStringLiteral("INSERT INTO EVENTS VALUES (1, 'a', '2024-03-25', '10:30:00', 1, 'NAME'), "
+                               "(2, 'b', '2024-03-25', '11:00:00', 0, '03/25/2024'), "
+                               "(3, 'c', '2024-03-26', '10:30:00', 1, 'x')"));
+    auto onEvents = [this](const QString& caption) {
+        auto w = makeWindow<TFormNVXChildTable>(caption);
+        w->QueryMaster()->ZFrom()->Clear();
+        w->QueryMaster()->ZFrom()->Add(QStringLiteral("EVENTS"));
+        return w;
+    };
+    const struct {
+        const char* key;
+        int masterId;
+        QStringList rows;
+    } cases[] = {
+        {"DAY", 1, {"a", "b"}},  {"AT", 1, {"a", "c"}},   {"DONE", 2, {"b"}},
+        {"DONE", 3, {"a", "c"}}, {"CODE", 1, {"a"}},      {"CODE", 2, {"b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " of " << c.masterId);
+        auto master = onEvents(QStringLiteral("[Tab] WINTEST.EVENTS"));
+        master->SHDbIndexesList()->Strings()->Add(QStringLiteral("Detail=") + QString::fromLatin1(c.key));
+        ASSERT_TRUE(master->QueryMaster()->ApplySQL(true));
+        moveTo(*master, c.masterId);
+        auto detail = onEvents(QStringLiteral("Detail"));
+        detail->FillExternFilters();
+        ASSERT_NE(externLeaf(*detail), nullptr);
+        check(*detail, externLeaf(*detail));
+        detail->ApplyCheckedFilters();
+        EXPECT_EQ(names(*detail), c.rows) << detail->QueryMaster()->ZWhere()->Text().toStdString();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    }
+}
 
 TEST_F(WindowFilterTest, MissingMasterFieldLeavesTheFilterUnappliedWithAMessage)
 {
@@ -237,7 +282,7 @@ TEST_F(WindowFilterTest, RecursionIsRefusedAndTheLeafUnchecked)
     b->FillExternFilters();
     check(*b, externLeaf(*b)); // B follows A
     b->ApplyCheckedFilters();
-    EXPECT_EQ(b->QueryMaster()->ZWhere()->toQStringList(), QStringList{"ID = 1"});
+    EXPECT_EQ(b->QueryMaster()->ZWhere()->toQStringList(), QStringList{"\"ID\" = 1"});
 
     a->QueryMaster()->ZWhere()->Add(QStringLiteral("ID > 1"));
     check(*a, externLeaf(*a)); // A following B would close the circle

@@ -114,7 +114,27 @@ TEST_F(WindowLifeTest, LinksAreAddedThroughTheDialogAndDeleted)
     detail->FillExternFilters();
     EXPECT_EQ(detail->GroupNode(TFormNVXChildDataSet::fgExtern)->Count(), 1);
 
+    // Without the right to change objects, the window's own menu changes
+    // nothing either.
+    main.canChangeObjects = false;
+    master->Modified = false;
     master->ListViewLinks()->SetSelected(master->ListViewLinks()->Item(0));
+    int dialogs = 0;
+    TFormNVXChildDataSet::ExecLinkDialog = [&dialogs](TFormGetLink&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    };
+    master->PopLinksAddClick(nullptr);
+    master->PopLinksDeleteClick(nullptr);
+    master->PopLinksEmptyClick(nullptr);
+    TFormNVXChildDataSet::ExecLinkDialog = previous;
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(master->SHDbIndexesList()->StringsList().toQStringList(), QStringList{"Detail=CITY"});
+    EXPECT_EQ(master->ListViewLinks()->ItemCount(), 1);
+    EXPECT_FALSE(master->Modified);
+    EXPECT_EQ(messages().size(), 3);
+    main.canChangeObjects = true;
+
     master->PopLinksDeleteClick(nullptr);
     EXPECT_EQ(master->SHDbIndexesList()->StringsList().Count(), 0);
     EXPECT_EQ(master->ListViewLinks()->ItemCount(), 0);
@@ -288,6 +308,12 @@ TEST_F(WindowLifeTest, LiveEditsNotYetAppliedAreOfferedBeforeTheyWouldBeDropped)
     ui.answerConfirm(TConfirmResult::Yes, asked);
     ASSERT_TRUE(q->ApplySQL(true));
     EXPECT_EQ(storedName(2), QStringLiteral("Refiltered"));
+    // The query reopens as it was before the editing: nothing posted later
+    // could sit in a cache nobody applies.
+    EXPECT_FALSE(w->LiveEditing());
+    EXPECT_FALSE(q->RequestLive());
+    EXPECT_FALSE(q->CachedUpdates());
+    EXPECT_FALSE(q->CanModify());
     startEditing();
     editName(2, QStringLiteral("Typed"), false);
     ui.answerConfirm(TConfirmResult::Yes, asked);

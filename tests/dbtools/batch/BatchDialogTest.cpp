@@ -142,9 +142,25 @@ TEST_F(BatchDialog, ExecuteRunsTheTransferAndTellsHowManyRowsWentWhere)
     QBuffer in;
     in.setData(kStored);
     dlg.LoadDefinition(in);
+    dlg.show();
+    // While the run goes on only Break acts; closing asks to break first
+    // and the window stays.
+    bool seenRunning = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        seenRunning = true;
+        EXPECT_TRUE(dlg.BtnTransfer()->isEnabled());
+        EXPECT_EQ(dlg.BtnTransfer()->text(), BatchText::Break);
+        EXPECT_FALSE(dlg.findChild<QPlainTextEdit*>(QStringLiteral("MemoSQLSrc"))->isEnabled());
+        ui.answerConfirm(TConfirmResult::No, QStringLiteral("still running"));
+        dlg.reject();
+        EXPECT_TRUE(dlg.isVisible());
+    });
     dlg.BtnTransferClick();
-    ASSERT_EQ(ui.questions().size(), 1u) << ui.failures().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ui.questions()[0].text, QStringLiteral("Rows read: 3, written: 3, refused: 0."));
+    EXPECT_TRUE(seenRunning);
+    ASSERT_EQ(ui.questions().size(), 2u) << ui.failures().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.questions()[1].text, QStringLiteral("Rows read: 3, written: 3, refused: 0."));
+    EXPECT_TRUE(dlg.findChild<QPlainTextEdit*>(QStringLiteral("MemoSQLSrc"))->isEnabled());
+    EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.BtnTransfer()->text(), BatchText::Execute);
     EXPECT_EQ(dlg.STRecNum()->text(), QStringLiteral("3"));
     TDatabase check;

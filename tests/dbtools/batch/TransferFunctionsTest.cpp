@@ -149,6 +149,11 @@ TEST(TransferFunctions, AValueThatCannotBeComputedIsAnErrorNotZero)
         {26, "", S("not a date")},
         {2, "X", Variant(5)},           // a number and a text do not add
         {12, "MISSING", Variant(1)},    // no such field
+        {25, "1e12", Variant(905)},     // a padded text of a trillion characters
+        {25, "65536", Variant(905)},
+        {20, "1e300", kNull},           // a counter no integer holds
+        {20, "9223372036854775807", kNull},
+        {4, "nan", Variant(1)},
         {31, "", Variant(1)},           // no such function
         {-1, "", Variant(1)},
     };

@@ -89,6 +89,20 @@ TEST_F(SqliteDriver, HostileValuesAreStoredAndFoundAsData)
     EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS C FROM P"))->FieldByName(QStringLiteral("C"))->AsInteger(), 3);
 }
 
+TEST_F(SqliteDriver, AFileFromElsewhereCannotRunItsSchemaOrCorruptItself)
+{
+    exec(QStringLiteral("CREATE TABLE T (N INTEGER)"));
+    EXPECT_EQ(query(QStringLiteral("PRAGMA trusted_schema"))->Fields(0)->AsInteger(), 0);
+    // Defensive: the schema table cannot be written even when asked for.
+    exec(QStringLiteral("PRAGMA writable_schema = ON"));
+    EXPECT_THROW(exec(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE TABLE T (X)' WHERE name = 'T'")),
+                 EDatabaseError);
+    EXPECT_THROW(query(QStringLiteral("SELECT load_extension('libnothing')")), EDatabaseError);
+    // What the user types may still attach another file.
+    EXPECT_NO_THROW(exec(QStringLiteral("ATTACH DATABASE ':memory:' AS other")));
+    EXPECT_NO_THROW(exec(QStringLiteral("CREATE TABLE other.U (N INTEGER)")));
+}
+
 TEST_F(SqliteDriver, IndexCatalogTellsFieldsAndOptions)
 {
     exec(QStringLiteral("CREATE TABLE O (A INTEGER, B VARCHAR(10), C FLOAT, PRIMARY KEY (A, B))"));

@@ -2,7 +2,9 @@
 #include "reports/ExcelExp.h"
 
 #include "platform/classlib/Exceptions.h"
+#include "platform/dbengine/Query.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -218,6 +220,22 @@ TEST_F(ExcelExporterTest, ACancelledExportWritesNothingAndKeepsTheOldFile)
     EXPECT_EQ(records, 2);
     EXPECT_EQ(readFile(path), previous);
     EXPECT_FALSE(table.ControlsDisabled());
+}
+
+TEST_F(ExcelExporterTest, ADataSetThatCannotOpenSaysWhyAndWritesNothing)
+{
+    TQuery query;
+    query.SetDatabaseName(dir.filePath(QStringLiteral("no such folder")));
+    query.SQL()->SetText(QStringLiteral("SELECT * FROM NOWHERE"));
+    try {
+        exporter.ExportDataSet(&query, path);
+        ADD_FAILURE() << "the export said nothing";
+    } catch (const EReadError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("out.xls"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("could not be opened"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(query.ControlsDisabled());
 }
 
 TEST_F(ExcelExporterTest, AFileThatCannotBeWrittenRaises)

@@ -4,6 +4,7 @@
 #include "ExportPrintTestSupport.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Fields.h"
+#include "platform/dbengine/Query.h"
 #include "platform/dbengine/Session.h"
 #include "reports/ExportTables.h"
 
@@ -119,6 +120,62 @@ TEST(ExportTables, MemoFileTravelsWithItsTableAndGoesWhenNoLongerUsed)
     ASSERT_TRUE(ExportNewTable(&source, {{"Id", "ID"}}, dir.filePath("OUT.DBF"), ttDBase, withoutMemo).rows.completed());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"OUT.DBF"});
     EXPECT_EQ(tableRows(dir.path(), "OUT.DBF"), QStringList{"1"});
+}
+
+TEST(ExportTables, FilesOfATableOfTheOtherKindAreLeftAlone)
+{
+    // A Paradox table ORDERS.DB with its blob file, and a dBASE table of
+    // the same base name with its memo: each export replaces its own kind.
+    QTemporaryDir dir;
+    TMemoTable source;
+    define(source, {{"ID", ftInteger}, {"NOTE", ftMemo}});
+    source.AppendRecord({Variant(1), Variant(QStringLiteral("a long note that needs the blob file"))});
+    const std::vector<TExportColumn> withNote{{"Id", "ID"}, {"Note", "NOTE"}};
+    TExportProgress paradox;
+    ASSERT_TRUE(ExportNewTable(&source, withNote, dir.filePath("ORDERS.DB"), ttParadox, paradox).rows.completed());
+    Session().CloseDatabase(Session().FindDatabase(dir.path()));
+    TExportProgress dbase;
+    ASSERT_TRUE(ExportNewTable(&source, withNote, dir.filePath("ORDERS.DBF"), ttDBase, dbase).rows.completed());
+    const QStringList both = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_TRUE(both.contains("ORDERS.MB")) << both.join(' ').toStdString();
+    EXPECT_TRUE(both.contains("ORDERS.DBT")) << both.join(' ').toStdString();
+
+    // Without the memo field: only the memo file of the kind replaced goes.
+    TExportProgress dbaseAgain;
+    ASSERT_TRUE(ExportNewTable(&source, {{"Id", "ID"}}, dir.filePath("ORDERS.DBF"), ttDBase, dbaseAgain).rows.completed());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("ORDERS.DBT")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("ORDERS.MB")));
+    TExportProgress paradoxAgain;
+    ASSERT_TRUE(
+        ExportNewTable(&source, {{"Id", "ID"}}, dir.filePath("ORDERS.DB"), ttParadox, paradoxAgain).rows.completed());
+    Session().CloseDatabase(Session().FindDatabase(dir.path()));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("ORDERS.MB")));
+    EXPECT_EQ(tableRows(dir.path(), "ORDERS.DBF"), QStringList{"1"});
+}
+
+TEST(ExportTables, TheTableBeingReadIsNotAppendedToItself)
+{
+    QTemporaryDir dir;
+    TMemoTable rows;
+    fillSource(rows, 3);
+    TExportProgress made;
+    ASSERT_TRUE(ExportNewTable(&rows, kColumns, dir.filePath("SELF.DBF"), ttDBase, made).rows.completed());
+
+    TQuery source;
+    source.SetDatabaseName(dir.path());
+    source.SQL()->SetText(QStringLiteral("SELECT * FROM SELF ORDER BY NAME"));
+    source.Open();
+    TTable target;
+    target.SetDatabaseName(dir.path());
+    target.SetTableName(QStringLiteral("SELF.DBF"));
+    target.Open();
+    TExportProgress progress;
+    const TExportResult result = ExportIntoTable(&source, kColumns, target, progress);
+    EXPECT_FALSE(result.completed());
+    EXPECT_TRUE(result.error.contains(QStringLiteral("SELF.DBF"))) << result.error.toStdString();
+    target.Close();
+    source.Close();
+    EXPECT_EQ(tableRows(dir.path(), "SELF.DBF").size(), 3);
 }
 
 TEST(ExportTables, ParadoxKindTableIsReplacedInOneTransaction)

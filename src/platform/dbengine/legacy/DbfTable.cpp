@@ -191,10 +191,9 @@ std::unique_ptr<DbfTable> DbfTable::open(const QString& path, bool writable)
     if (t->m_hasMemoFields)
         t->openMemo();
     t->openIndex();
-    if (hot) {
-        Journal::recover(t->m_journal->path(), {&t->m_file, t->m_memo.isOpen() ? &t->m_memo : nullptr});
-        t->refresh();
-    }
+    // A change cut off by a crash is undone when the table is first used
+    // (read or written), not by opening it to list its fields.
+    t->m_journalLeft = hot;
     return t;
 }
 
@@ -341,8 +340,17 @@ void DbfTable::openMemo()
         throw FileError(QStringLiteral("The memo file %1 is damaged: its block size is 0").arg(ShownName(memoPath)));
 }
 
+void DbfTable::undoLeftChange()
+{
+    if (!m_journalLeft)
+        return;
+    Journal::recover(m_journal->path(), {&m_file, m_memo.isOpen() ? &m_memo : nullptr});
+    m_journalLeft = false;
+}
+
 void DbfTable::refresh()
 {
+    undoLeftChange();
     unsigned char head[32];
     m_file.readExactly(0, head, 32, QStringLiteral("the header"));
     const int64_t count = le32(head + 4);
@@ -715,6 +723,7 @@ void DbfTable::begin()
         throw FileError(QStringLiteral("%1 is read-only").arg(ShownName(m_path)));
     refuseUnkeptIndex();
     if (!inTransaction()) {
+        undoLeftChange();
         m_journal->begin({&m_file, m_memo.isOpen() ? &m_memo : nullptr});
         refresh();
     }
@@ -1023,6 +1032,7 @@ void DbfTable::empty()
         throw FileError(QStringLiteral("%1 is read-only").arg(ShownName(m_path)));
     refuseUnkeptIndex();
     commit();
+    undoLeftChange();
     std::string head(size_t(m_headerLength), '\0');
     m_file.readExactly(0, head.data(), m_headerLength, QStringLiteral("the header"));
     putLe32(reinterpret_cast<unsigned char*>(head.data()) + 4, 0);

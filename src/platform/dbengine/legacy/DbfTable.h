@@ -118,6 +118,8 @@ private:
     uint64_t memoBlockOf(const char* record, const DbfField& f) const;
     void writeHeaderCount();
     void ensureTransaction();
+    // Applies the journal of a change cut off by a crash, found at open.
+    void undoLeftChange();
     char blankFill(const DbfField& f) const;
     QString fieldError(const DbfField& f, const QString& what) const;
 
@@ -125,6 +127,7 @@ private:
     PosixFile m_file;
     PosixFile m_memo;
     std::unique_ptr<Journal> m_journal;
+    bool m_journalLeft = false; // a journal found at open, not yet applied
     bool m_writable = false;
     DbfFlavor m_flavor = DbfFlavor::DBase3;
     unsigned char m_version = 0;

@@ -1,7 +1,9 @@
 #include "platform/dbengine/legacy/Journal.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 namespace legacy {
@@ -104,34 +106,96 @@ bool Journal::recover(const QString& path, const std::vector<PosixFile*>& files)
 {
     if (!exists(path))
         return false;
-    QByteArray data;
-    {
-        PosixFile j = PosixFile::open(path, false);
-        data.resize(qsizetype(j.size()));
-        j.readAt(0, data.data(), data.size());
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
-    const int64_t n = data.size();
+    // The journal may come from anywhere (a copied folder, another program):
+    // every range and size is checked before a single byte is written back.
+    auto refuse = [&](const QString& why) {
+        throw FileError(QStringLiteral("The journal %1 cannot be applied: %2. It was left as it is, and the table stays "
+                                       "unchanged until the journal is removed")
+                            .arg(ShownName(path), why));
+    };
+    PosixFile j = PosixFile::open(path, false);
+    const int64_t n = j.size();
     const int64_t headSize = int64_t(sizeof Magic) + 4 + 8 * int64_t(files.size());
-    // A journal cut before its head was synced: nothing had changed yet.
-    if (n >= headSize && std::memcmp(p, Magic, sizeof Magic) == 0 && get(p + 8, 4) == files.size()) {
-        int64_t at = headSize;
-        while (at + 16 <= n) {
-            const uint64_t index = get(p + at, 4);
-            const int64_t offset = int64_t(get(p + at + 4, 8));
-            const int64_t length = int64_t(get(p + at + 12, 4));
-            if (index >= files.size() || at + 16 + length > n)
-                break; // a cut last entry: its change never started
-            if (files[index])
-                files[index]->writeAt(offset, p + at + 16, length);
-            at += 16 + length;
-        }
-        for (size_t i = 0; i < files.size(); ++i)
-            if (files[i]) {
-                files[i]->truncate(int64_t(get(p + 12 + 8 * i, 8)));
-                files[i]->sync();
-            }
+    std::vector<unsigned char> head(size_t(headSize), 0);
+    const int64_t headRead = j.readAt(0, head.data(), std::min(n, headSize));
+    if (std::memcmp(head.data(), Magic, size_t(std::min<int64_t>(headRead, sizeof Magic))) != 0)
+        refuse(QStringLiteral("it is not a journal of this program"));
+    if (n < headSize) {
+        // Cut before its head was synced: nothing had changed yet.
+        j.close();
+        ::unlink(QFile::encodeName(path).constData());
+        return true;
     }
+    if (get(head.data() + 8, 4) != files.size())
+        refuse(QStringLiteral("it was written for %1 files, not %2").arg(get(head.data() + 8, 4)).arg(files.size()));
+    std::vector<int64_t> sizes(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        const uint64_t size = get(head.data() + 12 + 8 * i, 8);
+        if (size > uint64_t(std::numeric_limits<int64_t>::max()))
+            refuse(QStringLiteral("it records an impossible file size"));
+        sizes[i] = int64_t(size);
+    }
+
+    struct Entry {
+        size_t index;
+        int64_t offset;
+        int64_t length;
+        int64_t at; // where its bytes start in the journal
+    };
+    std::vector<Entry> entries;
+    for (int64_t at = headSize; at + 16 <= n;) {
+        unsigned char e[16];
+        j.readExactly(at, e, 16, QStringLiteral("a journal entry"));
+        const uint64_t index = get(e, 4);
+        const uint64_t offset = get(e + 4, 8);
+        const int64_t length = int64_t(get(e + 12, 4));
+        if (at + 16 + length > n)
+            break; // a cut last entry: its change never started
+        if (index >= files.size())
+            refuse(QStringLiteral("an entry names file %1 of %2").arg(index + 1).arg(files.size()));
+        if (length == 0 || offset > uint64_t(sizes[index]) || length > sizes[index] - int64_t(offset))
+            refuse(QStringLiteral("an entry of %1 bytes at offset %2 lies outside the %3 bytes the file had")
+                       .arg(length)
+                       .arg(offset)
+                       .arg(sizes[index]));
+        entries.push_back(Entry{size_t(index), int64_t(offset), length, at + 16});
+        at += 16 + length;
+    }
+    // A file comes back longer than it is now only where the journal holds
+    // the bytes of the part that was cut away.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!files[i] || sizes[i] <= files[i]->size())
+            continue;
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        for (const Entry& e : entries)
+            if (e.index == i)
+                ranges.emplace_back(e.offset, e.offset + e.length);
+        std::sort(ranges.begin(), ranges.end());
+        int64_t covered = files[i]->size();
+        for (const auto& [from, to] : ranges)
+            if (from <= covered)
+                covered = std::max(covered, to);
+        if (covered < sizes[i])
+            refuse(QStringLiteral("it would grow %1 from %2 to %3 bytes without the bytes to fill it")
+                       .arg(ShownName(files[i]->path()))
+                       .arg(files[i]->size())
+                       .arg(sizes[i]));
+    }
+
+    std::vector<char> bytes;
+    for (const Entry& e : entries) {
+        if (!files[e.index])
+            continue;
+        bytes.resize(size_t(e.length));
+        j.readExactly(e.at, bytes.data(), e.length, QStringLiteral("a journal entry"));
+        files[e.index]->writeAt(e.offset, bytes.data(), e.length);
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        if (files[i]) {
+            files[i]->truncate(sizes[i]);
+            files[i]->sync();
+        }
+    j.close();
     ::unlink(QFile::encodeName(path).constData());
     return true;
 }

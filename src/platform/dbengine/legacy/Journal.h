@@ -31,7 +31,8 @@ public:
     void rollback();
 
     // Applies a journal left behind by a crash to `files`. False when there
-    // was none.
+    // was none. A journal whose ranges or sizes do not fit the files raises
+    // FileError and is left where it is, the files untouched.
     static bool recover(const QString& path, const std::vector<PosixFile*>& files);
     static bool exists(const QString& path);
 

@@ -117,16 +117,37 @@ std::unique_ptr<ParadoxTable> ParadoxTable::open(const QString& path, bool writa
         t->m_blobs = PosixFile::open(blobs, writable && QFileInfo(blobs).isWritable());
     if (!index.isEmpty())
         t->m_index = PosixFile::open(index, writable && QFileInfo(index).isWritable());
-    if (hot)
-        Journal::recover(journal, {&t->m_file, t->m_blobs.isOpen() ? &t->m_blobs : nullptr, t->m_index.isOpen() ? &t->m_index : nullptr});
     t->m_modified = t->modifiedTime();
     t->readHeader();
-    t->readBlocks();
-    if (writable)
-        t->checkWritable();
-    if (t->writable())
-        t->m_journal = std::make_unique<Journal>(journal);
+    if (hot) {
+        // A change cut off by a crash is undone when the table is first used
+        // (read or written), not by opening it to list its fields; the
+        // blocks are read after that.
+        t->m_leftJournal = journal;
+        return t;
+    }
+    t->readBlocksAndCheck(writable);
     return t;
+}
+
+void ParadoxTable::readBlocksAndCheck(bool writable)
+{
+    readBlocks();
+    if (writable)
+        checkWritable();
+    if (this->writable())
+        m_journal = std::make_unique<Journal>(journalPathOf(m_path));
+}
+
+void ParadoxTable::undoLeftChange()
+{
+    if (m_leftJournal.isEmpty())
+        return;
+    Journal::recover(m_leftJournal, {&m_file, m_blobs.isOpen() ? &m_blobs : nullptr, m_index.isOpen() ? &m_index : nullptr});
+    m_leftJournal.clear();
+    m_modified = modifiedTime();
+    readHeader();
+    readBlocksAndCheck(true);
 }
 
 void ParadoxTable::checkWritable()
@@ -313,6 +334,10 @@ void ParadoxTable::refresh()
 {
     if (inTransaction())
         return;
+    if (!m_leftJournal.isEmpty()) {
+        undoLeftChange();
+        return;
+    }
     unsigned char h[0x4D];
     const qint64 modified = modifiedTime();
     m_file.readExactly(0, h, sizeof h, QStringLiteral("the header"));

@@ -107,6 +107,9 @@ private:
     void readBlocks();
     qint64 modifiedTime() const;
     void checkWritable();
+    void readBlocksAndCheck(bool writable);
+    // Applies the journal of a change cut off by a crash, found at open.
+    void undoLeftChange();
     void readBlob(const char* pointer, int leaderLength, FieldValue& out, bool text) const;
     QString fieldError(const Field& f, const QString& what) const;
 
@@ -138,6 +141,7 @@ private:
     PosixFile m_blobs;
     PosixFile m_index;
     std::unique_ptr<Journal> m_journal;
+    QString m_leftJournal; // a journal found at open, not yet applied
     QString m_readOnlyReason;
     std::vector<Field> m_fields;
     std::vector<Slot> m_slots;                   // by row number - 1

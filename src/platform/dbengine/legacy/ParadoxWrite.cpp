@@ -82,6 +82,8 @@ void ParadoxTable::begin()
         throw FileError(QStringLiteral("%1 cannot be changed: %2").arg(ShownName(m_path), m_readOnlyReason));
     if (!inTransaction()) {
         refresh();
+        if (!writable()) // known only once a change left by a crash was undone
+            throw FileError(QStringLiteral("%1 cannot be changed: %2").arg(ShownName(m_path), m_readOnlyReason));
         if (!m_keyOrderChecked && m_keyFields > 0) {
             checkKeyOrder();
             m_keyOrderChecked = true;

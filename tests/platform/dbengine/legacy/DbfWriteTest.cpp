@@ -185,13 +185,68 @@ TEST_F(DbfWrite, RollbackAndACrashLeaveTheTableAsBefore)
         table->rollback();
         // Read-only, the change cannot be undone: the table is refused.
         EXPECT_THROW(legacy::DbfTable::open(crashed.filePath(QStringLiteral("V.DBF")), false), legacy::FileError);
+        // Opened to list its fields, the table is left as it is; its first
+        // use undoes the change.
         auto recovered = legacy::DbfTable::open(crashed.filePath(QStringLiteral("V.DBF")), true);
+        EXPECT_TRUE(QFile::exists(crashed.filePath(QStringLiteral("V.DBF.qvjournal"))));
+        EXPECT_NE(fileBytes(crashed.filePath(QStringLiteral("V.DBF"))), before);
+        recovered->refresh();
         EXPECT_EQ(recovered->recordCount(), 2);
         EXPECT_EQ(fileBytes(crashed.filePath(QStringLiteral("V.DBF"))), before);
         EXPECT_EQ(fileBytes(crashed.filePath(QStringLiteral("V.FPT"))), memoBefore);
         EXPECT_FALSE(QFile::exists(crashed.filePath(QStringLiteral("V.DBF.qvjournal"))));
     }
     EXPECT_EQ(fileBytes(path(QStringLiteral("V.DBF"))), before);
+}
+
+TEST_F(DbfWrite, AJournalThatDoesNotFitTheTableIsReportedAndLeftAlone)
+{
+    RunPython(dir.path(), QStringLiteral(R"(
+t = dbf.Table('J.DBF', 'NAME C(10)', dbf_type='db3')
+t.open(dbf.READ_WRITE)
+t.append(('kept',))
+t.close()
+)"));
+    const QString table = path(QStringLiteral("J.DBF"));
+    const QString journal = path(QStringLiteral("J.DBF.qvjournal"));
+    const QByteArray tableBytes = fileBytes(table);
+    auto le = [](quint64 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
+        return out;
+    };
+    // A head for the table and its (absent) memo file, then entries.
+    auto head = [&](quint64 tableSize) { return QByteArray("QVJRNL01") + le(2, 4) + le(tableSize, 8) + le(0, 8); };
+    auto entry = [&](quint64 index, quint64 offset, const QByteArray& bytes) {
+        return le(index, 4) + le(offset, 8) + le(quint64(bytes.size()), 4) + bytes;
+    };
+    const quint64 size = quint64(tableBytes.size());
+    const std::vector<std::pair<const char*, QByteArray>> journals = {
+        {"a range past the recorded size", head(size) + entry(0, quint64(1) << 40, QByteArray(4, '\xFF'))},
+        {"a recorded size far past the file", head(quint64(1) << 40) + entry(0, 4, QByteArray("\xFF\xFF\xFF\x7F", 4))},
+        {"an entry for a file the table does not have", head(size) + entry(7, 0, QByteArray(4, 'x'))},
+        {"a range at an offset no file has", head(size) + entry(0, ~quint64(0) - 1, QByteArray(4, 'x'))},
+        {"not a journal at all", QByteArray(200, 'Z')},
+    };
+    for (const auto& [what, bytes] : journals) {
+        SCOPED_TRACE(what);
+        {
+            QFile f(journal);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        connect(); // listing the folder applies nothing
+        EXPECT_EQ(fileBytes(table), tableBytes);
+        ExpectEachRefused(*db, {{QStringLiteral("SELECT NAME FROM J"), QStringLiteral("J.DBF.qvjournal cannot be applied")}});
+        EXPECT_EQ(fileBytes(table), tableBytes);
+        EXPECT_EQ(fileBytes(journal), bytes);
+        db->Close();
+    }
+    // Once the journal is gone the table reads as it was.
+    ASSERT_TRUE(QFile::remove(journal));
+    connect();
+    EXPECT_EQ(rows(QStringLiteral("SELECT NAME FROM J")), QStringList{QStringLiteral("kept")});
 }
 
 TEST_F(DbfWrite, EmptyAndDropRemoveRowsAndFiles)

@@ -496,6 +496,8 @@ TEST_F(ParadoxWrite, RollbackAndACrashLeaveTheTableAsBefore)
         // Read-only, the change cannot be undone: the table is refused.
         EXPECT_THROW(legacy::ParadoxTable::open(crashed.filePath(QStringLiteral("K.DB")), false), legacy::FileError);
         auto recovered = legacy::ParadoxTable::open(crashed.filePath(QStringLiteral("K.DB")), true);
+        EXPECT_TRUE(QFile::exists(crashed.filePath(QStringLiteral("K.DB.qvjournal")))); // applied on first use
+        recovered->refresh();
         EXPECT_EQ(recovered->liveRecords(), 200);
         for (qsizetype i = 0; i < names.size(); ++i)
             EXPECT_EQ(fileBytes(crashed.filePath(names[i])), before[size_t(i)]) << names[i].toStdString();
