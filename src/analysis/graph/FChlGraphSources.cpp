@@ -4,7 +4,7 @@
 #include "analysis/graph/FChlGraph.h"
 
 #include "analysis/graph/ChartSet.h"
-#include "analysis/graph/WindowSources.h"
+#include "core/childwin/WindowSources.h"
 #include "components/trees/ListView.h"
 #include "core/childwin/MainServices.h"
 #include "platform/chart/ChartSeries.h"

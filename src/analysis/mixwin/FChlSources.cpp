@@ -1,5 +1,7 @@
 #include "analysis/mixwin/FChlSources.h"
 
+#include "core/childwin/WindowSources.h"
+
 #include "core/childwin/MainServices.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
@@ -23,7 +25,6 @@
 #include <QtEndian>
 
 namespace {
-const QString kArrow = QStringLiteral("->");
 // A scheme block larger than this is damaged, whatever its count says.
 constexpr qint32 kLargestBlock = 64 * 1024 * 1024;
 // The widest string column a definition line may ask for.
@@ -33,20 +34,6 @@ constexpr int kLongestStoredText = 255;
 } // namespace
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildSources, TFormNVXChildVoid)
-
-QList<TFormNVXChildVoid*> OtherChildWindows(const TFormNVXChildVoid* self)
-{
-    QList<TFormNVXChildVoid*> windows;
-    IMainServices* services = MainServices();
-    QMdiArea* area = services ? services->MdiArea() : nullptr;
-    if (!area)
-        return windows;
-    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
-        if (auto* child = dynamic_cast<TFormNVXChildVoid*>(sub->widget()))
-            if (child != self && !child->Closing)
-                windows << child;
-    return windows;
-}
 
 TFormNVXChildSources::TFormNVXChildSources(TComponent* owner) : TFormNVXChildSources(owner, true) {}
 
@@ -79,29 +66,14 @@ void TFormNVXChildSources::publishSourceHandlers()
 QList<TSourceEntry> TFormNVXChildSources::SourcesOf(TFormNVXChildVoid* window)
 {
     QList<TSourceEntry> entries;
-    if (!window)
-        return entries;
-    const bool dataSetWindow = dynamic_cast<TFormNVXChildDataSet*>(window) != nullptr;
-    for (int i = 0; i < window->ComponentCount(); ++i) {
-        TComponent* component = window->Components(i);
-        if (auto* query = dynamic_cast<TEnhQuery*>(component)) {
-            if (!query->Caption().isEmpty())
-                entries << TSourceEntry{dataSetWindow ? window->Caption()
-                                                      : window->Caption() + kArrow + query->Caption(),
-                                        query};
-        } else if (auto* table = dynamic_cast<TMemoTable*>(component)) {
-            if (!table->Caption().isEmpty())
-                entries << TSourceEntry{window->Caption() + kArrow + table->Caption(), table};
-        }
-    }
+    for (const auto& [displayName, dataSet] : SourcesOfWindow(window))
+        entries << TSourceEntry{displayName, dataSet};
     return entries;
 }
 
 bool TFormNVXChildSources::BelongsToWindow(const QString& displayName, const QString& caption)
 {
-    return displayName == caption
-        || (displayName.size() > caption.size() + 1 && displayName.startsWith(caption)
-            && QStringView(displayName).mid(caption.size(), kArrow.size()) == kArrow);
+    return SourceOfCaption(displayName, caption);
 }
 
 QString TFormNVXChildSources::ExportTitle(const QString& caption)

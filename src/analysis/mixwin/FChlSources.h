@@ -161,5 +161,4 @@ private:
     bool m_settleScheduled = false;
 };
 
-// The other child windows of the main window (none without one).
-QList<TFormNVXChildVoid*> OtherChildWindows(const TFormNVXChildVoid* self);
+

@@ -5,7 +5,7 @@
 #include "NullMainServices.h"
 
 #include "analysis/graph/FChlGraph.h"
-#include "analysis/graph/WindowSources.h"
+#include "core/childwin/WindowSources.h"
 #include "components/trees/ListView.h"
 #include "datasets/EnhQuery.h"
 #include "platform/chart/ChartSeries.h"

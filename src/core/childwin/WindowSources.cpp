@@ -1,4 +1,4 @@
-#include "analysis/graph/WindowSources.h"
+#include "core/childwin/WindowSources.h"
 
 #include "core/childwin/FChlVoid.h"
 #include "core/childwin/MainServices.h"
@@ -55,8 +55,9 @@ std::vector<TFormNVXChildVoid*> OtherChildWindows(const TFormNVXChildVoid* excep
     QMdiArea* area = services ? services->MdiArea() : nullptr;
     if (!area)
         return out;
-    for (QMdiSubWindow* sub : area->subWindowList())
-        if (auto* window = dynamic_cast<TFormNVXChildVoid*>(sub->widget()); window && window != except)
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (auto* window = dynamic_cast<TFormNVXChildVoid*>(sub->widget());
+            window && window != except && !window->Closing)
             out.push_back(window);
     return out;
 }

@@ -13,8 +13,8 @@ class TFormNVXChildVoid;
 
 std::vector<std::pair<QString, TDataSet*>> SourcesOfWindow(TFormNVXChildVoid* window);
 
-// The child windows of the main window other than `except`, in the MDI
-// area's order (none without a main window).
+// The child windows of the main window other than `except` and those
+// closing, in the order they were made (none without a main window).
 std::vector<TFormNVXChildVoid*> OtherChildWindows(const TFormNVXChildVoid* except);
 
 // Whether a display name belongs to the window of that caption: it is the
