@@ -9,6 +9,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     set(QUARVEL_CODEGEN -fno-semantic-interposition)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/QuarvelPch.cmake)
+
 # quarvel_library(<name> SOURCES ... LINKS ...)
 # One static library per folder; the folder above src/ is the include root.
 function(quarvel_library name)
@@ -17,6 +19,7 @@ function(quarvel_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS} ${QUARVEL_CODEGEN})
     target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+    quarvel_use_pch(${name} qv_pch_lib)
 endfunction()
 
 # quarvel_test(<name> SOURCES ... LINKS ...)
@@ -29,6 +32,7 @@ function(quarvel_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} qv_testmain GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         QUARVEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
+    quarvel_use_pch(${name} qv_pch_test)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
@@ -42,6 +46,7 @@ function(quarvel_bench name)
     target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
+    quarvel_use_pch(${name} qv_pch_exe)
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a
