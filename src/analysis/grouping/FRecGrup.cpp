@@ -4,6 +4,7 @@
 #include "analysis/grouping/GroupConditions.h"
 #include "components/pattern/PatPanel.h"
 #include "core/childwin/MainServices.h"
+#include "core/childwin/WindowSources.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/SqlClauses.h"
@@ -406,9 +407,7 @@ void TFormNVXChildRecGroup::PopGridExportClick(TObject*)
         ShowMessage(QStringLiteral("Export and print are not available without the main window."));
         return;
     }
-    const QString caption = Caption();
-    const qsizetype dash = caption.indexOf(QStringLiteral(" - "));
-    services->ExportPrintGrid(DBGridGrup(), nullptr, dash < 0 ? caption : caption.mid(dash + 3));
+    services->ExportPrintGrid(DBGridGrup(), nullptr, CaptionWithoutNumber(Caption()));
 }
 
 void TFormNVXChildRecGroup::PopGridDoCustomClick(TObject*) { DBGridGrup()->Customize(); }

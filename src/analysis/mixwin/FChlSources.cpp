@@ -78,8 +78,7 @@ bool TFormNVXChildSources::BelongsToWindow(const QString& displayName, const QSt
 
 QString TFormNVXChildSources::ExportTitle(const QString& caption)
 {
-    const qsizetype dash = caption.indexOf(QStringLiteral(" - "));
-    return dash < 0 ? caption : caption.mid(dash + 3);
+    return CaptionWithoutNumber(caption);
 }
 
 void TFormNVXChildSources::AddSourcesOf(TFormNVXChildVoid* window)

@@ -71,3 +71,9 @@ bool SourceOfCaption(const QString& displayName, const QString& caption)
     return displayName.size() >= caption.size() + kArrow.size() && displayName.startsWith(caption)
            && QStringView(displayName).mid(caption.size(), kArrow.size()) == kArrow;
 }
+
+QString CaptionWithoutNumber(const QString& caption)
+{
+    const qsizetype dash = caption.indexOf(QStringLiteral(" - "));
+    return dash < 0 ? caption : caption.mid(dash + 3);
+}

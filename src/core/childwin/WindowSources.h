@@ -21,3 +21,7 @@ std::vector<TFormNVXChildVoid*> OtherChildWindows(const TFormNVXChildVoid* excep
 // caption, or the caption followed by "->" (never a mere prefix: "1 - Data
 // Mixer" is not "11 - Data Mixer", nor "1 - Data Mixer 2").
 bool SourceOfCaption(const QString& displayName, const QString& caption);
+
+// A window's caption without the number the main window puts before it
+// ("1 - Data Mixer" gives "Data Mixer"): the title of its exports.
+QString CaptionWithoutNumber(const QString& caption);
