@@ -13,7 +13,7 @@ libsqlite3-dev sqlite3
 libpq-dev postgresql postgresql-contrib
 libjpeg62-turbo-dev zlib1g-dev libxlsxwriter-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev python3-dbf pxlib-dev
-clang libclang-rt-14-dev
+clang libclang-rt-14-dev lld
 fonts-liberation2 fontconfig
 libdbd-xbase-perl
 xdg-utils

@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <pwd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,9 +21,11 @@ struct Run {
     QString output;
 };
 
-Run run(const QString& runAs, const QString& program, const QStringList& args, int timeoutMs = 120000)
+Run run(const QString& runAs, const QString& program, const QStringList& args, int timeoutMs = 120000,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     if (runAs.isEmpty())
         p.start(program, args);
@@ -52,6 +58,63 @@ int freeLoopbackPort()
         port = ntohs(addr.sin_port);
     ::close(fd);
     return port;
+}
+const QString TemplatePassword = QStringLiteral("quarvel-template");
+
+QStringList initdbArgs(const QString& data, const QString& pwfile)
+{
+    return {QStringLiteral("-D"), data, QStringLiteral("-U"), PrivatePgServer::user(), QStringLiteral("--pwfile=") + pwfile,
+            QStringLiteral("-A"), QStringLiteral("scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
+            QStringLiteral("--locale=C"), QStringLiteral("-N")};
+}
+
+uint ownerUid(const QString& runAs)
+{
+    if (runAs.isEmpty())
+        return geteuid();
+    const passwd* pw = ::getpwnam(runAs.toLocal8Bit().constData());
+    return pw ? pw->pw_uid : uint(-1);
+}
+
+// initdb costs about two seconds of CPU a server, most of a short test's
+// time; a cluster made once per machine and user and copied for each server
+// costs a tenth of that. The template is made under a lock in a folder of its
+// own and renamed into place whole, so a reader sees it complete or not at
+// all; one owned by anybody else is not used. Empty when there is none.
+QString templateCluster(const QString& runAs)
+{
+    const QString base = QDir::tempPath() + QStringLiteral("/quarvel-pg-template-15-%1").arg(geteuid());
+    const auto usable = [&] {
+        const QFileInfo info(base + QStringLiteral("/data/PG_VERSION"));
+        return info.exists() && QFileInfo(base).ownerId() == ownerUid(runAs) && info.ownerId() == ownerUid(runAs);
+    };
+    if (usable())
+        return base + QStringLiteral("/data");
+    QLockFile lock(base + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(180000))
+        return QString();
+    if (usable())
+        return base + QStringLiteral("/data");
+    if (QFileInfo::exists(base))
+        return QString(); // somebody else's, or a broken one: leave it alone
+    QTemporaryDir tmp(base + QStringLiteral("-make-XXXXXX"));
+    if (!tmp.isValid())
+        return QString();
+    const QString pwfile = tmp.path() + QStringLiteral("/pw");
+    QFile f(pwfile);
+    if (!f.open(QIODevice::WriteOnly) || f.write(TemplatePassword.toUtf8()) < 0)
+        return QString();
+    f.close();
+    if (!runAs.isEmpty() && run(QString(), QStringLiteral("/bin/chown"), {QStringLiteral("-R"), runAs, tmp.path()}).code != 0)
+        return QString();
+    if (run(runAs, BinDir + QStringLiteral("/initdb"), initdbArgs(tmp.path() + QStringLiteral("/data"), pwfile)).code != 0)
+        return QString();
+    QFile::remove(pwfile);
+    if (!QDir().rename(tmp.path(), base))
+        return QString();
+    tmp.setAutoRemove(false);
+    return usable() ? base + QStringLiteral("/data") : QString();
 }
 } // namespace
 
@@ -93,12 +156,17 @@ bool PrivatePgServer::start()
         if (chown.code != 0)
             return fail(QStringLiteral("cannot give the folder to %1: %2").arg(m_runAs, chown.output));
     }
-    const Run init = run(m_runAs, BinDir + QStringLiteral("/initdb"),
-                         {QStringLiteral("-D"), data, QStringLiteral("-U"), user(), QStringLiteral("--pwfile=") + pwfile,
-                          QStringLiteral("-A"), QStringLiteral("scram-sha-256"), QStringLiteral("-E"),
-                          QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("-N")});
-    if (init.code != 0)
-        return fail(QStringLiteral("initdb failed: %1").arg(init.output));
+    // A copy of the template keeps the template's password until the server
+    // runs; it is then changed to the one asked for.
+    const QString templateData = m_options.password.isEmpty() ? QString() : templateCluster(m_runAs);
+    const bool fromTemplate = !templateData.isEmpty()
+                              && run(QString(), QStringLiteral("/bin/cp"), {QStringLiteral("-a"), templateData, data}).code == 0;
+    if (!fromTemplate) {
+        QDir(data).removeRecursively();
+        const Run init = run(m_runAs, BinDir + QStringLiteral("/initdb"), initdbArgs(data, pwfile));
+        if (init.code != 0)
+            return fail(QStringLiteral("initdb failed: %1").arg(init.output));
+    }
     // Another test's server may take the port between our asking for a free
     // one and the server binding it: try again on another port.
     QString lastFailure;
@@ -124,8 +192,24 @@ bool PrivatePgServer::start()
     }
     if (!lastFailure.isEmpty())
         return fail(lastFailure);
-    m_failure.clear();
     m_running = true;
+    if (fromTemplate) {
+        QString quoted = m_options.password;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), TemplatePassword);
+        const Run alter = run(QString(), BinDir + QStringLiteral("/psql"),
+                              {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                               QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+                               QStringLiteral("-U"), user(), QStringLiteral("-d"), database(), QStringLiteral("-c"),
+                               QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(user(), quoted)},
+                              60000, env);
+        if (alter.code != 0) {
+            stop();
+            return fail(QStringLiteral("cannot set the password: %1").arg(alter.output));
+        }
+    }
+    m_failure.clear();
     return true;
 }
 
