@@ -28,6 +28,7 @@
 #include "MedianRatios.h"
 #include "MemoryCases.h"
 #include "RawSqlite.h"
+#include "SqliteLikeDriver.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 
@@ -228,6 +229,9 @@ public:
 protected:
     void printRatios() override
     {
+        printf("  fair peer: the SQLite C API (%s), statements prepared once and bound per step; for the\n"
+               "  first screen a plain QTableView over a QStandardItemModel of the same size\n",
+               benchsqlite::SqliteOpenFlagsText());
         for (const char* who : {"windows_follow_master", "raw_follow_master"}) {
             const auto t = m_medianMs.find(who);
             if (t != m_medianMs.end())

@@ -14,6 +14,8 @@
 #include "BenchDatabases.h"
 #include "PrivatePgServer.h"
 #include "ProcessMemory.h"
+#include "SqliteDigest.h"
+#include "SqliteLikeDriver.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 #include "platform/dbengine/Registration.h"
@@ -28,6 +30,7 @@
 #include <functional>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
@@ -170,9 +173,9 @@ void appendSqlite(int rows, int reps, const QString& dir)
 {
     const QString file = dir + QStringLiteral("/append.sqlite");
     auto db = OpenSqliteDatabase(QStringLiteral("APPENDDB"), file);
-    sqlite3* raw = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3* raw = benchsqlite::OpenLikeOurDriver(file);
+    printf("  fair peer: a raw prepared INSERT loop in one transaction through the SQLite C API, %s (%s)\n",
+           benchsqlite::SqliteOpenFlagsText(), benchsqlite::SqliteSettingsOf(raw).c_str());
     // Each run starts from an empty table and an emptied write-ahead log,
     // so that neither side finds the log file already grown by the other.
     auto fresh = [&] {
@@ -180,10 +183,15 @@ void appendSqlite(int rows, int reps, const QString& dir)
         db->Execute(QStringLiteral("CREATE TABLE bulk (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"));
         rawExec(raw, "PRAGMA wal_checkpoint(TRUNCATE)");
     };
+    // What a run left in the table, for both sides to be checked equal.
+    auto written = [&] { return benchsqlite::QueryDigest(raw, "SELECT id, name, qty FROM bulk ORDER BY id"); };
     std::vector<double> ours, peer, driver;
+    std::optional<benchsqlite::Digest> peerResult;
+    std::vector<benchsqlite::Digest> otherResults;
     auto runOurs = [&] {
         fresh();
         ours.push_back(seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDDB"), rows); }));
+        otherResults.push_back(written());
     };
     auto runDriver = [&] {
         fresh();
@@ -195,6 +203,7 @@ void appendSqlite(int rows, int reps, const QString& dir)
                              DbParam{Variant(i % 97), ftInteger}});
             db->Commit();
         }));
+        otherResults.push_back(written());
     };
     auto runRaw = [&] {
         fresh();
@@ -213,6 +222,7 @@ void appendSqlite(int rows, int reps, const QString& dir)
             rawExec(raw, "COMMIT");
             sqlite3_finalize(ins);
         }));
+        peerResult = written();
     };
     for (int rep = 0; rep < reps; ++rep) {
         // The order changes from run to run.
@@ -226,12 +236,18 @@ void appendSqlite(int rows, int reps, const QString& dir)
             runOurs();
         }
     }
+    for (const benchsqlite::Digest& d : otherResults)
+        benchsqlite::RequireSameResult("append (SQLite)", d, *peerResult);
+    if (peerResult->rows != rows) {
+        fprintf(stderr, "append (SQLite): %lld rows written, not %d\n", peerResult->rows, rows);
+        exit(1);
+    }
     sqlite3_close(raw);
     // The same INSERTs through TDatabase.Execute: what the driver alone adds.
     printf("  %-58s ours %9.3f ms  raw %9.3f ms  ratio %.2fx (for reference)\n", "  of which the driver's Execute of the INSERTs",
            median(driver) * 1e3, median(peer) * 1e3, median(driver) / median(peer));
     const QString what = QStringLiteral("append %1 rows in one transaction (SQLite)").arg(rows);
-    report(what.toUtf8().constData(), median(ours), median(peer), 1.5);
+    report(what.toUtf8().constData(), median(ours), median(peer), 1.3);
 }
 
 void appendPostgres(int rows, int reps, PrivatePgServer& pg)
@@ -267,10 +283,27 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
         rawRun("DROP TABLE IF EXISTS bulk");
         rawRun("CREATE TABLE bulk (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)");
     };
+    // What a run left in the table, as a digest over its rows in id order.
+    auto written = [&] {
+        PGresult* r = PQexec(raw, "SELECT count(*), md5(coalesce(string_agg(id || '|' || name || '|' || qty, ',' "
+                                  "ORDER BY id), '')) FROM bulk");
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            fprintf(stderr, "libpq check: %s\n", PQerrorMessage(raw));
+            exit(1);
+        }
+        const benchsqlite::Digest d{QByteArray(PQgetvalue(r, 0, 0)).toLongLong(), QByteArray(PQgetvalue(r, 0, 1))};
+        PQclear(r);
+        return d;
+    };
+    printf("  fair peer: libpq prepared INSERTs (PQexecPrepared) in one transaction on the same server and table\n");
     std::vector<double> ours, peer;
-    for (int rep = 0; rep < reps; ++rep) {
+    benchsqlite::Digest ourResult, peerResult;
+    auto runOurs = [&] {
         fresh();
         ours.push_back(seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDPG"), rows); }));
+        ourResult = written();
+    };
+    auto runRaw = [&] {
         fresh();
         peer.push_back(seconds([&] {
             PGresult* p = PQprepare(raw, "ins", "INSERT INTO bulk (id, name, qty) VALUES ($1, $2, $3)", 3, nullptr);
@@ -289,6 +322,22 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
             rawRun("COMMIT");
             rawRun("DEALLOCATE ins");
         }));
+        peerResult = written();
+    };
+    for (int rep = 0; rep < reps; ++rep) {
+        // The order changes from run to run.
+        if (rep % 2 == 0) {
+            runOurs();
+            runRaw();
+        } else {
+            runRaw();
+            runOurs();
+        }
+        benchsqlite::RequireSameResult("append (PostgreSQL)", ourResult, peerResult);
+        if (peerResult.rows != rows) {
+            fprintf(stderr, "append (PostgreSQL): %lld rows written, not %d\n", peerResult.rows, rows);
+            exit(1);
+        }
     }
     PQfinish(raw);
     const QString what = QStringLiteral("append %1 rows in one transaction (PostgreSQL)").arg(rows);
@@ -301,8 +350,9 @@ void findKeys(qint64 rows, int lookups, int reps)
 {
     const QString file = itemsFile(rows);
     auto db = OpenSqliteDatabase(QStringLiteral("FINDDB"), file);
-    sqlite3* raw = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
+    sqlite3* raw = benchsqlite::OpenLikeOurDriver(file);
+    printf("  fair peer: a raw prepared indexed SELECT by key through the SQLite C API, %s\n",
+           benchsqlite::SqliteOpenFlagsText());
     std::mt19937 random(7);
     std::vector<double> ours, peer;
     for (int rep = 0; rep < reps; ++rep) {
@@ -317,27 +367,40 @@ void findKeys(qint64 rows, int lookups, int reps)
         TField* name = t.FieldByName(QStringLiteral("name"));
         TField* qty = t.FieldByName(QStringLiteral("qty"));
         qint64 sumOurs = 0, sumRaw = 0;
-        ours.push_back(seconds([&] {
-            for (qint64 k : keys) {
-                if (!t.FindKey({Variant(k)})) {
-                    fprintf(stderr, "FindKey(%lld) found nothing\n", k);
-                    exit(1);
+        auto runOurs = [&] {
+            ours.push_back(seconds([&] {
+                for (qint64 k : keys) {
+                    if (!t.FindKey({Variant(k)})) {
+                        fprintf(stderr, "FindKey(%lld) found nothing\n", k);
+                        exit(1);
+                    }
+                    sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
                 }
-                sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
-            }
-        }));
-        peer.push_back(seconds([&] {
-            sqlite3_stmt* sel = nullptr;
-            check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id = ?", -1, &sel, nullptr), raw, "prepare");
-            for (qint64 k : keys) {
-                sqlite3_bind_int64(sel, 1, k);
-                if (sqlite3_step(sel) == SQLITE_ROW)
-                    sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2)
-                              + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))).size();
-                sqlite3_reset(sel);
-            }
-            sqlite3_finalize(sel);
-        }));
+            }));
+        };
+        auto runRaw = [&] {
+            peer.push_back(seconds([&] {
+                sqlite3_stmt* sel = nullptr;
+                check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id = ?", -1, &sel, nullptr), raw,
+                      "prepare");
+                for (qint64 k : keys) {
+                    sqlite3_bind_int64(sel, 1, k);
+                    if (sqlite3_step(sel) == SQLITE_ROW)
+                        sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2)
+                                  + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))).size();
+                    sqlite3_reset(sel);
+                }
+                sqlite3_finalize(sel);
+            }));
+        };
+        // The order changes from run to run.
+        if (rep % 2 == 0) {
+            runOurs();
+            runRaw();
+        } else {
+            runRaw();
+            runOurs();
+        }
         if (sumOurs != sumRaw) {
             fprintf(stderr, "FindKey read other rows than the raw SELECTs\n");
             exit(1);
