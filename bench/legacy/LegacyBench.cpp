@@ -138,6 +138,7 @@ bool runPgdbf(const QString& output)
 {
     QProcess p;
     p.setStandardOutputFile(output);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("pgdbf"), {QStringLiteral("-P"), QDir(g_folder).filePath(QStringLiteral("BIG.DBF"))});
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
@@ -250,7 +251,7 @@ ScanSums folderSums()
     return sums;
 }
 
-// The same from pgdbf's text: the tab-separated lines of its COPY block.
+// The same from pgdbf's text: the tab-separated lines after its \COPY line.
 ScanSums pgdbfSums()
 {
     const QString output = QDir(g_folder).filePath(QStringLiteral("pgdbf.sql"));
@@ -263,7 +264,7 @@ ScanSums pgdbfSums()
     while (!f.atEnd()) {
         const QByteArray line = f.readLine().chopped(1);
         if (!inCopy) {
-            inCopy = line.startsWith("COPY ");
+            inCopy = line.startsWith("\\COPY ") || line.startsWith("COPY ");
             continue;
         }
         if (line == "\\.")

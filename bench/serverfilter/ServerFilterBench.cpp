@@ -7,17 +7,21 @@
 // closes; the raw side prepares the COUNT, binds the values, steps and
 // finalizes. For reference (no target), the same count with the filter
 // evaluated on the client, which reads every row.
-// The machine may be shared: --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true gives ratios of medians.
+// The raw side opens the file as our driver does, and both sides' counts
+// are checked equal. The cases run 9 times in random interleaving and the
+// ratios are of medians.
 
-#include "SqliteScript.h"
+#include "InterleavedArgs.h"
 #include "MedianRatios.h"
+#include "SqliteLikeDriver.h"
+#include "SqliteScript.h"
 
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <map>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -79,8 +83,7 @@ BENCHMARK(BM_Dataset_FilteredRecordCount)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqlite_CountWhere(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3* db = benchsqlite::OpenLikeOurDriver(g_file);
     qint64 count = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
@@ -100,8 +103,36 @@ void BM_ClientFilter_RecordCount(benchmark::State& state) { countThroughDataset<
 BENCHMARK(BM_ClientFilter_RecordCount)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 class RatioReporter : public benchratio::MedianRatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MedianRatioReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const auto rows = r.counters.find("rows");
+            if (!r.error_occurred && rows != r.counters.end())
+                m_counts[r.run_name.function_name] = qint64(rows->second.value);
+        }
+    }
+    // Every side counted the same rows.
+    bool sameCounts() const
+    {
+        for (const auto& [name, count] : m_counts)
+            if (count != m_counts.begin()->second) {
+                fprintf(stderr, "the sides counted different rows (%s: %lld, %s: %lld)\n", name.c_str(),
+                        static_cast<long long>(count), m_counts.begin()->first.c_str(),
+                        static_cast<long long>(m_counts.begin()->second));
+                return false;
+            }
+        return !m_counts.empty();
+    }
+
+private:
+    std::map<std::string, qint64> m_counts;
+
     void printRatios() override
     {
+        printf("  fair peer: a prepared COUNT(*) with the same WHERE through the SQLite C API, %s\n",
+               benchsqlite::SqliteOpenFlagsText());
         ratio("filtered RecordCount / raw COUNT with the WHERE", "BM_Dataset_FilteredRecordCount", "BM_RawSqlite_CountWhere", 2.0);
         ratio("client-evaluated count / raw COUNT", "BM_ClientFilter_RecordCount", "BM_RawSqlite_CountWhere", 0);
     }
@@ -118,13 +149,13 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[i]);
     }
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions(9));
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarvel-bench-XXXXXX"));
     g_file = dir.filePath(QStringLiteral("filter.sqlite"));
     fprintf(stderr, "making the %lld-row SQLite table...\n", g_rows);
     makeTable(g_file, g_rows);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
+    return reporter.sameCounts() ? 0 : 1;
 }

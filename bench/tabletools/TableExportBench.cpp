@@ -3,7 +3,8 @@
 // into another SQLite file and into PostgreSQL, beside a raw loop that
 // reads the same rows with the SQLite C API and writes them with prepared
 // INSERTs in one transaction on the same target. Both sides start from the
-// same empty target table. Memory: peak growth over the resident size just
+// same empty target table; the raw side opens SQLite as our driver does,
+// and after every run the rows each side wrote are checked equal. Memory: peak growth over the resident size just
 // before the export, in a fresh process per case, at two table sizes (flat
 // in rows means the larger table costs no more).
 // Options: --quick (100,000 rows), --no-pg, --reps=N.
@@ -13,6 +14,8 @@
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
+#include "SqliteDigest.h"
+#include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
 #include "dbtools/tables/TableExporter.h"
 #include "platform/dbengine/Database.h"
@@ -37,18 +40,25 @@ const char* const kTargetDdl = "CREATE TABLE items (id INTEGER PRIMARY KEY, code
 const char* const kPgTargetDdl = "CREATE TABLE items (id integer PRIMARY KEY, code varchar(12), name varchar(40), qty integer, "
                                  "price double precision, flag integer, note varchar(60), total double precision)";
 
+void requireSame(const benchsqlite::Digest& ours, const benchsqlite::Digest& raw);
+
 // Runs both sides `reps` times, the order changing from run to run; each
-// run starts from `fresh()` outside the time taken.
+// run starts from `fresh()` outside the time taken, and what it wrote
+// (`written()`, after the clock) must be the same on both sides.
 void interleave(int reps, const std::function<void()>& fresh, const std::function<void()>& ours, const std::function<void()>& raw,
-                std::vector<double>& oursTimes, std::vector<double>& rawTimes)
+                const std::function<benchsqlite::Digest()>& written, std::vector<double>& oursTimes,
+                std::vector<double>& rawTimes)
 {
+    benchsqlite::Digest ourResult, rawResult;
     auto runOurs = [&] {
         fresh();
         oursTimes.push_back(seconds(ours));
+        ourResult = written();
     };
     auto runRaw = [&] {
         fresh();
         rawTimes.push_back(seconds(raw));
+        rawResult = written();
     };
     for (int rep = 0; rep < reps; ++rep) {
         if (rep % 2 == 0) {
@@ -58,6 +68,7 @@ void interleave(int reps, const std::function<void()>& fresh, const std::functio
             runRaw();
             runOurs();
         }
+        requireSame(ourResult, rawResult);
     }
 }
 
@@ -86,6 +97,11 @@ QString sourceFile(qint64 rows)
     return file;
 }
 
+void requireSame(const benchsqlite::Digest& ours, const benchsqlite::Digest& raw)
+{
+    benchsqlite::RequireSameResult("table export", ours, raw);
+}
+
 // Our side: the export of the source table into the prepared target.
 qint64 exportWithTool(TDatabase& source, TDatabase& target)
 {
@@ -110,14 +126,9 @@ struct RawSqlite {
     sqlite3* target = nullptr;
     RawSqlite(const QString& sourceFile, const QString& targetFile)
     {
-        // One thread per connection, as the driver opens them.
-        check(sqlite3_open_v2(sourceFile.toUtf8().constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr),
-              source, "open source");
-        if (!targetFile.isEmpty()) {
-            check(sqlite3_open_v2(targetFile.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
-                  target, "open target");
-            sqlite3_busy_timeout(target, 5000);
-        }
+        source = benchsqlite::OpenLikeOurDriver(sourceFile);
+        if (!targetFile.isEmpty())
+            target = benchsqlite::OpenLikeOurDriver(targetFile);
     }
     ~RawSqlite()
     {
@@ -221,7 +232,9 @@ void timeSqlite(const QString& source, int reps, const QString& dir)
     RawSqlite raw(source, target);
     std::vector<double> ours, peer;
     qint64 rowsOurs = 0, rowsRaw = 0;
-    interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToSqlite(raw); }, ours, peer);
+    auto written = [&] { return benchsqlite::QueryDigest(raw.target, "SELECT * FROM items ORDER BY id"); };
+    interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToSqlite(raw); },
+               written, ours, peer);
     if (rowsOurs != rowsRaw)
         die(QStringLiteral("the two sides copied %1 and %2 rows").arg(rowsOurs).arg(rowsRaw));
     report(qPrintable(QStringLiteral("export %1 rows SQLite -> SQLite").arg(rowsOurs)), median(ours), median(peer), 1.5);
@@ -241,8 +254,17 @@ void timePg(const QString& source, int reps, PrivatePgServer& server)
     };
     std::vector<double> ours, peer;
     qint64 rowsOurs = 0, rowsRaw = 0;
+    auto written = [&] {
+        PGresult* r = PQexec(raw, "SELECT count(*), md5(coalesce(string_agg(concat_ws('|', id, code, name, qty, price, "
+                                  "flag, note, total), ',' ORDER BY id), '')) FROM items");
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            die(QStringLiteral("libpq check: ") + QString::fromUtf8(PQerrorMessage(raw)));
+        const benchsqlite::Digest d{QByteArray(PQgetvalue(r, 0, 0)).toLongLong(), QByteArray(PQgetvalue(r, 0, 1))};
+        PQclear(r);
+        return d;
+    };
     interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToPg(reader.source, raw); },
-               ours, peer);
+               written, ours, peer);
     PQfinish(raw);
     if (rowsOurs != rowsRaw)
         die(QStringLiteral("the two sides copied %1 and %2 rows").arg(rowsOurs).arg(rowsRaw));
@@ -298,6 +320,10 @@ int main(int argc, char** argv)
     const QString source = sourceFile(rows);
     QTemporaryDir dir;
     printf("Table export against raw reads and prepared INSERTs in one transaction (medians of %d interleaved runs)\n", reps);
+    printf("  fair peer: the SQLite C API (%s) reading the rows and writing them with a prepared\n"
+           "  INSERT in one transaction; into PostgreSQL with libpq's PQexecPrepared. The rows written are checked\n"
+           "  equal after every run\n",
+           benchsqlite::SqliteOpenFlagsText());
     fflush(stdout);
     timeSqlite(source, reps, dir.path());
     if (pgToo) {
