@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -206,6 +207,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::printf("fair peer: none (no outside library computes these statistics, mixes and look-ups over our memory\n"
+                "tables); the figures below are absolute records/s, the bare walk is our own code for reference\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

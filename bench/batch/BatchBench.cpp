@@ -13,7 +13,8 @@
 // taken just before the case; memory is also measured at a tenth of the
 // rows, to show whether it grows with them.
 //
-// Options: --quick (a tenth of the rows), --no-pg, --only=update (the
+// Options: --full (1,000,000 rows; by default 100,000, as the full run
+// takes many minutes), --no-pg, --only=update (the
 // Update Target case alone; --only=transfer the transfers alone).
 // One side by hand: --make-data=DIR --rows=N, then --child=transfer-ours
 // --target=sqlite --dir=DIR --rows=N.
@@ -397,7 +398,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ChildArgs child;
-    bool quick = false, pgToo = true;
+    bool full = false, pgToo = true;
     QString only;
     for (const QString& arg : app.arguments().mid(1)) {
         auto value = [&](const char* prefix) { return arg.mid(int(strlen(prefix))); };
@@ -413,8 +414,8 @@ int main(int argc, char** argv)
             child.pgPort = value("--pg-port=").toInt();
         else if (arg.startsWith(QStringLiteral("--pg-password=")))
             child.pgPassword = value("--pg-password=");
-        else if (arg == QStringLiteral("--quick"))
-            quick = true;
+        else if (arg == QStringLiteral("--full"))
+            full = true;
         else if (arg == QStringLiteral("--no-pg"))
             pgToo = false;
         else if (arg.startsWith(QStringLiteral("--only=")))
@@ -428,7 +429,7 @@ int main(int argc, char** argv)
     if (!child.kind.isEmpty())
         return runChild(child);
 
-    const int rows = quick ? 100000 : 1000000;
+    const int rows = full ? 1000000 : 100000;
     QTemporaryDir bigDir, smallDir;
     if (!makeData(bigDir.path(), rows) || !makeData(smallDir.path(), rows / 10))
         return 1;

@@ -15,7 +15,7 @@
 // The tables (1,000,000 and 10,000,000 rows) are made once and kept in
 // /tmp/quarvel-gridbench-cache for later runs.
 //
-//   bench_grid [--grid_no_10m] [benchmark options]
+//   bench_grid [--grid_10m] [benchmark options]   (the 10,000,000 rows when asked)
 //   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
 
 #include "ChildRun.h"
@@ -418,12 +418,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--grid_memory_child") == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]), QString::fromLatin1(argv[4]));
-    bool with10m = true;
+    // The 10,000,000-row table takes minutes to make and to run: asked for.
+    bool with10m = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--grid_no_10m") == 0)
-            with10m = false;
-        else
+        if (std::strcmp(argv[i], "--grid_10m") == 0)
+            with10m = true;
+        else if (std::strcmp(argv[i], "--grid_no_10m") != 0)
             args.push_back(argv[i]);
     }
     sizes().push_back({"1M", 1000000, CachedItemsTable(1000000)});

@@ -198,16 +198,6 @@ BENCHMARK(BM_XlsxRawLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Xls65000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 class TExportRatios : public benchratio::MedianRatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        MedianRatioReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_name.function_name == "BM_Xls65000Rows" && r.run_type == Run::RT_Aggregate
-                && r.aggregate_name == "median")
-                m_xlsMs = r.GetAdjustedRealTime();
-    }
-
 protected:
     void printRatios() override
     {
@@ -215,13 +205,9 @@ protected:
                "  libxlsxwriter loop in constant-memory mode; the workbooks' cells are checked equal\n",
                benchsqlite::SqliteOpenFlagsText());
         ratio(".xlsx: ours / raw libxlsxwriter loop", "BM_XlsxOurs", "BM_XlsxRawLoop", 1.3);
-        // No library writes the old binary worksheet format to compare with.
-        if (m_xlsMs > 0)
-            printf("  %-50s %.1f ms (no peer: absolute figure only)\n", "binary worksheet of 65,000 rows", m_xlsMs);
+        absolute("binary worksheet of 65,000 rows", "BM_Xls65000Rows",
+                 "no library here writes the old binary worksheet format");
     }
-
-private:
-    double m_xlsMs = 0;
 };
 
 // The worksheet of a workbook with the cell style numbers taken out.

@@ -7,7 +7,7 @@
 // and after every run the rows each side wrote are checked equal. Memory: peak growth over the resident size just
 // before the export, in a fresh process per case, at two table sizes (flat
 // in rows means the larger table costs no more).
-// Options: --quick (100,000 rows), --no-pg, --reps=N.
+// Options: --full (1,000,000 rows; by default 100,000), --no-pg, --reps=N.
 // The generated source tables are kept under /tmp, named by their size.
 
 #include "BenchTiming.h"
@@ -310,13 +310,13 @@ int main(int argc, char** argv)
     for (const QString& a : args)
         if (a.startsWith(QStringLiteral("--memory-child=")))
             return memoryChild(a.mid(15).toLongLong());
-    const bool quick = args.contains(QStringLiteral("--quick"));
+    const bool full = args.contains(QStringLiteral("--full"));
     const bool pgToo = !args.contains(QStringLiteral("--no-pg"));
     int reps = 5;
     for (const QString& a : args)
         if (a.startsWith(QStringLiteral("--reps=")))
             reps = std::max(1, a.mid(7).toInt());
-    const qint64 rows = quick ? 100000 : 1000000;
+    const qint64 rows = full ? 1000000 : 100000;
     const QString source = sourceFile(rows);
     QTemporaryDir dir;
     printf("Table export against raw reads and prepared INSERTs in one transaction (medians of %d interleaved runs)\n", reps);

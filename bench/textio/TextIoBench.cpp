@@ -14,7 +14,7 @@
 // opening the database is part of ours. Memory is also measured at a
 // tenth of the rows: flat means about the same.
 //
-// Options: --quick (100,000 rows), --reps=N, --only=search|import|export. The tables are kept under
+// Options: --full (1,000,000 rows; by default 100,000), --reps=N, --only=search|import|export. The tables are kept under
 // /tmp/quarvel-bench-textio between runs.
 
 #include "BenchTiming.h"
@@ -319,7 +319,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ChildArgs child;
-    bool quick = false;
+    bool full = false;
     int reps = 5;
     QString only;
     for (const QString& arg : app.arguments().mid(1)) {
@@ -331,15 +331,15 @@ int main(int argc, char** argv)
             child.rows = arg.mid(7).toInt();
         else if (arg.startsWith(QStringLiteral("--reps=")))
             reps = std::max(1, arg.mid(7).toInt());
-        else if (arg == QStringLiteral("--quick"))
-            quick = true;
+        else if (arg == QStringLiteral("--full"))
+            full = true;
         else if (arg.startsWith(QStringLiteral("--only=")))
             only = arg.mid(7);
     }
     if (!child.kind.isEmpty())
         return runChild(child);
 
-    const int rows = quick ? 100000 : 1000000;
+    const int rows = full ? 1000000 : 100000;
     makeData(rows);
     makeData(rows / 10);
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quarvel-bench-textio-XXXXXX"));

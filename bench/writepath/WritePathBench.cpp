@@ -7,7 +7,13 @@
 // - 1,000,000 rows appended through a dataset in one transaction beside
 //   raw prepared INSERTs in one transaction (SQLite and PostgreSQL);
 // - 10,000 TTable.FindKey beside raw indexed SELECTs on 1,000,000 rows.
-// Options: --quick (smaller sizes, no 10M case), --no-pg, --only=find|edit|append.
+// Options: --full (the big sizes: 1M finds and edits, the 10M edit, 1M
+// PostgreSQL appends; by default 100,000 rows, the SQLite append at its
+// goal's 1,000,000), --quick (the SQLite append at 100,000 too), --no-pg,
+// --only=find|edit|append.
+// The raw SQLite side of the find and append cases opens the file as our
+// driver does (SqliteLikeDriver.h); the sides alternate which goes first;
+// the rows both sides appended or found are checked equal.
 // The generated SQLite files are kept under /tmp, named by their size.
 
 #include "BenchTiming.h"
@@ -418,7 +424,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     registerDbEngineClasses();
     const QStringList args = app.arguments();
-    const bool quick = args.contains(QStringLiteral("--quick"));
+    // The big sizes (1,000,000-row finds and edits, the 10,000,000-row edit,
+    // 1,000,000 PostgreSQL appends) take minutes: --full asks for them. The
+    // SQLite append runs at its goal's 1,000,000 rows unless --quick.
+    const bool quick = !args.contains(QStringLiteral("--full"));
+    const bool quickAppend = args.contains(QStringLiteral("--quick"));
     const bool pgToo = !args.contains(QStringLiteral("--no-pg"));
     // --only=find|edit|append runs one case.
     QString only;
@@ -440,7 +450,7 @@ int main(int argc, char** argv)
     }
     const int appendRows = quick ? 100000 : 1000000;
     if (runs("append"))
-        appendSqlite(appendRows, 5, dir.path());
+        appendSqlite(quickAppend ? 100000 : 1000000, 5, dir.path());
     if (pgToo && runs("append")) {
         PrivatePgServer pg{{QStringLiteral("b3nch-Pa55"), QStringLiteral("quarvel-pgwrite"),
                             QStringLiteral("-c shared_buffers=128MB -c synchronous_commit=off")}};
