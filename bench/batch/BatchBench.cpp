@@ -23,6 +23,7 @@
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
+#include "PgDigest.h"
 #include "SqliteDigest.h"
 #include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
@@ -334,12 +335,7 @@ benchsqlite::Digest writtenRows(const QString& kind, const QString& target, cons
     if (target != QStringLiteral("pg"))
         return benchsqlite::FileQueryDigest(dir + QStringLiteral("/dst.sqlite"), "SELECT * FROM DST ORDER BY ID");
     PGconn* raw = rawPg(pg->port(), pg->password());
-    PGresult* r = PQexec(raw, "SELECT count(*), md5(coalesce(string_agg(concat_ws('|', ID, NAME, CITY, PRICE, QTY, DAY), "
-                              "',' ORDER BY ID), '')) FROM DST");
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        die(QStringLiteral("libpq check: ") + QString::fromUtf8(PQerrorMessage(raw)));
-    const benchsqlite::Digest d{QByteArray(PQgetvalue(r, 0, 0)).toLongLong(), QByteArray(PQgetvalue(r, 0, 1))};
-    PQclear(r);
+    const benchsqlite::Digest d = benchsqlite::PgTableDigest(raw, "DST", "ID, NAME, CITY, PRICE, QTY, DAY", "ID");
     PQfinish(raw);
     return d;
 }

@@ -234,15 +234,18 @@ void BM_TextOurs(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_TextSqliteShell(benchmark::State& state)
+// The shell's runs in `mode` into the file `name` of the output folder.
+void shellRuns(benchmark::State& state, const char* mode, const char* name)
 {
     TBenchData& d = data();
-    const QString path = d.out.filePath(QStringLiteral("shell.csv"));
+    const QString path = d.out.filePath(QString::fromLatin1(name));
     for (auto _ : state)
-        if (!sqliteShell("-csv", d.rows, path))
+        if (!sqliteShell(mode, d.rows, path))
             state.SkipWithError("sqlite3 failed");
     state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+void BM_TextSqliteShell(benchmark::State& state) { shellRuns(state, "-csv", "shell.csv"); }
 
 void BM_HtmlOurs(benchmark::State& state)
 {
@@ -254,15 +257,7 @@ void BM_HtmlOurs(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_HtmlSqliteShell(benchmark::State& state)
-{
-    TBenchData& d = data();
-    const QString path = d.out.filePath(QStringLiteral("shell.htm"));
-    for (auto _ : state)
-        if (!sqliteShell("-html", d.rows, path))
-            state.SkipWithError("sqlite3 failed");
-    state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
-}
+void BM_HtmlSqliteShell(benchmark::State& state) { shellRuns(state, "-html", "shell.htm"); }
 
 BENCHMARK(BM_TextOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TextSqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

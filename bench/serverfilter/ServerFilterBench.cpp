@@ -4,8 +4,8 @@
 // COUNT(*) with the same WHERE through the sqlite3 C API (target: at most
 // 2x). Both sides start from an open connection and time the whole
 // question: our side opens the query with its filter, asks RecordCount and
-// closes; the raw side prepares the COUNT, binds the values, steps and
-// finalizes. For reference (no target), the same count with the filter
+// closes; the raw side binds the values to its COUNT, steps and resets it
+// (both sides prepare once: our connection keeps its prepared statement). For reference (no target), the same count with the filter
 // evaluated on the client, which reads every row.
 // The raw side opens the file as our driver does, and both sides' counts
 // are checked equal. The cases run 9 times in random interleaving and the
@@ -85,15 +85,18 @@ void BM_RawSqlite_CountWhere(benchmark::State& state)
 {
     sqlite3* db = benchsqlite::OpenLikeOurDriver(g_file);
     qint64 count = 0;
+    // Prepared once and reset per run, as our connection keeps the
+    // statement it prepared for the first open and reuses it.
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, RawCount, -1, &st, nullptr);
     for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, RawCount, -1, &st, nullptr);
         sqlite3_bind_int(st, 1, 250);
         sqlite3_bind_text(st, 2, "City 5", -1, SQLITE_STATIC);
         if (sqlite3_step(st) == SQLITE_ROW)
             count = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
     }
+    sqlite3_finalize(st);
     state.counters["rows"] = double(count);
     sqlite3_close(db);
 }

@@ -14,6 +14,7 @@
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
+#include "PgDigest.h"
 #include "SqliteDigest.h"
 #include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
@@ -61,13 +62,7 @@ void interleave(int reps, const std::function<void()>& fresh, const std::functio
         rawResult = written();
     };
     for (int rep = 0; rep < reps; ++rep) {
-        if (rep % 2 == 0) {
-            runOurs();
-            runRaw();
-        } else {
-            runRaw();
-            runOurs();
-        }
+        alternate(rep, runOurs, runRaw);
         requireSame(ourResult, rawResult);
     }
 }
@@ -255,13 +250,7 @@ void timePg(const QString& source, int reps, PrivatePgServer& server)
     std::vector<double> ours, peer;
     qint64 rowsOurs = 0, rowsRaw = 0;
     auto written = [&] {
-        PGresult* r = PQexec(raw, "SELECT count(*), md5(coalesce(string_agg(concat_ws('|', id, code, name, qty, price, "
-                                  "flag, note, total), ',' ORDER BY id), '')) FROM items");
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            die(QStringLiteral("libpq check: ") + QString::fromUtf8(PQerrorMessage(raw)));
-        const benchsqlite::Digest d{QByteArray(PQgetvalue(r, 0, 0)).toLongLong(), QByteArray(PQgetvalue(r, 0, 1))};
-        PQclear(r);
-        return d;
+        return benchsqlite::PgTableDigest(raw, "items", "id, code, name, qty, price, flag, note, total", "id");
     };
     interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToPg(reader.source, raw); },
                written, ours, peer);

@@ -18,6 +18,7 @@
 
 #include "BenchTiming.h"
 #include "BenchDatabases.h"
+#include "PgDigest.h"
 #include "PrivatePgServer.h"
 #include "ProcessMemory.h"
 #include "SqliteDigest.h"
@@ -290,17 +291,7 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
         rawRun("CREATE TABLE bulk (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)");
     };
     // What a run left in the table, as a digest over its rows in id order.
-    auto written = [&] {
-        PGresult* r = PQexec(raw, "SELECT count(*), md5(coalesce(string_agg(id || '|' || name || '|' || qty, ',' "
-                                  "ORDER BY id), '')) FROM bulk");
-        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-            fprintf(stderr, "libpq check: %s\n", PQerrorMessage(raw));
-            exit(1);
-        }
-        const benchsqlite::Digest d{QByteArray(PQgetvalue(r, 0, 0)).toLongLong(), QByteArray(PQgetvalue(r, 0, 1))};
-        PQclear(r);
-        return d;
-    };
+    auto written = [&] { return benchsqlite::PgTableDigest(raw, "bulk", "id, name, qty", "id"); };
     printf("  fair peer: libpq prepared INSERTs (PQexecPrepared) in one transaction on the same server and table\n");
     std::vector<double> ours, peer;
     benchsqlite::Digest ourResult, peerResult;
@@ -331,14 +322,7 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
         peerResult = written();
     };
     for (int rep = 0; rep < reps; ++rep) {
-        // The order changes from run to run.
-        if (rep % 2 == 0) {
-            runOurs();
-            runRaw();
-        } else {
-            runRaw();
-            runOurs();
-        }
+        alternate(rep, runOurs, runRaw);
         benchsqlite::RequireSameResult("append (PostgreSQL)", ourResult, peerResult);
         if (peerResult.rows != rows) {
             fprintf(stderr, "append (PostgreSQL): %lld rows written, not %d\n", peerResult.rows, rows);
@@ -399,14 +383,7 @@ void findKeys(qint64 rows, int lookups, int reps)
                 sqlite3_finalize(sel);
             }));
         };
-        // The order changes from run to run.
-        if (rep % 2 == 0) {
-            runOurs();
-            runRaw();
-        } else {
-            runRaw();
-            runOurs();
-        }
+        alternate(rep, runOurs, runRaw);
         if (sumOurs != sumRaw) {
             fprintf(stderr, "FindKey read other rows than the raw SELECTs\n");
             exit(1);
