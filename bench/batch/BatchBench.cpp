@@ -308,6 +308,7 @@ bool makeData(const QString& dir, int rows)
     const QString tgt = dir + QStringLiteral("/tgt.sqlite");
     QFile::remove(src);
     QFile::remove(tgt);
+    QFile::remove(targetCopy(dir));
     const QString rowsCte = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
                                 .arg(rows);
     const QString fill =
