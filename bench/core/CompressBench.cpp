@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -148,13 +149,18 @@ void BM_OursCompress(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * f.plain.size());
 }
 
-void BM_ZlibCompress(benchmark::State& state)
+// A peer's runs of one coding of the fixture, timed by the library.
+void peerRuns(benchmark::State& state, const std::function<qint64(QByteArray&)>& code)
 {
-    const Fixture& f = fixture();
     QByteArray out;
     for (auto _ : state)
-        benchmark::DoNotOptimize(zlibCompress(f.plain, out));
-    state.SetBytesProcessed(state.iterations() * f.plain.size());
+        benchmark::DoNotOptimize(code(out));
+    state.SetBytesProcessed(state.iterations() * fixture().plain.size());
+}
+
+void BM_ZlibCompress(benchmark::State& state)
+{
+    peerRuns(state, [](QByteArray& out) { return zlibCompress(fixture().plain, out); });
 }
 
 void BM_OursDecompress(benchmark::State& state)
@@ -171,29 +177,17 @@ void BM_OursDecompress(benchmark::State& state)
 
 void BM_ZlibDecompress(benchmark::State& state)
 {
-    const Fixture& f = fixture();
-    QByteArray out;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(zlibDecompress(f.zlibPacked, out, f.plain.size()));
-    state.SetBytesProcessed(state.iterations() * f.plain.size());
+    peerRuns(state, [](QByteArray& out) { return zlibDecompress(fixture().zlibPacked, out, fixture().plain.size()); });
 }
 
 void BM_Lz4Compress(benchmark::State& state)
 {
-    const Fixture& f = fixture();
-    QByteArray out;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lz4Compress(f.plain, out));
-    state.SetBytesProcessed(state.iterations() * f.plain.size());
+    peerRuns(state, [](QByteArray& out) { return lz4Compress(fixture().plain, out); });
 }
 
 void BM_Lz4Decompress(benchmark::State& state)
 {
-    const Fixture& f = fixture();
-    QByteArray out;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lz4Decompress(f.lz4Packed, out, f.plain.size()));
-    state.SetBytesProcessed(state.iterations() * f.plain.size());
+    peerRuns(state, [](QByteArray& out) { return lz4Decompress(fixture().lz4Packed, out, fixture().plain.size()); });
 }
 
 BENCHMARK(BM_OursCompress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
