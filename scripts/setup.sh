@@ -16,7 +16,7 @@ googletest libgtest-dev libgmock-dev libbenchmark-dev python3-dbf pxlib-dev
 clang libclang-rt-14-dev
 fonts-liberation2 fontconfig
 libdbd-xbase-perl
-xdg-utils
+xdg-utils unzip
 "
 
 missing=""
