@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -49,10 +50,18 @@ std::unique_ptr<TMemoTable> makeSource(int records, int keyOffset)
 }
 
 // Sources built once per size: the first of them is also the statistics source.
-std::vector<std::unique_ptr<TMemoTable>>& sources(int records)
+// The sources of each size, made once. They are freed before main returns:
+// a table closes as it goes, and the engine's per-thread state it uses then
+// is gone once the process runs its static destructors.
+std::map<int, std::vector<std::unique_ptr<TMemoTable>>>& sourceCache()
 {
     static std::map<int, std::vector<std::unique_ptr<TMemoTable>>> cache;
-    auto& list = cache[records];
+    return cache;
+}
+
+std::vector<std::unique_ptr<TMemoTable>>& sources(int records)
+{
+    auto& list = sourceCache()[records];
     if (list.empty())
         for (int s = 0; s < 4; ++s)
             list.push_back(makeSource(records, s * (records / 4)));
@@ -206,7 +215,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::printf("fair peer: none (no outside library computes these statistics, mixes and look-ups over our memory\n"
+                "tables); the figures below are absolute records/s, the bare walk is our own code for reference\n");
     benchmark::RunSpecifiedBenchmarks();
+    sourceCache().clear();
     benchmark::Shutdown();
     return 0;
 }

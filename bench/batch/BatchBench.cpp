@@ -5,12 +5,16 @@
 //   statements in one transaction;
 // - Update Target of 100,000 keys in a 1,000,000-row target beside raw keyed
 //   UPDATEs in one transaction.
+// The raw side opens SQLite as our driver does (SqliteLikeDriver.h), both
+// sides open their databases inside the clock, and after every run the
+// rows written are compared with the other side's.
 // Every case runs in a fresh child process (interleaved, ours and raw in
 // turn), which prints its wall time and its memory growth over a baseline
 // taken just before the case; memory is also measured at a tenth of the
 // rows, to show whether it grows with them.
 //
-// Options: --quick (a tenth of the rows), --no-pg, --only=update (the
+// Options: --full (1,000,000 rows; by default 100,000, as the full run
+// takes many minutes), --no-pg, --only=update (the
 // Update Target case alone; --only=transfer the transfers alone).
 // One side by hand: --make-data=DIR --rows=N, then --child=transfer-ours
 // --target=sqlite --dir=DIR --rows=N.
@@ -19,6 +23,9 @@
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
+#include "PgDigest.h"
+#include "SqliteDigest.h"
+#include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
 
 #include "dbtools/batch/BatchEngine.h"
@@ -95,14 +102,17 @@ TransferRelation rel(const char* source, int function, const char* target, const
 
 // --- The cases, each run once in a child process --------------------------
 
-void transferOurs(TDatabase& target, const QString& dir)
+void transferOurs(const ChildArgs& a)
 {
-    auto source = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_BenchSrc"), dir + QStringLiteral("/src.sqlite"));
+    const std::unique_ptr<TDatabase> target =
+        a.target == QStringLiteral("pg") ? OpenPgDatabase(QStringLiteral("KQ_QVB10_BenchDst"), a.pgPort, a.pgPassword)
+                                         : OpenSqliteDatabase(QStringLiteral("KQ_QVB10_BenchDst"), a.dir + QStringLiteral("/dst.sqlite"));
+    auto source = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_BenchSrc"), a.dir + QStringLiteral("/src.sqlite"));
     TQuery src, dst;
     TTable table;
     src.SetDatabaseName(source->DatabaseName());
-    dst.SetDatabaseName(target.DatabaseName());
-    table.SetDatabaseName(target.DatabaseName());
+    dst.SetDatabaseName(target->DatabaseName());
+    table.SetDatabaseName(target->DatabaseName());
     BatchDefinition d;
     d.sourceSql = QStringList{QStringLiteral("SELECT * FROM SRC")};
     d.targetSql = QStringList{QStringLiteral("SELECT * FROM DST")};
@@ -135,11 +145,7 @@ struct SourceRow {
 
 sqlite3* rawSqlite(const QString& file)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK)
-        die(QStringLiteral("cannot open ") + file);
-    sqlite3_busy_timeout(db, 5000);
-    return db;
+    return benchsqlite::OpenLikeOurDriver(file);
 }
 
 void transferRawSqlite(const QString& dir)
@@ -242,33 +248,45 @@ void updateRaw(const QString& dir)
     sqlite3_close(dst);
 }
 
+QString targetCopy(const QString& dir)
+{
+    return dir + QStringLiteral("/tgt-unchanged.sqlite");
+}
+
+// Replaces `file` (and its log files) by a copy of `from`.
+bool restoreFile(const QString& from, const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    return QFile::copy(from, file);
+}
+
 int runChild(const ChildArgs& a)
 {
-    // An empty target before the clock starts, for both sides.
-    std::unique_ptr<TDatabase> target;
+    // Before the clock, for both sides: an empty transfer target, or the
+    // Update Target's table as it was made. Each side opens its databases
+    // inside the clock.
     if (a.kind.startsWith(QStringLiteral("transfer"))) {
         if (a.target == QStringLiteral("pg")) {
             PGconn* pg = rawPg(a.pgPort, a.pgPassword);
             pgRun(pg, "DROP TABLE IF EXISTS DST");
             pgRun(pg, kTargetDdl);
             PQfinish(pg);
-            if (a.kind == QStringLiteral("transfer-ours"))
-                target = OpenPgDatabase(QStringLiteral("KQ_QVB10_BenchDst"), a.pgPort, a.pgPassword);
         } else {
             const QString file = a.dir + QStringLiteral("/dst.sqlite");
-            QFile::remove(file);
-            QFile::remove(file + QStringLiteral("-wal"));
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(file + QLatin1String(suffix));
             if (!RunSqliteScript(file, QString::fromLatin1(kTargetDdl)))
                 return 1;
-            if (a.kind == QStringLiteral("transfer-ours"))
-                target = OpenSqliteDatabase(QStringLiteral("KQ_QVB10_BenchDst"), file);
         }
+    } else if (!restoreFile(targetCopy(a.dir), a.dir + QStringLiteral("/tgt.sqlite"))) {
+        die(QStringLiteral("cannot restore the Update Target table"));
     }
     benchmem::PeakGrowth memory;
     QElapsedTimer clock;
     clock.start();
     if (a.kind == QStringLiteral("transfer-ours"))
-        transferOurs(*target, a.dir);
+        transferOurs(a);
     else if (a.kind == QStringLiteral("transfer-raw"))
         a.target == QStringLiteral("pg") ? transferRawPg(a.dir, a.pgPort, a.pgPassword) : transferRawSqlite(a.dir);
     else if (a.kind == QStringLiteral("update-ours"))
@@ -290,6 +308,7 @@ bool makeData(const QString& dir, int rows)
     const QString tgt = dir + QStringLiteral("/tgt.sqlite");
     QFile::remove(src);
     QFile::remove(tgt);
+    QFile::remove(targetCopy(dir));
     const QString rowsCte = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
                                 .arg(rows);
     const QString fill =
@@ -304,7 +323,22 @@ bool makeData(const QString& dir, int rows)
            RunSqliteScript(tgt, QStringLiteral("CREATE TABLE TGT (ID INTEGER PRIMARY KEY, NAME TEXT, CITY TEXT, "
                                                "PRICE REAL, QTY INTEGER, DAY TEXT); ATTACH '%1' AS s; "
                                                "INSERT INTO TGT SELECT * FROM s.SRC;")
-                                    .arg(src));
+                                    .arg(src)) &&
+           QFile::copy(tgt, targetCopy(dir));
+}
+
+// What a side wrote: the transfer's target or the updated table, in key
+// order, for the two sides to be checked equal.
+benchsqlite::Digest writtenRows(const QString& kind, const QString& target, const QString& dir, const PrivatePgServer* pg)
+{
+    if (kind == QStringLiteral("update"))
+        return benchsqlite::FileQueryDigest(dir + QStringLiteral("/tgt.sqlite"), "SELECT * FROM TGT ORDER BY ID");
+    if (target != QStringLiteral("pg"))
+        return benchsqlite::FileQueryDigest(dir + QStringLiteral("/dst.sqlite"), "SELECT * FROM DST ORDER BY ID");
+    PGconn* raw = rawPg(pg->port(), pg->password());
+    const benchsqlite::Digest d = benchsqlite::PgTableDigest(raw, "DST", "ID, NAME, CITY, PRICE, QTY, DAY", "ID");
+    PQfinish(raw);
+    return d;
 }
 
 struct CaseResult {
@@ -322,6 +356,7 @@ CaseResult runCase(const QString& kind, const QString& target, const QString& di
         return a;
     };
     std::vector<double> ours, raw, oursKiB;
+    benchsqlite::Digest ourResult, rawResult;
     for (int rep = 0; rep < reps; ++rep) {
         // The order changes from run to run.
         for (const QString& side : rep % 2 == 0 ? QStringList{QStringLiteral("ours"), QStringLiteral("raw")}
@@ -332,7 +367,15 @@ CaseResult runCase(const QString& kind, const QString& target, const QString& di
             (side == QStringLiteral("ours") ? ours : raw).push_back(f.value(QStringLiteral("seconds")));
             if (side == QStringLiteral("ours"))
                 oursKiB.push_back(f.value(QStringLiteral("growthKiB")));
+            (side == QStringLiteral("ours") ? ourResult : rawResult) = writtenRows(kind, target, dir, pg);
         }
+        benchsqlite::RequireSameResult(qPrintable(kind + QLatin1Char(' ') + target), ourResult, rawResult);
+        if (kind == QStringLiteral("update")
+            && rawResult == benchsqlite::FileQueryDigest(targetCopy(dir), "SELECT * FROM TGT ORDER BY ID"))
+            die(QStringLiteral("the Update Target runs changed nothing"));
+        // An update changes a tenth of the rows; a transfer writes them all.
+        if (rawResult.rows != rows)
+            die(QStringLiteral("the %1 left %2 rows, not %3").arg(kind).arg(rawResult.rows).arg(rows));
     }
     return {median(ours), median(raw), median(oursKiB)};
 }
@@ -352,7 +395,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ChildArgs child;
-    bool quick = false, pgToo = true;
+    bool full = false, pgToo = true;
     QString only;
     for (const QString& arg : app.arguments().mid(1)) {
         auto value = [&](const char* prefix) { return arg.mid(int(strlen(prefix))); };
@@ -368,8 +411,8 @@ int main(int argc, char** argv)
             child.pgPort = value("--pg-port=").toInt();
         else if (arg.startsWith(QStringLiteral("--pg-password=")))
             child.pgPassword = value("--pg-password=");
-        else if (arg == QStringLiteral("--quick"))
-            quick = true;
+        else if (arg == QStringLiteral("--full"))
+            full = true;
         else if (arg == QStringLiteral("--no-pg"))
             pgToo = false;
         else if (arg.startsWith(QStringLiteral("--only=")))
@@ -383,7 +426,7 @@ int main(int argc, char** argv)
     if (!child.kind.isEmpty())
         return runChild(child);
 
-    const int rows = quick ? 100000 : 1000000;
+    const int rows = full ? 1000000 : 100000;
     QTemporaryDir bigDir, smallDir;
     if (!makeData(bigDir.path(), rows) || !makeData(smallDir.path(), rows / 10))
         return 1;
@@ -398,6 +441,10 @@ int main(int argc, char** argv)
         }
     }
     printf("Batch procedures beside raw loops (medians of interleaved runs, each in a fresh process)\n");
+    printf("  fair peer: a loop of prepared statements in one transaction through the SQLite C API (%s) and, for\n"
+           "  PostgreSQL, libpq's PQexecPrepared; both sides open their databases inside the clock, and the rows\n"
+           "  they write are checked equal after every run\n",
+           benchsqlite::SqliteOpenFlagsText());
     const int reps = 5;
     auto both = [&](const QString& kind, const QString& target, const PrivatePgServer* server) {
         return std::pair{runCase(kind, target, bigDir.path(), rows, reps, server),

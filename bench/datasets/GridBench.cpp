@@ -15,7 +15,7 @@
 // The tables (1,000,000 and 10,000,000 rows) are made once and kept in
 // /tmp/quarvel-gridbench-cache for later runs.
 //
-//   bench_grid [--grid_no_10m] [benchmark options]
+//   bench_grid [--grid_10m] [benchmark options]   (the 10,000,000 rows when asked)
 //   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
 
 #include "ChildRun.h"
@@ -23,6 +23,7 @@
 #include "MedianRatios.h"
 #include "ItemsTable.h"
 #include "MemoryCases.h"
+#include "SqliteLikeDriver.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/GridWindowModel.h"
@@ -162,7 +163,7 @@ struct RawCursor {
 
     explicit RawCursor(const QString& file)
     {
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        db = benchsqlite::OpenLikeOurDriver(file);
         sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
         model = std::make_unique<QStandardItemModel>(0, 5);
         model->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PRICE"),
@@ -262,8 +263,9 @@ void rawFirstScreen(benchmark::State& state, const QString& file)
     }
 }
 
-// From the first screen shown: reach the last screen and paint it.
-void gridLastRow(benchmark::State& state, const QString& file)
+// From the first screen shown: reach the last screen and paint it. Both
+// sides must end on the table's last row (IDs run 1..rows).
+void gridLastRow(benchmark::State& state, const QString& file, qint64 rows)
 {
     int topRow = 0;
     for (auto _ : state) {
@@ -274,13 +276,16 @@ void gridLastRow(benchmark::State& state, const QString& file)
         g->lastRow();
         state.PauseTiming();
         topRow = g->grid->TopRow();
+        const qint64 shown = g->query->FieldByName(QStringLiteral("ID"))->AsInteger();
         g.reset();
+        if (shown != rows)
+            return state.SkipWithError(("the grid shows row " + std::to_string(shown) + ", not the last").c_str());
         state.ResumeTiming();
     }
     state.counters["top_row"] = topRow;
 }
 
-void rawLastRow(benchmark::State& state, const QString& file)
+void rawLastRow(benchmark::State& state, const QString& file, qint64 rows)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -289,7 +294,10 @@ void rawLastRow(benchmark::State& state, const QString& file)
         state.ResumeTiming();
         benchmark::DoNotOptimize(c->lastRow(g_pageRows));
         state.PauseTiming();
+        const qint64 shown = c->screen.empty() ? 0 : std::stoll(c->screen.back());
         c.reset();
+        if (shown != rows)
+            return state.SkipWithError(("the raw side shows row " + std::to_string(shown) + ", not the last").c_str());
         state.ResumeTiming();
     }
 }
@@ -344,11 +352,17 @@ void registerCases(int repetitions)
         const QString file = size.file;
         using Case = void (*)(benchmark::State&, const QString&);
         const std::pair<const char*, Case> timed[] = {{"grid_first_screen", gridFirstScreen},
-                                                      {"raw_first_screen", rawFirstScreen},
-                                                      {"grid_last_row", gridLastRow},
-                                                      {"raw_last_row", rawLastRow}};
+                                                      {"raw_first_screen", rawFirstScreen}};
         for (const auto& [name, run] : timed)
             benchmark::RegisterBenchmark((name + at).c_str(), run, file)
+                ->Iterations(1)
+                ->Repetitions(repetitions)
+                ->Unit(benchmark::kMillisecond);
+        using LastRowCase = void (*)(benchmark::State&, const QString&, qint64);
+        const std::pair<const char*, LastRowCase> lastRows[] = {{"grid_last_row", gridLastRow},
+                                                                {"raw_last_row", rawLastRow}};
+        for (const auto& [name, run] : lastRows)
+            benchmark::RegisterBenchmark((name + at).c_str(), run, file, size.rows)
                 ->Iterations(1)
                 ->Repetitions(repetitions)
                 ->Unit(benchmark::kMillisecond);
@@ -374,6 +388,10 @@ public:
 protected:
     void printRatios() override
     {
+        printf("  fair peer: the SQLite C API (%s) reading the rows into a plain QTableView over a\n"
+               "  QStandardItemModel of the same size; the jump to the end as a COUNT and the last screen read in\n"
+               "  reverse order; both sides checked to show the last row\n",
+               benchsqlite::SqliteOpenFlagsText());
         for (const Size& size : sizes()) {
             const std::string at = std::string("/") + size.label;
             ratio(("first screen, grid / raw, " + std::string(size.label) + " rows").c_str(),
@@ -400,12 +418,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc == 5 && std::strcmp(argv[1], "--grid_memory_child") == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]), QString::fromLatin1(argv[4]));
-    bool with10m = true;
+    // The 10,000,000-row table takes minutes to make and to run: asked for.
+    bool with10m = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--grid_no_10m") == 0)
-            with10m = false;
-        else
+        if (std::strcmp(argv[i], "--grid_10m") == 0)
+            with10m = true;
+        else if (std::strcmp(argv[i], "--grid_no_10m") != 0)
             args.push_back(argv[i]);
     }
     sizes().push_back({"1M", 1000000, CachedItemsTable(1000000)});

@@ -19,7 +19,7 @@
 // (same layout, made the same way when missing), in
 // /tmp/quarvel-gridbench-cache.
 //
-//   bench_dataset_windows [--winbench_no_10m] [benchmark options]
+//   bench_dataset_windows [--winbench_10m] [benchmark options]   (the 10,000,000 rows when asked)
 //   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
 
 #include "BenchWindows.h"
@@ -28,6 +28,7 @@
 #include "MedianRatios.h"
 #include "MemoryCases.h"
 #include "RawSqlite.h"
+#include "SqliteLikeDriver.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 
@@ -228,6 +229,9 @@ public:
 protected:
     void printRatios() override
     {
+        printf("  fair peer: the SQLite C API (%s), statements prepared once and bound per step; for the\n"
+               "  first screen a plain QTableView over a QStandardItemModel of the same size\n",
+               benchsqlite::SqliteOpenFlagsText());
         for (const char* who : {"windows_follow_master", "raw_follow_master"}) {
             const auto t = m_medianMs.find(who);
             if (t != m_medianMs.end())
@@ -262,12 +266,13 @@ int main(int argc, char** argv)
     BroadcastingMainServices mainServices;
     if (argc == 4 && std::strcmp(argv[1], "--winbench_memory_child") == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
-    bool with10m = true;
+    // The 10,000,000-row table takes minutes to make and to run: asked for.
+    bool with10m = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--winbench_no_10m") == 0)
-            with10m = false;
-        else
+        if (std::strcmp(argv[i], "--winbench_10m") == 0)
+            with10m = true;
+        else if (std::strcmp(argv[i], "--winbench_no_10m") != 0)
             args.push_back(argv[i]);
     }
     const QString links = linkTables();

@@ -1,4 +1,5 @@
 #include "RawSqlite.h"
+#include "SqliteLikeDriver.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -19,8 +20,8 @@ void ReadRowTexts(sqlite3_stmt* stmt, std::vector<std::string>& row)
 
 RawMasterDetail::RawMasterDetail(const QString& file)
 {
-    m_ok = sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(m_db, kMasterSql, -1, &m_master, nullptr) == SQLITE_OK
+    m_db = benchsqlite::OpenLikeOurDriver(file);
+    m_ok = sqlite3_prepare_v2(m_db, kMasterSql, -1, &m_master, nullptr) == SQLITE_OK
         && sqlite3_prepare_v2(m_db, kDetailSql, -1, &m_details[0], nullptr) == SQLITE_OK
         && sqlite3_prepare_v2(m_db, kDetailSql, -1, &m_details[1], nullptr) == SQLITE_OK;
     // On the first master, with its details read, as the windows start.
@@ -61,7 +62,7 @@ int RawMasterDetail::readDetails(sqlite3_stmt* stmt)
 
 RawFirstScreen::RawFirstScreen(const QString& file, int width, int height)
 {
-    sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+    m_db = benchsqlite::OpenLikeOurDriver(file);
     sqlite3_prepare_v2(m_db, kItemsSql, -1, &m_stmt, nullptr);
     const int columns = m_stmt ? sqlite3_column_count(m_stmt) : 0;
     m_model = std::make_unique<QStandardItemModel>(0, columns);

@@ -1,7 +1,7 @@
 #pragma once
 // The same work as the windows', done at its best with the SQLite C API:
-// statements prepared once and bound per step, rows read as the texts a
-// grid shows.
+// the file opened as our driver opens it, statements prepared once and
+// bound per step, rows read as the texts a grid shows.
 
 #include <QStandardItemModel>
 #include <QString>

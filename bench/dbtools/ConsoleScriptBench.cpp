@@ -6,10 +6,14 @@
 // with the rows committed; the shell's process start is part of its time
 // as opening the database is part of ours.
 //
-// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// for ratios of medians.
+// The empty database is made by our driver, so the shell finds it in the
+// same WAL journal mode; both use the library's default synchronous
+// setting. At the end the tables the two sides filled are checked equal.
+// The cases run 5 times in random interleaving; the ratios are of medians.
 
+#include "InterleavedArgs.h"
 #include "MedianRatios.h"
+#include "SqliteDigest.h"
 #include "dbtools/SqlScript.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/Database.h"
@@ -27,6 +31,7 @@ QString g_script;
 QString g_empty; // an empty database with the table, copied before each run
 constexpr int g_statements = 100000;
 int g_run = 0;
+QString g_lastOurs, g_lastShell; // the databases the last runs filled
 
 QString freshCopy()
 {
@@ -62,6 +67,7 @@ void BM_Console_Script(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshCopy();
+        g_lastOurs = path;
         state.ResumeTiming();
         QFile f(g_script);
         f.open(QIODevice::ReadOnly);
@@ -94,6 +100,7 @@ void BM_Sqlite3Shell_Script(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = freshCopy();
+        g_lastShell = path;
         state.ResumeTiming();
         QProcess shell;
         shell.start(QStringLiteral("sqlite3"), {path});
@@ -108,21 +115,41 @@ BENCHMARK(BM_Sqlite3Shell_Script)->Unit(benchmark::kMillisecond)->Iterations(1);
 class Reporter : public benchratio::MedianRatioReporter {
     void printRatios() override
     {
+        printf("  fair peer: the sqlite3 shell as a whole process, BEGIN; .read FILE; COMMIT on a copy of the same\n"
+               "  empty database (WAL, the library's default synchronous setting)\n");
         ratio("100,000 INSERTs: console / sqlite3 shell", "BM_Console_Script", "BM_Sqlite3Shell_Script", 1.5);
         ratio("read and split alone / sqlite3 shell", "BM_Console_SplitOnly", "BM_Sqlite3Shell_Script", 0);
     }
 };
+
+// The last runs of both sides left the same rows.
+bool sameTables()
+{
+    if (g_lastOurs.isEmpty() || g_lastShell.isEmpty())
+        return true;
+    const char* sql = "SELECT * FROM items ORDER BY id";
+    const benchsqlite::Digest ours = benchsqlite::FileQueryDigest(g_lastOurs, sql);
+    const benchsqlite::Digest shell = benchsqlite::FileQueryDigest(g_lastShell, sql);
+    benchsqlite::RequireSameResult("script run", ours, shell);
+    if (ours.rows != g_statements) {
+        fprintf(stderr, "script run: %lld rows, not %d\n", ours.rows, g_statements);
+        return false;
+    }
+    printf("  both sides left the same %lld rows\n", ours.rows);
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchratio::InterleavedArgs interleaved(argc, argv, benchratio::benchRepetitions(5));
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarvel-bench-XXXXXX"));
     g_dir = dir.path();
     makeFiles();
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
+    return sameTables() ? 0 : 1;
 }

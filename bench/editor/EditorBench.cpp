@@ -2,10 +2,13 @@
 // line in the middle, pasting a block in the middle, and Replace All of
 // 10,000 hits. Both widgets are shown (offscreen), get the same key events
 // and paint between lines; QPlainTextEdit runs without its undo stack, as
-// the editor has none. The ratio lines at the end are editor / peer.
+// the editor has none. The ratio lines at the end are editor / peer, of
+// medians of five repetitions run in random interleaving.
 
 #include "components/editor/EditorCommands.h"
 #include "components/editor/KQEditor.h"
+
+#include "InterleavedArgs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -246,10 +249,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    benchratio::InterleavedArgs interleaved(argc, argv, 5);
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nEditor / QPlainTextEdit, medians (below 1: the editor is faster)\n");
+    std::printf("\nfair peer: Qt's QPlainTextEdit (undo stack off, as the editor has none), shown at the same size,\n"
+                "given the same keys, clipboard and replacements; both Replace All runs are checked to make the\n"
+                "same 10,000 replacements\n");
+    std::printf("Editor / QPlainTextEdit, medians (below 1: the editor is faster)\n");
     std::printf("  %-10s %8s %8s\n", "", "wall", "cpu");
     for (const char* name : {"Typing", "Paste", "ReplaceAll"}) {
         const auto mine = reporter.medians.find(std::string("BM_") + name + "_Editor");

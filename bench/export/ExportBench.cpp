@@ -4,19 +4,28 @@
 // writing .xlsx from SQLite can do), and the binary worksheet file of
 // 65,000 rows for its figure.
 //
-//   bench_export --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true
+//   bench_export [benchmark options]   (3 interleaved repetitions by default)
 //
 // The row count of the .xlsx pair is 1,000,000 unless EXPORT_BENCH_ROWS
-// says otherwise. Counters: rows/s and the growth of the peak resident
-// memory over the resident memory just before the run.
+// says otherwise. Both sides read through a connection opened before the
+// clock (the raw one as our driver opens the file), and the two workbooks'
+// cells are checked equal at the end: their worksheets must be the same
+// but for the cell style numbers, as ours gives its cells the chosen fonts.
+// Counters: rows/s and the growth of the peak resident memory over the
+// resident memory just before the run.
+#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "ProcessMemory.h"
+#include "SqliteLikeDriver.h"
 #include "platform/classlib/ScriptedUiService.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 #include "reports/ExcelExp.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -31,8 +40,10 @@ constexpr const char* kDbName = "EXPORTBENCH";
 struct TBenchData {
     QTemporaryDir dir;
     TDatabase db;
+    sqlite3* raw = nullptr;
     qint64 rows = 0;
     QString file() const { return dir.filePath(QStringLiteral("bench.sqlite")); }
+    ~TBenchData() { sqlite3_close(raw); }
 };
 
 std::unique_ptr<TBenchData> g_data;
@@ -63,6 +74,7 @@ TBenchData& data()
                                   "CASE x % 3 WHEN 0 THEN 'Rome' WHEN 1 THEN 'Milan' ELSE 'Turin' END, "
                                   "(x % 10007) * 1.25, x % 31, 'Note for item number ' || x FROM c")
                        .arg(g_data->rows));
+        g_data->raw = benchsqlite::OpenLikeOurDriver(g_data->file());
     }
     return *g_data;
 }
@@ -99,6 +111,7 @@ void BM_XlsxOurs(benchmark::State& state)
         query->SetDatabaseName(kDbName);
         query->SQL()->SetText("SELECT * FROM ITEMS ORDER BY ID");
         TExcelOLESender sender;
+        sender.SetWorkbookPathMaker([&path] { return path; });
         sender.SetHandlerLookup([] { return QStringLiteral("bench.desktop"); });
         sender.SetOpener([](const QString&) { return true; });
         sender.Connect();
@@ -108,6 +121,8 @@ void BM_XlsxOurs(benchmark::State& state)
         memory.report(state);
         if (!ui.questions().empty())
             state.SkipWithError("the export showed a message");
+        if (sender.WorkbookPath() != path || !QFile::exists(path))
+            state.SkipWithError("the export wrote no workbook where it was told");
         state.ResumeTiming();
     }
     state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
@@ -116,7 +131,6 @@ void BM_XlsxOurs(benchmark::State& state)
 void BM_XlsxRawLoop(benchmark::State& state)
 {
     TBenchData& d = data();
-    const QByteArray dbFile = QFile::encodeName(d.file());
     const QByteArray path = QFile::encodeName(d.dir.filePath(QStringLiteral("raw.xlsx")));
     const QByteArray tmp = QFile::encodeName(d.dir.path());
     TMemoryProbe memory;
@@ -124,8 +138,7 @@ void BM_XlsxRawLoop(benchmark::State& state)
         state.PauseTiming();
         memory.start();
         state.ResumeTiming();
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(dbFile.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3* db = d.raw;
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM ITEMS ORDER BY ID", -1, &stmt, nullptr);
         lxw_workbook_options options{};
@@ -156,7 +169,6 @@ void BM_XlsxRawLoop(benchmark::State& state)
             }
         }
         sqlite3_finalize(stmt);
-        sqlite3_close(db);
         if (workbook_close(book) != LXW_NO_ERROR)
             state.SkipWithError("workbook_close failed");
         state.PauseTiming();
@@ -189,9 +201,41 @@ class TExportRatios : public benchratio::MedianRatioReporter {
 protected:
     void printRatios() override
     {
+        printf("  fair peer: the same rows read with the SQLite C API (%s) and written by a plain\n"
+               "  libxlsxwriter loop in constant-memory mode; the workbooks' cells are checked equal\n",
+               benchsqlite::SqliteOpenFlagsText());
         ratio(".xlsx: ours / raw libxlsxwriter loop", "BM_XlsxOurs", "BM_XlsxRawLoop", 1.3);
+        absolute("binary worksheet of 65,000 rows", "BM_Xls65000Rows",
+                 "no library here writes the old binary worksheet format");
     }
 };
+
+// The worksheet of a workbook with the cell style numbers taken out.
+QByteArray worksheetCells(const QString& workbook)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), workbook, QStringLiteral("xl/worksheets/sheet1.xml")});
+    if (!unzip.waitForFinished(600000) || unzip.exitCode() != 0)
+        return QByteArray();
+    QByteArray xml = unzip.readAllStandardOutput();
+    static const QRegularExpression style(QStringLiteral(" s=\"[0-9]+\""));
+    return QCryptographicHash::hash(QString::fromUtf8(xml).remove(style).toUtf8(), QCryptographicHash::Sha1);
+}
+
+// Both workbooks hold the same cells; false, with a message, when not.
+bool sameWorkbooks()
+{
+    if (!g_data)
+        return true;
+    const QByteArray ours = worksheetCells(g_data->dir.filePath(QStringLiteral("ours.xlsx")));
+    const QByteArray raw = worksheetCells(g_data->dir.filePath(QStringLiteral("raw.xlsx")));
+    if (ours.isEmpty() || raw.isEmpty() || ours != raw) {
+        fprintf(stderr, "the two .xlsx workbooks differ (or one is missing)\n");
+        return false;
+    }
+    printf("  both workbooks hold the same cells\n");
+    return true;
+}
 
 } // namespace
 
@@ -199,12 +243,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    benchratio::InterleavedArgs interleaved(argc, argv, benchratio::benchRepetitions(3));
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
         return 1;
     TExportRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool same = sameWorkbooks();
     g_data.reset();
     benchmark::Shutdown();
-    return 0;
+    return same ? 0 : 1;
 }

@@ -1,9 +1,15 @@
 // The export and print dialog's exports of a 6-column SQLite table read
 // through the database engine:
-//   delimited text beside the sqlite3 shell writing the same rows as CSV
-//   (its own best: one process, -csv, straight to a file);
-//   HTML (the whole page as the HTML exporter saves it) beside our
-//   delimited text.
+//   delimited text, string fields quoted as users export them (the data
+//   holds separators), beside the sqlite3 shell writing the same rows as
+//   CSV (its own best: one process, -csv, straight to a file);
+//   HTML (the whole page as the HTML exporter saves it) beside the shell's
+//   -html table rows.
+// After the runs the files of both sides are checked to hold the same
+// values; the differences they may have: the title line (our field
+// captions, the shell's column names), the quote (ours a single quote, the
+// shell's CSV a double quote, only where needed) and the page around the
+// HTML table.
 // Memory: each export in a fresh child process, peak growth over the
 // resident size just before it, at a tenth of the rows and at all rows.
 //
@@ -12,6 +18,7 @@
 // 1,000,000 rows unless EXPORTPRINT_BENCH_ROWS says otherwise; the
 // generated table is kept under /tmp between runs.
 #include "ChildRun.h"
+#include "DelimitedDigest.h"
 #include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "platform/classlib/Exceptions.h"
@@ -22,6 +29,7 @@
 #include "reports/HtmlTableProducer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,7 +123,7 @@ bool exportText(qint64 rows, const QString& path)
     query->SetDatabaseName(kDbName);
     query->SQL()->SetText(selectRows(rows));
     TExportProgress progress;
-    return ExportDelimitedFile(query, kColumns, QStringLiteral(","), false, path, progress).completed();
+    return ExportDelimitedFile(query, kColumns, QStringLiteral(","), true, path, progress).completed();
 }
 
 // The HTML export as the dialog runs it: the exporter's producer writes
@@ -141,13 +149,79 @@ bool exportHtml(qint64 rows, const QString& path)
     return file.commit();
 }
 
-bool sqliteShellCsv(qint64 rows, const QString& path)
+// The sqlite3 shell writing the rows in `mode` ("-csv" or "-html").
+bool sqliteShell(const char* mode, qint64 rows, const QString& path)
 {
     QProcess shell;
     shell.setStandardOutputFile(path);
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), dataFile(benchRows()),
+    shell.start(QStringLiteral("sqlite3"), {QString::fromLatin1(mode), QStringLiteral("-header"), dataFile(benchRows()),
                                            selectRows(rows)});
     return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+// --- Both sides' files hold the same values -----------------------------------
+
+// A digest of the texts of an HTML page's data cells (<td>, in either
+// letter case), with the entities both sides write put back and whole
+// numbers without the shell's ".0".
+QByteArray htmlCellDigest(const QString& path, qint64* cells)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray page = f.readAll();
+    const QByteArray lower = page.toLower();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    *cells = 0;
+    for (qsizetype at = lower.indexOf("<td>"); at >= 0; at = lower.indexOf("<td>", at)) {
+        const qsizetype end = lower.indexOf("</td>", at);
+        if (end < 0)
+            break;
+        QByteArray text = page.mid(at + 4, end - at - 4);
+        text.replace("&nbsp;", "").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
+        text.replace("&#39;", "'").replace("&amp;", "&");
+        hash.addData(benchtext::WithoutPointZero(QString::fromUtf8(text)).toUtf8() + '\0');
+        ++*cells;
+        at = end;
+    }
+    return hash.result();
+}
+
+// False, with a message, when the two sides' files differ.
+bool sameExports()
+{
+    if (!g_data)
+        return true;
+    const QDir out(g_data->out.path());
+    bool same = true;
+    auto compare = [&](const char* what, const QByteArray& ours, const QByteArray& peer, qint64 oursCount,
+                       qint64 peerCount) {
+        if (ours.isEmpty() || ours != peer || oursCount != peerCount) {
+            fprintf(stderr, "%s: the two sides wrote different values (%lld and %lld)\n", what,
+                    static_cast<long long>(oursCount), static_cast<long long>(peerCount));
+            same = false;
+        }
+    };
+    qint64 a = 0, b = 0;
+    if (out.exists(QStringLiteral("ours.csv")) && out.exists(QStringLiteral("shell.csv"))) {
+        const benchtext::TextDigest ours =
+            benchtext::DelimitedDigest(out.filePath(QStringLiteral("ours.csv")), QLatin1Char(','), QLatin1Char('\''));
+        const benchtext::TextDigest peer =
+            benchtext::DelimitedDigest(out.filePath(QStringLiteral("shell.csv")), QLatin1Char(','), QLatin1Char('"'));
+        compare("delimited text", ours.hash, peer.hash, ours.lines, peer.lines);
+    }
+    if (out.exists(QStringLiteral("ours.htm")) && out.exists(QStringLiteral("shell.htm"))) {
+        const QByteArray ours = htmlCellDigest(out.filePath(QStringLiteral("ours.htm")), &a);
+        const QByteArray peer = htmlCellDigest(out.filePath(QStringLiteral("shell.htm")), &b);
+        compare("HTML", ours, peer, a, b);
+    }
+    if (same) {
+        printf("  both sides' files hold the same values\n");
+    } else {
+        g_data->out.setAutoRemove(false);
+        fprintf(stderr, "the files are kept in %s\n", qPrintable(out.path()));
+    }
+    return same;
 }
 
 void BM_TextOurs(benchmark::State& state)
@@ -160,15 +234,18 @@ void BM_TextOurs(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_TextSqliteShell(benchmark::State& state)
+// The shell's runs in `mode` into the file `name` of the output folder.
+void shellRuns(benchmark::State& state, const char* mode, const char* name)
 {
     TBenchData& d = data();
-    const QString path = d.out.filePath(QStringLiteral("shell.csv"));
+    const QString path = d.out.filePath(QString::fromLatin1(name));
     for (auto _ : state)
-        if (!sqliteShellCsv(d.rows, path))
+        if (!sqliteShell(mode, d.rows, path))
             state.SkipWithError("sqlite3 failed");
     state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+void BM_TextSqliteShell(benchmark::State& state) { shellRuns(state, "-csv", "shell.csv"); }
 
 void BM_HtmlOurs(benchmark::State& state)
 {
@@ -180,9 +257,12 @@ void BM_HtmlOurs(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+void BM_HtmlSqliteShell(benchmark::State& state) { shellRuns(state, "-html", "shell.htm"); }
+
 BENCHMARK(BM_TextOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TextSqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_HtmlOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_HtmlSqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The child side of a memory case: "text:<rows>" or "html:<rows>".
 int runMemoryCase(const QString& memoryCase)
@@ -202,8 +282,11 @@ class TExportPrintRatios : public benchratio::MedianRatioReporter {
 protected:
     void printRatios() override
     {
+        printf("  fair peer: the sqlite3 shell as a whole process (-csv -header, -html -header) on the same file\n"
+               "  and query, straight to a file; it opens the file with its own library defaults, ours with\n"
+               "  the connection opened before the clock\n");
         ratio("delimited text: ours / sqlite3 -csv", "BM_TextOurs", "BM_TextSqliteShell", 1.5);
-        ratio("HTML: ours / our delimited text", "BM_HtmlOurs", "BM_TextOurs", 1.5);
+        ratio("HTML: ours / sqlite3 -html", "BM_HtmlOurs", "BM_HtmlSqliteShell", 1.5);
         const qint64 rows = benchRows();
         for (const char* kind : {"text", "html"}) {
             double growth[2] = {0, 0};
@@ -247,7 +330,8 @@ int main(int argc, char** argv)
         return 1;
     TExportPrintRatios reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool same = sameExports();
     g_data.reset();
     benchmark::Shutdown();
-    return 0;
+    return same ? 0 : 1;
 }

@@ -2,9 +2,13 @@
 // measured in the same run:
 // - a full scan (SELECT * through the folder driver's connection, every
 //   value into a row store; the driver reads such a plain select straight
-//   from the file) beside a raw loop of our own file reader that decodes
-//   every field of every record into the same row store (target: at most
-//   1.5x);
+//   from the file) beside pgdbf, an independent .DBF reader, converting the
+//   same file to text as a whole process (output to /dev/null; target: at
+//   most 1.5x). Its output, written once more to a file after the runs, is
+//   checked to hold the same rows (count, sum of the IDs and quantities);
+// - the same scan beside a raw loop of our own file reader that decodes
+//   every field of every record into the same row store (reported: what
+//   the driver adds to its reader; our own code, so not a peer);
 // - the same statement made to run through the SQL engine (the virtual
 //   table), beside the same raw loop (reported: the SQL engine's cost);
 // - the same scan beside the same rows in an SQLite table through the
@@ -13,10 +17,10 @@
 //   (flat in rows: the scan holds a chunk of records, not the table).
 // Both sides of a pair run the same steps: open a cursor, fetch every row,
 // drop the stored rows every 1,024 (as the engine's skip does).
-// --legacy_rows=N makes smaller tables. The machine may be shared:
-// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// gives ratios of medians.
+// --legacy_rows=N makes smaller tables. The cases run 5 times in random
+// interleaving and the ratios are of medians.
 
+#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "ProcessMemory.h"
 
@@ -27,6 +31,8 @@
 #include "platform/dbengine/legacy/DbfTable.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -123,9 +129,27 @@ void BM_Folder_SqlScan(benchmark::State& state)
     state.counters["peak_growth_KiB"] = double(benchmem::StatusKiB("VmHWM:") - base);
 }
 // Args: {0: BIG, 1: SMALL}, {0: as the driver reads it, 1: through the SQL engine}.
-BENCHMARK(BM_Folder_SqlScan)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Folder_SqlScan)->Name("BM_Folder_SqlScan_TenthOfTheRows")->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Folder_SqlScan)->Name("BM_Folder_SqlEnginePath")->Args({0, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Folder_SqlScan)->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Folder_SqlScan)->Name("BM_Folder_SqlScan_TenthOfTheRows")->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Folder_SqlScan)->Name("BM_Folder_SqlEnginePath")->Args({0, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// pgdbf's whole run over the big file: read every record, write it as text.
+bool runPgdbf(const QString& output)
+{
+    QProcess p;
+    p.setStandardOutputFile(output);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("pgdbf"), {QStringLiteral("-P"), QDir(g_folder).filePath(QStringLiteral("BIG.DBF"))});
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+void BM_Pgdbf_Scan(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!runPgdbf(QStringLiteral("/dev/null")))
+            return state.SkipWithError("pgdbf failed (is the pgdbf package installed?)");
+}
+BENCHMARK(BM_Pgdbf_Scan)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Our file reader at its best without SQL: the records in chunks, plain
 // ASCII text taken as it stands, every other field decoded, all stored as
@@ -184,7 +208,7 @@ void BM_Raw_DbfReader(benchmark::State& state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_Raw_DbfReader)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Raw_DbfReader)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Sqlite_SqlScan(benchmark::State& state)
 {
@@ -199,7 +223,60 @@ void BM_Sqlite_SqlScan(benchmark::State& state)
     }
     state.counters["rows"] = double(rows);
 }
-BENCHMARK(BM_Sqlite_SqlScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Sqlite_SqlScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Row count, sum of the IDs and of the quantities of the big table.
+struct ScanSums {
+    qint64 rows = 0, ids = 0, qtys = 0;
+    bool operator==(const ScanSums&) const = default;
+};
+
+ScanSums folderSums()
+{
+    FolderConnection folder;
+    DbConnectParams p;
+    p.database = g_folder;
+    folder.open(p);
+    auto cursor = folder.openCursor(QStringLiteral("SELECT ID, QTY FROM BIG"), {}, true);
+    RowStore store;
+    ScanSums sums;
+    while (cursor->fetch(store)) {
+        const qint64 row = store.rowCount() - 1;
+        sums.ids += store.value(row, 0, ftInteger).toInt64();
+        sums.qtys += store.value(row, 1, ftSmallint).toInt64();
+        ++sums.rows;
+        if (sums.rows % 1024 == 0)
+            store.resetAt(store.rowCount());
+    }
+    return sums;
+}
+
+// The same from pgdbf's text: the tab-separated lines after its \COPY line.
+ScanSums pgdbfSums()
+{
+    const QString output = QDir(g_folder).filePath(QStringLiteral("pgdbf.sql"));
+    ScanSums sums;
+    if (!runPgdbf(output))
+        return sums;
+    QFile f(output);
+    f.open(QIODevice::ReadOnly);
+    bool inCopy = false;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().chopped(1);
+        if (!inCopy) {
+            inCopy = line.startsWith("\\COPY ") || line.startsWith("COPY ");
+            continue;
+        }
+        if (line == "\\.")
+            break;
+        const QList<QByteArray> values = line.split('\t');
+        ++sums.rows;
+        sums.ids += values.value(0).toLongLong();
+        sums.qtys += values.value(4).toLongLong();
+    }
+    QFile::remove(output);
+    return sums;
+}
 
 class RatioReporter : public benchratio::MedianRatioReporter {
 public:
@@ -216,8 +293,12 @@ public:
 protected:
     void printRatios() override
     {
-        ratio("full scan, folder driver / raw file reader", "BM_Folder_SqlScan", "BM_Raw_DbfReader", 1.5);
-        ratio("full scan, folder driver / SQLite driver", "BM_Folder_SqlScan", "BM_Sqlite_SqlScan", 0);
+        printf("  fair peer: pgdbf -P (Debian package pgdbf), an independent .DBF reader, as a whole process\n"
+               "  writing the table as text to /dev/null; the rows it reads are checked equal to ours\n");
+        ratio("full scan, folder driver / pgdbf", "BM_Folder_SqlScan", "BM_Pgdbf_Scan", 1.5);
+        printf("  not peers (our own code, for reference):\n");
+        ratio("full scan, folder driver / our raw file reader", "BM_Folder_SqlScan", "BM_Raw_DbfReader", 0);
+        ratio("full scan, folder driver / our SQLite driver", "BM_Folder_SqlScan", "BM_Sqlite_SqlScan", 0);
         ratio("full scan through the SQL engine (reference) / raw file reader", "BM_Folder_SqlEnginePath", "BM_Raw_DbfReader", 0);
         auto big = m_peaks.find("BM_Folder_SqlScan"), small = m_peaks.find("BM_Folder_SqlScan_TenthOfTheRows");
         if (big != m_peaks.end() && small != m_peaks.end())
@@ -240,10 +321,17 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[i]);
     }
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions(5));
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     setUp();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const ScanSums ours = folderSums(), peer = pgdbfSums();
+    if (!(ours == peer) || ours.rows != g_rows) {
+        fprintf(stderr, "the folder driver and pgdbf read different rows (%lld and %lld rows)\n",
+                static_cast<long long>(ours.rows), static_cast<long long>(peer.rows));
+        return 1;
+    }
+    printf("  both read the same %lld rows\n", static_cast<long long>(ours.rows));
     return 0;
 }

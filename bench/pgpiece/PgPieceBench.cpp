@@ -14,6 +14,7 @@
 #include "platform/dbengine/Query.h"
 #include "platform/dbengine/RowStore.h"
 
+#include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <libpq-fe.h>
@@ -45,17 +46,23 @@ void BM_Dataset_FirstScreen(benchmark::State& state)
         return;
     auto db = openPg();
     qint64 sum = 0;
+    int lastId = 0;
     for (auto _ : state) {
         TQuery q;
         q.SetDatabaseName(QStringLiteral("PIECEPG"));
         q.SQL()->SetText(QString::fromLatin1(OrdinarySql));
         q.Open();
-        for (int row = 0; row < ScreenRows && !q.Eof(); ++row, q.Next())
+        for (int row = 0; row < ScreenRows && !q.Eof(); ++row, q.Next()) {
             for (int c = 0; c < q.FieldCount(); ++c)
                 sum += q.Fields(c)->AsString().size();
+            lastId = q.Fields(0)->AsInteger();
+        }
         q.Close();
     }
     benchmark::DoNotOptimize(sum);
+    // Both sides read the same screen: ids 1..40.
+    if (lastId != ScreenRows)
+        state.SkipWithError("the dataset did not read the first screen's rows");
 }
 BENCHMARK(BM_Dataset_FirstScreen)->Unit(benchmark::kMicrosecond);
 
@@ -78,6 +85,7 @@ void BM_Libpq_FirstScreen(benchmark::State& state)
     const QByteArray declare = QByteArray("DECLARE c NO SCROLL CURSOR FOR ") + OrdinarySql;
     const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(ScreenRows) + " FROM c";
     qint64 sum = 0;
+    int lastId = 0;
     for (auto _ : state) {
         exec(conn, "BEGIN READ ONLY");
         exec(conn, declare.constData());
@@ -85,12 +93,17 @@ void BM_Libpq_FirstScreen(benchmark::State& state)
         for (int i = 0; i < PQntuples(r); ++i)
             for (int c = 0; c < PQnfields(r); ++c)
                 sum += PQgetlength(r, i, c) + (PQgetvalue(r, i, c)[0] != 0);
+        // The id of the last row, an int4 in network order.
+        if (PQntuples(r) > 0 && PQgetlength(r, PQntuples(r) - 1, 0) == 4)
+            lastId = int(qFromBigEndian<quint32>(PQgetvalue(r, PQntuples(r) - 1, 0)));
         PQclear(r);
         exec(conn, "CLOSE c");
         exec(conn, "COMMIT");
     }
     benchmark::DoNotOptimize(sum);
     PQfinish(conn);
+    if (lastId != ScreenRows)
+        state.SkipWithError("libpq did not read the first screen's rows");
 }
 BENCHMARK(BM_Libpq_FirstScreen)->Unit(benchmark::kMicrosecond);
 
@@ -120,6 +133,8 @@ class Reporter : public benchratio::MedianRatioReporter {
 protected:
     void printRatios() override
     {
+        printf("  fair peer: libpq on its own connection: a read-only transaction, a cursor, one binary FETCH of\n"
+               "  the 40 rows, each value taken; both sides checked to end on the 40th row\n");
         ratio("first screen of 40 rows / libpq cursor", "BM_Dataset_FirstScreen", "BM_Libpq_FirstScreen", 0);
     }
 };

@@ -142,11 +142,13 @@ class PictureRatios : public benchratio::MedianRatioReporter {
 protected:
     void printRatios() override
     {
+        std::printf("  fair peer: Qt's own image readers (QImageReader) on the same bytes, both converted to rgb32,\n"
+                    "  their pixels checked equal before the runs\n");
         for (const std::string& name : peerCases())
             ratio((name + ": ours / Qt, to rgb32").c_str(), "ours/" + name, "qt/" + name, kLimit);
         for (const auto& [name, f] : fixtures())
             if (std::find(peerCases().begin(), peerCases().end(), name) == peerCases().end())
-                std::printf("  %-50s no Qt reader\n", name.c_str());
+                absolute((name + ": ours, to rgb32").c_str(), "ours/" + name, "no Qt reader");
     }
 };
 

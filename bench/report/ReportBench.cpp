@@ -29,6 +29,8 @@
 #include <QtEndian>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -286,6 +288,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    std::printf("fair peer: none (the page records and the saved-report file are this program's own formats);\n"
+                "the figures below are absolute: records/s, pages/s and memory, with no ratio\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -4,20 +4,24 @@
 // COUNT(*) with the same WHERE through the sqlite3 C API (target: at most
 // 2x). Both sides start from an open connection and time the whole
 // question: our side opens the query with its filter, asks RecordCount and
-// closes; the raw side prepares the COUNT, binds the values, steps and
-// finalizes. For reference (no target), the same count with the filter
+// closes; the raw side binds the values to its COUNT, steps and resets it
+// (both sides prepare once: our connection keeps its prepared statement). For reference (no target), the same count with the filter
 // evaluated on the client, which reads every row.
-// The machine may be shared: --benchmark_repetitions=9
-// --benchmark_enable_random_interleaving=true gives ratios of medians.
+// The raw side opens the file as our driver does, and both sides' counts
+// are checked equal. The cases run 9 times in random interleaving and the
+// ratios are of medians.
 
-#include "SqliteScript.h"
+#include "InterleavedArgs.h"
 #include "MedianRatios.h"
+#include "SqliteLikeDriver.h"
+#include "SqliteScript.h"
 
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <map>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -79,18 +83,20 @@ BENCHMARK(BM_Dataset_FilteredRecordCount)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqlite_CountWhere(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3* db = benchsqlite::OpenLikeOurDriver(g_file);
     qint64 count = 0;
+    // Prepared once and reset per run, as our connection keeps the
+    // statement it prepared for the first open and reuses it.
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, RawCount, -1, &st, nullptr);
     for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, RawCount, -1, &st, nullptr);
         sqlite3_bind_int(st, 1, 250);
         sqlite3_bind_text(st, 2, "City 5", -1, SQLITE_STATIC);
         if (sqlite3_step(st) == SQLITE_ROW)
             count = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
     }
+    sqlite3_finalize(st);
     state.counters["rows"] = double(count);
     sqlite3_close(db);
 }
@@ -100,8 +106,36 @@ void BM_ClientFilter_RecordCount(benchmark::State& state) { countThroughDataset<
 BENCHMARK(BM_ClientFilter_RecordCount)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 class RatioReporter : public benchratio::MedianRatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MedianRatioReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const auto rows = r.counters.find("rows");
+            if (!r.error_occurred && rows != r.counters.end())
+                m_counts[r.run_name.function_name] = qint64(rows->second.value);
+        }
+    }
+    // Every side counted the same rows.
+    bool sameCounts() const
+    {
+        for (const auto& [name, count] : m_counts)
+            if (count != m_counts.begin()->second) {
+                fprintf(stderr, "the sides counted different rows (%s: %lld, %s: %lld)\n", name.c_str(),
+                        static_cast<long long>(count), m_counts.begin()->first.c_str(),
+                        static_cast<long long>(m_counts.begin()->second));
+                return false;
+            }
+        return !m_counts.empty();
+    }
+
+private:
+    std::map<std::string, qint64> m_counts;
+
     void printRatios() override
     {
+        printf("  fair peer: a prepared COUNT(*) with the same WHERE through the SQLite C API, %s\n",
+               benchsqlite::SqliteOpenFlagsText());
         ratio("filtered RecordCount / raw COUNT with the WHERE", "BM_Dataset_FilteredRecordCount", "BM_RawSqlite_CountWhere", 2.0);
         ratio("client-evaluated count / raw COUNT", "BM_ClientFilter_RecordCount", "BM_RawSqlite_CountWhere", 0);
     }
@@ -118,13 +152,13 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[i]);
     }
-    int n = int(args.size());
-    benchmark::Initialize(&n, args.data());
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions(9));
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarvel-bench-XXXXXX"));
     g_file = dir.filePath(QStringLiteral("filter.sqlite"));
     fprintf(stderr, "making the %lld-row SQLite table...\n", g_rows);
     makeTable(g_file, g_rows);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    return 0;
+    return reporter.sameCounts() ? 0 : 1;
 }

@@ -22,3 +22,17 @@ inline double seconds(const std::function<void()>& f)
     f();
     return double(t.nsecsElapsed()) / 1e9;
 }
+
+// Runs the two sides of a case's `rep`-th repetition, `first` first on even
+// repetitions and `second` first on odd ones, so that neither side always
+// runs first (on a warmer or colder machine).
+inline void alternate(int rep, const std::function<void()>& first, const std::function<void()>& second)
+{
+    if (rep % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}

@@ -26,7 +26,7 @@ public:
                 continue;
             Result& result = m_results[r.run_name.function_name];
             if (median || !result.median)
-                result = Result{r.GetAdjustedRealTime(), median};
+                result = Result{r.GetAdjustedRealTime(), median, benchmark::GetTimeUnitString(r.time_unit)};
         }
     }
     void Finalize() override
@@ -54,10 +54,23 @@ protected:
             printf("  %-50s %.2fx%s (target at most %.1fx: %s)\n", what, r, medians, target, r <= target ? "met" : "NOT met");
     }
 
+    // A case that has no peer: its own wall time, said to be absolute.
+    void absolute(const char* what, const std::string& name, const char* why)
+    {
+        auto a = m_results.find(name);
+        if (a == m_results.end()) {
+            printf("  %-50s not measured\n", what);
+            return;
+        }
+        printf("  %-50s %.3g %s%s (no peer: %s; absolute figure)\n", what, a->second.time, a->second.unit,
+               a->second.median ? ", median" : "", why);
+    }
+
 private:
     struct Result {
         double time = 0;
         bool median = false;
+        const char* unit = "";
     };
     std::map<std::string, Result> m_results;
 };

@@ -3,16 +3,20 @@
 // into another SQLite file and into PostgreSQL, beside a raw loop that
 // reads the same rows with the SQLite C API and writes them with prepared
 // INSERTs in one transaction on the same target. Both sides start from the
-// same empty target table. Memory: peak growth over the resident size just
+// same empty target table; the raw side opens SQLite as our driver does,
+// and after every run the rows each side wrote are checked equal. Memory: peak growth over the resident size just
 // before the export, in a fresh process per case, at two table sizes (flat
 // in rows means the larger table costs no more).
-// Options: --quick (100,000 rows), --no-pg, --reps=N.
+// Options: --full (1,000,000 rows; by default 100,000), --no-pg, --reps=N.
 // The generated source tables are kept under /tmp, named by their size.
 
 #include "BenchTiming.h"
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
+#include "PgDigest.h"
+#include "SqliteDigest.h"
+#include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
 #include "dbtools/tables/TableExporter.h"
 #include "platform/dbengine/Database.h"
@@ -37,27 +41,29 @@ const char* const kTargetDdl = "CREATE TABLE items (id INTEGER PRIMARY KEY, code
 const char* const kPgTargetDdl = "CREATE TABLE items (id integer PRIMARY KEY, code varchar(12), name varchar(40), qty integer, "
                                  "price double precision, flag integer, note varchar(60), total double precision)";
 
+void requireSame(const benchsqlite::Digest& ours, const benchsqlite::Digest& raw);
+
 // Runs both sides `reps` times, the order changing from run to run; each
-// run starts from `fresh()` outside the time taken.
+// run starts from `fresh()` outside the time taken, and what it wrote
+// (`written()`, after the clock) must be the same on both sides.
 void interleave(int reps, const std::function<void()>& fresh, const std::function<void()>& ours, const std::function<void()>& raw,
-                std::vector<double>& oursTimes, std::vector<double>& rawTimes)
+                const std::function<benchsqlite::Digest()>& written, std::vector<double>& oursTimes,
+                std::vector<double>& rawTimes)
 {
+    benchsqlite::Digest ourResult, rawResult;
     auto runOurs = [&] {
         fresh();
         oursTimes.push_back(seconds(ours));
+        ourResult = written();
     };
     auto runRaw = [&] {
         fresh();
         rawTimes.push_back(seconds(raw));
+        rawResult = written();
     };
     for (int rep = 0; rep < reps; ++rep) {
-        if (rep % 2 == 0) {
-            runOurs();
-            runRaw();
-        } else {
-            runRaw();
-            runOurs();
-        }
+        alternate(rep, runOurs, runRaw);
+        requireSame(ourResult, rawResult);
     }
 }
 
@@ -86,6 +92,11 @@ QString sourceFile(qint64 rows)
     return file;
 }
 
+void requireSame(const benchsqlite::Digest& ours, const benchsqlite::Digest& raw)
+{
+    benchsqlite::RequireSameResult("table export", ours, raw);
+}
+
 // Our side: the export of the source table into the prepared target.
 qint64 exportWithTool(TDatabase& source, TDatabase& target)
 {
@@ -110,14 +121,9 @@ struct RawSqlite {
     sqlite3* target = nullptr;
     RawSqlite(const QString& sourceFile, const QString& targetFile)
     {
-        // One thread per connection, as the driver opens them.
-        check(sqlite3_open_v2(sourceFile.toUtf8().constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr),
-              source, "open source");
-        if (!targetFile.isEmpty()) {
-            check(sqlite3_open_v2(targetFile.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr),
-                  target, "open target");
-            sqlite3_busy_timeout(target, 5000);
-        }
+        source = benchsqlite::OpenLikeOurDriver(sourceFile);
+        if (!targetFile.isEmpty())
+            target = benchsqlite::OpenLikeOurDriver(targetFile);
     }
     ~RawSqlite()
     {
@@ -221,7 +227,9 @@ void timeSqlite(const QString& source, int reps, const QString& dir)
     RawSqlite raw(source, target);
     std::vector<double> ours, peer;
     qint64 rowsOurs = 0, rowsRaw = 0;
-    interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToSqlite(raw); }, ours, peer);
+    auto written = [&] { return benchsqlite::QueryDigest(raw.target, "SELECT * FROM items ORDER BY id"); };
+    interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToSqlite(raw); },
+               written, ours, peer);
     if (rowsOurs != rowsRaw)
         die(QStringLiteral("the two sides copied %1 and %2 rows").arg(rowsOurs).arg(rowsRaw));
     report(qPrintable(QStringLiteral("export %1 rows SQLite -> SQLite").arg(rowsOurs)), median(ours), median(peer), 1.5);
@@ -241,8 +249,11 @@ void timePg(const QString& source, int reps, PrivatePgServer& server)
     };
     std::vector<double> ours, peer;
     qint64 rowsOurs = 0, rowsRaw = 0;
+    auto written = [&] {
+        return benchsqlite::PgTableDigest(raw, "items", "id, code, name, qty, price, flag, note, total", "id");
+    };
     interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToPg(reader.source, raw); },
-               ours, peer);
+               written, ours, peer);
     PQfinish(raw);
     if (rowsOurs != rowsRaw)
         die(QStringLiteral("the two sides copied %1 and %2 rows").arg(rowsOurs).arg(rowsRaw));
@@ -288,16 +299,20 @@ int main(int argc, char** argv)
     for (const QString& a : args)
         if (a.startsWith(QStringLiteral("--memory-child=")))
             return memoryChild(a.mid(15).toLongLong());
-    const bool quick = args.contains(QStringLiteral("--quick"));
+    const bool full = args.contains(QStringLiteral("--full"));
     const bool pgToo = !args.contains(QStringLiteral("--no-pg"));
     int reps = 5;
     for (const QString& a : args)
         if (a.startsWith(QStringLiteral("--reps=")))
             reps = std::max(1, a.mid(7).toInt());
-    const qint64 rows = quick ? 100000 : 1000000;
+    const qint64 rows = full ? 1000000 : 100000;
     const QString source = sourceFile(rows);
     QTemporaryDir dir;
     printf("Table export against raw reads and prepared INSERTs in one transaction (medians of %d interleaved runs)\n", reps);
+    printf("  fair peer: the SQLite C API (%s) reading the rows and writing them with a prepared\n"
+           "  INSERT in one transaction; into PostgreSQL with libpq's PQexecPrepared. The rows written are checked\n"
+           "  equal after every run\n",
+           benchsqlite::SqliteOpenFlagsText());
     fflush(stdout);
     timeSqlite(source, reps, dir.path());
     if (pgToo) {

@@ -14,11 +14,14 @@
 // opening the database is part of ours. Memory is also measured at a
 // tenth of the rows: flat means about the same.
 //
-// Options: --quick (100,000 rows), --reps=N, --only=search|import|export. The tables are kept under
+// Options: --full (1,000,000 rows; by default 100,000), --reps=N, --only=search|import|export. The tables are kept under
 // /tmp/quarvel-bench-textio between runs.
 
 #include "BenchTiming.h"
 #include "ChildRun.h"
+#include "DelimitedDigest.h"
+#include "SqliteDigest.h"
+#include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
 #include "dbtools/textio/ImpExpQuery.h"
 #include "dbtools/textio/TextExport.h"
@@ -159,9 +162,7 @@ void searchOurs(int rows)
 
 void searchRaw(int rows)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(tablePath(rows).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        die(QStringLiteral("cannot open the table"));
+    sqlite3* db = benchsqlite::OpenLikeOurDriver(tablePath(rows));
     QStringList tests;
     for (int c = 1; c <= 5; ++c)
         for (int w = 0; w < 3; ++w)
@@ -199,7 +200,8 @@ void importOurs(const QString& target, int rows)
 
 void importShell(const QString& target, int rows)
 {
-    if (!runShell({target}, QStringLiteral(".import --csv '%1' items\n").arg(linesPath(rows))))
+    // The journal our driver switches a file to.
+    if (!runShell({target}, QStringLiteral("PRAGMA journal_mode = WAL;\n.import --csv '%1' items\n").arg(linesPath(rows))))
         die(QStringLiteral("the shell's import failed"));
 }
 
@@ -259,9 +261,27 @@ struct CaseResult {
     double ours = 0, peer = 0, oursKiB = 0;
 };
 
+// What a side left behind, for the two sides to be checked equal: the
+// imported table, or the values of the exported file (ours quotes with a
+// single quote and ends its lines with CR LF, the shell's CSV quotes with a
+// double quote and ends them with LF).
+benchsqlite::Digest sideResult(const QString& kind, const QString& dir, const QString& side)
+{
+    if (kind == QStringLiteral("import"))
+        return benchsqlite::FileQueryDigest(dir + QStringLiteral("/target.sqlite"), "SELECT * FROM items ORDER BY id");
+    if (kind != QStringLiteral("export"))
+        return {}; // each search side checks its one hit itself
+    const QChar quote = side == QStringLiteral("ours") ? QLatin1Char('\'') : QLatin1Char('"');
+    const benchtext::TextDigest d = benchtext::DelimitedDigest(dir + QStringLiteral("/out.csv"), QLatin1Char(','), quote);
+    if (d.hash.isEmpty())
+        die(QStringLiteral("no exported file"));
+    return {d.lines, d.hash};
+}
+
 CaseResult runCase(const QString& kind, const QString& dir, int rows, int reps)
 {
     std::vector<double> ours, peer, oursKiB;
+    benchsqlite::Digest ourResult, peerResult;
     for (int rep = 0; rep < reps; ++rep) {
         const QStringList order = rep % 2 == 0 ? QStringList{QStringLiteral("ours"), QStringLiteral("peer")}
                                                : QStringList{QStringLiteral("peer"), QStringLiteral("ours")};
@@ -274,7 +294,11 @@ CaseResult runCase(const QString& kind, const QString& dir, int rows, int reps)
             (side == QStringLiteral("ours") ? ours : peer).push_back(f.value(QStringLiteral("seconds")));
             if (side == QStringLiteral("ours"))
                 oursKiB.push_back(f.value(QStringLiteral("growthKiB")));
+            (side == QStringLiteral("ours") ? ourResult : peerResult) = sideResult(kind, dir, side);
         }
+        benchsqlite::RequireSameResult(qPrintable(kind), ourResult, peerResult);
+        if (kind != QStringLiteral("search") && peerResult.rows < rows)
+            die(QStringLiteral("the %1 left %2 rows, not %3").arg(kind).arg(peerResult.rows).arg(rows));
     }
     return {median(ours), median(peer), median(oursKiB)};
 }
@@ -295,7 +319,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ChildArgs child;
-    bool quick = false;
+    bool full = false;
     int reps = 5;
     QString only;
     for (const QString& arg : app.arguments().mid(1)) {
@@ -307,19 +331,23 @@ int main(int argc, char** argv)
             child.rows = arg.mid(7).toInt();
         else if (arg.startsWith(QStringLiteral("--reps=")))
             reps = std::max(1, arg.mid(7).toInt());
-        else if (arg == QStringLiteral("--quick"))
-            quick = true;
+        else if (arg == QStringLiteral("--full"))
+            full = true;
         else if (arg.startsWith(QStringLiteral("--only=")))
             only = arg.mid(7);
     }
     if (!child.kind.isEmpty())
         return runChild(child);
 
-    const int rows = quick ? 100000 : 1000000;
+    const int rows = full ? 1000000 : 100000;
     makeData(rows);
     makeData(rows / 10);
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quarvel-bench-textio-XXXXXX"));
     printf("Text tools, %d rows, medians of %d interleaved runs each:\n", rows, reps);
+    printf("  fair peer: search beside a LIKE query through the SQLite C API (%s); import and export beside the\n"
+           "  sqlite3 shell as a whole process (its own library defaults, serialized; the import switched to WAL as\n"
+           "  our driver does). The imported tables and the exported files of both sides are checked equal\n",
+           benchsqlite::SqliteOpenFlagsText());
     struct Case {
         const char* kind;
         const char* what;

@@ -2,7 +2,8 @@
 // its first screen shows, with the record count the console puts above
 // the grid, beside the same done with the raw SQLite C API.
 //
-// Both sides time the same steps: connect to the database file, run the
+// Both sides time the same steps: connect to the database file (the raw
+// side with our driver's flags), run the
 // selection, count its rows once (COUNT over the statement), read the rows
 // of one screen and paint them. The console's window is laid out before
 // the timing starts, as the raw side's picture needs no window. Each case
@@ -15,6 +16,7 @@
 
 #include "InterleavedArgs.h"
 #include "MedianRatios.h"
+#include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
 #include "datasets/DBChooser.h"
 #include "datasets/EnhDBGrd.h"
@@ -107,8 +109,7 @@ struct ConsoleRun {
 
 qint64 rawFirstScreen()
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(g_file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* db = benchsqlite::OpenLikeOurDriver(g_file);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
     std::vector<std::string> screen{size_t(g_pageRows), std::string()};
@@ -175,6 +176,9 @@ void BM_RawFirstScreen(benchmark::State& state)
 class Reporter : public benchratio::MedianRatioReporter {
     void printRatios() override
     {
+        printf("  fair peer: the SQLite C API (%s) reading the screen's rows and the COUNT,\n"
+               "  painted as text into an image of the window's size\n",
+               benchsqlite::SqliteOpenFlagsText());
         ratio("10,000,000-row selection, first screen: console / raw", "BM_ConsoleFirstScreen", "BM_RawFirstScreen",
               2.0);
     }

@@ -7,13 +7,22 @@
 // - 1,000,000 rows appended through a dataset in one transaction beside
 //   raw prepared INSERTs in one transaction (SQLite and PostgreSQL);
 // - 10,000 TTable.FindKey beside raw indexed SELECTs on 1,000,000 rows.
-// Options: --quick (smaller sizes, no 10M case), --no-pg, --only=find|edit|append.
+// Options: --full (the big sizes: 1M finds and edits, the 10M edit, 1M
+// PostgreSQL appends; by default 100,000 rows, the SQLite append at its
+// goal's 1,000,000), --quick (the SQLite append at 100,000 too), --no-pg,
+// --only=find|edit|append.
+// The raw SQLite side of the find and append cases opens the file as our
+// driver does (SqliteLikeDriver.h); the sides alternate which goes first;
+// the rows both sides appended or found are checked equal.
 // The generated SQLite files are kept under /tmp, named by their size.
 
 #include "BenchTiming.h"
 #include "BenchDatabases.h"
+#include "PgDigest.h"
 #include "PrivatePgServer.h"
 #include "ProcessMemory.h"
+#include "SqliteDigest.h"
+#include "SqliteLikeDriver.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 #include "platform/dbengine/Registration.h"
@@ -28,6 +37,7 @@
 #include <functional>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
@@ -170,9 +180,9 @@ void appendSqlite(int rows, int reps, const QString& dir)
 {
     const QString file = dir + QStringLiteral("/append.sqlite");
     auto db = OpenSqliteDatabase(QStringLiteral("APPENDDB"), file);
-    sqlite3* raw = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3* raw = benchsqlite::OpenLikeOurDriver(file);
+    printf("  fair peer: a raw prepared INSERT loop in one transaction through the SQLite C API, %s (%s)\n",
+           benchsqlite::SqliteOpenFlagsText(), benchsqlite::SqliteSettingsOf(raw).c_str());
     // Each run starts from an empty table and an emptied write-ahead log,
     // so that neither side finds the log file already grown by the other.
     auto fresh = [&] {
@@ -180,10 +190,15 @@ void appendSqlite(int rows, int reps, const QString& dir)
         db->Execute(QStringLiteral("CREATE TABLE bulk (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)"));
         rawExec(raw, "PRAGMA wal_checkpoint(TRUNCATE)");
     };
+    // What a run left in the table, for both sides to be checked equal.
+    auto written = [&] { return benchsqlite::QueryDigest(raw, "SELECT id, name, qty FROM bulk ORDER BY id"); };
     std::vector<double> ours, peer, driver;
+    std::optional<benchsqlite::Digest> peerResult;
+    std::vector<benchsqlite::Digest> otherResults;
     auto runOurs = [&] {
         fresh();
         ours.push_back(seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDDB"), rows); }));
+        otherResults.push_back(written());
     };
     auto runDriver = [&] {
         fresh();
@@ -195,6 +210,7 @@ void appendSqlite(int rows, int reps, const QString& dir)
                              DbParam{Variant(i % 97), ftInteger}});
             db->Commit();
         }));
+        otherResults.push_back(written());
     };
     auto runRaw = [&] {
         fresh();
@@ -213,6 +229,7 @@ void appendSqlite(int rows, int reps, const QString& dir)
             rawExec(raw, "COMMIT");
             sqlite3_finalize(ins);
         }));
+        peerResult = written();
     };
     for (int rep = 0; rep < reps; ++rep) {
         // The order changes from run to run.
@@ -226,12 +243,18 @@ void appendSqlite(int rows, int reps, const QString& dir)
             runOurs();
         }
     }
+    for (const benchsqlite::Digest& d : otherResults)
+        benchsqlite::RequireSameResult("append (SQLite)", d, *peerResult);
+    if (peerResult->rows != rows) {
+        fprintf(stderr, "append (SQLite): %lld rows written, not %d\n", peerResult->rows, rows);
+        exit(1);
+    }
     sqlite3_close(raw);
     // The same INSERTs through TDatabase.Execute: what the driver alone adds.
     printf("  %-58s ours %9.3f ms  raw %9.3f ms  ratio %.2fx (for reference)\n", "  of which the driver's Execute of the INSERTs",
            median(driver) * 1e3, median(peer) * 1e3, median(driver) / median(peer));
     const QString what = QStringLiteral("append %1 rows in one transaction (SQLite)").arg(rows);
-    report(what.toUtf8().constData(), median(ours), median(peer), 1.5);
+    report(what.toUtf8().constData(), median(ours), median(peer), 1.3);
 }
 
 void appendPostgres(int rows, int reps, PrivatePgServer& pg)
@@ -267,10 +290,17 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
         rawRun("DROP TABLE IF EXISTS bulk");
         rawRun("CREATE TABLE bulk (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER)");
     };
+    // What a run left in the table, as a digest over its rows in id order.
+    auto written = [&] { return benchsqlite::PgTableDigest(raw, "bulk", "id, name, qty", "id"); };
+    printf("  fair peer: libpq prepared INSERTs (PQexecPrepared) in one transaction on the same server and table\n");
     std::vector<double> ours, peer;
-    for (int rep = 0; rep < reps; ++rep) {
+    benchsqlite::Digest ourResult, peerResult;
+    auto runOurs = [&] {
         fresh();
         ours.push_back(seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDPG"), rows); }));
+        ourResult = written();
+    };
+    auto runRaw = [&] {
         fresh();
         peer.push_back(seconds([&] {
             PGresult* p = PQprepare(raw, "ins", "INSERT INTO bulk (id, name, qty) VALUES ($1, $2, $3)", 3, nullptr);
@@ -289,6 +319,15 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
             rawRun("COMMIT");
             rawRun("DEALLOCATE ins");
         }));
+        peerResult = written();
+    };
+    for (int rep = 0; rep < reps; ++rep) {
+        alternate(rep, runOurs, runRaw);
+        benchsqlite::RequireSameResult("append (PostgreSQL)", ourResult, peerResult);
+        if (peerResult.rows != rows) {
+            fprintf(stderr, "append (PostgreSQL): %lld rows written, not %d\n", peerResult.rows, rows);
+            exit(1);
+        }
     }
     PQfinish(raw);
     const QString what = QStringLiteral("append %1 rows in one transaction (PostgreSQL)").arg(rows);
@@ -301,8 +340,9 @@ void findKeys(qint64 rows, int lookups, int reps)
 {
     const QString file = itemsFile(rows);
     auto db = OpenSqliteDatabase(QStringLiteral("FINDDB"), file);
-    sqlite3* raw = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
+    sqlite3* raw = benchsqlite::OpenLikeOurDriver(file);
+    printf("  fair peer: a raw prepared indexed SELECT by key through the SQLite C API, %s\n",
+           benchsqlite::SqliteOpenFlagsText());
     std::mt19937 random(7);
     std::vector<double> ours, peer;
     for (int rep = 0; rep < reps; ++rep) {
@@ -317,27 +357,33 @@ void findKeys(qint64 rows, int lookups, int reps)
         TField* name = t.FieldByName(QStringLiteral("name"));
         TField* qty = t.FieldByName(QStringLiteral("qty"));
         qint64 sumOurs = 0, sumRaw = 0;
-        ours.push_back(seconds([&] {
-            for (qint64 k : keys) {
-                if (!t.FindKey({Variant(k)})) {
-                    fprintf(stderr, "FindKey(%lld) found nothing\n", k);
-                    exit(1);
+        auto runOurs = [&] {
+            ours.push_back(seconds([&] {
+                for (qint64 k : keys) {
+                    if (!t.FindKey({Variant(k)})) {
+                        fprintf(stderr, "FindKey(%lld) found nothing\n", k);
+                        exit(1);
+                    }
+                    sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
                 }
-                sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
-            }
-        }));
-        peer.push_back(seconds([&] {
-            sqlite3_stmt* sel = nullptr;
-            check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id = ?", -1, &sel, nullptr), raw, "prepare");
-            for (qint64 k : keys) {
-                sqlite3_bind_int64(sel, 1, k);
-                if (sqlite3_step(sel) == SQLITE_ROW)
-                    sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2)
-                              + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))).size();
-                sqlite3_reset(sel);
-            }
-            sqlite3_finalize(sel);
-        }));
+            }));
+        };
+        auto runRaw = [&] {
+            peer.push_back(seconds([&] {
+                sqlite3_stmt* sel = nullptr;
+                check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id = ?", -1, &sel, nullptr), raw,
+                      "prepare");
+                for (qint64 k : keys) {
+                    sqlite3_bind_int64(sel, 1, k);
+                    if (sqlite3_step(sel) == SQLITE_ROW)
+                        sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2)
+                                  + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))).size();
+                    sqlite3_reset(sel);
+                }
+                sqlite3_finalize(sel);
+            }));
+        };
+        alternate(rep, runOurs, runRaw);
         if (sumOurs != sumRaw) {
             fprintf(stderr, "FindKey read other rows than the raw SELECTs\n");
             exit(1);
@@ -355,7 +401,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     registerDbEngineClasses();
     const QStringList args = app.arguments();
-    const bool quick = args.contains(QStringLiteral("--quick"));
+    // The big sizes (1,000,000-row finds and edits, the 10,000,000-row edit,
+    // 1,000,000 PostgreSQL appends) take minutes: --full asks for them. The
+    // SQLite append runs at its goal's 1,000,000 rows unless --quick.
+    const bool quick = !args.contains(QStringLiteral("--full"));
+    const bool quickAppend = args.contains(QStringLiteral("--quick"));
     const bool pgToo = !args.contains(QStringLiteral("--no-pg"));
     // --only=find|edit|append runs one case.
     QString only;
@@ -377,7 +427,7 @@ int main(int argc, char** argv)
     }
     const int appendRows = quick ? 100000 : 1000000;
     if (runs("append"))
-        appendSqlite(appendRows, 5, dir.path());
+        appendSqlite(quickAppend ? 100000 : 1000000, 5, dir.path());
     if (pgToo && runs("append")) {
         PrivatePgServer pg{{QStringLiteral("b3nch-Pa55"), QStringLiteral("quarvel-pgwrite"),
                             QStringLiteral("-c shared_buffers=128MB -c synchronous_commit=off")}};
