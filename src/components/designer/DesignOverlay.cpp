@@ -1,0 +1,108 @@
+#include "components/designer/DesignOverlay.h"
+
+#include "components/designer/DsgnRunT.h"
+#include "platform/controls/QtControl.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QStatusTipEvent>
+
+TDesignOverlay::TDesignOverlay(TDesignAtRunTime* designer, TWinControl* client)
+    : QWidget(client->containerWidget()), m_designer(designer), m_client(client), m_clientWidget(client->widget())
+{
+    setObjectName(QStringLiteral("DesignOverlay"));
+    setMouseTracking(true); // hovering picks controls and sets the cursor
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(parentWidget()->rect());
+    parentWidget()->installEventFilter(this);
+    keepOnTop();
+    show();
+}
+
+void TDesignOverlay::keepOnTop()
+{
+    raise();
+    update();
+}
+
+void TDesignOverlay::followClient()
+{
+    if (m_clientWidget->testAttribute(Qt::WA_SetCursor))
+        setCursor(m_clientWidget->cursor());
+    else
+        unsetCursor();
+    setToolTip(m_clientWidget->toolTip());
+    const QString tip = m_clientWidget->statusTip();
+    if (tip != statusTip()) {
+        setStatusTip(tip);
+        // The status line follows the hint while the pointer stays here.
+        QStatusTipEvent event(tip);
+        QCoreApplication::sendEvent(this, &event);
+    }
+}
+
+bool TDesignOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        else if (event->type() == QEvent::ChildAdded)
+            keepOnTop();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDesignOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.translate(mapTo(m_clientWidget, QPoint(0, 0)));
+    m_designer->DrawHandles(&painter);
+}
+
+QPoint TDesignOverlay::clientPoint(const QMouseEvent* event) const
+{
+    return mapTo(m_clientWidget, event->position().toPoint());
+}
+
+void TDesignOverlay::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = clientPoint(event);
+    m_client->MouseDown(mouseButtonOf(event->button()), shiftStateOf(event->modifiers(), event->buttons()), p.x(),
+                        p.y());
+    event->accept();
+    followClient();
+}
+
+void TDesignOverlay::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QPoint p = clientPoint(event);
+    m_client->MouseDown(mouseButtonOf(event->button()),
+                        shiftStateOf(event->modifiers(), event->buttons()) | ssDouble, p.x(), p.y());
+    event->accept();
+    followClient();
+}
+
+void TDesignOverlay::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = clientPoint(event);
+    m_client->MouseMove(shiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+    event->accept();
+    followClient();
+}
+
+void TDesignOverlay::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = clientPoint(event);
+    m_client->MouseUp(mouseButtonOf(event->button()), shiftStateOf(event->modifiers(), event->buttons()), p.x(),
+                      p.y());
+    event->accept();
+    followClient();
+}
+
+void TDesignOverlay::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right press is the designer's (OnMouseRight): no popup of the
+    // controls underneath.
+    event->accept();
+}
