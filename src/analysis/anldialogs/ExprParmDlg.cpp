@@ -4,6 +4,7 @@
 #include "analysis/FunctionCalc.h"
 #include "analysis/FunctionMenu.h"
 #include "components/pattern/PatPanel.h"
+#include "analysis/anldialogs/AnlDlgButtons.h"
 #include "datasets/DlgParts.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
@@ -139,12 +140,9 @@ void TFormExprParmDialog::BuildShared(QGridLayout* grid, int row, const QString&
         }
     }
 
-    const TOkCancelButtons buttons = AddOkCancelRow(this, m_column, m_panel, QStringLiteral("BtnOk"),
-                                                    QStringLiteral("OK"), QStringLiteral("BtnCancel"),
-                                                    QStringLiteral("Cancel"));
+    const TOkCancelButtons buttons = AddParmDialogButtons(this, m_column, m_panel, [this] { BtnOkClick(); });
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
-    connect(m_btnOk, &QPushButton::clicked, this, &TFormExprParmDialog::BtnOkClick);
 }
 
 void TFormExprParmDialog::UseFunctionsMenu(QLineEdit* edit)

@@ -2,6 +2,7 @@
 
 #include "components/controls/ColCbBox.h"
 #include "components/pattern/PatPanel.h"
+#include "analysis/anldialogs/AnlDlgButtons.h"
 #include "datasets/DlgParts.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/DataSet.h"
@@ -81,12 +82,9 @@ TFormChartParm::TFormChartParm(QWidget* parent) : TFormNVXDialogVoid(parent)
     m_cbColorMulti->setChecked(true);
     form->addRow(m_cbColorMulti);
 
-    const TOkCancelButtons buttons = AddOkCancelRow(this, column, m_panel, QStringLiteral("BtnOk"),
-                                                    QStringLiteral("OK"), QStringLiteral("BtnCancel"),
-                                                    QStringLiteral("Cancel"));
+    const TOkCancelButtons buttons = AddParmDialogButtons(this, column, m_panel, [this] { accept(); });
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
-    connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cbDataSet, &QComboBox::currentIndexChanged, this, [this] { CBDataSetChange(); });
     resize(420, 300);
 }

@@ -1,6 +1,7 @@
 #include "analysis/anldialogs/FGetFlds.h"
 
 #include "components/pattern/PatPanel.h"
+#include "analysis/anldialogs/AnlDlgButtons.h"
 #include "datasets/DlgParts.h"
 
 #include <QHBoxLayout>
@@ -28,12 +29,9 @@ TFormGetFields::TFormGetFields(QWidget* parent) : TFormNVXDialogVoid(parent)
     row->addWidget(m_btnClear);
     row->addStretch();
     column->addLayout(row);
-    const TOkCancelButtons buttons = AddOkCancelRow(this, column, m_panel, QStringLiteral("BtnOk"),
-                                                    QStringLiteral("OK"), QStringLiteral("BtnCancel"),
-                                                    QStringLiteral("Cancel"));
+    const TOkCancelButtons buttons = AddParmDialogButtons(this, column, m_panel, [this] { accept(); });
     m_btnOk = buttons.ok;
     m_btnCancel = buttons.cancel;
-    connect(m_btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_btnAll, &QPushButton::clicked, this, &TFormGetFields::BtnAllClick);
     connect(m_btnClear, &QPushButton::clicked, this, &TFormGetFields::BtnClearClick);
     resize(260, 320);

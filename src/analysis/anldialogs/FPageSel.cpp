@@ -1,6 +1,7 @@
 #include "analysis/anldialogs/FPageSel.h"
 
 #include "components/pattern/PatPanel.h"
+#include "analysis/anldialogs/AnlDlgButtons.h"
 #include "datasets/DlgParts.h"
 
 #include <QListWidget>
@@ -78,16 +79,13 @@ TFormSelSheetType::TFormSelSheetType(QWidget* parent) : TFormNVXDialogVoid(paren
     for (int i = 0; i < LayoutCaptions().size(); ++i)
         new QListWidgetItem(QIcon(images[i]), LayoutCaptions()[i], m_listView);
     column->addWidget(m_listView, 1);
-    const TOkCancelButtons buttons = AddOkCancelRow(this, column, m_panel, QStringLiteral("BtnOk"),
-                                                    QStringLiteral("OK"), QStringLiteral("BtnCancel"),
-                                                    QStringLiteral("Cancel"));
-    m_btnOk = buttons.ok;
-    m_btnCancel = buttons.cancel;
-    m_btnOk->setEnabled(false);
-    connect(m_btnOk, &QPushButton::clicked, this, [this] {
+    const TOkCancelButtons buttons = AddParmDialogButtons(this, column, m_panel, [this] {
         if (SelectedLayout() >= 0)
             accept();
     });
+    m_btnOk = buttons.ok;
+    m_btnCancel = buttons.cancel;
+    m_btnOk->setEnabled(false);
     connect(m_listView, &QListWidget::itemSelectionChanged, this, &TFormSelSheetType::ListViewChange);
     connect(m_listView, &QListWidget::itemDoubleClicked, this, &TFormSelSheetType::ListViewDblClick);
     resize(4 * (kImageWidth + 24) + 30, 2 * (kImageHeight + 44) + 70);

@@ -65,37 +65,38 @@ QPoint TDesignOverlay::clientPoint(const QMouseEvent* event) const
     return mapTo(m_clientWidget, event->position().toPoint());
 }
 
-void TDesignOverlay::mousePressEvent(QMouseEvent* event)
+void TDesignOverlay::forwardButton(QMouseEvent* event, bool press, TShiftState extra)
 {
     const QPoint p = clientPoint(event);
-    m_client->MouseDown(mouseButtonOf(event->button()), shiftStateOf(event->modifiers(), event->buttons()), p.x(),
-                        p.y());
+    const TMouseButton button = mouseButtonOf(event->button());
+    const TShiftState shift = shiftStateOf(event->modifiers(), event->buttons()) | extra;
+    if (press)
+        m_client->MouseDown(button, shift, p.x(), p.y());
+    else
+        m_client->MouseUp(button, shift, p.x(), p.y());
     event->accept();
     followClient();
 }
 
+void TDesignOverlay::mousePressEvent(QMouseEvent* event)
+{
+    forwardButton(event, true, 0);
+}
+
 void TDesignOverlay::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const QPoint p = clientPoint(event);
-    m_client->MouseDown(mouseButtonOf(event->button()),
-                        shiftStateOf(event->modifiers(), event->buttons()) | ssDouble, p.x(), p.y());
-    event->accept();
-    followClient();
+    forwardButton(event, true, ssDouble);
+}
+
+void TDesignOverlay::mouseReleaseEvent(QMouseEvent* event)
+{
+    forwardButton(event, false, 0);
 }
 
 void TDesignOverlay::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = clientPoint(event);
     m_client->MouseMove(shiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
-    event->accept();
-    followClient();
-}
-
-void TDesignOverlay::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint p = clientPoint(event);
-    m_client->MouseUp(mouseButtonOf(event->button()), shiftStateOf(event->modifiers(), event->buttons()), p.x(),
-                      p.y());
     event->accept();
     followClient();
 }

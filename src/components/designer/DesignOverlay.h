@@ -6,6 +6,8 @@
 // hint, and paints the designer's grab handles above every child control.
 // It stays the topmost child of the client and keeps the client's size.
 
+#include "platform/controls/ControlTypes.h"
+
 #include <QWidget>
 
 class TDesignAtRunTime;
@@ -32,6 +34,8 @@ protected:
 
 private:
     QPoint clientPoint(const QMouseEvent* event) const;
+    // A press or release goes to the client's mouse events.
+    void forwardButton(QMouseEvent* event, bool press, TShiftState extra);
 
     TDesignAtRunTime* m_designer;
     TWinControl* m_client;
