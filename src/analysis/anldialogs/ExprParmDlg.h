@@ -32,6 +32,8 @@ public:
     static QStringList ConversionCaptions();
     static constexpr int kStringType = 1;
     static constexpr int kFloatType = 6;
+    // The longest result name.
+    static constexpr int kMaxNameLength = 32;
 
     // The dataset whose fields the list offers (the caller's; it outlives
     // the modal dialog). The list is filled when the dialog is shown.

@@ -11,8 +11,6 @@
 class TFormFunMParm : public TFormExprParmDialog {
     Q_OBJECT
 public:
-    static constexpr int kMaxNameLength = 32;
-
     explicit TFormFunMParm(QWidget* parent = nullptr);
 
     // The arguments are split at the first "|" for a two-argument statistic.

@@ -15,8 +15,6 @@
 class TFormFuncParm : public TFormExprParmDialog {
     Q_OBJECT
 public:
-    static constexpr int kMaxNameLength = 32;
-
     explicit TFormFuncParm(QWidget* parent = nullptr);
 
     void FillFrom(const TDBCalcParm& parm);
