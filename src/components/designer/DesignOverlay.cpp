@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStatusTipEvent>
 
@@ -14,6 +15,7 @@ TDesignOverlay::TDesignOverlay(TDesignAtRunTime* designer, TWinControl* client)
     setObjectName(QStringLiteral("DesignOverlay"));
     setMouseTracking(true); // hovering picks controls and sets the cursor
     setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
     setGeometry(parentWidget()->rect());
     parentWidget()->installEventFilter(this);
     keepOnTop();
@@ -99,6 +101,39 @@ void TDesignOverlay::mouseMoveEvent(QMouseEvent* event)
     m_client->MouseMove(shiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
     event->accept();
     followClient();
+}
+
+bool TDesignOverlay::event(QEvent* event)
+{
+    // Tab picks controls here before the focus chain sees it.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool noCtrl = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (noCtrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && m_designer->SelectNextControl(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier))) {
+            key->accept();
+            followClient();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TDesignOverlay::keyPressEvent(QKeyEvent* event)
+{
+    const bool resize = event->modifiers() & Qt::ShiftModifier;
+    int dx = 0, dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (m_designer->NudgeSelected(dx, dy, resize))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TDesignOverlay::contextMenuEvent(QContextMenuEvent* event)

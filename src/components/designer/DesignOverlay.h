@@ -5,6 +5,10 @@
 // mouse events, in the client's coordinates), shows the client's cursor and
 // hint, and paints the designer's grab handles above every child control.
 // It stays the topmost child of the client and keeps the client's size.
+//
+// Keys, once it has the focus: Tab and Shift+Tab pick the next and the
+// previous designed control (past the last one the focus moves on), the
+// arrows move the current control by a grid step, Shift+arrows resize it.
 
 #include "platform/controls/ControlTypes.h"
 
@@ -31,6 +35,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPoint clientPoint(const QMouseEvent* event) const;

@@ -460,6 +460,55 @@ void TDesignAtRunTime::ClientMouseUp(TObject*, TMouseButton, TShiftState, int, i
     repaintClient();
 }
 
+bool TDesignAtRunTime::SelectNextControl(bool forward)
+{
+    std::vector<TControl*> designed;
+    for (std::size_t i = 1; i < m_refs.size(); ++i)
+        if (m_refs[i]->Control && m_refs[i]->Control->Visible())
+            designed.push_back(m_refs[i]->Control);
+    if (designed.empty())
+        return false;
+    const auto at = std::find(designed.begin(), designed.end(), m_selected);
+    std::ptrdiff_t next = 0;
+    if (at == designed.end())
+        next = forward ? 0 : std::ptrdiff_t(designed.size()) - 1;
+    else
+        next = (at - designed.begin()) + (forward ? 1 : -1);
+    if (next < 0 || next >= std::ptrdiff_t(designed.size()))
+        return false;
+    m_selected = designed[std::size_t(next)];
+    OnSelectControl(this);
+    repaintClient();
+    return true;
+}
+
+bool TDesignAtRunTime::NudgeSelected(int dx, int dy, bool resize)
+{
+    if (!m_selected || !m_changeEnabled || m_moving || m_resizing)
+        return false;
+    const int step = std::max(m_gridSize, 1);
+    m_newLeft = m_selected->Left();
+    m_newTop = m_selected->Top();
+    m_newWidth = m_selected->Width();
+    m_newHeight = m_selected->Height();
+    if (resize) {
+        m_newWidth = std::max(m_newWidth + dx * step, kMinSize);
+        m_newHeight = std::max(m_newHeight + dy * step, kMinSize);
+    } else {
+        m_newLeft += dx * step;
+        m_newTop += dy * step;
+    }
+    m_moving = !resize;
+    m_resizing = resize;
+    OnBeginChange(this);
+    limitAndSnap();
+    applyBounds();
+    m_moving = m_resizing = false;
+    OnEndChange(this);
+    repaintClient();
+    return true;
+}
+
 void TDesignAtRunTime::moveStep(int x, int y)
 {
     m_newLeft = m_selected->Left() + x - m_start.x();

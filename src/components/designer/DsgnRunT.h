@@ -89,6 +89,15 @@ public:
     // The eight handle rectangles around bounds, in painting order.
     static std::vector<QRect> HandleRects(const QRect& bounds);
 
+    // --- The keyboard road (the overlay's keys) ---
+    // Picks the next (or previous) designed control; false past the last
+    // one, so that the focus may move on.
+    bool SelectNextControl(bool forward);
+    // Moves the current control by dx, dy grid steps, or with `resize`
+    // changes its width and height by as many, as one change with events.
+    // False when there is nothing to change or changes are not allowed.
+    bool NudgeSelected(int dx, int dy, bool resize);
+
     // --- The client control's mouse handlers while designing ---
     void ClientMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void ClientMouseMove(TObject* sender, TShiftState shift, int x, int y);

@@ -1,6 +1,8 @@
 // Moving and resizing with the mouse: snapping, limits and events.
 #include "DesignerFixture.h"
 
+#include <QTest>
+
 namespace {
 
 TEST_F(DesignerTest, SnapRoundsToTheNearestMultipleHalvesToEven)
@@ -90,6 +92,47 @@ TEST_F(DesignerTest, ChangeFiresOnlyWhenTheBoundsChange)
     EXPECT_EQ(box->Left(), 44);
     moveTo(QPoint(200, 60)); // no button: nothing moves
     EXPECT_EQ(box->Left(), 44);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignerTest, KeysPickMoveAndResizeAsTheMouseDoes)
+{
+    design(true);
+    overlay()->setFocus();
+    QTest::keyClick(overlay(), Qt::Key_Tab);
+    EXPECT_EQ(designer->SelectedControl(), box);
+    EXPECT_EQ(selects, 1);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, {}, {44, 40, 60, 60}},
+        {Qt::Key_Up, {}, {44, 36, 60, 60}},
+        {Qt::Key_Down, Qt::ShiftModifier, {44, 36, 60, 64}},
+        {Qt::Key_Left, Qt::ShiftModifier, {44, 36, 56, 64}},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(overlay(), c.key, c.modifiers);
+        EXPECT_EQ(box->BoundsRect(), c.expected) << int(c.key);
+    }
+    EXPECT_EQ(begins, 4);
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(ends, 4);
+
+    QTest::keyClick(overlay(), Qt::Key_Tab);
+    EXPECT_EQ(designer->SelectedControl(), edit);
+    QTest::keyClick(overlay(), Qt::Key_Backtab);
+    EXPECT_EQ(designer->SelectedControl(), box);
+
+    designer->SetChangeEnabled(false); // picking only: the arrows change nothing
+    QTest::keyClick(overlay(), Qt::Key_Right);
+    EXPECT_EQ(box->Left(), 44);
+    EXPECT_EQ(begins, 4);
 }
 
 } // namespace
