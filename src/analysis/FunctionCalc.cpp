@@ -218,6 +218,19 @@ const QStringList& TCustomStatistiCalc::StatisticCaptions()
     return captions;
 }
 
+QString TCustomStatistiCalc::JoinArguments(int stat, const QString& first, const QString& second)
+{
+    return StatArgCount(stat) == 2 ? first + QStringLiteral(" | ") + second : first;
+}
+
+std::pair<QString, QString> TCustomStatistiCalc::SplitArguments(int stat, const QString& func)
+{
+    const qsizetype bar = func.indexOf(u'|');
+    if (StatArgCount(stat) != 2 || bar < 0)
+        return {func, QString()};
+    return {func.left(bar).trimmed(), func.mid(bar + 1).trimmed()};
+}
+
 Variant TCustomStatistiCalc::ComputeStatistic(const TDBCalcParm& parm)
 {
     return statistics::Compute(parm.Stat, parm.Args);

@@ -23,6 +23,8 @@
 #include "platform/classlib/StringList.h"
 #include "platform/classlib/Variant.h"
 
+#include <utility>
+
 class TCustomFunctionCalc : public TComponent {
     QV_CLASS(TCustomFunctionCalc)
 public:
@@ -69,6 +71,11 @@ public:
     static int StatArgCount(int stat);
     // The captions of the statistics 0 to 18 (0 is empty).
     static const QStringList& StatisticCaptions();
+    // A definition's function text: the argument, or for two-argument
+    // statistics both joined by " | " (the calculator splits at the first "|").
+    static QString JoinArguments(int stat, const QString& first, const QString& second);
+    // The arguments of a function text (the second empty for one argument).
+    static std::pair<QString, QString> SplitArguments(int stat, const QString& func);
     // The statistic of `parm` over its collected arguments.
     virtual Variant ComputeStatistic(const TDBCalcParm& parm);
 };

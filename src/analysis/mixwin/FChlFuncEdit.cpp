@@ -1,6 +1,7 @@
 #include "analysis/mixwin/FChlFuncEdit.h"
 
 #include "analysis/FunctionCalc.h"
+#include "analysis/FunctionMenu.h"
 #include "core/Util.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/controls/Buttons.h"
@@ -14,45 +15,6 @@
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildFuncEditor, TFormNVXChildSources)
 
-namespace {
-
-const char* const kOperators[][2] = {{"BtnPiu", "+"}, {"BtnMen", "-"}, {"BtnPer", "*"}, {"BtnDiv", "/"},
-                                     {"BtnPot", "^"}, {"BtnPrc", "%"}, {"BtnOpn", "("}, {"BtnCls", ")"}};
-
-struct FunctionGroup {
-    const char* caption;
-    QStringList functions;
-};
-
-const QList<FunctionGroup>& functionGroups()
-{
-    static const QList<FunctionGroup> groups{
-        {"Math",
-         {"ABS", "EXP", "HYPOT", "LN", "LG2", "LOG", "LOGN", "SIGN", "SQRT", "POWER"}},
-        {"Trigon",
-         {"COS", "SIN", "TAN", "ACOS", "ASIN", "ATAN", "COSH", "SINH", "TANH", "ACOSH", "ASINH", "ATANH", "SEC",
-          "COSEC", "COTAN"}},
-        {"Stat",
-         {"MAX", "MEAN", "MIN", "NORM", "RANDG", "STDDEV", "STDDEVPOP", "SUM", "SUMSQR", "VARIANCE", "VARIANPOP",
-          "VARIANTOT"}},
-    };
-    return groups;
-}
-
-QString functionHint(const QString& function)
-{
-    if (function == QLatin1String("HYPOT"))
-        return QStringLiteral("Hypotenuse(<Width>, <Height>)");
-    if (function == QLatin1String("LOGN"))
-        return QStringLiteral("LogOnBaseN(<Base>, <Value>)");
-    if (function == QLatin1String("POWER"))
-        return QStringLiteral("Power(<Base>, <Exponent>)");
-    if (function == QLatin1String("RANDG"))
-        return QStringLiteral("RandG(<Mean>, <StdDev>)");
-    return {};
-}
-
-} // namespace
 
 TFormNVXChildFuncEditor::TFormNVXChildFuncEditor(TComponent* owner) : TFormNVXChildFuncEditor(owner, true) {}
 
@@ -110,12 +72,12 @@ TPanel* TFormNVXChildFuncEditor::MakeOperators(TWinControl* parent, int left, in
     label->SetBounds(0, 0, 100, 13);
     label->SetCaption(QStringLiteral("Operators"));
     int x = 0;
-    for (const auto& op : kOperators) {
+    for (const TOperatorButton& op : ExpressionOperators()) {
         auto* b = new TSpeedButton(this);
-        b->SetName(QString::fromLatin1(op[0]));
+        b->SetName(op.Name);
         b->SetParent(m_panelOp1);
         b->SetBounds(x, 15, 22, 22);
-        b->SetCaption(QString::fromLatin1(op[1]));
+        b->SetCaption(op.Text);
         b->OnClick.bind(QStringLiteral("BtnOperatorClick"), [this](TObject* s) { BtnOperatorClick(s); });
         x += 22;
     }
@@ -124,9 +86,9 @@ TPanel* TFormNVXChildFuncEditor::MakeOperators(TWinControl* parent, int left, in
 
 TSpeedButton* TFormNVXChildFuncEditor::OperatorButton(const QString& op) const
 {
-    for (const auto& o : kOperators)
-        if (op == QLatin1String(o[1]))
-            return dynamic_cast<TSpeedButton*>(FindComponent(QString::fromLatin1(o[0])));
+    for (const TOperatorButton& o : ExpressionOperators())
+        if (op == o.Text)
+            return dynamic_cast<TSpeedButton*>(FindComponent(o.Name));
     return nullptr;
 }
 
@@ -154,16 +116,16 @@ TPopupMenu* TFormNVXChildFuncEditor::MakeFunctionsPopup()
 {
     m_popupFuncs = new TPopupMenu(this);
     m_popupFuncs->SetName(QStringLiteral("PopupMenuFuncs"));
-    for (const FunctionGroup& group : functionGroups()) {
+    for (const TFunctionMenuGroup& group : FunctionMenuGroups()) {
         auto* sub = new TMenuItem(this);
-        sub->SetName(QStringLiteral("PopFunc") + QString::fromLatin1(group.caption));
-        sub->SetCaption(QString::fromLatin1(group.caption));
+        sub->SetName(QStringLiteral("PopFunc") + group.Caption);
+        sub->SetCaption(group.Caption);
         m_popupFuncs->Items()->Add(sub);
-        for (const QString& function : group.functions) {
+        for (const QString& function : group.Functions) {
             auto* item = new TMenuItem(this);
             item->SetName(QStringLiteral("PopFunc") + function);
             item->SetCaption(function);
-            item->SetHint(functionHint(function));
+            item->SetHint(FunctionMenuHint(function));
             item->OnClick = [this](TObject* s) { PopFuncClick(s); };
             sub->Add(item);
         }

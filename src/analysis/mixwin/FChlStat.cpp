@@ -198,9 +198,7 @@ void TFormNVXChildStatistics::Compute()
     TDBCalcParm* parm = parms.AddParm();
     parm->Name = QStringLiteral("Result");
     parm->Stat = quint8(stat);
-    parm->Func = m_editArg1->GetText();
-    if (m_editArg2->Enabled())
-        parm->Func += QStringLiteral(" | ") + m_editArg2->GetText();
+    parm->Func = TCustomStatistiCalc::JoinArguments(stat, m_editArg1->GetText(), m_editArg2->GetText());
     parm->DataType = 6;
     parm->Conversion = quint8(ConversionIndex());
     bool failed = false;

@@ -2,6 +2,7 @@
 
 #include "analysis/graph/FChlGraph.h"
 #include "components/controls/RegisterSmallControls.h"
+#include "components/designer/DsgnRunT.h"
 #include "components/editor/KQEditor.h"
 #include "components/pattern/PatPanel.h"
 #include "components/trees/RegisterTrees.h"
@@ -22,6 +23,7 @@ void RegisterQuarvelStreamClasses()
     registerControlClasses();
     registerCoreClasses();
     registerPatternClasses();
+    registerDesignerClasses();
     registerDbEngineClasses();
     registerSmallControlClasses();
     registerTreeClasses();

@@ -303,7 +303,7 @@ void TPatternPanel::paintEvent(QPaintEvent* e)
     if (!m_holder || m_holder->isOff()) {
         TCustomPanel::paintEvent(e);
         QPainter painter(this);
-        OnPaint(this, &painter);
+        firePaint(painter);
         return;
     }
     QPainter painter(this);
@@ -331,7 +331,21 @@ void TPatternPanel::paintEvent(QPaintEvent* e)
         textRect.setHeight(h);
         drawCaption(painter, textRect);
     }
-    OnPaint(this, &painter);
+    firePaint(painter);
+}
+
+void TPatternPanel::firePaint(QPainter& painter)
+{
+    // The canvas is the painter of the paint in progress; it exists only
+    // while the panel paints.
+    m_canvas = &painter;
+    try {
+        OnPaint(this, &painter);
+    } catch (...) {
+        m_canvas = nullptr;
+        throw;
+    }
+    m_canvas = nullptr;
 }
 
 TPatternHolder* patternHolderAbove(const TControl* control, bool grandParent)

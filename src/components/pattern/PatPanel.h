@@ -80,13 +80,19 @@ public:
     // Fired at the end of every paint with the painter in use (designers
     // draw their handles here).
     TPaintEvent OnPaint;
+    // The panel's own drawing canvas: the painter of the paint in progress,
+    // nullptr outside a paint (a widget is drawn only while it paints).
+    QPainter* GetCanvas() const { return m_canvas; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    void firePaint(QPainter& painter);
+
     TPatternHolder* m_holder = nullptr;
+    QPainter* m_canvas = nullptr;
 };
 
 // The holder that paints `widget`'s pattern: the one of the nearest pattern

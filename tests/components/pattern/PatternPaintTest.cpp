@@ -4,6 +4,7 @@
 
 #include "platform/controls/Form.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,6 +86,26 @@ TEST_F(PatternPaint, WithoutTextureThePanelPaintsItsColour)
 
     panel->SetPatternHolder(nullptr);
     EXPECT_EQ(QColor(renderWidget(*panel).pixel(15, 15)), toQColor(clTeal));
+}
+
+TEST_F(PatternPaint, PanelCanvasIsThePainterOfThePaintInProgress)
+{
+    TPatternPanel* panel = patternPanel(&form, QRect(0, 0, 30, 30));
+    for (bool textured : {true, false}) {
+        panel->SetPatternHolder(textured ? holder : nullptr);
+        QPainter* seen = nullptr;
+        QPainter* passed = nullptr;
+        panel->OnPaint = [&](TObject*, QPainter* canvas) {
+            passed = canvas;
+            seen = panel->GetCanvas();
+            seen->fillRect(QRect(5, 5, 2, 2), Qt::red);
+        };
+        const QImage image = renderWidget(*panel);
+        ASSERT_NE(passed, nullptr);
+        EXPECT_EQ(seen, passed);
+        EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(Qt::red));
+        EXPECT_EQ(panel->GetCanvas(), nullptr); // no canvas between paints
+    }
 }
 
 TEST_F(PatternPaint, CheckBoxOnPlainPanelInPatternPanelGetsTextureGroupBoxDoesNot)
