@@ -191,6 +191,9 @@ void TFormNVXChildDataForm::Prepare()
 // gives way to a read-only one. One message says what went wrong.
 void TFormNVXChildDataForm::openMaster(TEnhQuery* master)
 {
+    // A new form has no master statement yet: nothing to open, nothing to say.
+    if (master->FreeSQL() ? master->SQL()->Text().trimmed().isEmpty() : master->ZFrom()->Text().trimmed().isEmpty())
+        return;
     QString liveError;
     try {
         master->SetRequestLive(master->Tag() == 1 && UserCanModifyData());
