@@ -25,7 +25,9 @@ QV_DEFINE_CLASS_NOPROPS(TFormNVXChildDataForm, TFormNVXChildVoid)
 
 TFormNVXChildDataForm::TFormNVXChildDataForm(TComponent* owner) : TFormNVXChildVoid(owner, false)
 {
-    buildDesign();
+    // A form made to read a stored one gets its components from the stream.
+    if (!TDefinitionReadScope::Active())
+        buildDesign();
     DoCreate();
 }
 

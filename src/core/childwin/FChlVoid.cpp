@@ -27,6 +27,14 @@ constexpr int kButtonSize = 18;
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildVoid, TForm)
 
+namespace {
+thread_local int g_definitionReads = 0;
+} // namespace
+
+TDefinitionReadScope::TDefinitionReadScope() { ++g_definitionReads; }
+TDefinitionReadScope::~TDefinitionReadScope() { --g_definitionReads; }
+bool TDefinitionReadScope::Active() { return g_definitionReads > 0; }
+
 void registerChildWinClasses()
 {
     TClassRegistry::registerClass<TFormNVXChildVoid>();
