@@ -84,25 +84,12 @@ QV_DEFINE_CLASS(TDBText, TCustomLabel, [](TClassBuilder<TDBText>& b) {
     props::OnDblClick(b);
 })
 
-TDBText::TDBText(TComponent* owner) : TCustomLabel(owner)
+TDBText::TDBText(TComponent* owner) : TDBBoundControl(owner)
 {
     SetAutoSize(false);
     SetShowAccelChar(false);
     SetBounds(0, 0, 65, 17);
     m_binding.Link().OnDataChange = [this] { DataChange(); };
-}
-
-void TDBText::Loaded()
-{
-    TCustomLabel::Loaded();
-    m_binding.Loaded();
-}
-
-void TDBText::Notification(TComponent* component, TOperation operation)
-{
-    TCustomLabel::Notification(component, operation);
-    if (operation == TOperation::Remove)
-        m_binding.Removed(component);
 }
 
 void TDBText::DataChange()
@@ -124,31 +111,12 @@ QV_DEFINE_CLASS(TDBEdit, TCustomEdit, [](TClassBuilder<TDBEdit>& b) {
     b.event(QStringLiteral("OnChange"), props::as<TDBEdit>(&TCustomEdit::OnChange));
 })
 
-TDBEdit::TDBEdit(TComponent* owner) : TCustomEdit(owner)
+TDBEdit::TDBEdit(TComponent* owner) : TDBBoundControl(owner)
 {
     m_binding.Link().OnDataChange = [this] { DataChange(); };
     m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
     QObject::connect(this, &QLineEdit::textEdited, [this] { userEdited(); });
-}
-
-void TDBEdit::SetReadOnly(bool on)
-{
-    m_binding.Link().SetReadOnly(on);
-    DataChange();
-}
-
-void TDBEdit::Loaded()
-{
-    TCustomEdit::Loaded();
-    m_binding.Loaded();
-}
-
-void TDBEdit::Notification(TComponent* component, TOperation operation)
-{
-    TCustomEdit::Notification(component, operation);
-    if (operation == TOperation::Remove)
-        m_binding.Removed(component);
 }
 
 void TDBEdit::DataChange()
@@ -224,31 +192,12 @@ QV_DEFINE_CLASS(TDBMemo, TCustomMemo, [](TClassBuilder<TDBMemo>& b) {
     b.event(QStringLiteral("OnChange"), props::as<TDBMemo>(&TCustomMemo::OnChange));
 })
 
-TDBMemo::TDBMemo(TComponent* owner) : TCustomMemo(owner)
+TDBMemo::TDBMemo(TComponent* owner) : TDBBoundControl(owner)
 {
     m_binding.Link().OnDataChange = [this] { DataChange(); };
     m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
     QObject::connect(this, &QPlainTextEdit::textChanged, [this] { userEdited(); });
-}
-
-void TDBMemo::SetReadOnly(bool on)
-{
-    m_binding.Link().SetReadOnly(on);
-    DataChange();
-}
-
-void TDBMemo::Loaded()
-{
-    TCustomMemo::Loaded();
-    m_binding.Loaded();
-}
-
-void TDBMemo::Notification(TComponent* component, TOperation operation)
-{
-    TCustomMemo::Notification(component, operation);
-    if (operation == TOperation::Remove)
-        m_binding.Removed(component);
 }
 
 void TDBMemo::DataChange()
@@ -316,7 +265,7 @@ QV_DEFINE_CLASS(TDBCheckBox, TCustomCheckBox, [](TClassBuilder<TDBCheckBox>& b) 
              QStringLiteral("False"));
 })
 
-TDBCheckBox::TDBCheckBox(TComponent* owner) : TCustomCheckBox(owner)
+TDBCheckBox::TDBCheckBox(TComponent* owner) : TDBBoundControl(owner)
 {
     m_binding.Link().OnDataChange = [this] { DataChange(); };
     m_binding.Link().OnActiveChange = [this] { DataChange(); };
@@ -334,19 +283,6 @@ void TDBCheckBox::SetValueUnchecked(const QString& v)
 {
     m_valueUnchecked = v;
     DataChange();
-}
-
-void TDBCheckBox::Loaded()
-{
-    TCustomCheckBox::Loaded();
-    m_binding.Loaded();
-}
-
-void TDBCheckBox::Notification(TComponent* component, TOperation operation)
-{
-    TCustomCheckBox::Notification(component, operation);
-    if (operation == TOperation::Remove)
-        m_binding.Removed(component);
 }
 
 static bool textIsOneOf(const QString& text, const QString& values)
@@ -426,26 +362,13 @@ QV_DEFINE_CLASS(TDBComboBox, TCustomComboBox, [](TClassBuilder<TDBComboBox>& b) 
     b.event(QStringLiteral("OnChange"), props::as<TDBComboBox>(&TCustomComboBox::OnChange));
 })
 
-TDBComboBox::TDBComboBox(TComponent* owner) : TCustomComboBox(owner)
+TDBComboBox::TDBComboBox(TComponent* owner) : TDBBoundControl(owner)
 {
     m_binding.Link().OnDataChange = [this] { DataChange(); };
     m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
     QObject::connect(this, qOverload<int>(&QComboBox::activated), [this](int) { userChose(); });
     QObject::connect(this, &QComboBox::editTextChanged, [this] { userTyped(); });
-}
-
-void TDBComboBox::Loaded()
-{
-    TCustomComboBox::Loaded();
-    m_binding.Loaded();
-}
-
-void TDBComboBox::Notification(TComponent* component, TOperation operation)
-{
-    TCustomComboBox::Notification(component, operation);
-    if (operation == TOperation::Remove)
-        m_binding.Removed(component);
 }
 
 void TDBComboBox::itemsChanged()

@@ -5,9 +5,9 @@
 // stream), hears when that source is freed, and writes the control's
 // pending value into the record, saying why when the field refuses it.
 
+#include "platform/classlib/Component.h"
 #include "platform/dbengine/DataSource.h"
 
-class TComponent;
 class QWidget;
 
 class TDBFieldBinding {
@@ -41,4 +41,42 @@ private:
     TComponent& m_control;
     TFieldDataLink m_link;
     TDataSource* m_pendingSource = nullptr;
+};
+
+// A control class `Base` bound to one field: the published accessors
+// (DataSource, DataField, ReadOnly), the binding after loading and the
+// removal notice, shared by every data-aware control.
+template <class Base>
+class TDBBoundControl : public Base {
+public:
+    explicit TDBBoundControl(TComponent* owner) : Base(owner) {}
+
+    TDataSource* GetDataSource() const { return m_binding.DataSource(); }
+    void SetDataSource(TDataSource* source) { m_binding.SetDataSource(source); }
+    QString GetDataField() const { return m_binding.DataField(); }
+    void SetDataField(const QString& name) { m_binding.SetDataField(name); }
+    bool ReadOnly() const { return m_binding.Link().ReadOnly(); }
+    void SetReadOnly(bool on)
+    {
+        m_binding.Link().SetReadOnly(on);
+        readOnlyChanged();
+    }
+    TField* Field() const { return m_binding.Field(); }
+
+    void Loaded() override
+    {
+        Base::Loaded();
+        m_binding.Loaded();
+    }
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        Base::Notification(component, operation);
+        if (operation == TOperation::Remove)
+            m_binding.Removed(component);
+    }
+
+protected:
+    // The control shows the new ReadOnly (the base does nothing).
+    virtual void readOnlyChanged() {}
+    TDBFieldBinding m_binding{*this};
 };

@@ -40,7 +40,7 @@ constexpr quint16 kKeyC = 'C';
 constexpr quint16 kKeyV = 'V';
 } // namespace
 
-TDBImage::TDBImage(TComponent* owner) : TQtControl<QWidget, TWinControl>(owner)
+TDBImage::TDBImage(TComponent* owner) : TDBBoundControl(owner)
 {
     SetParentColor(false);
     SetColor(clWindow);
@@ -62,19 +62,6 @@ void TDBImage::SetCenter(bool on)
 {
     m_center = on;
     update();
-}
-
-void TDBImage::Loaded()
-{
-    TWinControl::Loaded();
-    m_binding.Loaded();
-}
-
-void TDBImage::Notification(TComponent* component, TOperation operation)
-{
-    TWinControl::Notification(component, operation);
-    if (operation == TOperation::Remove)
-        m_binding.Removed(component);
 }
 
 void TDBImage::DataChange()

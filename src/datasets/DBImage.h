@@ -12,22 +12,15 @@
 #include <QImage>
 #include <QWidget>
 
-class TDBImage : public TQtControl<QWidget, TWinControl> {
+class TDBImage : public TDBBoundControl<TQtControl<QWidget, TWinControl>> {
     QV_CLASS(TDBImage)
 public:
     explicit TDBImage(TComponent* owner = nullptr);
 
-    TDataSource* GetDataSource() const { return m_binding.DataSource(); }
-    void SetDataSource(TDataSource* source) { m_binding.SetDataSource(source); }
-    QString GetDataField() const { return m_binding.DataField(); }
-    void SetDataField(const QString& name) { m_binding.SetDataField(name); }
-    bool ReadOnly() const { return m_binding.Link().ReadOnly(); }
-    void SetReadOnly(bool on) { m_binding.Link().SetReadOnly(on); }
     bool Stretch() const { return m_stretch; }
     void SetStretch(bool on);
     bool Center() const { return m_center; }
     void SetCenter(bool on);
-    TField* Field() const { return m_binding.Field(); }
 
     // The picture shown (null when none).
     const QImage& Picture() const { return m_picture; }
@@ -39,9 +32,6 @@ public:
     void CopyToClipboard() const;
     void PasteFromClipboard();
 
-    void Loaded() override;
-    void Notification(TComponent* component, TOperation operation) override;
-
 protected:
     bool KeyDown(quint16& key, TShiftState shift) override;
     void paintEvent(QPaintEvent* e) override;
@@ -49,7 +39,6 @@ protected:
 private:
     void DataChange();
     void UpdateData();
-    TDBFieldBinding m_binding{*this};
     QImage m_picture;
     QImage m_pending;
     QString m_error;

@@ -46,7 +46,7 @@ QV_DEFINE_CLASS(TDBLookupComboBox, TCustomComboBox, [](TClassBuilder<TDBLookupCo
 })
 
 TDBLookupComboBox::TDBLookupComboBox(TComponent* owner)
-    : TCustomComboBox(owner), m_listLink(std::make_unique<ListLink>(*this))
+    : TDBBoundControl(owner), m_listLink(std::make_unique<ListLink>(*this))
 {
     SetStyle(csDropDownList);
     m_binding.Link().OnDataChange = [this] { DataChange(); };
@@ -93,22 +93,20 @@ void TDBLookupComboBox::SetKeyField(const QString& name)
 
 void TDBLookupComboBox::Loaded()
 {
-    TCustomComboBox::Loaded();
+    TDBBoundControl::Loaded();
     if (m_pendingListSource) {
         TDataSource* source = m_pendingListSource;
         m_pendingListSource = nullptr;
         m_listLink->SetDataSource(source);
     }
-    m_binding.Loaded();
     refillList();
 }
 
 void TDBLookupComboBox::Notification(TComponent* component, TOperation operation)
 {
-    TCustomComboBox::Notification(component, operation);
+    TDBBoundControl::Notification(component, operation);
     if (operation != TOperation::Remove)
         return;
-    m_binding.Removed(component);
     if (component == m_listLink->DataSource()) {
         m_listLink->SetDataSource(nullptr);
         refillList();

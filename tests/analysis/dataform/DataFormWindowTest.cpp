@@ -101,8 +101,9 @@ TEST_F(DataFormTest, MasterOpensLiveOnlyWhenAskedAllowedAndAccepted)
         EXPECT_EQ(q->CanModify(), c.live);
         EXPECT_EQ(q->RequestLive(), c.live);
         EXPECT_EQ(int(messages().size() - before), c.messageCount);
-        if (c.messageCount)
+        if (c.messageCount) {
             EXPECT_TRUE(messages().back().contains(QLatin1String("live results are refused here")));
+        }
         EXPECT_TRUE(services.broadcasts.contains(QStringLiteral("OPEN")));
     }
 }
