@@ -26,6 +26,7 @@
 #include "InterleavedArgs.h"
 #include "ItemsTable.h"
 #include "MedianRatios.h"
+#include "PaintSettle.h"
 #include "MemoryCases.h"
 #include "analysis/dataform/FChlDFrm.h"
 #include "components/controls/RegisterSmallControls.h"
@@ -69,32 +70,7 @@ const char* const kFields[] = {"ID", "NAME", "PRICE", "QTY", "D"};
 constexpr int kFieldCount = 5;
 constexpr int kSteps = 200;
 
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-// Runs the event loop until a pass paints nothing.
-void settle()
-{
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    for (int pass = 0; pass < 10; ++pass) {
-        watch.painted = false;
-        QApplication::processEvents();
-        if (pass > 0 && !watch.painted)
-            break;
-    }
-    qApp->removeEventFilter(&watch);
-}
+using benchpaint::settle;
 
 // --- The data form ---------------------------------------------------------------
 
