@@ -21,6 +21,7 @@
 #include "ChildRun.h"
 #include "InterleavedArgs.h"
 #include "MedianRatios.h"
+#include "PaintSettle.h"
 #include "ItemsTable.h"
 #include "MemoryCases.h"
 #include "SqliteLikeDriver.h"
@@ -59,37 +60,7 @@ const char* const kSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID"
 const char* const kReverseSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID DESC";
 const char* const kCountSql = "SELECT COUNT(*) FROM (SELECT ID, NAME, PRICE, QTY, D FROM ITEMS)";
 
-// Runs the event loop until a pass paints nothing, so that each side has
-// laid out and painted once everything its new rows changed (cells, row
-// headers, scroll bars) before the clock stops. A plain view lays out on a
-// timer and paints on the pass after it: one pass and a repaint of its
-// cells would leave its row numbers unpainted, while a grid that paints at
-// once would paint its cells twice.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-void settle()
-{
-    PaintWatch watch;
-    qApp->installEventFilter(&watch);
-    for (int pass = 0; pass < 10; ++pass) {
-        watch.painted = false;
-        QApplication::processEvents();
-        if (pass > 0 && !watch.painted)
-            break;
-    }
-    qApp->removeEventFilter(&watch);
-}
+using benchpaint::settle;
 
 // --- The grid -------------------------------------------------------------------
 

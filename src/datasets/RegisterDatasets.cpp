@@ -1,6 +1,10 @@
 #include "datasets/RegisterDatasets.h"
 
+#include "datasets/DBCtrls.h"
 #include "datasets/DBGrids.h"
+#include "datasets/DBImage.h"
+#include "datasets/DBLookupCtrls.h"
+#include "datasets/DBNavigator.h"
 #include "datasets/EnhDBCtr.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
@@ -16,6 +20,15 @@ void registerDatasetClasses()
     TClassRegistry::registerClass<TEnhDBGrid>();
     TClassRegistry::registerClass<TDBGridColumnsWrapper>();
     TClassRegistry::registerClass<TDBDateTimePicker>();
+    // The data-aware controls that data forms hold.
+    TClassRegistry::registerClass<TDBNavigator>();
+    TClassRegistry::registerClass<TDBText>();
+    TClassRegistry::registerClass<TDBEdit>();
+    TClassRegistry::registerClass<TDBMemo>();
+    TClassRegistry::registerClass<TDBCheckBox>();
+    TClassRegistry::registerClass<TDBImage>();
+    TClassRegistry::registerClass<TDBComboBox>();
+    TClassRegistry::registerClass<TDBLookupComboBox>();
     // The table and query windows, which the main window opens by class name.
     TClassRegistry::registerClass<TFormNVXChildDataSet>();
     TClassRegistry::registerClass<TFormNVXChildTable>();

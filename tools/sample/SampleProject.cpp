@@ -1,4 +1,5 @@
 #include "sample/SampleProject.h"
+#include "sample/SampleDataForm.h"
 #include "StreamClasses.h"
 
 #include "components/controls/RegisterSmallControls.h"
@@ -334,6 +335,7 @@ TSampleFiles WriteSample(const QString& folder, TFormNorvexMain& main, const TSa
     TTreeNode* databaseNode = nullptr;
     addDatabaseObject(main, files.database, databaseNode);
     addTables(main, databaseNode);
+    AddSampleDataForm(main);
     addQuery(main, databaseNode, kSampleOrdersQuery, QStringLiteral("Each order with its customer"),
              QStringLiteral("SELECT O.ORDER_ID, O.ORDER_DATE, O.STATUS, C.NAME AS CUSTOMER, C.CITY, C.COUNTRY\n"
                             "FROM ORDERS O JOIN CUSTOMERS C ON C.CUST_ID = O.CUST_ID\n"

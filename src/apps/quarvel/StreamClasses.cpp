@@ -1,5 +1,6 @@
 #include "StreamClasses.h"
 
+#include "analysis/dataform/FChlDFrm.h"
 #include "analysis/graph/FChlGraph.h"
 #include "components/controls/RegisterSmallControls.h"
 #include "components/designer/DsgnRunT.h"
@@ -35,4 +36,5 @@ void RegisterQuarvelStreamClasses()
     RegisterReportClasses();
     RegisterReportsClasses();
     registerGraphClasses();
+    registerDataFormClasses();
 }

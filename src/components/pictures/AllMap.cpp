@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cstring>
 
 namespace {
 
@@ -72,15 +73,34 @@ QImage readWithOurDecoder(const QByteArray& data)
     return decoder.Image();
 }
 
+// The kind of a picture held in memory, by its first bytes.
+PictureKind kindOfSignature(const QByteArray& data)
+{
+    auto startsWith = [&](const char* sig, int n) { return data.size() >= n && std::memcmp(data.constData(), sig, size_t(n)) == 0; };
+    if (startsWith("BM", 2))
+        return PictureKind::Bitmap;
+    if (startsWith("\x00\x00\x01\x00", 4))
+        return PictureKind::Icon;
+    if (startsWith("\xD7\xCD\xC6\x9A", 4) || startsWith("\x01\x00\x09\x00", 4) || startsWith("\x02\x00\x09\x00", 4))
+        return PictureKind::Wmf;
+    if (startsWith("\x01\x00\x00\x00", 4) && data.size() >= 44 && data.mid(40, 4) == QByteArray(" EMF"))
+        return PictureKind::Emf;
+    if (startsWith("\xFF\xD8", 2))
+        return PictureKind::Jpeg;
+    if (startsWith("GIF8", 4))
+        return PictureKind::Gif;
+    if (startsWith("II*\x00", 4) || startsWith("MM\x00*", 4))
+        return PictureKind::Tiff;
+    if (startsWith("\x0A", 1))
+        return PictureKind::Pcx;
+    return PictureKind::None;
+}
+
 } // namespace
 
-void TAnymap::LoadFromFile(const QString& fileName)
+void TAnymap::decode(int kindCode, const QByteArray& data)
 {
-    const PictureKind kind = kindOfExtension(QFileInfo(fileName).suffix().toLower());
-    if (kind == PictureKind::None)
-        return;
-
-    const QByteArray data = readPictureFile(fileName);
+    const auto kind = PictureKind(kindCode);
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     switch (kind) {
     case PictureKind::Bitmap: m_image = readWithQt(data, "bmp"); break;
@@ -93,4 +113,20 @@ void TAnymap::LoadFromFile(const QString& fileName)
     case PictureKind::Pcx: m_image = readWithOurDecoder<TPcxmap>(data); break;
     case PictureKind::None: break;
     }
+}
+
+void TAnymap::LoadFromFile(const QString& fileName)
+{
+    const PictureKind kind = kindOfExtension(QFileInfo(fileName).suffix().toLower());
+    if (kind == PictureKind::None)
+        return;
+    decode(int(kind), readPictureFile(fileName));
+}
+
+void TAnymap::LoadFromData(const QByteArray& data)
+{
+    const PictureKind kind = kindOfSignature(data);
+    if (kind == PictureKind::None)
+        throw EPictureError(QStringLiteral("The data is not a picture of a known format"));
+    decode(int(kind), data);
 }

@@ -21,6 +21,9 @@ public:
     // ETifException or EPcxException from our decoders, and EPictureError
     // from the other readers.
     void LoadFromFile(const QString& fileName);
+    // Loads a picture held in memory (a graphic field), its format told by
+    // its first bytes; raises EPictureError for an unknown format.
+    void LoadFromData(const QByteArray& data);
 
     const QImage& Image() const { return m_image; }
     QPixmap Pixmap() const { return QPixmap::fromImage(m_image); }
@@ -29,5 +32,6 @@ public:
     bool Empty() const { return m_image.isNull(); }
 
 private:
+    void decode(int kind, const QByteArray& data);
     QImage m_image;
 };

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtEndian>
+#include <vector>
 
 namespace {
 constexpr quint16 kVkF1 = 0x70;
@@ -25,6 +26,14 @@ constexpr int kButtonSize = 18;
 } // namespace
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildVoid, TForm)
+
+namespace {
+thread_local int g_definitionReads = 0;
+} // namespace
+
+TDefinitionReadScope::TDefinitionReadScope() { ++g_definitionReads; }
+TDefinitionReadScope::~TDefinitionReadScope() { --g_definitionReads; }
+bool TDefinitionReadScope::Active() { return g_definitionReads > 0; }
 
 void registerChildWinClasses()
 {
@@ -254,7 +263,25 @@ void TFormNVXChildVoid::SaveState(QIODevice& stream)
 
 QByteArray TFormNVXChildVoid::WriteDefinition()
 {
-    return WriteComponentRes(QString(), this);
+    // The child pattern is the main window's: Prepare gives it again, and a
+    // stored reference to it could not be read back into a new window.
+    std::vector<TPatternPanel*> patterned;
+    for (int i = 0; m_childPattern && i < ComponentCount(); ++i)
+        if (auto* panel = dynamic_cast<TPatternPanel*>(Components(i)); panel && panel->PatternHolder() == m_childPattern)
+            patterned.push_back(panel);
+    for (TPatternPanel* panel : patterned)
+        panel->SetPatternHolder(nullptr);
+    QByteArray definition;
+    try {
+        definition = WriteComponentRes(QString(), this);
+    } catch (...) {
+        for (TPatternPanel* panel : patterned)
+            panel->SetPatternHolder(m_childPattern);
+        throw;
+    }
+    for (TPatternPanel* panel : patterned)
+        panel->SetPatternHolder(m_childPattern);
+    return definition;
 }
 
 void TFormNVXChildVoid::ReadDefinition(const QByteArray& definition)

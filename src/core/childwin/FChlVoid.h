@@ -143,5 +143,17 @@ private:
     QPointer<QWidget> m_opener;
 };
 
+// While one lives, child windows are made only to have a stored definition
+// read into them (ReadDefinition frees what they were designed with), so a
+// window may leave out designed sample parts that are costly to build.
+class TDefinitionReadScope {
+public:
+    TDefinitionReadScope();
+    ~TDefinitionReadScope();
+    TDefinitionReadScope(const TDefinitionReadScope&) = delete;
+    TDefinitionReadScope& operator=(const TDefinitionReadScope&) = delete;
+    static bool Active();
+};
+
 // Registers the base child window for component streams.
 void registerChildWinClasses();

@@ -32,6 +32,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TAnymap;
+struct TDesignedKind;
 class TCrypter;
 class TDataSet;
 class TDatabase;
@@ -224,8 +225,11 @@ public:
     bool EditSQLScriptObject(TTreeNode* databaseNode, QString& name, TComponent*& component, TNorvexObject* script,
                              QString& description);
     // The designers are modeless: these start them and return false.
-    bool EditDataFormObject(QString& name, QString& description, TFormNVXChildVoid* window);
-    bool EditAnalysisObject(QString& name, QString& description, TFormNVXChildVoid* window);
+    // New (no window): an empty data form or analysis module, made by class
+    // name, returned in `window`. An existing one says that its designer
+    // is not part of the program yet.
+    bool EditDataFormObject(QString& name, QString& description, TFormNVXChildVoid*& window);
+    bool EditAnalysisObject(QString& name, QString& description, TFormNVXChildVoid*& window);
     bool EditReportObject(QString& name, QString& description, TComponent*& component, TNorvexObject* object);
     bool EditBatchObject(QString& name, QString& description, TComponent*& component, TNorvexObject* object);
     // --- Runners ---
@@ -414,6 +418,8 @@ private:
     TFormNVXChildVoid* openStoredWindow(TNorvexObject* object, const QString& className, int kindCode,
                                         QWidget* opener, bool useLayout);
     TFormNVXChildVoid* createChild(const QString& className) const;
+    bool editDesignedObject(const TDesignedKind& kind, QString& name, QString& description,
+                            TFormNVXChildVoid*& window);
     void designDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome, bool dataForm);
     bool tryLogin(TDatabase* database, const QString& alias, const QString& login);
     TDataSet* makeWorkQuery(const QString& name);

@@ -138,10 +138,13 @@ bool TFormNorvexMain::RunObjectEditor(TTreeNode* node, TNorvexObject* object, QS
         component = database;
         return ok;
     }
-    if (kind == Msg::FolderDataForms)
-        return EditDataFormObject(name, description, dynamic_cast<TFormNVXChildVoid*>(component));
-    if (kind == Msg::FolderAnalysisModules)
-        return EditAnalysisObject(name, description, dynamic_cast<TFormNVXChildVoid*>(component));
+    if (kind == Msg::FolderDataForms || kind == Msg::FolderAnalysisModules) {
+        auto* window = dynamic_cast<TFormNVXChildVoid*>(component);
+        const bool ok = kind == Msg::FolderDataForms ? EditDataFormObject(name, description, window)
+                                                     : EditAnalysisObject(name, description, window);
+        component = window;
+        return ok;
+    }
     if (kind == Msg::FolderReports)
         return EditReportObject(name, description, component, object);
     if (kind == Msg::FolderBatches)

@@ -66,10 +66,6 @@ const QString kNoWizard = QStringLiteral(
     "The SQL wizard is not part of the program yet: queries and SQL scripts can not be written or changed.");
 const QString kNoBatches = QStringLiteral("Batch procedures are not part of the program yet.");
 const QString kNoReports = QStringLiteral("Reports are not part of the program yet: they can not be opened or edited.");
-const QString kNoDataForms =
-    QStringLiteral("The data form designer is not part of the program yet: data forms can not be designed.");
-const QString kNoAnalysis =
-    QStringLiteral("The analysis module designer is not part of the program yet: analysis modules can not be designed.");
 const QString kNoRightSQL = QStringLiteral("You have no right to execute SQL procedures.");
 const QString kNoRightObjects = QStringLiteral("You have no right to modify the objects.");
 const QString kNoRightUsers = QStringLiteral("You have no right to modify the users' profiles.");
@@ -545,18 +541,6 @@ void TFormNorvexMain::RunSQLScriptObject(const QString& name, TNorvexObject* obj
 }
 
 // ---------------------------------------------------------------- designers, reports, batches
-
-bool TFormNorvexMain::EditDataFormObject(QString&, QString&, TFormNVXChildVoid*)
-{
-    ShowMessage(kNoDataForms);
-    return false;
-}
-
-bool TFormNorvexMain::EditAnalysisObject(QString&, QString&, TFormNVXChildVoid*)
-{
-    ShowMessage(kNoAnalysis);
-    return false;
-}
 
 namespace {
 

@@ -106,7 +106,10 @@ TFormNVXChildVoid* TFormNorvexMain::openStoredWindow(TNorvexObject* object, cons
     THourglassCursor busy;
     TFormNVXChildVoid* window = nullptr;
     try {
-        window = createChild(className);
+        {
+            const TDefinitionReadScope readingOnly;
+            window = createChild(className);
+        }
         if (!window) {
             // The layer that makes these windows is not in this program.
             ShowMessage(QStringLiteral("%1 windows are not part of the program yet: the object can not be opened.")

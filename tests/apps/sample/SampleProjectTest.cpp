@@ -3,6 +3,7 @@
 // their rows, the orders query leads the order lines through its detail
 // link, and the scheme brings both back.
 #include "sample/SampleProject.h"
+#include "sample/SampleDataForm.h"
 
 #include "components/trees/ChkTreeV.h"
 #include "components/trees/ListView.h"
@@ -13,6 +14,8 @@
 #include "core/mainwin/FMain.h"
 #include "core/project/NVXPrj.h"
 #include "datasets/DBChooser.h"
+#include "datasets/DBCtrls.h"
+#include "datasets/DBNavigator.h"
 #include "datasets/DBUtil.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/FQueries.h"
@@ -217,6 +220,30 @@ TEST_F(SampleProjectTest, TableWindowShowsItsRows)
     EXPECT_EQ(query->RecordCount(), 500);
     EXPECT_EQ(query->FieldByName("CUST_ID")->AsInteger(), 1);
     EXPECT_FALSE(query->FieldByName("NAME")->AsString().isEmpty());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_F(SampleProjectTest, DataFormShowsTheCustomersOneAtATime)
+{
+    EXPECT_EQ(texts(main->Project()->DataForms), QStringList{kSampleDataForm});
+    TFormNVXChildVoid* form = main->OpenObjectByCaption(main.get(), "[Frm] " + kSampleDataForm, true);
+    ASSERT_NE(form, nullptr) << messages().join('\n').toStdString();
+    EXPECT_EQ(form->ClassName(), "TFormNVXChildDataForm");
+    auto* query = dynamic_cast<TEnhQuery*>(form->FindComponent("QueryMaster"));
+    ASSERT_NE(query, nullptr);
+    ASSERT_TRUE(query->Active()) << messages().join('\n').toStdString();
+    auto* name = dynamic_cast<TDBEdit*>(form->FindComponent("DBEdit2"));
+    auto* id = dynamic_cast<TDBText*>(form->FindComponent("DBText1"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->Caption(), "1");
+    EXPECT_EQ(name->text(), query->FieldByName("NAME")->AsString());
+    EXPECT_FALSE(name->text().isEmpty());
+    auto* navigator = dynamic_cast<TDBNavigator*>(form->FindComponent("DBNavigator1"));
+    ASSERT_NE(navigator, nullptr);
+    navigator->BtnClick(nbNext);
+    EXPECT_EQ(id->Caption(), "2");
+    EXPECT_EQ(name->text(), query->FieldByName("NAME")->AsString());
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 

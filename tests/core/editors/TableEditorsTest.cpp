@@ -210,10 +210,12 @@ TEST_F(EditorsTest, KindsNotInTheProgramSaySoInsteadOfDoingNothing)
     TNorvexObject* report = project.AddObject(project.Reports, "Monthly", nullptr);
     QString name, description;
     TComponent* component = nullptr;
+    TFormNVXChildVoid* noWindow = nullptr;
     const std::vector<std::pair<std::function<void()>, QString>> cases = {
         {[&] { EXPECT_EQ(main->OpenDataFormObject(form), nullptr); }, "Data form windows are not part"},
-        {[&] { EXPECT_FALSE(main->EditDataFormObject(name, description, nullptr)); }, "data form designer"},
-        {[&] { EXPECT_FALSE(main->EditAnalysisObject(name, description, nullptr)); }, "analysis module designer"},
+        {[&] { EXPECT_FALSE(main->EditDataFormObject(name, description, noWindow)); }, "data form windows are not part"},
+        {[&] { EXPECT_FALSE(main->EditAnalysisObject(name, description, noWindow)); },
+         "analysis module windows are not part"},
         {[&] { EXPECT_FALSE(main->EditReportObject(name, description, component, report)); }, "Reports are not"},
         {[&] { main->RunReportObject(report); }, "Reports are not"},
     };
@@ -225,4 +227,5 @@ TEST_F(EditorsTest, KindsNotInTheProgramSaySoInsteadOfDoingNothing)
         EXPECT_TRUE(messages().last().contains(message)) << messages().last().toStdString();
     }
     EXPECT_EQ(form->Window, nullptr);
+    EXPECT_EQ(noWindow, nullptr);
 }

@@ -1,0 +1,409 @@
+// A data form over a big SQLite table: the time to open it and show its
+// first record, beside the raw SQLite C API doing the same, the memory the
+// form takes at two table sizes, and the time of one step to the next
+// record with the navigator (as key repeat does), against a frame of 16 ms.
+//
+// Both sides time the same steps. Open: open the database (the raw side
+// with our driver's flags: read-write, SQLITE_OPEN_NOMUTEX, WAL journal),
+// prepare the master statement, read the first record, show it in a
+// window of labelled editors and paint it (the event loop run until
+// nothing more is painted). The form is read from its stored definition,
+// as the main window opens it (made without its design templates, which
+// reading replaces); the raw side fills a plain Qt window with
+// the same editors and a row of ten buttons, as a Qt program at its best
+// practice would. Step: move to the next record and paint it. Each case
+// repeats in random interleaving with the others, the ratios are of
+// medians, the first records of both sides are checked equal, and memory
+// is measured in a fresh child process per case, as growth over a
+// baseline taken just before it.
+//
+// The tables (1,000,000 and 10,000,000 rows, shared with the grid
+// benchmark) are made once and kept in /tmp/quarvel-gridbench-cache.
+//
+//   bench_dataform [--dataform_no_10m] [benchmark options]
+//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
+
+#include "InterleavedArgs.h"
+#include "ItemsTable.h"
+#include "MedianRatios.h"
+#include "PaintSettle.h"
+#include "MemoryCases.h"
+#include "analysis/dataform/FChlDFrm.h"
+#include "components/controls/RegisterSmallControls.h"
+#include "components/pattern/PatPanel.h"
+#include "components/trees/RegisterTrees.h"
+#include "core/CoreClasses.h"
+#include "core/childwin/FChlVoid.h"
+#include "datasets/DBCtrls.h"
+#include "datasets/DBNavigator.h"
+#include "datasets/EnhQuery.h"
+#include "datasets/memotab/MemoTab.h"
+#include "platform/classlib/ComponentStream.h"
+#include "platform/controls/Panel.h"
+#include "platform/controls/RegisterControls.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/dbengine/Database.h"
+#include "platform/dbengine/Fields.h"
+#include "platform/dbengine/Registration.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID";
+const char* const kFields[] = {"ID", "NAME", "PRICE", "QTY", "D"};
+constexpr int kFieldCount = 5;
+constexpr int kSteps = 200;
+
+using benchpaint::settle;
+
+// --- The data form ---------------------------------------------------------------
+
+// The stored definition of a form over ITEMS: a label and an editor a field.
+QByteArray formDefinition()
+{
+    TFormNVXChildDataForm form;
+    delete form.PanelControls();
+    form.SetBounds(0, 0, 420, 260);
+    TEnhQuery* q = form.QueryMaster();
+    q->SetDatabaseName(QStringLiteral("DFBENCH"));
+    q->SetFreeSQL(true);
+    q->SQL()->SetText(QString::fromLatin1(kSql));
+    for (int i = 0; i < kFieldCount; ++i) {
+        auto* label = new TLabel(&form);
+        label->SetName(QStringLiteral("Label%1").arg(i));
+        label->SetParent(form.PanelClient());
+        label->SetBounds(8, 10 + 28 * i, 60, 13);
+        label->SetCaption(QLatin1String(kFields[i]));
+        auto* edit = new TDBEdit(&form);
+        edit->SetName(QStringLiteral("Edit%1").arg(i));
+        edit->SetParent(form.PanelClient());
+        edit->SetBounds(72, 8 + 28 * i, 200, 21);
+        edit->SetDataSource(form.DSMaster());
+        edit->SetDataField(QLatin1String(kFields[i]));
+    }
+    return form.WriteDefinition();
+}
+
+QByteArray& definition()
+{
+    static QByteArray d;
+    return d;
+}
+
+struct FormSide {
+    std::unique_ptr<TDatabase> db;
+    std::unique_ptr<TFormNVXChildDataForm> form;
+
+    explicit FormSide(const QString& file)
+    {
+        db = std::make_unique<TDatabase>();
+        db->SetDatabaseName(QStringLiteral("DFBENCH"));
+        db->SetDriverName(QStringLiteral("SQLITE"));
+        db->SetLoginPrompt(false);
+        db->Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+        db->Open();
+        {
+            // As the main window makes a window to open a stored object.
+            const TDefinitionReadScope readingOnly;
+            form = std::make_unique<TFormNVXChildDataForm>();
+        }
+        form->ReadDefinition(definition());
+        form->Prepare();
+        form->show();
+        settle();
+    }
+    ~FormSide()
+    {
+        form.reset();
+        db.reset();
+    }
+    QStringList shown() const
+    {
+        QStringList texts;
+        for (int i = 0; i < kFieldCount; ++i)
+            texts << dynamic_cast<TDBEdit*>(form->FindComponent(QStringLiteral("Edit%1").arg(i)))->text();
+        return texts;
+    }
+    void next()
+    {
+        form->DBNavigator1()->BtnClick(nbNext);
+        settle();
+    }
+};
+
+// --- The raw API -------------------------------------------------------------------
+
+struct RawSide {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    std::unique_ptr<QWidget> window;
+    QLineEdit* edits[kFieldCount] = {};
+
+    explicit RawSide(const QString& file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
+        window = std::make_unique<QWidget>();
+        window->setGeometry(0, 0, 420, 260);
+        auto* column = new QVBoxLayout(window.get());
+        auto* buttons = new QHBoxLayout;
+        for (const char* glyph : {"|<", "<", ">", ">|", "+", "-", "^", "ok", "x", "r"}) {
+            auto* b = new QToolButton(window.get());
+            b->setText(QLatin1String(glyph));
+            buttons->addWidget(b);
+        }
+        column->addLayout(buttons);
+        auto* grid = new QGridLayout;
+        for (int i = 0; i < kFieldCount; ++i) {
+            grid->addWidget(new QLabel(QLatin1String(kFields[i]), window.get()), i, 0);
+            edits[i] = new QLineEdit(window.get());
+            grid->addWidget(edits[i], i, 1);
+        }
+        column->addLayout(grid);
+        column->addStretch();
+        step();
+        window->show();
+        settle();
+    }
+    ~RawSide()
+    {
+        window.reset();
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    void step()
+    {
+        if (sqlite3_step(stmt) != SQLITE_ROW)
+            return;
+        for (int c = 0; c < kFieldCount; ++c) {
+            const unsigned char* t = sqlite3_column_text(stmt, c);
+            edits[c]->setText(t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString());
+        }
+    }
+    QStringList shown() const
+    {
+        QStringList texts;
+        for (QLineEdit* e : edits)
+            texts << e->text();
+        return texts;
+    }
+    void next()
+    {
+        step();
+        settle();
+    }
+};
+
+// --- Timed runs --------------------------------------------------------------------
+
+template <class Side>
+void openCase(benchmark::State& state, const QString& file)
+{
+    QStringList first;
+    for (auto _ : state) {
+        auto side = std::make_unique<Side>(file);
+        state.PauseTiming();
+        first = side->shown();
+        side.reset();
+        state.ResumeTiming();
+    }
+    // Both sides must show the same first record.
+    static QStringList seen;
+    if (seen.isEmpty())
+        seen = first;
+    else if (seen != first)
+        state.SkipWithError("the two sides show different first records");
+    if (first.value(0) != QLatin1String("1"))
+        state.SkipWithError("the first record is not shown");
+}
+
+// The median of kSteps steps to the next record, each painted.
+template <class Side>
+void stepCase(benchmark::State& state, const QString& file)
+{
+    for (auto _ : state) {
+        Side side(file);
+        std::vector<qint64> ns;
+        ns.reserve(kSteps);
+        QElapsedTimer t;
+        for (int i = 0; i < kSteps; ++i) {
+            t.start();
+            side.next();
+            ns.push_back(t.nsecsElapsed());
+        }
+        if (side.shown().value(0) != QString::number(kSteps + 1))
+            state.SkipWithError("the steps did not reach the expected record");
+        std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
+        state.SetIterationTime(double(ns[ns.size() / 2]) / 1e9);
+    }
+}
+
+int memoryChild(const QString& file, const QString& who)
+{
+    {
+        // The first window of a process loads fonts and styles: not the case's.
+        if (who == QLatin1String("form"))
+            FormSide warm(file);
+        else
+            RawSide warm(file);
+    }
+    const benchmem::PeakGrowth memory;
+    if (who == QLatin1String("form"))
+        FormSide side(file);
+    else
+        RawSide side(file);
+    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
+    return 0;
+}
+
+void peakMemory(benchmark::State& state, const QString& file, const char* who)
+{
+    benchmem::ChildPeakMemory(state, {QStringLiteral("--dataform_memory_child"), file, QString::fromLatin1(who)});
+}
+
+struct Size {
+    const char* label;
+    QString file;
+};
+
+std::vector<Size>& sizes()
+{
+    static std::vector<Size> all;
+    return all;
+}
+
+void registerCases(int repetitions)
+{
+    for (const Size& size : sizes()) {
+        const std::string at = std::string("/") + size.label;
+        using Case = void (*)(benchmark::State&, const QString&);
+        const std::pair<const char*, Case> opens[] = {{"form_open", openCase<FormSide>},
+                                                      {"raw_open", openCase<RawSide>}};
+        for (const auto& [name, run] : opens)
+            benchmark::RegisterBenchmark((name + at).c_str(), run, size.file)
+                ->Iterations(1)
+                ->Repetitions(repetitions)
+                ->Unit(benchmark::kMillisecond);
+        for (const char* who : {"form", "raw"})
+            benchmark::RegisterBenchmark((std::string("memory_") + who + at).c_str(), peakMemory, size.file, who)
+                ->Iterations(1)
+                ->Repetitions(1)
+                ->Unit(benchmark::kMillisecond);
+    }
+    // Stepping does not depend on the table's size: the biggest one.
+    const Size& big = sizes().back();
+    const std::pair<const char*, void (*)(benchmark::State&, const QString&)> steps[] = {
+        {"form_step", stepCase<FormSide>}, {"raw_step", stepCase<RawSide>}};
+    for (const auto& [name, run] : steps)
+        benchmark::RegisterBenchmark((std::string(name) + "/" + big.label).c_str(), run, big.file)
+            ->Iterations(1)
+            ->Repetitions(repetitions)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+}
+
+class DataFormRatios : public benchratio::MedianRatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MedianRatioReporter::ReportRuns(runs);
+        m_memory.keep(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"
+                && r.run_name.function_name.rfind("form_step", 0) == 0)
+                m_stepMs = r.GetAdjustedRealTime();
+    }
+
+protected:
+    void printRatios() override
+    {
+        printf("  fair peer: the raw SQLite C API (our driver's open flags: read-write, NOMUTEX, WAL),\n"
+               "  prepare + first step, shown in a plain Qt window of the same editors\n");
+        for (const Size& size : sizes()) {
+            const std::string at = std::string("/") + size.label;
+            ratio(("open and show the first record, form / raw, " + std::string(size.label)).c_str(),
+                  "form_open" + at, "raw_open" + at, 1.5);
+        }
+        const std::string big = std::string("/") + sizes().back().label;
+        ratio("step to the next record, form / raw", "form_step" + big, "raw_step" + big, 0);
+        if (m_stepMs > 0)
+            printf("  %-50s %.3f ms, %.3fx of a 16 ms frame (target well under 1x: %s)\n",
+                   "median navigator step, form", m_stepMs, m_stepMs / 16.0, m_stepMs < 8.0 ? "met" : "NOT met");
+        if (sizes().size() == 2)
+            m_memory.printFlat("open memory growth, form", "memory_form", sizes()[0].label, sizes()[1].label);
+    }
+
+private:
+    benchmem::MemoryFigures m_memory;
+    double m_stepMs = 0;
+};
+
+void registerClasses()
+{
+    registerClasslibClasses();
+    registerControlClasses();
+    registerDbEngineClasses();
+    registerFieldClasses();
+    registerSmallControlClasses();
+    registerTreeClasses();
+    registerChildWinClasses();
+    registerMemoTableClass();
+    registerDataFormClasses();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerClasses();
+    definition() = formDefinition();
+    if (argc == 4 && std::strcmp(argv[1], "--dataform_memory_child") == 0)
+        return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
+    bool with10m = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dataform_no_10m") == 0)
+            with10m = false;
+        else
+            args.push_back(argv[i]);
+    }
+    sizes().push_back({"1M", CachedItemsTable(1000000)});
+    if (with10m)
+        sizes().push_back({"10M", CachedItemsTable(10000000)});
+    for (const Size& size : sizes())
+        if (size.file.isEmpty())
+            return 1;
+    {
+        // Warms up what the first window of a process loads (fonts, styles).
+        FormSide warmForm(sizes().front().file);
+        RawSide warmRaw(sizes().front().file);
+    }
+    registerCases(benchratio::benchRepetitions());
+    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions());
+    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+        return 1;
+    DataFormRatios reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,94 @@
+// The navigator: buttons enabled only where they act, a hint naming each
+// button's key, the keys working in the window, Delete asking first.
+#include "DBControlsFixture.h"
+
+#include "datasets/DBNavigator.h"
+#include "platform/controls/Form.h"
+#include "platform/dbengine/DataSet.h"
+
+#include <QAction>
+#include <QToolButton>
+
+namespace {
+
+std::vector<TNavigateBtn> enabledButtons(const TDBNavigator& nav)
+{
+    std::vector<TNavigateBtn> on;
+    for (int i = 0; i < kNavigateBtnCount; ++i)
+        if (nav.ButtonEnabled(TNavigateBtn(i)) && nav.Button(TNavigateBtn(i))->isEnabled())
+            on.push_back(TNavigateBtn(i));
+    return on;
+}
+
+} // namespace
+
+TEST_F(DBControlsTest, NavigatorButtonsFollowPositionStateAndRights)
+{
+    TDBNavigator nav;
+    nav.SetDataSource(&source);
+    EXPECT_TRUE(enabledButtons(nav).empty()); // closed
+
+    openCustomers(query, true);
+    using V = std::vector<TNavigateBtn>;
+    EXPECT_EQ(enabledButtons(nav), (V{nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbRefresh}));
+    nav.BtnClick(nbLast);
+    EXPECT_EQ(enabledButtons(nav), (V{nbFirst, nbPrior, nbInsert, nbDelete, nbEdit, nbRefresh}));
+    nav.BtnClick(nbEdit);
+    EXPECT_EQ(enabledButtons(nav), (V{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbPost, nbCancel}));
+    nav.BtnClick(nbCancel);
+
+    openCustomers(query, false);
+    EXPECT_EQ(enabledButtons(nav), (V{nbNext, nbLast, nbRefresh}));
+    EXPECT_FALSE(nav.BtnClick(nbInsert));
+
+    // Hidden buttons do nothing.
+    openCustomers(query, true);
+    nav.SetVisibleButtons(kAllNavigateBtns & ~(1u << nbDelete));
+    EXPECT_FALSE(nav.ButtonEnabled(nbDelete));
+    EXPECT_TRUE(nav.Button(nbDelete)->isHidden());
+}
+
+TEST_F(DBControlsTest, NavigatorHintsNameTheKeysAndTheKeysWorkInTheWindow)
+{
+    openCustomers(query, true);
+    TForm form;
+    auto* nav = new TDBNavigator(&form);
+    nav->SetParent(&form);
+    nav->SetDataSource(&source);
+    form.show();
+
+    QStringList keys;
+    for (int i = 0; i < kNavigateBtnCount; ++i) {
+        const auto b = TNavigateBtn(i);
+        const QString key = TDBNavigator::ButtonKey(b).toString(QKeySequence::NativeText);
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_TRUE(nav->Button(b)->toolTip().contains(key)) << nav->Button(b)->toolTip().toStdString();
+        keys << key;
+    }
+    keys.removeDuplicates();
+    EXPECT_EQ(keys.size(), kNavigateBtnCount);
+
+    // The keys are actions of the window holding the navigator.
+    QAction* next = nullptr;
+    for (QAction* a : form.actions())
+        if (a->shortcut() == TDBNavigator::ButtonKey(nbNext))
+            next = a;
+    ASSERT_NE(next, nullptr);
+    next->trigger();
+    EXPECT_EQ(query.RecNo(), 2);
+}
+
+TEST_F(DBControlsTest, NavigatorDeleteAsksFirst)
+{
+    openCustomers(query, true);
+    TDBNavigator nav;
+    nav.SetDataSource(&source);
+    ui.answerConfirm(TConfirmResult::No, QStringLiteral("Delete record?"));
+    nav.BtnClick(nbDelete);
+    EXPECT_EQ(stored(1, QStringLiteral("COUNT(*)")), QStringLiteral("1"));
+    ui.answerConfirm(TConfirmResult::Yes, QStringLiteral("Delete record?"));
+    nav.BtnClick(nbDelete);
+    EXPECT_EQ(stored(1, QStringLiteral("COUNT(*)")), QStringLiteral("0"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Bob"));
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+}
