@@ -1,5 +1,6 @@
 #include "StreamClasses.h"
 
+#include "analysis/custom/FChlCust.h"
 #include "analysis/graph/FChlGraph.h"
 #include "components/controls/RegisterSmallControls.h"
 #include "components/editor/KQEditor.h"
@@ -33,4 +34,5 @@ void RegisterQuarvelStreamClasses()
     RegisterReportClasses();
     RegisterReportsClasses();
     registerGraphClasses();
+    registerCustomClasses();
 }
