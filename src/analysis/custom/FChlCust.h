@@ -94,7 +94,8 @@ public:
     void RefreshExternSources();
     // Reopens every query (with the date range when it is in use), then
     // recalculates what follows the external source and remixes every
-    // mixer. Nothing in design mode.
+    // mixer. Nothing in design mode. The first show of the window runs it
+    // unless it ran before.
     void RefreshAll();
     // Whether the date pickers are in use.
     bool DateRangeInUse() const;
@@ -177,6 +178,9 @@ private:
     TDataSet* m_externDataSet = nullptr;
     int m_busyDepth = 0;
     bool m_freeAfterBusy = false;
+    // RefreshAll ran at least once; the refresh of the first show is pending.
+    bool m_refreshed = false;
+    bool m_firstRefreshPending = false;
 };
 
 // Registers the analysis module window for component streams and for the

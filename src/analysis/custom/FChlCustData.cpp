@@ -212,6 +212,7 @@ void TFormNVXChildCustom::RefreshAll()
 {
     if (DesignMode || Closing)
         return;
+    m_refreshed = true;
     TBusyScope busy(this);
     if (!pump())
         return;

@@ -10,9 +10,12 @@
 #include "datasets/EnhDBGrd.h"
 #include "platform/chart/ChartOutput.h"
 #include "platform/chart/DBChart.h"
+#include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Menus.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -40,9 +43,24 @@ void TFormNVXChildCustom::FormCreate(TObject* sender)
     DesignMode = false;
 }
 
+// A module shows its data when it first appears: the refresh runs once the
+// window is on screen, unless a refresh came first (a restored scheme).
 void TFormNVXChildCustom::FormShow(TObject* sender)
 {
     TFormNVXChildVoid::FormShow(sender);
+    if (m_refreshed || m_firstRefreshPending)
+        return;
+    m_firstRefreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_firstRefreshPending = false;
+        if (m_refreshed || Closing)
+            return;
+        try {
+            RefreshAll();
+        } catch (const Exception& e) {
+            ShowWarning(e.message());
+        }
+    });
 }
 
 // F5 refreshes; the context-menu key (or Shift+F10) opens the popup of the
