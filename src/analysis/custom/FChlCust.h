@@ -181,6 +181,8 @@ private:
     // RefreshAll ran at least once; the refresh of the first show is pending.
     bool m_refreshed = false;
     bool m_firstRefreshPending = false;
+    // RefreshAll is reopening the queries (the mixers wait for its end).
+    bool m_reopeningQueries = false;
 };
 
 // Registers the analysis module window for component streams and for the

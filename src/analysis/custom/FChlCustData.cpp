@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 
 // Counts the loops that process events on the window; the last one out
 // frees a window that was closed meanwhile.
@@ -158,7 +159,9 @@ void TFormNVXChildCustom::DataChanged(TDataSet* dataSet)
     if (!guard)
         return;
     TBusyScope busy(this);
-    for (TDBDatasetMixer* mixer : owned<TDBDatasetMixer>())
+    // While RefreshAll reopens its queries the mixers wait: each mixes once
+    // all its sources are back, and its own event carries that change on.
+    for (TDBDatasetMixer* mixer : m_reopeningQueries ? std::vector<TDBDatasetMixer*>() : owned<TDBDatasetMixer>())
         if (mixer->UsesDataSet(dataSet)) {
             mixer->Mix();
             if (!pump())
@@ -220,16 +223,26 @@ void TFormNVXChildCustom::RefreshAll()
     // A query that cannot run does not keep the others from refreshing;
     // the user is told which once the refresh is over.
     QStringList failures;
-    for (TEnhQuery* query : owned<TEnhQuery>()) {
-        if (dates) {
-            query->SetDefDTFrom(DTPickBeg()->GetDate());
-            query->SetDefDTTo(DTPickEnd()->GetDate());
+    {
+        const bool mixers = !owned<TDBDatasetMixer>().empty();
+        m_reopeningQueries = mixers;
+        QPointer<TFormNVXChildCustom> self(this);
+        auto reopened = qScopeGuard([self] {
+            if (self)
+                self->m_reopeningQueries = false;
+        });
+        for (TEnhQuery* query : owned<TEnhQuery>()) {
+            if (dates) {
+                query->SetDefDTFrom(DTPickBeg()->GetDate());
+                query->SetDefDTTo(DTPickEnd()->GetDate());
+            }
+            if (!query->ApplySQL(true))
+                failures << QStringLiteral("\"%1\": %2")
+                                .arg(query->Caption().isEmpty() ? query->Name() : query->Caption(),
+                                     query->LastError());
+            if (!pump())
+                return;
         }
-        if (!query->ApplySQL(true))
-            failures << QStringLiteral("\"%1\": %2")
-                            .arg(query->Caption().isEmpty() ? query->Name() : query->Caption(), query->LastError());
-        if (!pump())
-            return;
     }
     if (!failures.isEmpty())
         ShowWarning(QStringLiteral("These queries of the module could not be run:\n") + failures.join(u'\n'));
