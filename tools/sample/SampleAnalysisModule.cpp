@@ -98,7 +98,7 @@ void AddSampleAnalysisModule(TFormNorvexMain& main, const QString& databaseName)
     calc->SetAggregate(true);
     calc->SetGroupKey(QStringLiteral("COUNTRY"));
     calc->SetResultTable(revenue);
-    for (const char* line : {"COUNTRY=0[COUNTRY]1$30#0", "ORDERS=2[ORDER_ID]3$0#0", "REVENUE=17[AMOUNT]6$0#0"})
+    for (const char* line : {"COUNTRY=0[COUNTRY]1$30#0", "ORDERS=2[ORDER_ID]3$0#0", "REVENUE=17[AMOUNT]7$0#0"})
         calc->Functions()->Add(definition(line));
 
     TTabSheet* ordersSheet = addSheet(*window, pages, "TabSheetOrders", "Orders");
