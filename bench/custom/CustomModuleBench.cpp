@@ -113,7 +113,8 @@ Parts makeParts(TComponent* owner)
     Parts p;
     p.sales = make<TEnhQuery>(owner, "QuerySales");
     p.prices = make<TEnhQuery>(owner, "QueryPrices");
-    for (auto [query, caption, sql] : {std::tuple{p.sales, "Sales", kSalesSql}, std::tuple{p.prices, "Prices", kPricesSql}}) {
+    for (auto [query, caption, sql] :
+         {std::tuple{p.sales, "Sales", kSalesSql}, std::tuple{p.prices, "Prices", kPricesSql}}) {
         query->SetCaption(QString::fromLatin1(caption));
         query->SetDatabaseName(kDatabase);
         query->SetFreeWizard(true);
@@ -310,7 +311,9 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_OpenAndRefreshModule", BM_OpenAndRefreshModule)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    benchmark::RegisterBenchmark("BM_ComponentsAlone", BM_ComponentsAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_ComponentsAlone", BM_ComponentsAlone)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchratio::InterleavedArgs interleaved(argc, argv, benchratio::benchRepetitions(5));
     benchmark::Initialize(&interleaved.argc(), interleaved.argv());
     if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))

@@ -338,3 +338,22 @@ TEST_F(SampleProjectTest, AnalysisModuleOpensAndShowsTheRevenueOfEachCountry)
     EXPECT_EQ(chart->PopupMenu(), module->PopupMenuDefGraph());
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
+
+TEST_F(SampleProjectTest, RestoredSchemeRefreshesItsAnalysisModule)
+{
+    ui.acknowledgeMessage(Msg::SchemeSaved);
+    ASSERT_NE(main->OpenObjectByCaption(main.get(), QStringLiteral("[Anl] ") + kSampleAnalysisModule, true), nullptr);
+    main->StreamHolder()->SetDataSize(0);
+    main->SaveScheme();
+    main->StreamHolder()->GetStream()->seek(0);
+    main->RestoreScheme();
+
+    // Read at once, before the window is ever shown.
+    auto* module = dynamic_cast<TFormNVXChildCustom*>(
+        main->FindChildByCaption(QStringLiteral("[Anl] ") + kSampleAnalysisModule));
+    ASSERT_NE(module, nullptr);
+    auto* revenue = dynamic_cast<TDataSet*>(module->FindComponent(QStringLiteral("TableRevenue")));
+    ASSERT_NE(revenue, nullptr);
+    ASSERT_TRUE(revenue->Active());
+    EXPECT_EQ(revenue->RecordCount(), 6);
+}
