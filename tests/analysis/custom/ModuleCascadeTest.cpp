@@ -203,3 +203,22 @@ TEST_F(CustomTest, ClosedDuringARefreshTheWindowStopsAndGoesAfterwards)
     processEvents();
     EXPECT_FALSE(window);
 }
+
+TEST_F(CustomTest, F5RefreshesOnceTheWindowIsPrepared)
+{
+    TModuleParts m = partsOf(newWindow(QStringLiteral("1 - Keys")));
+    m.query->SetDatabaseName(QStringLiteral("CUSTTEST"));
+    m.query->SetFreeWizard(true);
+    m.query->SetFreeSQL(true);
+    m.query->SQL()->SetText(QStringLiteral("SELECT ID FROM ORDERS"));
+    constexpr quint16 kF5 = 0x74;
+    quint16 key = kF5;
+    m.window->FormKeyDown(m.window, key, 0);
+    EXPECT_FALSE(m.query->Active()) << "the refresh button is not enabled before Prepare";
+
+    m.window->Prepare();
+    key = kF5;
+    m.window->FormKeyDown(m.window, key, 0);
+    EXPECT_TRUE(m.query->Active());
+    EXPECT_EQ(key, 0);
+}
