@@ -10,6 +10,7 @@
 #include "analysis/graph/ChartSet.h"
 #include "components/pattern/PatPanel.h"
 #include "core/StreamHL.h"
+#include "core/childwin/WindowMenus.h"
 #include "core/Stringhl.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
@@ -73,14 +74,7 @@ const ClickHandler kClicks[] = {
     {"PopDefGrafPrintLandScapeItemClick", &TFormNVXChildCustom::PopDefGrafPrintLandScapeItemClick},
 };
 
-struct MenuEntry {
-    const char* name;
-    const char* caption;
-    bool checked;
-    const char* handler; // nullptr: a separator
-};
-
-const MenuEntry kGridMenu[] = {
+const std::initializer_list<TMenuEntry> kGridMenu = {
     {"PopDefGridShowRec", "&Show Record", false, "PopDefGridShowRecClick"},
     {"PopDefGridExport", "&Data Export / Print", false, "PopDefGridExportClick"},
     {"PopDefGridN1", "-", false, nullptr},
@@ -88,7 +82,7 @@ const MenuEntry kGridMenu[] = {
     {"PopDefGridRestoreSet", "&Restore Default", false, "PopDefGridRestoreSetClick"},
 };
 
-const MenuEntry kGraphMenu[] = {
+const std::initializer_list<TMenuEntry> kGraphMenu = {
     {"PopDefGrafView3DItem", "Show in &3D", true, "PopDefGrafView3DItemClick"},
     {"PopDefGrafLegendaItem", "&Legend", false, "PopDefGrafLegendaItemClick"},
     {"PopLabelsItem", "Labels on &Graph", true, "PopLabelsItemClick"},
@@ -267,41 +261,15 @@ void TFormNVXChildCustom::buildRefreshPanel()
     externLabel->SetFocusControl(combo);
 }
 
-namespace {
-
-TPopupMenu* makeMenu(TFormNVXChildCustom* window, const char* name, const MenuEntry* begin, const MenuEntry* end)
-{
-    auto* menu = new TPopupMenu(window);
-    menu->SetName(QString::fromLatin1(name));
-    for (const MenuEntry* e = begin; e != end; ++e) {
-        auto* item = new TMenuItem(window);
-        item->SetName(QString::fromLatin1(e->name));
-        item->SetCaption(QString::fromLatin1(e->caption));
-        item->SetChecked(e->checked);
-        if (e->handler) {
-            const QString handler = QString::fromLatin1(e->handler);
-            for (const ClickHandler& c : kClicks)
-                if (handler == QLatin1String(c.name)) {
-                    auto click = c.click;
-                    item->OnClick.bind(handler, [window, click](TObject* s) { (window->*click)(s); });
-                }
-        }
-        menu->Items()->Add(item);
-    }
-    return menu;
-}
-
-} // namespace
-
 void TFormNVXChildCustom::buildGridPopup()
 {
-    makeMenu(this, "PopupMenuDefGrid", std::begin(kGridMenu), std::end(kGridMenu));
+    MakeWindowPopupMenu(this, "PopupMenuDefGrid", kGridMenu);
     MenuItem(QStringLiteral("PopDefGridShowRec"))->SetDefault(true);
 }
 
 void TFormNVXChildCustom::buildGraphPopup()
 {
-    makeMenu(this, "PopupMenuDefGraph", std::begin(kGraphMenu), std::end(kGraphMenu));
+    MakeWindowPopupMenu(this, "PopupMenuDefGraph", kGraphMenu);
 }
 
 // What a module holds before the designer (or a stored definition)

@@ -96,10 +96,11 @@ TEST_F(CustomTest, ChartCheckItemsToggleAndActOnThePopupChartOnly)
     window->PopDefGrafView3DItemClick(nullptr);
     EXPECT_TRUE(view3D->Checked());
 
+    // The items reach their handlers as a click on the menu does.
     TDBChart* chart = chartWithPoints(window, 3);
-    window->PopDefGrafView3DItemClick(nullptr);
-    window->PopDefGrafLabelsXVertItemClick(nullptr);
-    window->PopDefGrafLegendaItemClick(nullptr);
+    view3D->Click();
+    vertical->Click();
+    legend->Click();
     EXPECT_FALSE(view3D->Checked());
     EXPECT_FALSE(chart->View3D());
     EXPECT_TRUE(vertical->Checked());
