@@ -141,10 +141,7 @@ TModuleParts CustomTest::orderModule(const QString& caption)
 {
     TFormNVXChildCustom* window = newWindow(caption);
     TModuleParts p = partsOf(window);
-    p.query->SetDatabaseName(QStringLiteral("CUSTTEST"));
-    p.query->SetFreeWizard(true);
-    p.query->SetFreeSQL(true);
-    p.query->SQL()->SetText(QStringLiteral("SELECT ID, CUST, QTY FROM ORDERS ORDER BY ID"));
+    useSql(p.query, QStringLiteral("SELECT ID, CUST, QTY FROM ORDERS ORDER BY ID"));
 
     p.fieldsResult->SetCaption(QStringLiteral("Calc"));
     p.fields->SetDataSet(p.query);
@@ -174,6 +171,31 @@ TModuleParts CustomTest::orderModule(const QString& caption)
 
     window->Prepare();
     return p;
+}
+
+void CustomTest::useSql(TEnhQuery* query, const QString& sql)
+{
+    query->SetDatabaseName(QStringLiteral("CUSTTEST"));
+    query->SetFreeWizard(true);
+    query->SetFreeSQL(true);
+    query->SQL()->SetText(sql);
+}
+
+TDBFieldsCalc* CustomTest::useExternSource(TFormNVXChildCustom* window, const QString& resultCaption)
+{
+    // It reads nothing of its own.
+    delete window->FindComponent(QStringLiteral("QueryMaster"));
+    auto* result = new TMemoTable(window);
+    result->SetName(QStringLiteral("ResExt"));
+    result->SetCaption(resultCaption);
+    auto* calc = new TDBFieldsCalc(window);
+    calc->SetName(QStringLiteral("ExternCalc"));
+    calc->SetTag(-1);
+    calc->SetResultTable(result);
+    calc->Functions()->Add(def("ID=0[]3$0#0"));
+    window->LabelExternSrc()->SetVisible(true);
+    window->CBExternDataSrc()->SetVisible(true);
+    return calc;
 }
 
 void CustomTest::closeWindow(TFormNVXChildVoid* window)

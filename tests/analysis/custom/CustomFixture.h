@@ -65,6 +65,12 @@ protected:
     TModuleParts orderModule(const QString& caption);
     // Finds the parts of an order module by their names.
     static TModuleParts partsOf(TFormNVXChildCustom* window);
+    // Makes a module use an external source: its own query goes, its list
+    // is shown, and a calculated-fields calculator tagged -1 copies ID into
+    // the memory table "ResExt" captioned `resultCaption`.
+    static TDBFieldsCalc* useExternSource(TFormNVXChildCustom* window, const QString& resultCaption = QString());
+    // Makes `query` run `sql` (written by hand) on the test database.
+    static void useSql(TEnhQuery* query, const QString& sql);
     // Closes a window as the user does and lets the close finish.
     void closeWindow(TFormNVXChildVoid* window);
     static void processEvents();

@@ -9,36 +9,10 @@
 #include "datasets/memotab/MemoTab.h"
 #include "platform/controls/StdCtrls.h"
 
-namespace {
-
-// A module that uses an external source: its list shown, and a
-// calculated-fields calculator tagged -1 copying ID into "ResExt".
-TFormNVXChildCustom* useExternSource(TFormNVXChildCustom* window, TDBFieldsCalc** calcOut = nullptr,
-                                     TMemoTable** resultOut = nullptr)
-{
-    // It reads nothing of its own.
-    delete window->FindComponent(QStringLiteral("QueryMaster"));
-    auto* result = new TMemoTable(window);
-    result->SetName(QStringLiteral("ResExt"));
-    auto* calc = new TDBFieldsCalc(window);
-    calc->SetName(QStringLiteral("ExternCalc"));
-    calc->SetTag(-1);
-    calc->SetResultTable(result);
-    calc->Functions()->Add(QStringLiteral("ID=0[]3") + QChar(0xA7) + QStringLiteral("0#0"));
-    window->LabelExternSrc()->SetVisible(true);
-    window->CBExternDataSrc()->SetVisible(true);
-    if (calcOut)
-        *calcOut = calc;
-    if (resultOut)
-        *resultOut = result;
-    return window;
-}
-
-} // namespace
-
 TEST_F(CustomTest, ExternListFollowsOpenAndCloseByExactCaption)
 {
-    TFormNVXChildCustom* module = useExternSource(newWindow(QStringLiteral("5 - Module")));
+    TFormNVXChildCustom* module = newWindow(QStringLiteral("5 - Module"));
+    useExternSource(module);
     module->Prepare();
     EXPECT_TRUE(module->CBExternDataSrc()->Enabled());
     EXPECT_TRUE(items(module->CBExternDataSrc()).isEmpty());
@@ -63,9 +37,9 @@ TEST_F(CustomTest, ExternListFollowsOpenAndCloseByExactCaption)
 TEST_F(CustomTest, ChosenSourceFeedsTaggedCalculatorsUntilItsWindowCloses)
 {
     TModuleParts source = orderModule(QStringLiteral("2 - Source"));
-    TDBFieldsCalc* calc = nullptr;
-    TMemoTable* result = nullptr;
-    TFormNVXChildCustom* module = useExternSource(newWindow(QStringLiteral("3 - Module")), &calc, &result);
+    TFormNVXChildCustom* module = newWindow(QStringLiteral("3 - Module"));
+    TDBFieldsCalc* calc = useExternSource(module);
+    TMemoTable* result = calc->ResultTable();
     module->Prepare();
     source.query->Open();
     TComboBox* combo = module->CBExternDataSrc();

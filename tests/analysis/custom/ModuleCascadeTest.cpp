@@ -74,10 +74,7 @@ TEST_F(CustomTest, DateRangeIsUsedOnlyWhenTheDatePanelIsWiderThan100)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         TModuleParts m = partsOf(newWindow(QStringLiteral("Dates %1").arg(c.width)));
-        m.query->SetDatabaseName(QStringLiteral("CUSTTEST"));
-        m.query->SetFreeWizard(true);
-        m.query->SetFreeSQL(true);
-        m.query->SQL()->SetText(QStringLiteral("SELECT ID FROM ORDERS"));
+        useSql(m.query, QStringLiteral("SELECT ID FROM ORDERS"));
         m.query->SetDefDTFrom(untouched);
         m.query->SetDefDTTo(untouched);
         m.window->PatPanelDTPick()->SetWidth(c.width);
@@ -130,10 +127,7 @@ TEST_F(CustomTest, StoredModuleReadsBackIntoAFreshWindowAndRefreshes)
 TEST_F(CustomTest, CalculatorOverItsOwnResultStopsAtTheSecondVisit)
 {
     TModuleParts m = partsOf(newWindow(QStringLiteral("1 - Loop")));
-    m.query->SetDatabaseName(QStringLiteral("CUSTTEST"));
-    m.query->SetFreeWizard(true);
-    m.query->SetFreeSQL(true);
-    m.query->SQL()->SetText(QStringLiteral("SELECT ID, QTY FROM ORDERS"));
+    useSql(m.query, QStringLiteral("SELECT ID, QTY FROM ORDERS"));
     m.fieldsResult->SetCaption(QStringLiteral("Calc"));
     m.fields->SetDataSet(m.fieldsResult);
     m.fields->SetResultTable(m.fieldsResult);
@@ -149,16 +143,7 @@ TEST_F(CustomTest, ModulesUsingEachOtherAsExternalSourceStop)
 {
     auto module = [this](const char* caption, const char* result) {
         TFormNVXChildCustom* w = newWindow(QString::fromLatin1(caption));
-        auto* table = new TMemoTable(w);
-        table->SetName(QStringLiteral("ResultTable"));
-        table->SetCaption(QString::fromLatin1(result));
-        auto* calc = new TDBFieldsCalc(w);
-        calc->SetName(QStringLiteral("ExternCalc"));
-        calc->SetTag(-1);
-        calc->SetResultTable(table);
-        calc->Functions()->Add(QStringLiteral("N=0[]3") + QChar(0xA7) + QStringLiteral("0#0"));
-        w->LabelExternSrc()->SetVisible(true);
-        w->CBExternDataSrc()->SetVisible(true);
+        useExternSource(w, QString::fromLatin1(result));
         return w;
     };
     TFormNVXChildCustom* a = module("1 - A", "ResA");
@@ -166,17 +151,17 @@ TEST_F(CustomTest, ModulesUsingEachOtherAsExternalSourceStop)
     a->Prepare();
     b->Prepare();
     a->RefreshExternSources();
-    ASSERT_EQ(items(a->CBExternDataSrc()), (QStringList{"2 - B - Master", "2 - B - ResB"}));
-    ASSERT_EQ(items(b->CBExternDataSrc()), (QStringList{"1 - A - Master", "1 - A - ResA"}));
+    ASSERT_EQ(items(a->CBExternDataSrc()), (QStringList{"2 - B - ResB"}));
+    ASSERT_EQ(items(b->CBExternDataSrc()), (QStringList{"1 - A - ResA"}));
 
-    choose(a->CBExternDataSrc(), 1);
+    choose(a->CBExternDataSrc(), 0);
     recorder->serials.clear();
-    choose(b->CBExternDataSrc(), 1);
+    choose(b->CBExternDataSrc(), 0);
 
     // B's change reaches A, A's comes back to B, and B's second change ends there.
     EXPECT_GE(recorder->serials.size(), 2);
     EXPECT_LE(recorder->serials.size(), 4);
-    EXPECT_EQ(a->ExternDataSet(), b->FindComponent(QStringLiteral("ResultTable")));
+    EXPECT_EQ(a->ExternDataSet(), b->FindComponent(QStringLiteral("ResExt")));
 }
 
 TEST_F(CustomTest, ClosedDuringARefreshTheWindowStopsAndGoesAfterwards)
@@ -184,10 +169,7 @@ TEST_F(CustomTest, ClosedDuringARefreshTheWindowStopsAndGoesAfterwards)
     TModuleParts m = orderModule(QStringLiteral("1 - Orders"));
     auto* second = new TEnhQuery(m.window);
     second->SetName(QStringLiteral("QuerySecond"));
-    second->SetDatabaseName(QStringLiteral("CUSTTEST"));
-    second->SetFreeWizard(true);
-    second->SetFreeSQL(true);
-    second->SQL()->SetText(QStringLiteral("SELECT ID FROM ORDERS"));
+    useSql(second, QStringLiteral("SELECT ID FROM ORDERS"));
     QPointer<TFormNVXChildCustom> window(m.window);
     // The user closes the window while the first query's results are computed.
     recorder->onChange = [window] {
@@ -207,10 +189,7 @@ TEST_F(CustomTest, ClosedDuringARefreshTheWindowStopsAndGoesAfterwards)
 TEST_F(CustomTest, F5RefreshesOnceTheWindowIsPrepared)
 {
     TModuleParts m = partsOf(newWindow(QStringLiteral("1 - Keys")));
-    m.query->SetDatabaseName(QStringLiteral("CUSTTEST"));
-    m.query->SetFreeWizard(true);
-    m.query->SetFreeSQL(true);
-    m.query->SQL()->SetText(QStringLiteral("SELECT ID FROM ORDERS"));
+    useSql(m.query, QStringLiteral("SELECT ID FROM ORDERS"));
     constexpr quint16 kF5 = 0x74;
     quint16 key = kF5;
     m.window->FormKeyDown(m.window, key, 0);
