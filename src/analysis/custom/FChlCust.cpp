@@ -10,7 +10,7 @@
 #include "analysis/graph/ChartSet.h"
 #include "components/pattern/PatPanel.h"
 #include "core/StreamHL.h"
-#include "core/childwin/WindowMenus.h"
+#include "core/childwin/WindowParts.h"
 #include "core/Stringhl.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
@@ -277,20 +277,10 @@ void TFormNVXChildCustom::buildGraphPopup()
 // series of each kind.
 void TFormNVXChildCustom::buildTemplateContent()
 {
-    auto* pages = new TPageControl(this);
-    pages->SetName(QStringLiteral("PageControl"));
-    pages->SetParent(this);
-    pages->SetAlign(alClient);
-    auto sheet = [this, pages](const char* name, const char* caption) {
-        auto* s = new TTabSheet(this);
-        s->SetName(QString::fromLatin1(name));
-        s->SetPageControl(pages);
-        s->SetCaption(QString::fromLatin1(caption));
-        return s;
-    };
-    TTabSheet* gridSheet = sheet("TabSheetGrid", "Data Grid");
-    TTabSheet* graphSheet = sheet("TabSheetGraph", "Graph");
-    pages->SetActivePage(gridSheet);
+    std::vector<TTabSheet*> sheets;
+    MakeWindowPages(this, this, {{"TabSheetGrid", "Data Grid"}, {"TabSheetGraph", "Graph"}}, &sheets);
+    TTabSheet* gridSheet = sheets[0];
+    TTabSheet* graphSheet = sheets[1];
 
     auto* query = new TEnhQuery(this);
     query->SetName(QStringLiteral("QueryMaster"));

@@ -7,6 +7,7 @@
 #include "components/pattern/PatPanel.h"
 #include "core/StreamHL.h"
 #include "core/childwin/MainServices.h"
+#include "core/childwin/WindowParts.h"
 #include "datasets/EnhDBGrd.h"
 #include "platform/chart/ChartOutput.h"
 #include "platform/chart/DBChart.h"
@@ -28,12 +29,6 @@ constexpr quint16 kVkF10 = 0x79;
 // Points per page that "Reduce Points x Page" starts from when a chart
 // shows all its points.
 constexpr int kFirstReducedPoints = 10;
-
-bool toggle(TMenuItem* item)
-{
-    item->SetChecked(!item->Checked());
-    return item->Checked();
-}
 
 } // namespace
 
@@ -168,25 +163,25 @@ TDBChart* TFormNVXChildCustom::popupChartTarget() const
 void TFormNVXChildCustom::PopDefGrafView3DItemClick(TObject*)
 {
     if (TDBChart* chart = popupChartTarget())
-        chart->SetView3D(toggle(MenuItem(QStringLiteral("PopDefGrafView3DItem"))));
+        chart->SetView3D(ToggleChecked(MenuItem(QStringLiteral("PopDefGrafView3DItem"))));
 }
 
 void TFormNVXChildCustom::PopDefGrafLegendaItemClick(TObject*)
 {
     if (TDBChart* chart = popupChartTarget())
-        chart->Legend()->SetVisible(toggle(MenuItem(QStringLiteral("PopDefGrafLegendaItem"))));
+        chart->Legend()->SetVisible(ToggleChecked(MenuItem(QStringLiteral("PopDefGrafLegendaItem"))));
 }
 
 void TFormNVXChildCustom::PopLabelsItemClick(TObject*)
 {
     if (TDBChart* chart = popupChartTarget())
-        chartcmd::ShowMarks(*chart, toggle(MenuItem(QStringLiteral("PopLabelsItem"))));
+        chartcmd::ShowMarks(*chart, ToggleChecked(MenuItem(QStringLiteral("PopLabelsItem"))));
 }
 
 void TFormNVXChildCustom::PopDefGrafLabelsXVertItemClick(TObject*)
 {
     if (TDBChart* chart = popupChartTarget())
-        chart->BottomAxis()->SetLabelsAngle(toggle(MenuItem(QStringLiteral("PopDefGrafLabelsXVertItem"))) ? 90 : 0);
+        chart->BottomAxis()->SetLabelsAngle(ToggleChecked(MenuItem(QStringLiteral("PopDefGrafLabelsXVertItem"))) ? 90 : 0);
 }
 
 void TFormNVXChildCustom::PopDefGrafBackGrayItemClick(TObject*)
@@ -194,7 +189,7 @@ void TFormNVXChildCustom::PopDefGrafBackGrayItemClick(TObject*)
     TDBChart* chart = popupChartTarget();
     if (!chart)
         return;
-    if (toggle(MenuItem(QStringLiteral("PopDefGrafBackGrayItem")))) {
+    if (ToggleChecked(MenuItem(QStringLiteral("PopDefGrafBackGrayItem")))) {
         chart->SetBackImage(QImage());
         return;
     }

@@ -6,7 +6,7 @@
 #include "components/controls/ColCbBox.h"
 #include "components/trees/ImgList.h"
 #include "components/trees/ListView.h"
-#include "core/childwin/WindowMenus.h"
+#include "core/childwin/WindowParts.h"
 #include "platform/chart/DBChart.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -194,20 +194,11 @@ void TFormNVXChildGraphic::buildGraphDesign()
     Constraints()->SetMinHeight(kMinHeight);
     SetBounds(Left(), Top(), 460, 420);
 
-    auto* pages = new TPageControl(this);
-    pages->SetName(QStringLiteral("PageControl"));
-    pages->SetParent(this);
-    pages->SetAlign(alClient);
-    auto sheet = [this, pages](const char* name, const char* caption) {
-        auto* s = new TTabSheet(this);
-        s->SetName(QString::fromLatin1(name));
-        s->SetPageControl(pages);
-        s->SetCaption(QString::fromLatin1(caption));
-        return s;
-    };
-    TTabSheet* settings = sheet("TabSheetSett", "Settings");
-    TTabSheet* graph = sheet("TabSheetGraph", "Graph");
-    pages->SetActivePage(settings);
+    std::vector<TTabSheet*> sheets;
+    TPageControl* pages =
+        MakeWindowPages(this, this, {{"TabSheetSett", "Settings"}, {"TabSheetGraph", "Graph"}}, &sheets);
+    TTabSheet* settings = sheets[0];
+    TTabSheet* graph = sheets[1];
     pages->OnChange.bind(QStringLiteral("PageControlChange"), [this](TObject* s) { PageControlChange(s); });
 
     buildSettingsPage(settings);

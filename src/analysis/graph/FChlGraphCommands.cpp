@@ -8,6 +8,7 @@
 #include "components/pattern/PatPanel.h"
 #include "components/trees/ListView.h"
 #include "core/childwin/MainServices.h"
+#include "core/childwin/WindowParts.h"
 #include "platform/chart/ChartOutput.h"
 #include "platform/chart/ChartSeries.h"
 #include "platform/chart/DBChart.h"
@@ -32,12 +33,6 @@ constexpr quint16 kVkDelete = 0x2E;
 constexpr quint16 kVkApps = 0x5D;
 constexpr quint16 kVkF5 = 0x74;
 constexpr quint16 kVkF10 = 0x79;
-
-bool toggle(TMenuItem* item)
-{
-    item->SetChecked(!item->Checked());
-    return item->Checked();
-}
 
 void writeBlock(QIODevice& stream, const QByteArray& bytes)
 {
@@ -269,27 +264,27 @@ void TFormNVXChildGraphic::PopRefreshClick(TObject*)
 
 void TFormNVXChildGraphic::PopView3DClick(TObject*)
 {
-    DBChart()->SetView3D(toggle(MenuItem(QStringLiteral("PopView3D"))));
+    DBChart()->SetView3D(ToggleChecked(MenuItem(QStringLiteral("PopView3D"))));
 }
 
 void TFormNVXChildGraphic::PopLegendClick(TObject*)
 {
-    DBChart()->Legend()->SetVisible(toggle(MenuItem(QStringLiteral("PopLegend"))));
+    DBChart()->Legend()->SetVisible(ToggleChecked(MenuItem(QStringLiteral("PopLegend"))));
 }
 
 void TFormNVXChildGraphic::PopLabelsClick(TObject*)
 {
-    chartcmd::ShowMarks(*DBChart(), toggle(MenuItem(QStringLiteral("PopLabels"))));
+    chartcmd::ShowMarks(*DBChart(), ToggleChecked(MenuItem(QStringLiteral("PopLabels"))));
 }
 
 void TFormNVXChildGraphic::PopLabelsXVertClick(TObject*)
 {
-    DBChart()->BottomAxis()->SetLabelsAngle(toggle(MenuItem(QStringLiteral("PopLabelsXVert"))) ? 90 : 0);
+    DBChart()->BottomAxis()->SetLabelsAngle(ToggleChecked(MenuItem(QStringLiteral("PopLabelsXVert"))) ? 90 : 0);
 }
 
 void TFormNVXChildGraphic::PopBackGrayClick(TObject*)
 {
-    if (toggle(MenuItem(QStringLiteral("PopBackGray"))))
+    if (ToggleChecked(MenuItem(QStringLiteral("PopBackGray"))))
         DBChart()->SetBackImage(QImage());
     else
         applyBackground();
