@@ -1,4 +1,5 @@
 #include "sample/SampleProject.h"
+#include "sample/SampleAnalysisModule.h"
 #include "sample/SampleDataForm.h"
 #include "StreamClasses.h"
 
@@ -350,6 +351,7 @@ TSampleFiles WriteSample(const QString& folder, TFormNorvexMain& main, const TSa
              QString(), QString());
     addScript(main, databaseNode);
     addReport(main);
+    AddSampleAnalysisModule(main, databaseName());
     addScheme(main);
 
     if (!project.SaveProject(files.project, main.Crypter()))

@@ -6,6 +6,7 @@
 #include "components/controls/ColCbBox.h"
 #include "components/trees/ImgList.h"
 #include "components/trees/ListView.h"
+#include "core/childwin/WindowParts.h"
 #include "platform/chart/DBChart.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/ComCtrls.h"
@@ -193,20 +194,11 @@ void TFormNVXChildGraphic::buildGraphDesign()
     Constraints()->SetMinHeight(kMinHeight);
     SetBounds(Left(), Top(), 460, 420);
 
-    auto* pages = new TPageControl(this);
-    pages->SetName(QStringLiteral("PageControl"));
-    pages->SetParent(this);
-    pages->SetAlign(alClient);
-    auto sheet = [this, pages](const char* name, const char* caption) {
-        auto* s = new TTabSheet(this);
-        s->SetName(QString::fromLatin1(name));
-        s->SetPageControl(pages);
-        s->SetCaption(QString::fromLatin1(caption));
-        return s;
-    };
-    TTabSheet* settings = sheet("TabSheetSett", "Settings");
-    TTabSheet* graph = sheet("TabSheetGraph", "Graph");
-    pages->SetActivePage(settings);
+    std::vector<TTabSheet*> sheets;
+    TPageControl* pages =
+        MakeWindowPages(this, this, {{"TabSheetSett", "Settings"}, {"TabSheetGraph", "Graph"}}, &sheets);
+    TTabSheet* settings = sheets[0];
+    TTabSheet* graph = sheets[1];
     pages->OnChange.bind(QStringLiteral("PageControlChange"), [this](TObject* s) { PageControlChange(s); });
 
     buildSettingsPage(settings);
@@ -396,43 +388,24 @@ void TFormNVXChildGraphic::buildGraphPage(TTabSheet* sheet)
 
 void TFormNVXChildGraphic::buildPopupMenu()
 {
-    auto* menu = new TPopupMenu(this);
-    menu->SetName(QStringLiteral("PopupMenu"));
+    TPopupMenu* menu = MakeWindowPopupMenu(this, "PopupMenu",
+                                           {
+                                               {"PopRefresh", "Refresh", false, "PopRefreshClick"},
+                                               {"PopSep1", "-", false, nullptr},
+                                               {"PopView3D", "Show in 3D", true, "PopView3DClick"},
+                                               {"PopLegend", "Legend", false, "PopLegendClick"},
+                                               {"PopLabels", "Labels on Graph", true, "PopLabelsClick"},
+                                               {"PopLabelsXVert", "X axis labels in Vertical", false,
+                                                "PopLabelsXVertClick"},
+                                               {"PopBackGray", "Gray Background", false, "PopBackGrayClick"},
+                                               {"PopSep2", "-", false, nullptr},
+                                               {"PopCopyBmp", "Copy Bitmap", false, "PopCopyBmpClick"},
+                                               {"PopCopyEmf", "Copy MetaFile", false, "PopCopyEmfClick"},
+                                               {"PopSave", "Save", false, "PopSaveClick"},
+                                               {"PopPrintPortrait", "Print Portrait", false, "PopPrintPortraitClick"},
+                                               {"PopPrintLandscape", "Print Landscape", false,
+                                                "PopPrintLandscapeClick"},
+                                           });
     menu->SetAutoPopup(false); // opened from the Options panel only
-    const struct {
-        const char* name;
-        const char* caption;
-        bool checked;
-        const char* handler;
-    } items[] = {
-        {"PopRefresh", "Refresh", false, "PopRefreshClick"},
-        {"PopSep1", "-", false, nullptr},
-        {"PopView3D", "Show in 3D", true, "PopView3DClick"},
-        {"PopLegend", "Legend", false, "PopLegendClick"},
-        {"PopLabels", "Labels on Graph", true, "PopLabelsClick"},
-        {"PopLabelsXVert", "X axis labels in Vertical", false, "PopLabelsXVertClick"},
-        {"PopBackGray", "Gray Background", false, "PopBackGrayClick"},
-        {"PopSep2", "-", false, nullptr},
-        {"PopCopyBmp", "Copy Bitmap", false, "PopCopyBmpClick"},
-        {"PopCopyEmf", "Copy MetaFile", false, "PopCopyEmfClick"},
-        {"PopSave", "Save", false, "PopSaveClick"},
-        {"PopPrintPortrait", "Print Portrait", false, "PopPrintPortraitClick"},
-        {"PopPrintLandscape", "Print Landscape", false, "PopPrintLandscapeClick"},
-    };
-    for (const auto& i : items) {
-        auto* item = new TMenuItem(this);
-        item->SetName(QString::fromLatin1(i.name));
-        item->SetCaption(QString::fromLatin1(i.caption));
-        item->SetChecked(i.checked);
-        if (i.handler) {
-            const QString handler = QString::fromLatin1(i.handler);
-            for (const Handler& h : kHandlers)
-                if (handler == QLatin1String(h.name)) {
-                    auto click = h.click;
-                    item->OnClick.bind(handler, [this, click](TObject* s) { (this->*click)(s); });
-                }
-        }
-        menu->Items()->Add(item);
-    }
     MenuItem(QStringLiteral("PopRefresh"))->SetDefault(true);
 }

@@ -2,11 +2,13 @@
 // options menu (view, copy, save, print) and the window scheme record.
 #include "analysis/graph/FChlGraph.h"
 
+#include "analysis/graph/ChartCommands.h"
 #include "analysis/graph/ChartSet.h"
 #include "components/controls/ColCbBox.h"
 #include "components/pattern/PatPanel.h"
 #include "components/trees/ListView.h"
 #include "core/childwin/MainServices.h"
+#include "core/childwin/WindowParts.h"
 #include "platform/chart/ChartOutput.h"
 #include "platform/chart/ChartSeries.h"
 #include "platform/chart/DBChart.h"
@@ -20,9 +22,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/dbengine/DataSet.h"
 
-#include <QFileInfo>
 #include <QIODevice>
-#include <QPrinter>
 #include <QTimer>
 #include <QtEndian>
 
@@ -33,15 +33,6 @@ constexpr quint16 kVkDelete = 0x2E;
 constexpr quint16 kVkApps = 0x5D;
 constexpr quint16 kVkF5 = 0x74;
 constexpr quint16 kVkF10 = 0x79;
-
-const QString kSaveFilter = QStringLiteral("Bitmap Files(*.bmp)|*.BMP|Windows Metafile (*.wmf)|*.WMF|"
-                                           "Enhanced Metafile (*.emf)|*.EMF|All Files (*.*)|*.*");
-
-bool toggle(TMenuItem* item)
-{
-    item->SetChecked(!item->Checked());
-    return item->Checked();
-}
 
 void writeBlock(QIODevice& stream, const QByteArray& bytes)
 {
@@ -93,7 +84,7 @@ void TFormNVXChildGraphic::applyBackground()
         holder = MainServices()->ChildPatternHolder();
     if (!holder)
         return;
-    chart->SetBackImage(holder->recoloured().isNull() ? holder->Pattern()->image() : holder->recoloured());
+    chart->SetBackImage(chartcmd::ChildBackground(holder));
 }
 
 void TFormNVXChildGraphic::FormKeyDown(TObject* sender, quint16& key, TShiftState shift)
@@ -273,31 +264,27 @@ void TFormNVXChildGraphic::PopRefreshClick(TObject*)
 
 void TFormNVXChildGraphic::PopView3DClick(TObject*)
 {
-    DBChart()->SetView3D(toggle(MenuItem(QStringLiteral("PopView3D"))));
+    DBChart()->SetView3D(ToggleChecked(MenuItem(QStringLiteral("PopView3D"))));
 }
 
 void TFormNVXChildGraphic::PopLegendClick(TObject*)
 {
-    DBChart()->Legend()->SetVisible(toggle(MenuItem(QStringLiteral("PopLegend"))));
+    DBChart()->Legend()->SetVisible(ToggleChecked(MenuItem(QStringLiteral("PopLegend"))));
 }
 
 void TFormNVXChildGraphic::PopLabelsClick(TObject*)
 {
-    const bool on = toggle(MenuItem(QStringLiteral("PopLabels")));
-    TDBChart* chart = DBChart();
-    for (int i = 0; i < chart->SeriesCount(); ++i)
-        if (chart->Series(i)->Active())
-            chart->Series(i)->Marks()->SetVisible(on);
+    chartcmd::ShowMarks(*DBChart(), ToggleChecked(MenuItem(QStringLiteral("PopLabels"))));
 }
 
 void TFormNVXChildGraphic::PopLabelsXVertClick(TObject*)
 {
-    DBChart()->BottomAxis()->SetLabelsAngle(toggle(MenuItem(QStringLiteral("PopLabelsXVert"))) ? 90 : 0);
+    DBChart()->BottomAxis()->SetLabelsAngle(ToggleChecked(MenuItem(QStringLiteral("PopLabelsXVert"))) ? 90 : 0);
 }
 
 void TFormNVXChildGraphic::PopBackGrayClick(TObject*)
 {
-    if (toggle(MenuItem(QStringLiteral("PopBackGray"))))
+    if (ToggleChecked(MenuItem(QStringLiteral("PopBackGray"))))
         DBChart()->SetBackImage(QImage());
     else
         applyBackground();
@@ -315,65 +302,17 @@ void TFormNVXChildGraphic::PopCopyEmfClick(TObject*)
 
 void TFormNVXChildGraphic::PopSaveClick(TObject*)
 {
-    TFileDialogOptions options;
-    options.caption = QStringLiteral("Save Graph");
-    options.filter = kSaveFilter;
-    options.filterIndex = 1;
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (chosen)
-        SaveChartAs(chosen.fileName(), chosen.filterIndex);
+    chartcmd::SaveChartWithDialog(*DBChart());
 }
 
 bool TFormNVXChildGraphic::SaveChartAs(QString fileName, int filterIndex)
 {
-    static const char* const kByFilter[] = {".BMP", ".WMF", ".EMF", ".BMP"};
-    while (fileName.endsWith(QLatin1Char('.')))
-        fileName.chop(1);
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QLatin1String(kByFilter[std::clamp(filterIndex, 1, 4) - 1]);
-    const QString extension = QLatin1Char('.') + QFileInfo(fileName).suffix().toUpper();
-    void (*save)(TDBChart&, const QString&) = nullptr;
-    if (extension == QLatin1String(".BMP"))
-        save = chartout::SaveToBitmapFile;
-    else if (extension == QLatin1String(".WMF"))
-        save = chartout::SaveToMetafile;
-    else if (extension == QLatin1String(".EMF"))
-        save = chartout::SaveToMetafileEnh;
-    if (!save) {
-        ShowWarning(QStringLiteral("The graph was not saved: \"%1\" does not end in .BMP, .WMF or .EMF, the "
-                                   "formats a graph is saved in.")
-                        .arg(QFileInfo(fileName).fileName()));
-        return false;
-    }
-    try {
-        THourglassCursor busy;
-        save(*DBChart(), fileName);
-    } catch (const Exception& e) {
-        ShowWarning(e.message());
-        return false;
-    }
-    return true;
+    return chartcmd::SaveChartAs(*DBChart(), fileName, filterIndex);
 }
 
 void TFormNVXChildGraphic::print(bool landscape)
 {
-    QPrinter printer;
-    TPrintDialogOptions options;
-    options.caption = QStringLiteral("Print Graph");
-    options.printer = &printer;
-    options.allowPageRange = false;
-    options.maxPage = 1;
-    const TPrintDialogResult chosen = UiService().printDialog(options);
-    if (!chosen)
-        return;
-    if (!chosen.outputFileName.isEmpty())
-        printer.setOutputFileName(chosen.outputFileName);
-    try {
-        THourglassCursor busy;
-        chartout::Print(*DBChart(), printer, landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    } catch (const Exception& e) {
-        ShowWarning(e.message());
-    }
+    chartcmd::PrintChart(*DBChart(), landscape);
 }
 
 void TFormNVXChildGraphic::PopPrintPortraitClick(TObject*)

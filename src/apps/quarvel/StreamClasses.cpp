@@ -1,5 +1,6 @@
 #include "StreamClasses.h"
 
+#include "analysis/custom/FChlCust.h"
 #include "analysis/dataform/FChlDFrm.h"
 #include "analysis/graph/FChlGraph.h"
 #include "components/controls/RegisterSmallControls.h"
@@ -37,4 +38,5 @@ void RegisterQuarvelStreamClasses()
     RegisterReportsClasses();
     registerGraphClasses();
     registerDataFormClasses();
+    registerCustomClasses();
 }

@@ -86,6 +86,14 @@ void reopenFirstQuery(TFormNVXChildVoid* window)
     }
 }
 
+// Calls a handler that a window of a higher layer publishes by name.
+void callPublished(TFormNVXChildVoid* window, const QString& handler)
+{
+    const std::any* found = window->findHandler(handler);
+    if (const auto* call = found ? std::any_cast<std::function<void(TObject*)>>(found) : nullptr)
+        (*call)(window);
+}
+
 } // namespace
 
 TStreamHolder* TFormNorvexMain::EditSchemeObject(QString& name, QString& description, bool existing)
@@ -191,6 +199,14 @@ void TFormNorvexMain::RestoreScheme()
         }
         windows[i]->LoadState(stream);
     }
+    // Analysis modules read their data again once every window is back.
+    for (const auto& window : windows)
+        if (window && window->IsKindOf(QStringLiteral("TFormNVXChildCustom")))
+            try {
+                callPublished(window, QStringLiteral("RefreshAll"));
+            } catch (const Exception& e) {
+                ShowWarning(window->Caption() + QStringLiteral(": ") + e.message());
+            }
 }
 
 TFormNVXChildVoid* TFormNorvexMain::RestoreSchemeWindow(const QString& className, const QString& caption, int left,

@@ -203,8 +203,13 @@ void TPageControl::insertControl(TControl* control)
 
 void TPageControl::removeControl(TControl* control)
 {
-    if (auto* sheet = dynamic_cast<TTabSheet*>(control)) {
-        m_pages.erase(std::remove(m_pages.begin(), m_pages.end(), sheet), m_pages.end());
+    // A sheet being freed is no longer a TTabSheet by its dynamic type when
+    // it leaves: it is found by its identity.
+    const auto page = std::find_if(m_pages.begin(), m_pages.end(),
+                                   [control](const TTabSheet* p) { return static_cast<const TControl*>(p) == control; });
+    if (page != m_pages.end()) {
+        TTabSheet* sheet = *page;
+        m_pages.erase(page);
         if (!isDestroying()) {
             const int index = indexOf(sheet);
             if (index >= 0)

@@ -4,6 +4,11 @@
 // link, and the scheme brings both back.
 #include "sample/SampleProject.h"
 #include "sample/SampleDataForm.h"
+#include "sample/SampleAnalysisModule.h"
+
+#include "analysis/custom/FChlCust.h"
+#include "platform/chart/ChartSeries.h"
+#include "platform/chart/DBChart.h"
 
 #include "components/trees/ChkTreeV.h"
 #include "components/trees/ListView.h"
@@ -327,3 +332,55 @@ TEST_F(SampleProjectTest, ReportRunsTheNewOrdersWithTheirLinesIntoThePreview)
 }
 
 } // namespace
+
+TEST_F(SampleProjectTest, AnalysisModuleOpensAndShowsTheRevenueOfEachCountry)
+{
+    TNorvexProject* project = main->Project();
+    ASSERT_EQ(texts(project->AnalysisModules), QStringList{kSampleAnalysisModule});
+    main->show();
+    auto* module = dynamic_cast<TFormNVXChildCustom*>(
+        main->OpenObjectByCaption(main.get(), QStringLiteral("[Anl] ") + kSampleAnalysisModule, true));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->KindCode, TFormNVXChildCustom::kKindCode);
+    // It reads its data once it is on screen.
+    auto* revenue = dynamic_cast<TDataSet*>(module->FindComponent(QStringLiteral("TableRevenue")));
+    auto* chart = dynamic_cast<TDBChart*>(module->FindComponent(QStringLiteral("DBChartRevenue")));
+    ASSERT_TRUE(revenue && chart);
+    QElapsedTimer waited;
+    waited.start();
+    while ((!revenue->Active() || revenue->RecordCount() == 0) && waited.elapsed() < 20000)
+        processEvents();
+    ASSERT_TRUE(revenue->Active());
+    EXPECT_EQ(revenue->RecordCount(), 6); // the sample's countries
+    double total = 0;
+    for (revenue->First(); !revenue->Eof(); revenue->Next())
+        total += revenue->FieldByName(QStringLiteral("REVENUE"))->AsFloat();
+    TQuery sum;
+    sum.SetDatabaseName("QUARVEL->Sample");
+    sum.SQL()->Add("SELECT SUM(QUANTITY * PRICE) FROM ORDER_LINES");
+    sum.Open();
+    EXPECT_NEAR(total, sum.Fields(0)->AsFloat(), 0.01 * 6);
+    ASSERT_EQ(chart->SeriesCount(), 1);
+    EXPECT_EQ(chart->Series(0)->Count(), 6);
+    EXPECT_EQ(chart->PopupMenu(), module->PopupMenuDefGraph());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+TEST_F(SampleProjectTest, RestoredSchemeRefreshesItsAnalysisModule)
+{
+    ui.acknowledgeMessage(Msg::SchemeSaved);
+    ASSERT_NE(main->OpenObjectByCaption(main.get(), QStringLiteral("[Anl] ") + kSampleAnalysisModule, true), nullptr);
+    main->StreamHolder()->SetDataSize(0);
+    main->SaveScheme();
+    main->StreamHolder()->GetStream()->seek(0);
+    main->RestoreScheme();
+
+    // Read at once, before the window is ever shown.
+    auto* module = dynamic_cast<TFormNVXChildCustom*>(
+        main->FindChildByCaption(QStringLiteral("[Anl] ") + kSampleAnalysisModule));
+    ASSERT_NE(module, nullptr);
+    auto* revenue = dynamic_cast<TDataSet*>(module->FindComponent(QStringLiteral("TableRevenue")));
+    ASSERT_NE(revenue, nullptr);
+    ASSERT_TRUE(revenue->Active());
+    EXPECT_EQ(revenue->RecordCount(), 6);
+}

@@ -267,3 +267,28 @@ TEST_F(ControlStream, FreshControlsWriteOnlyWhatDiffersFromDefaults)
 }
 
 } // namespace
+
+TEST_F(ControlStream, AFreedSheetLeavesThePagesAndIsNotWrittenAgain)
+{
+    TForm form;
+    auto* pages = new TPageControl(&form);
+    pages->SetName(QStringLiteral("Pages"));
+    pages->SetParent(&form);
+    auto sheet = [&](const char* name) {
+        auto* s = new TTabSheet(&form);
+        s->SetName(QString::fromLatin1(name));
+        s->SetPageControl(pages);
+        return s;
+    };
+    sheet("First");
+    delete sheet("Second");
+    sheet("Third");
+    ASSERT_EQ(pages->PageCount(), 2);
+    EXPECT_EQ(pages->Pages(1)->Name(), QStringLiteral("Third"));
+
+    TForm copy;
+    ReadComponent(WriteComponent(&form), &copy);
+    auto* read = dynamic_cast<TPageControl*>(copy.FindComponent(QStringLiteral("Pages")));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->PageCount(), 2);
+}
