@@ -265,13 +265,13 @@ qint64 TQRPageList::recordOf(int n)
     if ((after < 0 || after > m_pageCount) && m_pageCount - n < n - before) {
         if (size < m_firstPageOffset + kRecordOverhead)
             damaged(tr("it has no page records"));
-        m_stream->Seek(size - 4, TSeekOrigin::Beginning);
-        const qint32 last = m_stream->ReadInt32();
+        const qint32 last = m_stream->ReadInt32At(size - 4);
         if (!inside(last))
             damaged(tr("its last page link points outside the file"));
         after = m_pageCount;
         afterAt = last;
     }
+    uchar b[12];
     if (after > 0 && after - n < n - before) {
         // Back links, from the record after: each must lead to the record
         // of the page before, whose own link leads back here.
@@ -279,13 +279,12 @@ qint64 TQRPageList::recordOf(int n)
         for (int p = after; p > n; --p) {
             if (!inside(at - kRecordOverhead))
                 damaged(tr("the link before page %1 points outside the file").arg(p));
-            m_stream->Seek(at - 4, TSeekOrigin::Beginning);
-            const qint32 previous = m_stream->ReadInt32();
+            const qint32 previous = m_stream->ReadInt32At(at - 4);
             if (!inside(previous) || previous > at - kRecordOverhead)
                 damaged(tr("the link before page %1 points outside the file").arg(p));
-            m_stream->Seek(previous, TSeekOrigin::Beginning);
-            const qint32 number = m_stream->ReadInt32();
-            const qint32 next = m_stream->ReadInt32();
+            m_stream->ReadAt(previous, b, 8);
+            const qint32 number = qFromLittleEndian<qint32>(b);
+            const qint32 next = qFromLittleEndian<qint32>(b + 4);
             if (number != p - 1)
                 damaged(tr("page %1 was found where page %2 should be").arg(number).arg(p - 1));
             if (next != at)
@@ -296,18 +295,20 @@ qint64 TQRPageList::recordOf(int n)
         return at;
     }
     // Forward links, from the record before: each must stay in the file
-    // and lead to a record whose back link names the record left.
+    // and lead to a record whose back link names the record left. The back
+    // link and the next record's head are read together.
     qint64 at = beforeAt;
+    if (before < n)
+        m_stream->ReadAt(at, b + 4, 8);
     for (int p = before; p < n; ++p) {
-        m_stream->Seek(at, TSeekOrigin::Beginning);
-        const qint32 number = m_stream->ReadInt32();
-        const qint32 next = m_stream->ReadInt32();
+        const qint32 number = qFromLittleEndian<qint32>(b + 4);
+        const qint32 next = qFromLittleEndian<qint32>(b + 8);
         if (number != p)
             damaged(tr("page %1 was found where page %2 should be").arg(number).arg(p));
         if (next < at + kRecordOverhead || !inside(next))
             damaged(tr("the link after page %1 points outside the file").arg(p));
-        m_stream->Seek(next - 4, TSeekOrigin::Beginning);
-        if (m_stream->ReadInt32() != at)
+        m_stream->ReadAt(next - 4, b, 12);
+        if (qFromLittleEndian<qint32>(b) != at)
             damaged(tr("the back link of page %1 does not lead to its record").arg(p));
         at = next;
         rememberRecord(p + 1, at);
@@ -323,16 +324,18 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
     if (!m_stream)
         return nullptr;
     try {
-        SeekPage(n);
+        const qint64 start = recordOf(n);
         const qint64 size = m_stream->Size();
-        const qint64 start = m_stream->Position();
-        const qint32 number = m_stream->ReadInt32();
-        const qint32 next = m_stream->ReadInt32();
+        uchar head[8];
+        m_stream->ReadAt(start, head, 8);
+        const qint32 number = qFromLittleEndian<qint32>(head);
+        const qint32 next = qFromLittleEndian<qint32>(head + 4);
         if (number != n)
             damaged(tr("page %1 was found where page %2 should be").arg(number).arg(n));
         if (next < start + kRecordOverhead || next > size)
             damaged(tr("the record of page %1 points outside the file").arg(n));
         const qint64 payload = next - start - kRecordOverhead;
+        m_stream->Seek(start + 8, TSeekOrigin::Beginning);
         auto page = std::make_unique<TMetafile>();
         if (!m_compression) {
             if (payload > kMaxPageBytes)
@@ -355,9 +358,9 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
             }
             page->SetData(plain);
         }
-        m_stream->Seek(next - 4, TSeekOrigin::Beginning);
-        if (m_stream->ReadInt32() != start)
+        if (m_stream->ReadInt32At(next - 4) != start)
             damaged(tr("the back link of page %1 does not lead to its record").arg(n));
+        m_stream->Seek(next, TSeekOrigin::Beginning);
         return page;
     } catch (const ESavedReportDamaged&) {
         throw;
@@ -372,15 +375,13 @@ QString TQRPageList::checkEnds(TQRStream& stream, int headerSize, int count)
     const qint64 size = stream.Size();
     if (size - headerSize < kRecordOverhead)
         return tr("page %1 is missing (the file ends at %2 bytes)").arg(1).arg(size);
-    stream.Seek(headerSize, TSeekOrigin::Beginning);
-    qint32 number = stream.ReadInt32();
-    qint32 next = stream.ReadInt32();
+    qint32 number = stream.ReadInt32At(headerSize);
+    qint32 next = stream.ReadInt32At(headerSize + 4);
     if (number != 1)
         return tr("the record of page %1 holds page number %2").arg(1).arg(number);
     if (next < headerSize + kRecordOverhead || next > size)
         return tr("the link of page %1 points outside the file").arg(1);
-    stream.Seek(next - 4, TSeekOrigin::Beginning);
-    if (stream.ReadInt32() != headerSize)
+    if (stream.ReadInt32At(next - 4) != headerSize)
         return tr("the back link of page %1 does not lead to its record").arg(1);
     if (count == 1)
         return next == size ? QString() : tr("%1 bytes follow the last page").arg(size - next);
@@ -388,13 +389,11 @@ QString TQRPageList::checkEnds(TQRStream& stream, int headerSize, int count)
         return tr("page %1 is missing (the file ends at %2 bytes)").arg(2).arg(size);
     // The last record, named by the file's last four bytes: it must hold
     // the last page and end the file.
-    stream.Seek(size - 4, TSeekOrigin::Beginning);
-    const qint32 last = stream.ReadInt32();
+    const qint32 last = stream.ReadInt32At(size - 4);
     if (last < next || last > size - kRecordOverhead)
         return tr("its last page link points outside the file");
-    stream.Seek(last, TSeekOrigin::Beginning);
-    number = stream.ReadInt32();
-    next = stream.ReadInt32();
+    number = stream.ReadInt32At(last);
+    next = stream.ReadInt32At(last + 4);
     if (number != count)
         return tr("the record of page %1 holds page number %2").arg(count).arg(number);
     if (next != size)
