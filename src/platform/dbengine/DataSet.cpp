@@ -814,11 +814,15 @@ void TDataSet::refetchFrom(qint64 storeRow)
                 break;
         return;
     }
-    std::unique_ptr<DbCursor> cursor = ReopenCursor();
-    if (!cursor)
-        throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
     qint64 start = std::max<qint64>(0, storeRow - KeepRows / 2);
-    cursor->skip(start);
+    // The server passes over the rows before, where it can.
+    std::unique_ptr<DbCursor> cursor = start > 0 ? ReopenCursorAt(start) : nullptr;
+    if (!cursor) {
+        cursor = ReopenCursor();
+        if (!cursor)
+            throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
+        cursor->skip(start);
+    }
     m_store.resetAt(start);
     m_cursor = std::move(cursor);
     while (m_store.rowCount() <= storeRow)
@@ -940,6 +944,8 @@ bool TDataSet::ensureBase(qint64 base)
 {
     if (base < 0)
         return false;
+    if (base >= m_store.rowCount() + KeepRows)
+        jumpForward(base);
     while (m_store.rowCount() <= base)
         if (!fetchOne())
             return false;
@@ -950,6 +956,8 @@ bool TDataSet::ensureBase(qint64 base)
 
 bool TDataSet::ensureRow(qint64 position)
 {
+    if (position >= m_store.rowCount() + KeepRows && m_overlay.empty())
+        jumpForward(position);
     while (allRowCount() <= position)
         if (!fetchOne())
             return false;
@@ -972,6 +980,26 @@ bool TDataSet::ensureRow(qint64 position)
         loadCurrent();
         throw;
     }
+}
+
+bool TDataSet::jumpForward(qint64 row)
+{
+    // As for Last(): a plain read of the source whose rows may be let go
+    // (rows passed over are read again by number when asked).
+    if (!m_identity || !m_overlay.empty() || m_changed || m_reconcile || m_anchorRow >= 0 || !m_mayDropRows
+        || filterActive() || !m_cursor || (m_baseCount >= 0 && row >= m_baseCount))
+        return false;
+    std::unique_ptr<DbCursor> cursor = ReopenCursorAt(row);
+    if (!cursor)
+        return false;
+    m_scratch.resetAt(0);
+    if (!cursor->fetch(m_scratch))
+        return false; // fewer rows than that: read on to the end as usual
+    m_cursor = std::move(cursor);
+    m_store.resetAt(row);
+    m_store.appendEncoded(m_scratch, 0);
+    afterFetch();
+    return true;
 }
 
 bool TDataSet::jumpToEnd()
@@ -1458,6 +1486,13 @@ int TDataSet::MoveBy(int distance)
     bool loaded = false;
     m_bof = m_eof = false;
     if (distance > 0) {
+        // A long step over rows not read yet: the row before the target is
+        // reached at once (read from there on), then the last step as usual.
+        if (distance > KeepRows && m_cur >= 0 && !filterActive() && m_cur + distance - 1 >= allRowCount() + KeepRows
+            && ensureRow(m_cur + distance - 1)) {
+            m_cur += distance - 1;
+            moved = distance - 1;
+        }
         while (moved < distance) {
             // Without a filter the next visible row is the next row: when
             // reading forward, the one the cursor gives next (fetched

@@ -425,6 +425,26 @@ std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorReversed(qint64 rows)
     }
 }
 
+// The statement as a subquery with the rows before `offset` passed over by
+// the server (a bound OFFSET), in the statement's own order.
+std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAt(qint64 offset)
+{
+    if (m_cursorSql.isEmpty() || !m_database || !m_database->Connected() || offset < 0)
+        return nullptr;
+    DbConnection& c = conn();
+    std::vector<DbParam> params = m_cursorParams;
+    params.push_back(DbParam{Variant(offset), ftLargeint});
+    // PostgreSQL takes OFFSET alone; SQLite needs a LIMIT before it.
+    const QString limit = c.driverName() == QLatin1String("POSTGRESQL") ? QString() : QStringLiteral(" LIMIT -1");
+    const QString sql = QStringLiteral("SELECT * FROM (%1) qv_at%2 OFFSET %3")
+                            .arg(m_cursorSql, limit, c.placeholder(int(params.size())));
+    try {
+        return openReadCursor(sql, params);
+    } catch (const Exception&) {
+        return nullptr; // the rows are skipped through a cursor instead
+    }
+}
+
 void TDBDataSet::FieldsBound()
 {
     // Columns that do not come from the edited table cannot be written.
