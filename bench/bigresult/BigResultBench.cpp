@@ -10,6 +10,7 @@
 // Options: --quick (1,000,000 rows, fewer runs).
 // The indexed copy of the table is kept in /tmp/quarvel-bigresult-cache.
 
+#include "AlternatingRuns.h"
 #include "BenchTiming.h"
 #include "ItemsTable.h"
 #include "SameCpu.h"
@@ -141,14 +142,6 @@ struct Window {
     }
 };
 
-void ratioLine(const char* what, double ours, double peer, double goal)
-{
-    const double r = ours / peer;
-    printf("  %-52s ours %9.3f ms  raw %9.3f ms  ratio %.2fx (goal at most %.1fx: %s)\n", what, ours * 1e3, peer * 1e3, r,
-           goal, r <= goal ? "met" : "NOT MET");
-    fflush(stdout);
-}
-
 void reachTheMiddle(const QString& file, qint64 rows, int reps)
 {
     const qint64 middle = rows / 2;
@@ -167,17 +160,11 @@ void reachTheMiddle(const QString& file, qint64 rows, int reps)
             peer.push_back(seconds([&] { b = rawScreen(raw, "SELECT * FROM ITEMS LIMIT 40 OFFSET ?", middle); }));
             sqlite3_close(raw);
         };
-        if (rep % 2) {
-            runRaw();
-            runOurs();
-        } else {
-            runOurs();
-            runRaw();
-        }
+        benchratio::RunAlternately(rep, runOurs, runRaw);
         if (a != b || a.size() != kScreen)
             fail(QStringLiteral("the two sides show other rows at 50 %: %1 / %2").arg(a.value(0), b.value(0)));
     }
-    ratioLine(qPrintable(QStringLiteral("screen at 50 % of %1 rows").arg(rows)), median(ours), median(peer), 1.5);
+    benchratio::PrintRatio(qPrintable(QStringLiteral("screen at 50 % of %1 rows").arg(rows)), median(ours), median(peer), 1.5);
 }
 
 void sortByClick(const QString& file, qint64 rows, int reps)
@@ -200,17 +187,11 @@ void sortByClick(const QString& file, qint64 rows, int reps)
             peer.push_back(seconds([&] { b = rawScreen(raw, "SELECT * FROM ITEMS ORDER BY NAME LIMIT 40 OFFSET ?", 0); }));
             sqlite3_close(raw);
         };
-        if (rep % 2) {
-            runRaw();
-            runOurs();
-        } else {
-            runOurs();
-            runRaw();
-        }
+        benchratio::RunAlternately(rep, runOurs, runRaw);
         if (a != b || a.size() != kScreen)
             fail(QStringLiteral("the two sides show other first rows: %1 / %2").arg(a.value(0), b.value(0)));
     }
-    ratioLine(qPrintable(QStringLiteral("sort %1 rows by a click, first screen").arg(rows)), median(ours), median(peer), 1.5);
+    benchratio::PrintRatio(qPrintable(QStringLiteral("sort %1 rows by a click, first screen").arg(rows)), median(ours), median(peer), 1.5);
 }
 
 } // namespace

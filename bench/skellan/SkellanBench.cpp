@@ -11,6 +11,7 @@
 // Options: --quick (1,000 pages only for the timings, fewer runs).
 // The generated reports are kept in /tmp/quarvel-skellan-cache.
 
+#include "AlternatingRuns.h"
 #include "BenchTiming.h"
 #include "ChildRun.h"
 #include "SameCpu.h"
@@ -121,14 +122,6 @@ QByteArray rawPageBytes(const QString& path, int n)
     return bytes;
 }
 
-void ratioLine(const char* what, double ours, double peer, double goal)
-{
-    const double r = ours / peer;
-    printf("  %-52s ours %8.3f ms  peer %8.3f ms  ratio %.2fx (goal at most %.1fx: %s)\n", what, ours * 1e3, peer * 1e3, r,
-           goal, r <= goal ? "met" : "NOT MET");
-    fflush(stdout);
-}
-
 struct Viewer {
     skellan::TFormReportPreview window;
     Viewer()
@@ -165,16 +158,10 @@ void openAndShowFirstPage(const QString& path, int reps)
             if (bytes != expected)
                 fail("the raw read differs");
         };
-        if (rep % 2) {
-            raw();
-            ours();
-        } else {
-            ours();
-            raw();
-        }
+        benchratio::RunAlternately(rep, ours, raw);
     }
-    ratioLine("open + page 1 in the preview", median(fetched), median(peer), 2.0);
-    ratioLine("open + page 1 painted", median(painted), median(peer), 2.0);
+    benchratio::PrintRatio("open + page 1 in the preview", median(fetched), median(peer), 2.0);
+    benchratio::PrintRatio("open + page 1 painted", median(painted), median(peer), 2.0);
 }
 
 void turnPages(const QString& path, int pages, int reps)

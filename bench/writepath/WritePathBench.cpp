@@ -10,6 +10,7 @@
 // Options: --quick (smaller sizes, no 10M case), --no-pg, --only=find|edit|append.
 // The generated SQLite files are kept under /tmp, named by their size.
 
+#include "AlternatingRuns.h"
 #include "BenchTiming.h"
 #include "BenchDatabases.h"
 #include "PrivatePgServer.h"
@@ -197,13 +198,7 @@ void editInTheMiddle(qint64 rows, int reps)
                 exit(1);
             }
         };
-        if (rep % 2 == 0) {
-            runOurs();
-            runRaw();
-        } else {
-            runRaw();
-            runOurs();
-        }
+        benchratio::RunAlternately(rep, runOurs, runRaw);
         if (sumOurs != sumRaw) {
             fprintf(stderr, "the two sides read other rows after the edit\n");
             exit(1);

@@ -814,15 +814,11 @@ void TDataSet::refetchFrom(qint64 storeRow)
                 break;
         return;
     }
+    std::unique_ptr<DbCursor> cursor = ReopenCursor();
+    if (!cursor)
+        throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
     qint64 start = std::max<qint64>(0, storeRow - KeepRows / 2);
-    // The server passes over the rows before, where it can.
-    std::unique_ptr<DbCursor> cursor = start > 0 ? ReopenCursorAt(start) : nullptr;
-    if (!cursor) {
-        cursor = ReopenCursor();
-        if (!cursor)
-            throw EDatabaseError(QStringLiteral("%1: The rows can no longer be read").arg(dataSetLabel()));
-        cursor->skip(start);
-    }
+    cursor->skip(start);
     m_store.resetAt(start);
     m_cursor = std::move(cursor);
     while (m_store.rowCount() <= storeRow)
@@ -944,8 +940,8 @@ bool TDataSet::ensureBase(qint64 base)
 {
     if (base < 0)
         return false;
-    if (base >= m_store.rowCount() + KeepRows)
-        jumpForward(base);
+    if (m_overlay.empty() && base >= m_store.rowCount() + KeepRows)
+        ensureRow(base); // rows stand at their base numbers: reached at once
     while (m_store.rowCount() <= base)
         if (!fetchOne())
             return false;
@@ -956,8 +952,22 @@ bool TDataSet::ensureBase(qint64 base)
 
 bool TDataSet::ensureRow(qint64 position)
 {
-    if (position >= m_store.rowCount() + KeepRows && m_overlay.empty())
-        jumpForward(position);
+    // A row far past the rows read, in a plain read of the source whose
+    // rows may be let go (rows passed over are read again by number when
+    // asked), as for Last(): the result is opened again and the cursor
+    // passes over the rows before it (the drivers let the server do so).
+    if (position >= m_store.rowCount() + KeepRows && m_identity && m_overlay.empty() && !m_changed && !m_reconcile
+        && m_anchorRow < 0 && m_mayDropRows && !filterActive() && m_cursor && (m_baseCount < 0 || position < m_baseCount)) {
+        std::unique_ptr<DbCursor> cursor = ReopenCursor();
+        m_scratch.resetAt(0);
+        if (cursor && cursor->skip(position) && cursor->fetch(m_scratch)) {
+            m_cursor = std::move(cursor);
+            m_store.resetAt(position);
+            m_store.appendEncoded(m_scratch, 0);
+            afterFetch();
+        }
+        // Fewer rows than that: they are read on to the end as usual.
+    }
     while (allRowCount() <= position)
         if (!fetchOne())
             return false;
@@ -980,26 +990,6 @@ bool TDataSet::ensureRow(qint64 position)
         loadCurrent();
         throw;
     }
-}
-
-bool TDataSet::jumpForward(qint64 row)
-{
-    // As for Last(): a plain read of the source whose rows may be let go
-    // (rows passed over are read again by number when asked).
-    if (!m_identity || !m_overlay.empty() || m_changed || m_reconcile || m_anchorRow >= 0 || !m_mayDropRows
-        || filterActive() || !m_cursor || (m_baseCount >= 0 && row >= m_baseCount))
-        return false;
-    std::unique_ptr<DbCursor> cursor = ReopenCursorAt(row);
-    if (!cursor)
-        return false;
-    m_scratch.resetAt(0);
-    if (!cursor->fetch(m_scratch))
-        return false; // fewer rows than that: read on to the end as usual
-    m_cursor = std::move(cursor);
-    m_store.resetAt(row);
-    m_store.appendEncoded(m_scratch, 0);
-    afterFetch();
-    return true;
 }
 
 bool TDataSet::jumpToEnd()

@@ -254,14 +254,6 @@ protected:
         (void)rows;
         return nullptr;
     }
-    // A cursor over the result from row `offset` (0 = the first) on, the
-    // rows before it passed over by the server; nullptr when it cannot (the
-    // core then skips them through a cursor of its own).
-    virtual std::unique_ptr<DbCursor> ReopenCursorAt(qint64 offset)
-    {
-        (void)offset;
-        return nullptr;
-    }
     // Keyed positioning: the number of rows of the result before the row
     // the anchor cursor started on (see anchorAt), -1 when unknown.
     virtual qint64 RowsBeforeAnchor() { return -1; }
@@ -367,9 +359,6 @@ private:
     // Last() without reading every row: the source's count and its last
     // rows read in reverse order; false when that cannot be done here.
     bool jumpToEnd();
-    // Reading up to base row `row` far past the rows read: the result read
-    // on from there instead; false when that cannot be done here.
-    bool jumpForward(qint64 row);
     bool passesFilter(qint64 position);
     void resetView();
     bool ensureVisible(qint64 row);

@@ -4,7 +4,6 @@
 #include "platform/dbengine/FilterSql.h"
 #include "platform/dbengine/OrderByClause.h"
 #include "platform/dbengine/Session.h"
-#include "platform/dbengine/SqlText.h"
 
 #include <algorithm>
 
@@ -423,51 +422,6 @@ std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorReversed(qint64 rows)
         return openReadCursor(sql, m_cursorParams);
     } catch (const Exception&) {
         return nullptr; // the server cannot: the rows are read in order
-    }
-}
-
-namespace {
-// Whether an OFFSET may follow the statement as it stands: no LIMIT,
-// OFFSET, FETCH or locking clause of its own outside parentheses.
-bool TakesAnOffset(const QString& sql)
-{
-    int depth = 0;
-    for (const sqltext::Token& t : sqltext::Tokenize(sql)) {
-        if (sqltext::IsSymbol(t, "("))
-            ++depth;
-        else if (sqltext::IsSymbol(t, ")"))
-            --depth;
-        else if (depth == 0
-                 && (sqltext::IsWord(t, "LIMIT") || sqltext::IsWord(t, "OFFSET") || sqltext::IsWord(t, "FETCH")
-                     || sqltext::IsWord(t, "FOR") || sqltext::IsSymbol(t, ";")))
-            return false;
-    }
-    return depth == 0;
-}
-} // namespace
-
-// The statement with the rows before `offset` passed over by the server (a
-// bound OFFSET), in the statement's own order: appended to the statement
-// where it may be (the server then skips rows without computing their
-// columns), else over the statement as a subquery.
-std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAt(qint64 offset)
-{
-    if (m_cursorSql.isEmpty() || !m_database || !m_database->Connected() || offset < 0)
-        return nullptr;
-    DbConnection& c = conn();
-    std::vector<DbParam> params = m_cursorParams;
-    params.push_back(DbParam{Variant(offset), ftLargeint});
-    // PostgreSQL takes OFFSET alone; SQLite needs a LIMIT before it.
-    const QString limit = c.driverName() == QLatin1String("POSTGRESQL") ? QString() : QStringLiteral(" LIMIT -1");
-    const QString statement = sqltext::TrimStatement(m_cursorSql);
-    const QString sql = TakesAnOffset(statement)
-                            ? QStringLiteral("%1\n%2 OFFSET %3").arg(statement, limit.trimmed(), c.placeholder(int(params.size())))
-                            : QStringLiteral("SELECT * FROM (%1) qv_at%2 OFFSET %3")
-                                  .arg(statement, limit, c.placeholder(int(params.size())));
-    try {
-        return openReadCursor(sql, params);
-    } catch (const Exception&) {
-        return nullptr; // the rows are skipped through a cursor instead
     }
 }
 

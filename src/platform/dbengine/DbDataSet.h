@@ -68,7 +68,6 @@ protected:
     std::unique_ptr<DbCursor> ReopenCursor() override;
     std::unique_ptr<DbCursor> ReopenCursorAfter(const std::vector<Variant>& row) override;
     std::unique_ptr<DbCursor> ReopenCursorReversed(qint64 rows) override;
-    std::unique_ptr<DbCursor> ReopenCursorAt(qint64 offset) override;
     std::vector<int> RowKeyColumns() const override;
     // The filter as a WHERE over the statement as a subquery (FilterSql).
     std::unique_ptr<DbCursor> OpenFilteredCursor(const FilterExpression* filter, unsigned options) override;
