@@ -16,6 +16,7 @@
 // the rows both sides appended or found are checked equal.
 // The generated SQLite files are kept under /tmp, named by their size.
 
+#include "AlternatingRuns.h"
 #include "BenchTiming.h"
 #include "BenchDatabases.h"
 #include "PgDigest.h"
@@ -26,6 +27,7 @@
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 #include "platform/dbengine/Registration.h"
+#include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/Table.h"
 
 #include <QCoreApplication>
@@ -86,19 +88,65 @@ void report(const char* what, double ours, double raw, double target)
 
 // --- Edit one record in the middle, then read the next 100 ----------------
 
+// The raw side of the edit case opens the file as our SQLite driver does:
+// no mutex, a busy timeout, write-ahead log (kept in the file), the
+// library's default synchronous setting (the driver sets none).
+sqlite3* openLikeTheDriver(const QString& file)
+{
+    sqlite3* raw = nullptr;
+    check(sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), raw,
+          "open");
+    sqlite3_busy_timeout(raw, 5000);
+    rawExec(raw, "PRAGMA journal_mode = WAL");
+    return raw;
+}
+
+QString pragmaText(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db, sql);
+    QString text;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return text;
+}
+
 void editInTheMiddle(qint64 rows, int reps)
 {
     const QString file = itemsFile(rows);
     auto db = OpenSqliteDatabase(QStringLiteral("EDITDB"), file);
-    sqlite3* raw = nullptr;
-    check(sqlite3_open(file.toUtf8().constData(), &raw), raw, "open");
-    sqlite3_busy_timeout(raw, 5000);
+    sqlite3* raw = openLikeTheDriver(file);
+    {
+        // Our connection's settings, read through its own cursor.
+        auto setting = [&](const char* sql) {
+            auto cursor = db->connection().openCursor(QString::fromLatin1(sql), {}, false);
+            RowStore store;
+            if (!cursor->fetch(store)) {
+                fprintf(stderr, "%s gave no row\n", sql);
+                exit(1);
+            }
+            return store.value(0, 0, ftString).toString();
+        };
+        const QString ours = setting("PRAGMA synchronous");
+        const QString journal = setting("PRAGMA journal_mode");
+        if (ours != pragmaText(raw, "PRAGMA synchronous") || journal != pragmaText(raw, "PRAGMA journal_mode")) {
+            fprintf(stderr, "the two connections do not run with the same settings\n");
+            exit(1);
+        }
+        printf("  fair peer: sqlite3 C API, opened READWRITE|NOMUTEX, journal %s, synchronous %s, busy timeout as the "
+               "driver; a prepared keyed UPDATE and a keyed SELECT of the next 100 rows; sides alternate\n",
+               qPrintable(journal), qPrintable(ours));
+    }
     std::vector<double> ours, peer;
     qint64 peakKiB = 0;
     for (int rep = 0; rep < reps; ++rep) {
+        // Both sides write the same value into the same row and read the
+        // same 100 rows after it: their sums must agree.
         const qint64 middle = rows / 2 + rep;
         const QString value = QStringLiteral("edited %1").arg(rep);
-        {
+        qint64 sumOurs = 0, sumRaw = 0;
+        auto runOurs = [&] {
             TQuery q;
             q.SetDatabaseName(QStringLiteral("EDITDB"));
             q.SetRequestLive(true);
@@ -108,43 +156,63 @@ void editInTheMiddle(qint64 rows, int reps)
             TField* id = q.FieldByName(QStringLiteral("id"));
             TField* name = q.FieldByName(QStringLiteral("name"));
             TField* qty = q.FieldByName(QStringLiteral("qty"));
+            if (id->AsInteger() != middle) {
+                fprintf(stderr, "the edit case stands on row %d, not %lld\n", id->AsInteger(), middle);
+                exit(1);
+            }
             benchmem::ResetPeakMemory();
             const qint64 before = benchmem::StatusKiB("VmRSS:");
-            qint64 sum = 0;
+            QString shown;
             ours.push_back(seconds([&] {
                 q.Edit();
                 name->SetValue(value);
                 q.Post();
+                shown = name->AsString();
                 for (int i = 0; i < 100; ++i) {
                     q.Next();
-                    sum += id->AsInteger() + qty->AsInteger() + name->AsString().size();
+                    sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
                 }
             }));
             peakKiB = std::max(peakKiB, benchmem::StatusKiB("VmHWM:") - before);
-            if (id->AsInteger() != middle + 100) {
-                fprintf(stderr, "edit case read the wrong rows (%d)\n", id->AsInteger());
+            if (shown != value || id->AsInteger() != middle + 100) {
+                fprintf(stderr, "the edit case showed the wrong row (%d: %s)\n", id->AsInteger(), qPrintable(shown));
                 exit(1);
             }
+        };
+        auto runRaw = [&] {
+            QString stored;
+            peer.push_back(seconds([&] {
+                sqlite3_stmt* up = nullptr;
+                check(sqlite3_prepare_v2(raw, "UPDATE items SET name = ? WHERE id = ?", -1, &up, nullptr), raw, "prepare");
+                const QByteArray text = value.toUtf8();
+                sqlite3_bind_text(up, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(up, 2, middle);
+                check(sqlite3_step(up), raw, "update");
+                sqlite3_finalize(up);
+                sqlite3_stmt* sel = nullptr;
+                check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id >= ? ORDER BY id LIMIT 101", -1,
+                                         &sel, nullptr),
+                      raw, "prepare");
+                sqlite3_bind_int64(sel, 1, middle);
+                while (sqlite3_step(sel) == SQLITE_ROW) {
+                    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1)));
+                    if (sqlite3_column_int64(sel, 0) == middle)
+                        stored = name; // the row as the server now has it
+                    else
+                        sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2) + name.size();
+                }
+                sqlite3_finalize(sel);
+            }));
+            if (stored != value) {
+                fprintf(stderr, "the raw update did not store the value\n");
+                exit(1);
+            }
+        };
+        benchratio::RunAlternately(rep, runOurs, runRaw);
+        if (sumOurs != sumRaw) {
+            fprintf(stderr, "the two sides read other rows after the edit\n");
+            exit(1);
         }
-        qint64 sum = 0;
-        peer.push_back(seconds([&] {
-            sqlite3_stmt* up = nullptr;
-            check(sqlite3_prepare_v2(raw, "UPDATE items SET name = ? WHERE id = ?", -1, &up, nullptr), raw, "prepare");
-            const QByteArray text = (value + QStringLiteral(" raw")).toUtf8();
-            sqlite3_bind_text(up, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(up, 2, middle);
-            check(sqlite3_step(up), raw, "update");
-            sqlite3_finalize(up);
-            sqlite3_stmt* sel = nullptr;
-            check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id > ? ORDER BY id LIMIT 100", -1, &sel,
-                                     nullptr),
-                  raw, "prepare");
-            sqlite3_bind_int64(sel, 1, middle);
-            while (sqlite3_step(sel) == SQLITE_ROW)
-                sum += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2)
-                       + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1))).size();
-            sqlite3_finalize(sel);
-        }));
     }
     sqlite3_close(raw);
     const QString what = QStringLiteral("edit 1 of %1 rows + read next 100 (SQLite)").arg(rows);
@@ -423,7 +491,7 @@ int main(int argc, char** argv)
         // one to the next: enough runs for a steady median.
         editInTheMiddle(quick ? 100000 : 1000000, 9);
         if (!quick)
-            editInTheMiddle(10000000, 5);
+            editInTheMiddle(10000000, 9);
     }
     const int appendRows = quick ? 100000 : 1000000;
     if (runs("append"))

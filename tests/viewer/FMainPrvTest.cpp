@@ -385,3 +385,20 @@ TEST_F(SkellanWindowTest, EscClosesTheWindow)
 }
 
 } // namespace
+
+TEST_F(SkellanWindowTest, AManyPageReportShowsThePageAskedForWhereverItLies)
+{
+    const QString many = writeReport(dir.filePath("Many.QVR"), 120);
+    TFormReportPreview window({many});
+    window.show();
+    settle();
+    ASSERT_EQ(window.ReportPrinter()->PageCount(), 120);
+    for (int page : {1, 120, 61, 7, 119, 62}) {
+        SCOPED_TRACE(page);
+        window.QRPreview->SetPageNumber(page);
+        settle();
+        EXPECT_EQ(window.QRPreview->PageNumber(), page);
+        ASSERT_NE(window.QRPreview->CurrentPage(), nullptr);
+        EXPECT_EQ(window.QRPreview->CurrentPage()->Data(), reporttest::makePage(page).Data());
+    }
+}

@@ -940,6 +940,8 @@ bool TDataSet::ensureBase(qint64 base)
 {
     if (base < 0)
         return false;
+    if (m_overlay.empty() && base >= m_store.rowCount() + KeepRows)
+        ensureRow(base); // rows stand at their base numbers: reached at once
     while (m_store.rowCount() <= base)
         if (!fetchOne())
             return false;
@@ -950,6 +952,22 @@ bool TDataSet::ensureBase(qint64 base)
 
 bool TDataSet::ensureRow(qint64 position)
 {
+    // A row far past the rows read, in a plain read of the source whose
+    // rows may be let go (rows passed over are read again by number when
+    // asked), as for Last(): the result is opened again and the cursor
+    // passes over the rows before it (the drivers let the server do so).
+    if (position >= m_store.rowCount() + KeepRows && m_identity && m_overlay.empty() && !m_changed && !m_reconcile
+        && m_anchorRow < 0 && m_mayDropRows && !filterActive() && m_cursor && (m_baseCount < 0 || position < m_baseCount)) {
+        std::unique_ptr<DbCursor> cursor = ReopenCursor();
+        m_scratch.resetAt(0);
+        if (cursor && cursor->skip(position) && cursor->fetch(m_scratch)) {
+            m_cursor = std::move(cursor);
+            m_store.resetAt(position);
+            m_store.appendEncoded(m_scratch, 0);
+            afterFetch();
+        }
+        // Fewer rows than that: they are read on to the end as usual.
+    }
     while (allRowCount() <= position)
         if (!fetchOne())
             return false;
@@ -1458,6 +1476,13 @@ int TDataSet::MoveBy(int distance)
     bool loaded = false;
     m_bof = m_eof = false;
     if (distance > 0) {
+        // A long step over rows not read yet: the row before the target is
+        // reached at once (read from there on), then the last step as usual.
+        if (distance > KeepRows && m_cur >= 0 && !filterActive() && m_cur + distance - 1 >= allRowCount() + KeepRows
+            && ensureRow(m_cur + distance - 1)) {
+            m_cur += distance - 1;
+            moved = distance - 1;
+        }
         while (moved < distance) {
             // Without a filter the next visible row is the next row: when
             // reading forward, the one the cursor gives next (fetched

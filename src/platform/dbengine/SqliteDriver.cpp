@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <sqlite3.h>
 
@@ -167,10 +168,32 @@ TFieldType typeOfValue(sqlite3_stmt* st, int i)
     }
 }
 
+// Whether an OFFSET may follow a statement as it stands: no LIMIT, OFFSET,
+// FETCH or locking clause of its own outside parentheses.
+bool TakesAnOffset(const QString& sql)
+{
+    int depth = 0;
+    for (const sqltext::Token& t : sqltext::Tokenize(sql)) {
+        if (sqltext::IsSymbol(t, "("))
+            ++depth;
+        else if (sqltext::IsSymbol(t, ")"))
+            --depth;
+        else if (depth == 0
+                 && (sqltext::IsWord(t, "LIMIT") || sqltext::IsWord(t, "OFFSET") || sqltext::IsWord(t, "FETCH")
+                     || sqltext::IsWord(t, "FOR") || sqltext::IsSymbol(t, ";")))
+            return false;
+    }
+    return depth == 0;
+}
+
+// The statement lent for the rows of a cursor's statement from `offset`
+// on (nullptr when it cannot be had).
+using OffsetStatement = std::function<SqliteStatementRef(qint64 offset)>;
+
 class SqliteCursor : public DbCursor {
 public:
-    SqliteCursor(SqliteConnection* conn, SqliteStatementRef statement)
-        : m_conn(conn), m_ref(std::move(statement)), m_stmt(m_ref->stmt)
+    SqliteCursor(SqliteConnection* conn, SqliteStatementRef statement, OffsetStatement atOffset = {})
+        : m_conn(conn), m_ref(std::move(statement)), m_stmt(m_ref->stmt), m_atOffset(std::move(atOffset))
     {
         sqlite3_stmt* stmt = m_stmt;
         const int n = sqlite3_column_count(stmt);
@@ -261,6 +284,21 @@ public:
 
     bool skip(qint64 rows) override
     {
+        // Many rows from the start: the statement with an OFFSET passes
+        // over them in the library, without computing their columns.
+        if (rows >= FarSkip && !m_stepped && !m_done && !m_released && m_atOffset) {
+            SqliteStatementRef at = m_atOffset(rows);
+            if (at && sqlite3_column_count(at->stmt) == int(m_columns.size())) {
+                SqliteConnection::giveBack(m_ref);
+                m_ref = std::move(at);
+                m_stmt = m_ref->stmt;
+                m_peeked = false;
+                m_stepped = true;
+                return true;
+            }
+            if (at)
+                SqliteConnection::giveBack(at);
+        }
         for (qint64 i = 0; i < rows; ++i)
             if (!nextRow())
                 return false;
@@ -287,6 +325,7 @@ private:
             m_peeked = false;
         else
             step();
+        m_stepped = true;
         if (m_done) {
             release();
             return false;
@@ -327,6 +366,9 @@ private:
     std::vector<TFieldType> m_types;
     std::vector<sqlitevalue::StoreAs> m_storeAs;
     std::vector<dbdt::IsoDateReader> m_dates; // a column's dates, read in turn
+    OffsetStatement m_atOffset;
+    static constexpr qint64 FarSkip = 4096;
+    bool m_stepped = false; // a row was handed out (a peek does not count)
     bool m_done = false;
     bool m_peeked = false;
     bool m_released = false;
@@ -688,7 +730,27 @@ std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const
         giveBack(ref);
         throw;
     }
-    return std::make_unique<SqliteCursor>(this, std::move(ref));
+    // The same statement with an OFFSET, for a skip over many rows.
+    OffsetStatement atOffset = [this, sql, params](qint64 offset) -> SqliteStatementRef {
+        const QString statement = sqltext::TrimStatement(sql);
+        const QString mark = placeholder(int(params.size()) + 1);
+        const QString text = TakesAnOffset(statement)
+                                 ? QStringLiteral("%1\nLIMIT -1 OFFSET %2").arg(statement, mark)
+                                 : QStringLiteral("SELECT * FROM (%1) qv_at LIMIT -1 OFFSET %2").arg(statement, mark);
+        SqliteStatementRef at;
+        try {
+            at = lendStatement(text);
+            std::vector<DbParam> all = params;
+            all.push_back(DbParam{Variant(offset), ftLargeint});
+            bindParams(at->stmt, all);
+        } catch (const EDatabaseError&) {
+            if (at)
+                giveBack(at);
+            return nullptr;
+        }
+        return at;
+    };
+    return std::make_unique<SqliteCursor>(this, std::move(ref), std::move(atOffset));
 }
 
 void SqliteConnection::exec(const QString& sql)

@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
-#include <QScopeGuard>
 #include <QtEndian>
 #include <cstring>
 
@@ -128,6 +127,7 @@ void TQRPageList::SetStream(std::unique_ptr<TQRStream> stream)
     std::lock_guard lock(m_lock);
     m_stream = std::move(stream);
     m_firstPageOffset = kSavedReportHeaderSize;
+    m_marks.clear();
 }
 
 void TQRPageList::damaged(const QString& what) const
@@ -226,56 +226,94 @@ void TQRPageList::SeekLastPage()
     m_stream->Seek(last, TSeekOrigin::Beginning);
 }
 
-void TQRPageList::SeekPage(int n)
+void TQRPageList::SeekPage(int n) { m_stream->Seek(recordOf(n), TSeekOrigin::Beginning); }
+
+void TQRPageList::rememberRecord(int page, qint64 offset)
 {
-    if (n == 1) {
-        SeekFirstPage();
+    if ((page - 1) % MarkStride != 0)
         return;
-    }
-    if (n == m_pageCount) {
-        SeekLastPage();
-        return;
-    }
+    const size_t index = size_t((page - 1) / MarkStride);
+    if (index >= m_marks.size())
+        m_marks.resize(index + 1, 0);
+    m_marks[index] = offset;
+}
+
+qint64 TQRPageList::recordOf(int n)
+{
     const qint64 size = m_stream->Size();
-    if (m_stream->Position() >= size)
-        SeekLastPage();
-    // Every step must land on a record inside the file, and move in the
-    // direction of the page: a link that does neither is damage.
     auto inside = [&](qint64 at) { return at >= m_firstPageOffset && at <= size - kRecordOverhead; };
-    qint64 at = m_stream->Position();
-    if (!inside(at))
-        damaged(tr("page %1 cannot be reached").arg(n));
-    qint32 k = m_stream->ReadInt32();
-    m_stream->Seek(-4, TSeekOrigin::Current);
-    int steps = 0;
-    if (n > k) {
-        for (;;) {
-            at = m_stream->Position();
-            k = m_stream->ReadInt32();
-            if (k == n)
-                break;
-            const qint32 next = m_stream->ReadInt32();
-            if (next <= at || !inside(next) || ++steps > m_pageCount)
-                damaged(tr("the link after page %1 points outside the file").arg(k));
-            m_stream->Seek(next, TSeekOrigin::Beginning);
+    // The nearest pages on either side whose records are known: page 1,
+    // the marks, and the last page (its record is named by the file's
+    // last four bytes).
+    int before = 1;
+    qint64 beforeAt = m_firstPageOffset;
+    const int mark = (n - 1) / MarkStride;
+    for (int i = std::min(mark, int(m_marks.size()) - 1); i >= 0; --i)
+        if (m_marks[size_t(i)] > 0) {
+            before = i * MarkStride + 1;
+            beforeAt = m_marks[size_t(i)];
+            break;
         }
-        m_stream->Seek(-4, TSeekOrigin::Current);
-    } else if (n < k) {
-        for (;;) {
-            at = m_stream->Position();
-            k = m_stream->ReadInt32();
-            if (k == n)
-                break;
-            if (!inside(at - kRecordOverhead))
-                damaged(tr("the link before page %1 points outside the file").arg(k));
-            m_stream->Seek(-8, TSeekOrigin::Current);
-            const qint32 previous = m_stream->ReadInt32();
-            if (previous >= at || !inside(previous) || ++steps > m_pageCount)
-                damaged(tr("the link before page %1 points outside the file").arg(k));
-            m_stream->Seek(previous, TSeekOrigin::Beginning);
+    int after = -1;
+    qint64 afterAt = -1;
+    for (size_t i = size_t(mark) + 1; i < m_marks.size(); ++i)
+        if (m_marks[i] > 0) {
+            after = int(i) * MarkStride + 1;
+            afterAt = m_marks[i];
+            break;
         }
-        m_stream->Seek(-4, TSeekOrigin::Current);
+    if ((after < 0 || after > m_pageCount) && m_pageCount - n < n - before) {
+        if (size < m_firstPageOffset + kRecordOverhead)
+            damaged(tr("it has no page records"));
+        const qint32 last = m_stream->ReadInt32At(size - 4);
+        if (!inside(last))
+            damaged(tr("its last page link points outside the file"));
+        after = m_pageCount;
+        afterAt = last;
     }
+    uchar b[12];
+    if (after > 0 && after - n < n - before) {
+        // Back links, from the record after: each must lead to the record
+        // of the page before, whose own link leads back here.
+        qint64 at = afterAt;
+        for (int p = after; p > n; --p) {
+            if (!inside(at - kRecordOverhead))
+                damaged(tr("the link before page %1 points outside the file").arg(p));
+            const qint32 previous = m_stream->ReadInt32At(at - 4);
+            if (!inside(previous) || previous > at - kRecordOverhead)
+                damaged(tr("the link before page %1 points outside the file").arg(p));
+            m_stream->ReadAt(previous, b, 8);
+            const qint32 number = qFromLittleEndian<qint32>(b);
+            const qint32 next = qFromLittleEndian<qint32>(b + 4);
+            if (number != p - 1)
+                damaged(tr("page %1 was found where page %2 should be").arg(number).arg(p - 1));
+            if (next != at)
+                damaged(tr("the link after page %1 points outside the file").arg(p - 1));
+            at = previous;
+            rememberRecord(p - 1, at);
+        }
+        return at;
+    }
+    // Forward links, from the record before: each must stay in the file
+    // and lead to a record whose back link names the record left. The back
+    // link and the next record's head are read together.
+    qint64 at = beforeAt;
+    if (before < n)
+        m_stream->ReadAt(at, b + 4, 8);
+    for (int p = before; p < n; ++p) {
+        const qint32 number = qFromLittleEndian<qint32>(b + 4);
+        const qint32 next = qFromLittleEndian<qint32>(b + 8);
+        if (number != p)
+            damaged(tr("page %1 was found where page %2 should be").arg(number).arg(p));
+        if (next < at + kRecordOverhead || !inside(next))
+            damaged(tr("the link after page %1 points outside the file").arg(p));
+        m_stream->ReadAt(next - 4, b, 12);
+        if (qFromLittleEndian<qint32>(b) != at)
+            damaged(tr("the back link of page %1 does not lead to its record").arg(p));
+        at = next;
+        rememberRecord(p + 1, at);
+    }
+    return at;
 }
 
 std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
@@ -285,28 +323,19 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
     std::lock_guard lock(m_lock);
     if (!m_stream)
         return nullptr;
-    // Seeking walks from the current position, so a fetch that fails must
-    // not leave it inside the damaged page: it goes back to a record start
-    // known to be sound (the chain of records was checked when the file
-    // was loaded, and pages added here are written by this list).
-    qint64 resumeAt = m_firstPageOffset;
-    bool fetched = false;
-    const auto resume = qScopeGuard([&] {
-        if (!fetched)
-            m_stream->Seek(resumeAt, TSeekOrigin::Beginning);
-    });
     try {
-        SeekPage(n);
+        const qint64 start = recordOf(n);
         const qint64 size = m_stream->Size();
-        const qint64 start = m_stream->Position();
-        const qint32 number = m_stream->ReadInt32();
-        const qint32 next = m_stream->ReadInt32();
+        uchar head[8];
+        m_stream->ReadAt(start, head, 8);
+        const qint32 number = qFromLittleEndian<qint32>(head);
+        const qint32 next = qFromLittleEndian<qint32>(head + 4);
         if (number != n)
             damaged(tr("page %1 was found where page %2 should be").arg(number).arg(n));
         if (next < start + kRecordOverhead || next > size)
             damaged(tr("the record of page %1 points outside the file").arg(n));
-        resumeAt = next;
         const qint64 payload = next - start - kRecordOverhead;
+        m_stream->Seek(start + 8, TSeekOrigin::Beginning);
         auto page = std::make_unique<TMetafile>();
         if (!m_compression) {
             if (payload > kMaxPageBytes)
@@ -329,9 +358,9 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
             }
             page->SetData(plain);
         }
-        m_stream->Seek(next - 4, TSeekOrigin::Beginning);
-        m_stream->ReadInt32(); // the back link
-        fetched = true;
+        if (m_stream->ReadInt32At(next - 4) != start)
+            damaged(tr("the back link of page %1 does not lead to its record").arg(n));
+        m_stream->Seek(next, TSeekOrigin::Beginning);
         return page;
     } catch (const ESavedReportDamaged&) {
         throw;
@@ -341,27 +370,35 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
     }
 }
 
-QString TQRPageList::checkChain(TQRStream& stream, int headerSize, int count)
+QString TQRPageList::checkEnds(TQRStream& stream, int headerSize, int count)
 {
     const qint64 size = stream.Size();
-    qint64 at = headerSize;
-    for (int page = 1; page <= count; ++page) {
-        if (size - at < kRecordOverhead)
-            return tr("page %1 is missing (the file ends at %2 bytes)").arg(page).arg(size);
-        stream.Seek(at, TSeekOrigin::Beginning);
-        const qint32 number = stream.ReadInt32();
-        const qint32 next = stream.ReadInt32();
-        if (number != page)
-            return tr("the record of page %1 holds page number %2").arg(page).arg(number);
-        if (next < at + kRecordOverhead || next > size)
-            return tr("the link of page %1 points outside the file").arg(page);
-        stream.Seek(next - 4, TSeekOrigin::Beginning);
-        if (stream.ReadInt32() != at)
-            return tr("the back link of page %1 does not lead to its record").arg(page);
-        at = next;
-    }
-    if (at != size)
-        return tr("%1 bytes follow the last page").arg(size - at);
+    if (size - headerSize < kRecordOverhead)
+        return tr("page %1 is missing (the file ends at %2 bytes)").arg(1).arg(size);
+    qint32 number = stream.ReadInt32At(headerSize);
+    qint32 next = stream.ReadInt32At(headerSize + 4);
+    if (number != 1)
+        return tr("the record of page %1 holds page number %2").arg(1).arg(number);
+    if (next < headerSize + kRecordOverhead || next > size)
+        return tr("the link of page %1 points outside the file").arg(1);
+    if (stream.ReadInt32At(next - 4) != headerSize)
+        return tr("the back link of page %1 does not lead to its record").arg(1);
+    if (count == 1)
+        return next == size ? QString() : tr("%1 bytes follow the last page").arg(size - next);
+    if (size - next < kRecordOverhead)
+        return tr("page %1 is missing (the file ends at %2 bytes)").arg(2).arg(size);
+    // The last record, named by the file's last four bytes: it must hold
+    // the last page and end the file.
+    const qint32 last = stream.ReadInt32At(size - 4);
+    if (last < next || last > size - kRecordOverhead)
+        return tr("its last page link points outside the file");
+    number = stream.ReadInt32At(last);
+    next = stream.ReadInt32At(last + 4);
+    if (number != count)
+        return tr("the record of page %1 holds page number %2").arg(count).arg(number);
+    if (next != size)
+        return next < size ? tr("%1 bytes follow the last page").arg(size - next)
+                           : tr("the link of page %1 points outside the file").arg(count);
     return QString();
 }
 
@@ -389,7 +426,7 @@ void TQRPageList::LoadFromFile(const QString& path)
         refuse(tr("it holds no pages (page count %1)").arg(count));
     if (count > (size - probe.m_firstPageOffset) / kRecordOverhead)
         refuse(tr("its page count (%1) is larger than the file can hold").arg(count));
-    const QString fault = checkChain(*probe.m_stream, probe.m_firstPageOffset, count);
+    const QString fault = checkEnds(*probe.m_stream, probe.m_firstPageOffset, count);
     if (!fault.isEmpty())
         refuse(fault);
 
@@ -397,6 +434,7 @@ void TQRPageList::LoadFromFile(const QString& path)
     m_stream = std::move(probe.m_stream);
     m_pageCount = count;
     m_firstPageOffset = probe.m_firstPageOffset;
+    m_marks.clear();
     SeekFirstPage();
 }
 

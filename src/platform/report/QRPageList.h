@@ -4,10 +4,13 @@
 // page (page number, offset of the next record, the page's metafile,
 // possibly coded, and a back link to the record's own start). Saving a
 // report copies the store byte for byte; loading opens a file as the
-// store. A file is outside input: loading checks that every link stays
-// inside the file and every page record is where its neighbours say, and
-// fetching a page checks its metafile, so a damaged or hostile file gives
-// a clear message instead of a crash or a hang.
+// store. A file is outside input: loading checks the header and the first
+// and last page records; a page is reached by walking the links from the
+// nearest record already found, each link checked as it is crossed (stays
+// inside the file, leads to the record whose neighbour it claims to be),
+// and fetching a page checks its metafile. So a damaged or hostile file
+// gives a clear message instead of a crash or a hang, and opening a report
+// of many thousand pages reads only its ends.
 
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/TObject.h"
@@ -18,6 +21,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TMetafile;
 class TQRCompress;
@@ -90,10 +94,14 @@ public:
     void EndPageRecord();
 
 private:
-    // Checks the chain of page records of a store that holds `count`
-    // pages after a header of `headerSize` bytes.
-    static QString checkChain(TQRStream& stream, int headerSize, int count);
+    // Checks the first and the last page record of a store that holds
+    // `count` pages after a header of `headerSize` bytes; the fault found.
+    static QString checkEnds(TQRStream& stream, int headerSize, int count);
     [[noreturn]] void damaged(const QString& what) const;
+    // The offset of page n's record (1 to the page count), found from the
+    // nearest known record; raises ESavedReportDamaged on a broken link.
+    qint64 recordOf(int n);
+    void rememberRecord(int page, qint64 offset);
 
     std::recursive_mutex m_lock;
     TQRCompress* m_coder = nullptr; // the page being coded or decoded
@@ -103,4 +111,10 @@ private:
     int m_firstPageOffset = kSavedReportHeaderSize;
     qint64 m_recordStart = 0;  // R of the record being written
     qint64 m_nextField = 0;    // P of the record being written
+    // Record offsets of the pages 1, 1 + Stride, 1 + 2 Stride ... reached
+    // through checked links so far (0: not reached yet): a page is then at
+    // most Stride / 2 links from one, and the list stays small whatever
+    // the number of pages.
+    static constexpr int MarkStride = 32;
+    std::vector<qint64> m_marks;
 };

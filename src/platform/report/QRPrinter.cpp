@@ -78,6 +78,7 @@ void TQRPrinter::BeginDoc(bool compression)
     if (m_status != TQRPrinterStatus::mpReady)
         Cleanup();
     m_pageList = std::make_unique<TQRPageList>();
+    m_loadedFirstPage.reset();
     m_pageList->SetCompression(compression);
     m_pageList->SetStream(TQRStream::CreateInMemory(kMemoryLimit));
     m_pageCount = 0;
@@ -113,6 +114,7 @@ void TQRPrinter::Cleanup()
     m_pageList = std::make_unique<TQRPageList>();
     m_pageCount = 0;
     m_loaded = false;
+    m_loadedFirstPage.reset();
     m_cancelled = false;
     setStatus(TQRPrinterStatus::mpReady);
 }
@@ -137,6 +139,8 @@ std::unique_ptr<TMetafile> TQRPrinter::GetPage(int number)
 {
     if (number < 1 || number > m_pageCount)
         return nullptr;
+    if (number == 1 && m_loadedFirstPage)
+        return std::move(m_loadedFirstPage);
     return m_pageList->GetPage(number);
 }
 
@@ -273,7 +277,7 @@ void TQRPrinter::LoadReportFile(const QString& path)
     auto list = std::make_unique<TQRPageList>();
     list->SetCompression(m_pageList->Compression());
     list->LoadFromFile(path);
-    const auto first = list->GetPage(1);
+    auto first = list->GetPage(1);
 
     if (m_status != TQRPrinterStatus::mpReady)
         Cleanup();
@@ -286,6 +290,7 @@ void TQRPrinter::LoadReportFile(const QString& path)
     OnPrintSetup.clear();
     OnExportFilter.clear();
     m_loaded = true;
+    m_loadedFirstPage = std::move(first);
     emit pageAvailable(m_pageCount);
 }
 

@@ -139,6 +139,9 @@ private:
     QString m_title;
     QString m_outputFileName;
     bool m_loaded = false;
+    // Page 1 of a report just loaded, read to guess its paper: the first
+    // fetch of page 1 (the preview's) takes it instead of reading it again.
+    std::unique_ptr<TMetafile> m_loadedFirstPage;
     bool m_cancelled = false;
     int m_previews = 0;
 };

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 QString tr(const char* text) { return QCoreApplication::translate("TQRStream", text); }
@@ -29,6 +31,7 @@ std::unique_ptr<TQRStream> TQRStream::CreateOnFile(const QString& path)
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EReadError(tr("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(path), file->errorString()));
     std::unique_ptr<TQRStream> s(new TQRStream);
+    s->m_readOnlySize = file->size();
     s->m_file = std::move(file);
     s->m_inMemory = false;
     s->m_memoryLimit = 0;
@@ -119,7 +122,7 @@ qint64 TQRStream::Position()
 qint64 TQRStream::Size()
 {
     std::lock_guard lock(m_lock);
-    return m_inMemory ? m_memory.size() : m_file->size();
+    return m_inMemory ? m_memory.size() : m_readOnlySize >= 0 ? m_readOnlySize : m_file->size();
 }
 
 void TQRStream::ReadBuffer(void* buffer, qint64 count)
@@ -138,6 +141,49 @@ qint32 TQRStream::ReadInt32()
 {
     uchar b[4];
     ReadBuffer(b, 4);
+    return qFromLittleEndian<qint32>(b);
+}
+
+void TQRStream::ReadAt(qint64 offset, void* buffer, qint64 count)
+{
+    std::lock_guard lock(m_lock);
+    if (count <= 0)
+        return;
+    if (offset < 0)
+        throw EReadError(tr("Stream read error"));
+    if (m_inMemory) {
+        if (offset > m_memory.size() - count)
+            throw EReadError(tr("Stream read error"));
+        std::memcpy(buffer, m_memory.constData() + offset, size_t(count));
+        return;
+    }
+    if (m_readOnlySize >= 0) {
+        // Unbuffered and never written: a positional read sees the file.
+        char* to = static_cast<char*>(buffer);
+        while (count > 0) {
+            const ssize_t n = ::pread(m_file->handle(), to, size_t(count), off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                throw EReadError(tr("Stream read error"));
+            to += n;
+            offset += n;
+            count -= n;
+        }
+        return;
+    }
+    const qint64 position = m_file->pos();
+    m_file->seek(offset);
+    const bool whole = m_file->read(static_cast<char*>(buffer), count) == count;
+    m_file->seek(position);
+    if (!whole)
+        throw EReadError(tr("Stream read error"));
+}
+
+qint32 TQRStream::ReadInt32At(qint64 offset)
+{
+    uchar b[4];
+    ReadAt(offset, b, 4);
     return qFromLittleEndian<qint32>(b);
 }
 

@@ -38,6 +38,10 @@ public:
     void WriteBuffer(const void* buffer, qint64 count);
     qint32 ReadInt32();
     void WriteInt32(qint32 value);
+    // `count` bytes at `offset`, the position left where it was (one
+    // system call on a store opened on a file): EReadError when short.
+    void ReadAt(qint64 offset, void* buffer, qint64 count);
+    qint32 ReadInt32At(qint64 offset);
 
     // Copies the whole store, from offset 0, to `target` in blocks of
     // 10,240 bytes; the store's position is left at its end.
@@ -62,4 +66,6 @@ private:
     std::unique_ptr<QFile> m_file;   // file mode
     bool m_inMemory = true;
     qint32 m_memoryLimit = 0;
+    // A store opened on a file is never written: its size is taken once.
+    qint64 m_readOnlySize = -1;
 };

@@ -172,3 +172,26 @@ TEST_F(SortAndCount, TheCountIsOfTheStatementAndValuesTheQueryOpenedWith)
 }
 
 } // namespace
+
+TEST_F(SortAndCount, SortingByAClickReadsOnlyTheFirstScreenThroughTheIndex)
+{
+    // Past the first 100 names a row cannot be read (computing X fails):
+    // the sorted query must stream its rows through the index and read only
+    // the screen asked for, neither sorting nor counting them all.
+    exec(QStringLiteral("CREATE TABLE BIG (ID INTEGER PRIMARY KEY, NAME VARCHAR(10))"));
+    exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+                        "INSERT INTO BIG SELECT x, printf('n%04d', 5001 - x) FROM c"));
+    exec(QStringLiteral("CREATE INDEX BIG_NAME ON BIG (NAME)"));
+    exec(QStringLiteral("CREATE VIEW V AS SELECT ID, NAME, CASE WHEN NAME > 'n0100' THEN abs(-9223372036854775807 - 1) "
+                        "ELSE 0 END AS X FROM BIG"));
+    auto q = makeQuery(QStringLiteral("V"));
+    q->ZWhere()->Add(QStringLiteral("ID > 4900"));
+    ASSERT_TRUE(q->ApplySQL(true)) << q->LastError().toStdString();
+    q->ZWhere()->Clear();
+    q->ToggleSortField(q->FieldByName(QStringLiteral("NAME")));
+    ASSERT_TRUE(q->Active()) << q->LastError().toStdString();
+    TField* name = q->FieldByName(QStringLiteral("NAME"));
+    for (int row = 0; row < 40; ++row)
+        EXPECT_EQ(q->VisibleRowValue(row, name).toString(), QStringLiteral("n%1").arg(row + 1, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("ID"))->AsInteger(), 5000);
+}

@@ -20,6 +20,14 @@ void SqliteFixture::TearDown()
     db.reset();
 }
 
+void SqliteFixture::createNumberedTable(int rows)
+{
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER, S VARCHAR(20))"));
+    exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                        "INSERT INTO T SELECT x, x * 10, 'row ' || x FROM c")
+             .arg(rows));
+}
+
 void SqliteFixture::exec(const QString& sql) { db->Execute(sql); }
 
 std::unique_ptr<TQuery> SqliteFixture::query(const QString& sql, bool live)

@@ -15,6 +15,9 @@ protected:
     void TearDown() override;
     // Runs statements of our own (setup data).
     void exec(const QString& sql);
+    // T (ID INTEGER PRIMARY KEY, N INTEGER, S VARCHAR(20)) with IDs 1 to
+    // `rows`, N = ID * 10 and S = 'row ' || ID.
+    void createNumberedTable(int rows);
     // A query on the test database, opened.
     std::unique_ptr<TQuery> query(const QString& sql, bool live = false);
 

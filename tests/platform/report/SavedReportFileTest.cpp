@@ -418,3 +418,63 @@ TEST(SavedReportFile, FaultsOfTheFileAndOfItsPicturesAreOneKindOfErrorWordedOnce
     writeFile(picture, file.left(file.size() - 1));
     EXPECT_THROW(list.LoadFromFile(picture), ESavedReportDamaged);
 }
+
+TEST(SavedReportFile, EveryPageOfAManyPageFileIsFoundWhateverTheOrderOfJumps)
+{
+    // More pages than the list keeps marks for, so that jumps land between
+    // marks, past the middle and next to either end.
+    QTemporaryDir dir;
+    constexpr int pages = 150;
+    const QString path = savedReport(dir, pages);
+    TQRPageList list;
+    list.LoadFromFile(path);
+    ASSERT_EQ(list.PageCount(), pages);
+    for (int page : {97, 2, 150, 76, 75, 149, 1, 33, 34, 120, 64, 65, 97}) {
+        SCOPED_TRACE(page);
+        const auto picture = list.GetPage(page);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->Data(), makePage(page).Data());
+    }
+}
+
+TEST(SavedReportFile, ABrokenLinkInTheMiddleIsFoundWhenCrossedAndTheEndsStillRead)
+{
+    // Only the ends are checked when the file opens: a link in the middle
+    // is checked when a page is reached through it.
+    QTemporaryDir dir;
+    QByteArray file = readFile(savedReport(dir, 9));
+    const qint32 fifth = recordOffset(file, 5);
+    struct Case {
+        const char* what;
+        int offset;
+        qint32 value;
+    } cases[] = {
+        {"next link of page 5 past the end", fifth + 4, qint32(file.size()) + 40},
+        {"back link of page 5 elsewhere", recordOffset(file, 6) - 4, 128},
+        {"page number of page 5", fifth, 12},
+    };
+    const QString path = dir.filePath("midbroken.QVR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray b = file;
+        qToLittleEndian<qint32>(c.value, b.data() + c.offset);
+        writeFile(path, b);
+        TQRPageList list;
+        list.LoadFromFile(path);
+        EXPECT_EQ(list.GetPage(1)->Data(), makePage(1).Data());
+        EXPECT_EQ(list.GetPage(9)->Data(), makePage(9).Data());
+        // Page 5 from the front crosses the broken link or record.
+        int refused = 0;
+        for (int page : {2, 3, 4, 5, 6}) {
+            try {
+                const auto picture = list.GetPage(page);
+                ASSERT_TRUE(picture);
+                EXPECT_EQ(picture->Data(), makePage(page).Data());
+            } catch (const ESavedReportDamaged& e) {
+                EXPECT_TRUE(e.message().contains("damaged")) << e.message().toStdString();
+                ++refused;
+            }
+        }
+        EXPECT_GE(refused, 1);
+    }
+}

@@ -49,10 +49,7 @@ protected:
     void SetUp() override
     {
         SqliteFixture::SetUp();
-        exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, N INTEGER, S VARCHAR(20))"));
-        exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                            "INSERT INTO T SELECT x, x * 10, 'row ' || x FROM c")
-                 .arg(Rows));
+        createNumberedTable(Rows);
     }
 };
 
