@@ -34,6 +34,13 @@ bool DbCursor::fetchInto(RowStore& store, const std::vector<TFieldType>& types, 
     return true;
 }
 
+bool DbCursor::fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch)
+{
+    // One row at a time: the scratch store never grows past a row.
+    scratch.resetAt(0);
+    return fetchInto(scratch, types, record);
+}
+
 bool DbCursor::skip(qint64 rows)
 {
     RowStore scratch;

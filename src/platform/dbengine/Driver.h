@@ -72,6 +72,11 @@ public:
     // RowStore::decodeRow reads them for fields of `types` (a forward read
     // loads the current record without reading the row back).
     virtual bool fetchInto(RowStore& store, const std::vector<TFieldType>& types, std::vector<Variant>& record);
+    // A forward-only read: the next row's values written over `record` as
+    // fetchInto writes them, without keeping the row. `scratch` is the
+    // caller's, for values a driver must encode to convert; it holds no row
+    // the caller needs. False at the end of the rows (record untouched).
+    virtual bool fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch);
     // Gives back the database's resources so that the connection is free
     // for writes. Rows already received stay readable; after them fetch
     // answers false and released() true: the owner opens the statement

@@ -157,6 +157,60 @@ void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::Iso
     out.loadFrom(at, type, record);
 }
 
+// A value of column i written over `record` alone, as storeColumnInto
+// writes it, for a forward-only read that keeps no rows: the common kinds
+// straight from SQLite's value, the rest through one value in `scratch`.
+void loadColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, TFieldType type,
+                RowStore& scratch, Variant& record)
+{
+    using sqlitevalue::StoreAs;
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        record.setNull();
+        return;
+    case SQLITE_INTEGER:
+        if (as == StoreAs::Plain) {
+            const qint64 n = sqlite3_value_int64(v);
+            if (type == ftLargeint) {
+                record.setInt64(n);
+                return;
+            }
+            if (n >= INT32_MIN && n <= INT32_MAX && (type == ftInteger || type == ftAutoInc || type == ftWord)) {
+                record.setInteger(int(n));
+                return;
+            }
+        }
+        break;
+    case SQLITE_FLOAT:
+        if (as == StoreAs::Plain && (type == ftFloat || type == ftCurrency || type == ftBCD)) {
+            record.setDouble(sqlite3_value_double(v));
+            return;
+        }
+        break;
+    case SQLITE_TEXT:
+        if (as != StoreAs::Boolean) {
+            const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
+            if (as == StoreAs::DateTime)
+                if (auto dt = dates.read(s, n)) {
+                    record.setDateTime(*dt);
+                    return;
+                }
+            record.assignUtf8(s, n);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    scratch.resetAt(0);
+    scratch.beginRow();
+    storeValue(v, as, dates, scratch);
+    scratch.loadFrom(0, type, record);
+    scratch.endRow();
+}
+
 TFieldType typeOfValue(sqlite3_stmt* st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
@@ -256,6 +310,21 @@ public:
         for (size_t i = 0; i < n; ++i)
             storeColumnInto(stmt, int(i), as[i], dates[i], type[i], store, value[i]);
         store.endRow();
+        return true;
+    }
+
+    bool fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch) override
+    {
+        if (types.size() != m_types.size())
+            return DbCursor::fetchRecord(types, record, scratch);
+        if (!nextRow())
+            return false;
+        const size_t n = m_storeAs.size();
+        if (record.size() != n)
+            record.resize(n);
+        sqlite3_stmt* const stmt = m_stmt;
+        for (size_t i = 0; i < n; ++i)
+            loadColumn(stmt, int(i), m_storeAs[i], m_dates[i], types[i], scratch, record[i]);
         return true;
     }
 
