@@ -352,6 +352,7 @@ private:
     {
         if (m_done || m_released)
             return false;
+        m_conn->checkFree();
         if (m_peeked)
             m_peeked = false;
         else
@@ -373,7 +374,7 @@ private:
         if (rc == SQLITE_DONE)
             m_done = true;
         else if (rc != SQLITE_ROW) {
-            QString msg = utf8(sqlite3_errmsg(m_conn->handle()));
+            QString msg = rc == SQLITE_INTERRUPT ? DbConnection::cancelledMessage() : utf8(sqlite3_errmsg(m_conn->handle()));
             release();
             m_done = true;
             throw EDatabaseError(msg);
@@ -465,7 +466,9 @@ SqliteConnection::~SqliteConnection() { SqliteConnection::close(); }
 
 void SqliteConnection::fail(const QString& context) const
 {
-    QString msg = m_db ? utf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is not open");
+    QString msg = !m_db                                      ? QStringLiteral("The database is not open")
+                  : sqlite3_errcode(m_db) == SQLITE_INTERRUPT ? cancelledMessage()
+                                                              : utf8(sqlite3_errmsg(m_db));
     throw EDatabaseError(context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
 }
 
@@ -502,6 +505,8 @@ void SqliteConnection::open(const DbConnectParams& params)
         }
         m_db = db;
         sqlite3_busy_timeout(m_db, 5000);
+        // Every so many steps of the engine: Cancel and the wait hook.
+        sqlite3_progress_handler(m_db, 1000, &SqliteConnection::progressCallback, this);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_create_function_v2(m_db, "qv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    foldCaseFunction, nullptr, nullptr, nullptr);
@@ -536,6 +541,18 @@ void SqliteConnection::open(const DbConnectParams& params)
     }
     if (!m_readOnly && !inMemory)
         switchToWal();
+}
+
+int SqliteConnection::progressCallback(void* connection)
+{
+    auto* self = static_cast<SqliteConnection*>(connection);
+    if (self->m_waitHook)
+        self->runWaitHook();
+    // Non-zero aborts the statement with SQLITE_INTERRUPT.
+    if (!self->m_interrupt.load(std::memory_order_relaxed))
+        return 0;
+    self->m_interrupt.store(false, std::memory_order_relaxed);
+    return 1;
 }
 
 void SqliteConnection::switchToWal()
@@ -709,6 +726,9 @@ bool SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>
 
 qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>& params)
 {
+    checkFree();
+    // A Cancel asked for before this statement is not for it.
+    m_interrupt.store(false, std::memory_order_relaxed);
     StatementLease lease{lendStatement(sql)};
     sqlite3_stmt* stmt = lease.get();
     // The statement is reset before this returns and has all its parameters
@@ -743,6 +763,8 @@ qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>&
 std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const std::vector<DbParam>& params,
                                                        bool readOnly)
 {
+    checkFree();
+    m_interrupt.store(false, std::memory_order_relaxed);
     SqliteStatementRef ref = lendStatement(sql);
     try {
         sqlite3_stmt* stmt = ref->stmt;
