@@ -28,24 +28,39 @@ void TDataSet::openForward()
     loadCurrent();
 }
 
+namespace {
+// After the connection took the statement back for a write, the rows that
+// follow are read ahead up to this size: a run that writes after every row
+// it reads (a batch into the same database) then opens the statement again
+// once per so many rows, not once per row.
+constexpr size_t ReadAheadBytes = 2u << 20;
+} // namespace
+
 // Reads the next row that passes the client filter into the current
 // record; false at the end (the record then stays as it was).
 bool TDataSet::forwardStep()
 {
     const bool filtering = filterActive();
     for (;;) {
-        if (!m_cursor)
-            return false;
         std::vector<Variant>& into = filtering ? m_filterRecord : m_buffer;
-        if (!m_cursor->fetchRecord(m_columnTypes, into, m_scratch)) {
+        bool got;
+        if (m_store.hasRow(m_forwardFetched)) {
+            m_store.decodeRow(m_forwardFetched, m_columnTypes, into);
+            got = true;
+        } else if (!m_cursor) {
+            return false;
+        } else if (!(got = m_cursor->fetchRecord(m_columnTypes, into, m_scratch))) {
             std::unique_ptr<DbCursor> again;
-            // The connection took the statement back for a write: open it
-            // again and go on after the rows already read.
             if (m_cursor->released()) {
+                // Opened again after the rows read, and the next ones read
+                // ahead before anything can take the statement back again.
                 m_cursor.reset();
                 again = ReopenCursor();
                 if (again && !again->skip(m_forwardFetched))
                     again.reset();
+                m_store.resetAt(m_forwardFetched);
+                while (again && m_store.memoryBytes() < ReadAheadBytes && again->fetch(m_store)) {
+                }
             }
             m_cursor = std::move(again);
             continue;

@@ -158,15 +158,22 @@ TEST_F(ForwardOnly, ASwitchWhileOpenIsRefusedAndAClientFilterTestsEachRow)
     EXPECT_THROW(q->RecordCount(), EDatabaseError);
 }
 
-TEST_F(ForwardOnly, AWriteOnTheConnectionMidReadContinuesAfterTheRowsRead)
+TEST_F(ForwardOnly, WritesOnTheConnectionMidReadLeaveTheReadWhole)
 {
-    auto q = forwardQuery(QStringLiteral("SELECT * FROM T ORDER BY ID"));
-    q->Next();
-    // The write takes the statement back from the cursor.
-    exec(QStringLiteral("UPDATE T SET S = 'changed' WHERE ID = 5"));
-    std::vector<int> ids{id(*q)};
-    for (q->Next(); !q->Eof(); q->Next())
-        ids.push_back(id(*q));
-    EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5}));
-    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("changed"));
+    // Rows wider than the read-ahead, so that it ends several times.
+    exec(QStringLiteral("CREATE TABLE W (ID INTEGER PRIMARY KEY, S TEXT)"));
+    exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 600) "
+                        "INSERT INTO W SELECT x, printf('%.10000c', 'w') FROM c"));
+    exec(QStringLiteral("CREATE TABLE LOG (N INTEGER)"));
+    auto q = forwardQuery(QStringLiteral("SELECT ID, S FROM W ORDER BY ID"));
+    int expected = 1;
+    for (; !q->Eof(); q->Next(), ++expected) {
+        ASSERT_EQ(id(*q), expected);
+        ASSERT_EQ(q->FieldByName(QStringLiteral("S"))->AsString().size(), 10000);
+        // Each write takes the statement back from the cursor.
+        db->Execute(QStringLiteral("INSERT INTO LOG VALUES (?)"), {DbParam{Variant(expected)}});
+    }
+    EXPECT_EQ(expected, 601);
+    EXPECT_LT(q->RowMemoryBytes(), size_t(8) << 20);
+    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM LOG"))->Fields(0)->AsInteger(), 600);
 }
