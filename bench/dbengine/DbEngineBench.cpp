@@ -210,6 +210,10 @@ BENCHMARK(BM_Dataset_Open_First100)->Unit(benchmark::kMicrosecond);
 void BM_RawSqlite_Open_First100(benchmark::State& state) { rawBenchmark<rawReadRow>(state, 100); }
 BENCHMARK(BM_RawSqlite_Open_First100)->Unit(benchmark::kMicrosecond);
 
+// The checksum of the values each side of the full read gave (both must
+// agree: the same rows, the same values).
+std::map<std::string, std::pair<double, double>> g_fullReadChecksums;
+
 // A run in a fresh process: the child's own figure "seconds".
 void coldChildBenchmark(benchmark::State& state, const char* which)
 {
@@ -219,6 +223,11 @@ void coldChildBenchmark(benchmark::State& state, const char* which)
             benchmem::ChildFigures({QStringLiteral("--dbengine_cold"), QString::fromLatin1(which), g_sqlite1m});
         if (!f.contains(QStringLiteral("seconds")))
             return state.SkipWithError("the child process failed");
+        const std::pair<double, double> checksum{f.value(QStringLiteral("rows")), f.value(QStringLiteral("checksum"))};
+        g_fullReadChecksums.emplace(which, checksum);
+        for (const auto& [side, other] : g_fullReadChecksums)
+            if (other != checksum)
+                return state.SkipWithError(("the row count or values differ from side " + side).c_str());
         state.SetIterationTime(f.value(QStringLiteral("seconds")));
         rows = qint64(f.value(QStringLiteral("rows")));
     }
@@ -487,8 +496,12 @@ public:
     {
         ConsoleReporter::Finalize();
         printf("\nRatios (ours / peer, same run):\n");
+        printf("  fair peer: the SQLite C API's step loop, opened with the driver's flags (SQLITE_OPEN_NOMUTEX, WAL,\n"
+               "  busy timeout, default synchronous), reading each column as the dataset types it (the date parsed);\n"
+               "  our side is a forward-only dataset read (every field's Value); fresh processes, sides interleaved,\n"
+               "  row count and checksum of values checked equal\n");
         ratio("open + first 100 rows, SQLite", "BM_Dataset_Open_First100", {"BM_RawSqlite_Open_First100"}, 2.0);
-        ratio("read all rows, SQLite, fresh processes", "BM_Dataset_FullRead", {"BM_RawSqlite_FullRead"}, 1.3);
+        ratio("read all rows, SQLite, fresh processes", "BM_Dataset_FullRead", {"BM_RawSqlite_FullRead"}, 1.15);
         ratio("display texts as CSV / sqlite3 -csv", "BM_Dataset_DisplayCsv", {"BM_SqliteShell_Csv"}, 1.5);
         ratio("read all rows, PostgreSQL / best libpq", "BM_Dataset_Pg_FullRead",
               {"BM_RawLibpq_SingleRow_FullRead", "BM_RawLibpq_Cursor_FullRead"}, 1.3);
@@ -518,7 +531,7 @@ private:
         }
         const double r = a->second.time / best->time;
         const char* medians = a->second.median && best->median ? "medians" : "single runs";
-        printf("  %-42s %.2fx (%s; peer %s) target at most %.1fx: %s\n", what, r, medians, bestName.c_str(), target,
+        printf("  %-42s %.2fx (%s; peer %s) target at most %.2fx: %s\n", what, r, medians, bestName.c_str(), target,
                r <= target ? "met" : "NOT met");
     }
     std::map<std::string, Result> m_results;

@@ -1,5 +1,6 @@
 #include "datasets/FChlDSet.h"
 
+#include "datasets/StatementRun.h"
 #include "components/pattern/PatPanel.h"
 #include "components/trees/ChkTreeV.h"
 #include "components/trees/ListView.h"
@@ -738,7 +739,16 @@ void TFormNVXChildDataSet::ApplyPersonalFilter(const QString&) {}
 void TFormNVXChildDataSet::ShowAndBroadcast(const QStringList& kept)
 {
     QString why;
-    if (!ShowConditions(why)) {
+    bool shown = false;
+    bool cancelled = false;
+    {
+        TStatementRun run(*QueryMaster(), this);
+        shown = ShowConditions(why);
+        cancelled = run.cancelled();
+    }
+    if (!shown && cancelled)
+        why = QStringLiteral("The query was cancelled.");
+    if (!shown) {
         TCheckTreeView* tree = TreeViewFilters();
         tree->Items()->forEach([&](TTreeNode* node) {
             if (LeafGroup(node) >= 0)

@@ -1,5 +1,6 @@
 #include "dbtools/FConsoleSQL.h"
 
+#include "datasets/StatementRun.h"
 #include "core/childwin/MainServices.h"
 #include "datasets/DBChooser.h"
 #include "datasets/EnhDBGrd.h"
@@ -221,11 +222,16 @@ void TFormConsoleSQL::BtnExecuteClick()
     if (Confirm(ScriptConfirmText(int(statements.size()))) != TConfirmResult::Yes)
         return;
     TScriptRunResult result;
+    bool cancelled = false;
     {
         TBusyCursorGuard busy(TBusyCursor::SqlWait);
+        TStatementRun run(*m_database, this);
         result = RunSqlScript(*m_database, statements);
+        cancelled = run.cancelled();
     }
-    if (!result.ok)
+    if (!result.ok && cancelled)
+        ShowWarning(QStringLiteral("The script was cancelled.\n") + ScriptFailureText(result, int(statements.size())));
+    else if (!result.ok)
         ShowError(ScriptFailureText(result, int(statements.size())));
     else
         ShowInformation(QStringLiteral("%1 statement(s) executed.").arg(result.executed));
@@ -233,15 +239,25 @@ void TFormConsoleSQL::BtnExecuteClick()
 
 void TFormConsoleSQL::openSelection(const QString& statement)
 {
+    bool cancelled = false;
     try {
         TBusyCursorGuard busy(TBusyCursor::SqlWait);
         m_query->SQL()->SetText(statement);
-        m_query->Open();
-        m_recCount->setText(QStringLiteral(" %1 Records").arg(m_query->RecordCount()));
+        TStatementRun run(*m_database, this);
+        try {
+            m_query->Open();
+            m_recCount->setText(QStringLiteral(" %1 Records").arg(m_query->RecordCount()));
+        } catch (const Exception&) {
+            cancelled = run.cancelled();
+            throw;
+        }
         m_pages->setCurrentWidget(m_gridPage);
     } catch (const Exception& e) {
         m_query->Close();
-        ShowError(e.message());
+        if (cancelled)
+            ShowWarning(QStringLiteral("The query was cancelled."));
+        else
+            ShowError(e.message());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "dbtools/batch/BatchEngine.h"
 
+#include "platform/dbengine/ForwardCopy.h"
+
 #include "core/Util.h"
 #include "dbtools/batch/BatchTexts.h"
 #include "dbtools/batch/KeyedTargetWriter.h"
@@ -280,6 +282,19 @@ void BatchEngine::startRun(qint64 maximum)
 bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow,
                           KeyedTargetWriter* direct)
 {
+    // A run that does not write its source reads it forward only, beside
+    // the query the window shows (which keeps its place and its rows).
+    TQuery* const shown = m_ds.source;
+    std::unique_ptr<TQuery> reader;
+    if (&target != shown && shown->Active())
+        reader = OpenForwardCopy(*shown);
+    if (reader)
+        m_ds.source = reader.get();
+    const struct Restore {
+        TQuery*& source;
+        TQuery* shown;
+        ~Restore() { source = shown; }
+    } restore{m_ds.source, shown};
     TDataSet& source = *m_ds.source;
     const int count = source.RecordCount(); // read once
     source.First();
@@ -495,7 +510,11 @@ bool BatchEngine::RunTransfer()
             return Prepared::Ready;
         });
     try {
-        m_ds.source->First();
+        // The run read its source beside the query shown, which still
+        // holds its first read: it reads anew, after the commit, so that
+        // its connection sees what the run wrote (one file, two connections).
+        m_ds.source->Close();
+        m_ds.source->Open();
         target.Close();
         target.Open();
     } catch (const Exception& e) {
@@ -591,9 +610,11 @@ bool BatchEngine::RunUpdateTarget()
     }
     try {
         // Read again from its first row: a refresh would read every row up
-        // to the last one the run found.
+        // to the last one the run found. The source too, as after a transfer.
         table.Close();
         table.Open();
+        m_ds.source->Close();
+        m_ds.source->Open();
     } catch (const Exception& e) {
         addError(e.message());
     }

@@ -68,23 +68,19 @@ bool writeFromCursor(TQuery& query, const std::vector<TField*>& fields, LineWrit
     std::vector<TFieldType> types;
     for (const DbColumn& c : columns)
         types.push_back(c.type);
-    RowStore store;
+    // Read forward only: each row straight into the values, none kept.
+    RowStore scratch;
     std::vector<Variant> values;
-    while (cursor->fetch(store)) {
-        const qint64 row = store.rowCount() - 1;
-        store.decodeRow(row, types, values);
+    while (cursor->fetchRecord(types, values, scratch)) {
         for (size_t i = 0; i < fields.size(); ++i) {
             const Variant& v = values[size_t(columnOf[i])];
             writer.value(fields[i], fields[i]->FormatValue(v, false), i == 0, v.isEmptyOrNull());
         }
         writer.endLine();
         ++result.rows;
-        if (result.rows % kProgressRows == 0) {
-            store.dropBefore(store.rowCount());
-            if (progress && !progress(result.rows)) {
-                result.cancelled = true;
-                return true;
-            }
+        if (result.rows % kProgressRows == 0 && progress && !progress(result.rows)) {
+            result.cancelled = true;
+            return true;
         }
     }
     return true;

@@ -428,10 +428,15 @@ void TDataSet::openCore()
             applySourceFilter();
         }
         resetView();
-        m_cur = ensureVisible(0) ? 0 : -1;
-        m_bof = true;
-        m_eof = m_cur < 0;
-        loadCurrent();
+        m_forward = m_forwardOnly && m_identity && !IsMemoryOnly();
+        if (m_forward) {
+            openForward();
+        } else {
+            m_cur = ensureVisible(0) ? 0 : -1;
+            m_bof = true;
+            m_eof = m_cur < 0;
+            loadCurrent();
+        }
     } catch (...) {
         m_opening = false;
         m_state = dsBrowse;
@@ -466,6 +471,8 @@ void TDataSet::closeCore()
     m_memRows.clear();
     m_identity = true;
     m_mayDropRows = true;
+    m_forward = false;
+    m_forwardFetched = 0;
     m_sourceCount = -2;
     m_sourceFiltered = false;
     dropOverlay();
@@ -499,6 +506,7 @@ void TDataSet::Refresh()
 {
     checkActive();
     CheckBrowseMode();
+    checkNotForward("refresh");
     BeforeRefresh(this);
     resolveAnchor();
     TBookmark mark = GetBookmark();
@@ -867,6 +875,7 @@ bool TDataSet::anchorAt(std::unique_ptr<DbCursor> cursor, const std::function<bo
     // Rows before the anchor are numbered from far off until counted, each
     // keyed position in its own range (bookmarks taken there stay good once
     // it is counted).
+    checkNotForward("position by key in");
     const qint64 Provisional = ProvisionalRows + (++m_anchorEpoch) * ProvisionalRange;
     m_scratch.resetAt(0);
     if (!cursor || !cursor->fetch(m_scratch))
@@ -1025,6 +1034,7 @@ bool TDataSet::jumpToEnd()
 
 void TDataSet::fetchAll()
 {
+    checkNotForward("read every row of");
     while (fetchOne()) {
     }
 }
@@ -1291,6 +1301,11 @@ void TDataSet::resetView()
 bool TDataSet::passesFilter(qint64 position)
 {
     readRow(position, m_filterRecord);
+    return filterAccepts();
+}
+
+bool TDataSet::filterAccepts()
+{
     TDataSetState saved = m_state;
     m_state = dsFilter;
     m_testRecord = &m_filterRecord;
@@ -1354,6 +1369,13 @@ std::vector<Variant> TDataSet::emptyRecord() const { return std::vector<Variant>
 
 void TDataSet::loadCurrent()
 {
+    if (m_forward && m_state != dsInactive) {
+        // The current record is the row read last: there is no other.
+        if (m_cur < 0)
+            m_buffer = emptyRecord();
+        currentLoaded();
+        return;
+    }
     if (m_cur >= 0 && m_state != dsInactive)
         readRow(viewPosition(m_cur), m_buffer);
     else
@@ -1414,6 +1436,7 @@ void TDataSet::beginSetKey()
 {
     checkActive();
     CheckBrowseMode();
+    checkNotForward("search by key in");
     m_buffer = emptyRecord();
     setState(dsSetKey);
 }
@@ -1432,9 +1455,12 @@ void TDataSet::First()
 {
     checkActive();
     CheckBrowseMode();
+    if (m_forward && m_cur > 0)
+        refuseForward("go back to the first record of");
     resolveAnchor();
     doBeforeScroll();
-    m_cur = ensureVisible(0) ? 0 : -1;
+    if (!m_forward)
+        m_cur = ensureVisible(0) ? 0 : -1;
     loadCurrent();
     m_bof = true;
     m_eof = m_cur < 0;
@@ -1448,10 +1474,14 @@ void TDataSet::Last()
     CheckBrowseMode();
     resolveAnchor();
     doBeforeScroll();
-    if (!jumpToEnd())
-        fetchAll();
-    qint64 count = VisibleRowCount(-1);
-    m_cur = count - 1;
+    if (m_forward) {
+        while (forwardStep())
+            ++m_cur;
+    } else {
+        if (!jumpToEnd())
+            fetchAll();
+        m_cur = VisibleRowCount(-1) - 1;
+    }
     loadCurrent();
     m_eof = true;
     m_bof = m_cur < 0;
@@ -1469,13 +1499,22 @@ int TDataSet::MoveBy(int distance)
     // entry, none of which browsing has.
     if (m_state != dsBrowse)
         CheckBrowseMode();
+    if (m_forward && distance < 0)
+        refuseForward("move back in");
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
     doBeforeScroll();
     int moved = 0;
     bool loaded = false;
     m_bof = m_eof = false;
-    if (distance > 0) {
+    if (m_forward) {
+        for (; moved < distance; ++moved, ++m_cur)
+            if (!forwardStep()) {
+                m_eof = true;
+                break;
+            }
+        loaded = true;
+    } else if (distance > 0) {
         // A long step over rows not read yet: the row before the target is
         // reached at once (read from there on), then the last step as usual.
         if (distance > KeepRows && m_cur >= 0 && !filterActive() && m_cur + distance - 1 >= allRowCount() + KeepRows
@@ -1524,6 +1563,8 @@ bool TDataSet::IsEmpty()
 {
     if (!Active())
         return true;
+    if (m_forward)
+        return m_cur < 0;
     return !ensureVisible(0) && m_state != dsInsert;
 }
 
@@ -1531,6 +1572,8 @@ int TDataSet::RecNo() const
 {
     if (m_state == dsInactive || m_cur < 0)
         return -1;
+    if (m_forward)
+        return int(m_cur + 1);
     // A keyed position is counted only when its number is asked.
     const_cast<TDataSet*>(this)->resolveAnchor();
     return int(viewPosition(m_cur) + 1);
@@ -1541,6 +1584,12 @@ void TDataSet::SetRecNo(int recNo)
     checkActive();
     CheckBrowseMode();
     resolveAnchor();
+    if (m_forward) {
+        if (recNo - 1 < m_cur)
+            refuseForward("go back to a record number of");
+        MoveBy(int(recNo - 1 - m_cur));
+        return;
+    }
     qint64 row = visibleRowOfPosition(qint64(recNo) - 1);
     if (row < 0 || row == m_cur)
         return;
@@ -1553,6 +1602,14 @@ int TDataSet::RecordCount()
     if (!Active())
         return 0;
     resolveAnchor();
+    if (m_forward) {
+        // Only the source can tell: the rows are not read twice.
+        if (!filterActive() && m_sourceCount == -2)
+            m_sourceCount = SourceRecordCount();
+        if (filterActive() || m_sourceCount < 0)
+            refuseForward("count the records of");
+        return int(m_sourceCount);
+    }
     if (filterActive()) {
         fetchAll();
         return int(VisibleRowCount(-1));
@@ -1585,6 +1642,12 @@ qint64 TDataSet::VisibleRowCount(qint64 atLeast, bool* complete)
             *complete = true;
         return 0;
     }
+    if (m_forward) {
+        // Only the rows read so far, and only the current one can be shown.
+        if (complete)
+            *complete = !m_cursor;
+        return m_cur + 1;
+    }
     resolveAnchor();
     if (atLeast < 0) {
         fetchAll();
@@ -1605,6 +1668,8 @@ Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
 {
     if (!Active() || !field || row < 0)
         return Variant::Null();
+    if (m_forward)
+        return row == m_cur ? fieldValue(field) : Variant::Null();
     resolveAnchor();
     const qint64 newRow = newRecordRow();
     if (newRow >= 0) {
@@ -1636,6 +1701,12 @@ void TDataSet::GotoVisibleRow(qint64 row)
     checkActive();
     if (row == CurrentVisibleRow())
         return;
+    if (m_forward) {
+        if (row < m_cur)
+            refuseForward("move back in");
+        MoveBy(int(row - m_cur));
+        return;
+    }
     const qint64 newRow = newRecordRow();
     if (newRow >= 0) {
         // Leaving the new record stores or drops it, which moves the rows
@@ -1662,7 +1733,8 @@ TBookmark TDataSet::GetBookmark() const
 {
     if (m_state == dsInactive || m_cur < 0)
         return TBookmark();
-    qint64 id = const_cast<TDataSet*>(this)->idAt(viewPosition(m_cur));
+    // A forward read marks a record by the source rows read up to it.
+    qint64 id = m_forward ? m_forwardFetched : const_cast<TDataSet*>(this)->idAt(viewPosition(m_cur));
     TBookmark b(8, Qt::Uninitialized);
     qToBigEndian<qint64>(id, b.data());
     return b;
@@ -1672,6 +1744,8 @@ bool TDataSet::BookmarkValid(const TBookmark& bookmark)
 {
     if (!Active() || bookmark.size() != 8)
         return false;
+    if (m_forward)
+        return bookmark == GetBookmark();
     return positionOfId(qFromBigEndian<qint64>(bookmark.constData())) >= 0;
 }
 
@@ -1681,6 +1755,11 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
     CheckBrowseMode();
     if (bookmark.size() != 8)
         throw EDatabaseError(QStringLiteral("%1: Record not found").arg(dataSetLabel()));
+    if (m_forward) {
+        if (bookmark != GetBookmark())
+            refuseForward("go back to a bookmark in");
+        return;
+    }
     qint64 pos = positionOfId(qFromBigEndian<qint64>(bookmark.constData()));
     qint64 row = visibleRowOfPosition(pos);
     if (row < 0)
@@ -1695,6 +1774,7 @@ bool TDataSet::CanModify() const { return Active(); }
 
 void TDataSet::checkCanModify() const
 {
+    checkNotForward("change a record of");
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(dataSetLabel()));
 }
@@ -2135,6 +2215,7 @@ bool TDataSet::Locate(const QString& keyFields, const Variant& keyValues, unsign
 {
     checkActive();
     CheckBrowseMode();
+    checkNotForward("search (Locate) in");
     resolveAnchor();
     std::vector<TField*> fields;
     std::vector<Variant> keys;
@@ -2307,6 +2388,7 @@ void TDataSet::SetFilterOptions(unsigned options)
 
 void TDataSet::checkSourceFilterChange() const
 {
+    checkNotForward("change the filter of");
     // The rows are read anew, which would lose the cached changes.
     if (m_sourceFiltered && UpdatesPending())
         throw EDatabaseError(QStringLiteral("%1: Apply or cancel the cached updates before changing the filter").arg(dataSetLabel()));

@@ -64,6 +64,16 @@ public:
     // they wrote.
     void ReleaseRows();
 
+    // --- Forward-only read ---
+    // Set while closed, for readers that never move back (exports, batches,
+    // printing): each row is read from the source straight into the current
+    // record and not kept, so a long read costs no row memory. Moving back
+    // (Prior, a negative MoveBy, First once moved, a bookmark or record
+    // number behind), Locate, editing and sorting are refused with an error
+    // naming the dataset. Memory datasets ignore it.
+    bool ForwardOnly() const { return m_forwardOnly; }
+    void SetForwardOnly(bool on);
+
     // --- Navigation ---
     void First();
     void Last();
@@ -360,6 +370,8 @@ private:
     // rows read in reverse order; false when that cannot be done here.
     bool jumpToEnd();
     bool passesFilter(qint64 position);
+    // Tests m_filterRecord against the client filter.
+    bool filterAccepts();
     void resetView();
     bool ensureVisible(qint64 row);
     qint64 viewPosition(qint64 row) const;
@@ -393,8 +405,20 @@ private:
     void forgetRows();
     void dropCalcFieldsLayout();
     QString dataSetLabel() const;
+    // The forward-only read (DataSetForward.cpp).
+    bool forwardStep();
+    void openForward();
+    [[noreturn]] void refuseForward(const char* what) const;
+    void checkNotForward(const char* what) const
+    {
+        if (m_forward)
+            refuseForward(what);
+    }
 
     int m_serialId;
+    bool m_forwardOnly = false;   // asked for (a property)
+    bool m_forward = false;       // this open reads forward only
+    qint64 m_forwardFetched = 0;  // rows taken from the source this open
     TDataSetState m_state = dsInactive;
     bool m_opening = false;
     bool m_openAfterLoad = false;

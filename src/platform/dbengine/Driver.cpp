@@ -34,6 +34,13 @@ bool DbCursor::fetchInto(RowStore& store, const std::vector<TFieldType>& types, 
     return true;
 }
 
+bool DbCursor::fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch)
+{
+    // One row at a time: the scratch store never grows past a row.
+    scratch.resetAt(0);
+    return fetchInto(scratch, types, record);
+}
+
 bool DbCursor::skip(qint64 rows)
 {
     RowStore scratch;
@@ -45,6 +52,44 @@ bool DbCursor::skip(qint64 rows)
     }
     return true;
 }
+
+namespace {
+// How often a long statement lets the wait hook run: often enough that a
+// Cancel answers well within a tenth of a second.
+constexpr auto WaitHookInterval = std::chrono::milliseconds(20);
+} // namespace
+
+void DbConnection::setWaitHook(std::function<void()> hook)
+{
+    m_waitHook = std::move(hook);
+    m_lastWaitHook = {};
+    waitHookChanged();
+}
+
+void DbConnection::runWaitHook()
+{
+    if (!m_waitHook || m_inWaitHook)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastWaitHook < WaitHookInterval)
+        return;
+    m_lastWaitHook = now;
+    m_inWaitHook = true;
+    try {
+        m_waitHook();
+    } catch (...) {
+        // The hook runs inside the database library's call: nothing may
+        // unwind through it.
+    }
+    m_inWaitHook = false;
+}
+
+void DbConnection::throwBusy()
+{
+    throw EDatabaseError(QStringLiteral("The database connection is busy running a statement; wait for it or cancel it"));
+}
+
+QString DbConnection::cancelledMessage() { return QStringLiteral("The statement was cancelled"); }
 
 void DbConnection::dropTable(const QString& table)
 {

@@ -10,6 +10,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +75,11 @@ public:
     // RowStore::decodeRow reads them for fields of `types` (a forward read
     // loads the current record without reading the row back).
     virtual bool fetchInto(RowStore& store, const std::vector<TFieldType>& types, std::vector<Variant>& record);
+    // A forward-only read: the next row's values written over `record` as
+    // fetchInto writes them, without keeping the row. `scratch` is the
+    // caller's, for values a driver must encode to convert; it holds no row
+    // the caller needs. False at the end of the rows (record untouched).
+    virtual bool fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch);
     // Gives back the database's resources so that the connection is free
     // for writes. Rows already received stay readable; after them fetch
     // answers false and released() true: the owner opens the statement
@@ -167,8 +175,39 @@ public:
     void registerCursor(DbCursor* cursor);
     void unregisterCursor(DbCursor* cursor);
 
+    // --- A statement that runs long ---
+    // Called every few hundredths of a second while a statement runs (SQLite
+    // steps, a wait for the server's answer), so that the window that
+    // started it can let events through and offer Cancel. While the hook
+    // runs the connection refuses every other use (checkFree). An empty
+    // function removes it.
+    void setWaitHook(std::function<void()> hook);
+    bool hasWaitHook() const { return bool(m_waitHook); }
+    // Asks the statement running now to stop; the call running it raises
+    // EDatabaseError (cancelledMessage on SQLite, the server's message on
+    // servers). Safe from the wait hook and from another thread; nothing
+    // when no statement runs.
+    virtual void interrupt() {}
+    // Raises EDatabaseError while the wait hook runs: a statement of this
+    // connection is under way and no other may start in between.
+    void checkFree() const
+    {
+        if (m_inWaitHook)
+            throwBusy();
+    }
+    static QString cancelledMessage();
+
 protected:
+    // Runs the wait hook when one is set, at most once per interval.
+    void runWaitHook();
+    virtual void waitHookChanged() {}
     std::vector<DbCursor*> m_cursors;
+    std::function<void()> m_waitHook;
+
+private:
+    [[noreturn]] static void throwBusy();
+    bool m_inWaitHook = false;
+    std::chrono::steady_clock::time_point m_lastWaitHook{};
 };
 
 // Creates the connection object of a driver by its upper-case name

@@ -14,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace {
 // Type oids of the built-in types the driver knows.
@@ -377,9 +378,7 @@ public:
             return;
         m_pendingFetch = false;
         m_conn->setPending(nullptr);
-        PGresult* r = PQgetResult(m_conn->handle());
-        while (PGresult* extra = PQgetResult(m_conn->handle()))
-            PQclear(extra);
+        PGresult* r = m_conn->awaitResult(1);
         PQclear(m_next);
         m_next = r;
         // A failed piece is kept to be reported when the reader gets there,
@@ -501,7 +500,10 @@ private:
             return true;
         if (m_failed)
             throwFailure();
-        return !m_done && !m_released && nextBatch();
+        if (m_done || m_released)
+            return false;
+        m_conn->checkFree(); // the next piece would take the running command's answer
+        return nextBatch();
     }
     // Stores the current row through the sink `sinkFor` gives for each
     // column, and moves past it.
@@ -673,6 +675,7 @@ void PgConnection::open(const DbConnectParams& p)
         throw EDatabaseError(QStringLiteral("Cannot connect to the database server: %1").arg(msg));
     }
     m_conn = conn;
+    m_cancel = PQgetCancel(m_conn);
     try {
         execOwn(QStringLiteral("SET DateStyle = ISO, YMD"));
         execOwn(QStringLiteral("SET extra_float_digits = 3"));
@@ -696,6 +699,8 @@ void PgConnection::close()
     m_prepared.clear();
     m_toDeallocate.clear();
     m_origins.clear();
+    PQfreeCancel(m_cancel);
+    m_cancel = nullptr;
     PQfinish(m_conn);
     m_conn = nullptr;
     m_readOnly = false;
@@ -719,8 +724,45 @@ PGresult* PgConnection::runRaw(const QByteArray& sql, bool binaryResult)
 {
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
+    checkFree();
     settle();
-    return PQexecParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, binaryResult ? 1 : 0);
+    return awaitResult(PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, binaryResult ? 1 : 0));
+}
+
+void PgConnection::interrupt()
+{
+    char message[256];
+    if (m_cancel)
+        PQcancel(m_cancel, message, int(sizeof message));
+}
+
+PGresult* PgConnection::awaitResult(int sent)
+{
+    if (!sent)
+        return nullptr; // the caller reads PQerrorMessage
+    PGresult* kept = nullptr;
+    for (;;) {
+        if (m_waitHook) {
+            const int socket = PQsocket(m_conn);
+            while (PQisBusy(m_conn)) {
+                pollfd ready{socket, POLLIN, 0};
+                ::poll(&ready, 1, 10);
+                if (!PQconsumeInput(m_conn))
+                    break; // PQgetResult reports the broken connection
+                runWaitHook();
+            }
+        }
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            return kept;
+        // As PQexec: an error is the answer, else the last result.
+        if (kept && PQresultStatus(kept) == PGRES_FATAL_ERROR) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(kept);
+        kept = r;
+    }
 }
 
 namespace {
@@ -792,11 +834,12 @@ PGresult* PgConnection::run(const QString& sql, const std::vector<DbParam>& para
 {
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
+    checkFree();
     settle();
     PgParamBuffers p(params);
     QByteArray text = sql.toUtf8();
-    return PQexecParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(), p.lengths.data(),
-                        p.formats.data(), binaryResult ? 1 : 0);
+    return awaitResult(PQsendQueryParams(m_conn, text.constData(), p.count(), p.types.data(), p.values.data(),
+                                         p.lengths.data(), p.formats.data(), binaryResult ? 1 : 0));
 }
 
 void PgConnection::check(PGresult* result, const QString& context)
@@ -890,6 +933,7 @@ qint64 PgConnection::execute(const QString& sql, const std::vector<DbParam>& par
 {
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
+    checkFree();
     endImplicitTransaction();
     PgParamBuffers p(params);
     const QString key = sql + QLatin1Char('\x1f') + p.typeKey();
@@ -916,7 +960,8 @@ qint64 PgConnection::execute(const QString& sql, const std::vector<DbParam>& par
         name = &m_prepared.insert(key, newName);
     }
     settle();
-    PGresult* r = PQexecPrepared(m_conn, name->constData(), p.count(), p.values.data(), p.lengths.data(), p.formats.data(), 0);
+    PGresult* r = awaitResult(
+        PQsendQueryPrepared(m_conn, name->constData(), p.count(), p.values.data(), p.lengths.data(), p.formats.data(), 0));
     if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
         // A statement the server no longer has, or whose result no longer
         // fits its plan, is made again next time; one whose values were

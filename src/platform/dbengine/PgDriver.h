@@ -28,6 +28,7 @@
 
 struct pg_conn;
 struct pg_result;
+struct pg_cancel;
 
 // A request sent ahead (a cursor's next batch) whose answer must be
 // collected before the connection can run anything else.
@@ -109,6 +110,12 @@ public:
     pg_result* declareCursor(const QString& sql, const std::vector<DbParam>& params, bool readOnly, bool fetchFirst,
                              QByteArray& name);
     pg_conn* handle() const { return m_conn; }
+    // Sends a cancel request for the command the server runs (PQcancel).
+    void interrupt() override;
+    // The result of the command just sent (`sent`: what the PQsend call
+    // answered), as PQexec would give it; while the server works the wait
+    // hook runs.
+    pg_result* awaitResult(int sent);
     // Marks a request sent ahead; settle() collects it.
     void setPending(PgPendingResult* pending) { m_pending = pending; }
     void settle();
@@ -145,4 +152,5 @@ private:
     bool m_implicitTransaction = false;
     int m_cursorSerial = 0;
     PgPendingResult* m_pending = nullptr;
+    pg_cancel* m_cancel = nullptr; // made at connect: PQcancel may run on any thread
 };

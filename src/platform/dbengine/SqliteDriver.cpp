@@ -158,6 +158,60 @@ void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::Iso
     out.loadFrom(at, type, record);
 }
 
+// A value of column i written over `record` alone, as storeColumnInto
+// writes it, for a forward-only read that keeps no rows: the common kinds
+// straight from SQLite's value, the rest through one value in `scratch`.
+void loadColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, TFieldType type,
+                RowStore& scratch, Variant& record)
+{
+    using sqlitevalue::StoreAs;
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        record.setNull();
+        return;
+    case SQLITE_INTEGER:
+        if (as == StoreAs::Plain) {
+            const qint64 n = sqlite3_value_int64(v);
+            if (type == ftLargeint) {
+                record.setInt64(n);
+                return;
+            }
+            if (n >= INT32_MIN && n <= INT32_MAX && (type == ftInteger || type == ftAutoInc || type == ftWord)) {
+                record.setInteger(int(n));
+                return;
+            }
+        }
+        break;
+    case SQLITE_FLOAT:
+        if (as == StoreAs::Plain && (type == ftFloat || type == ftCurrency || type == ftBCD)) {
+            record.setDouble(sqlite3_value_double(v));
+            return;
+        }
+        break;
+    case SQLITE_TEXT:
+        if (as != StoreAs::Boolean) {
+            const auto* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            const int n = sqlite3_value_bytes(v);
+            if (as == StoreAs::DateTime)
+                if (auto dt = dates.read(s, n)) {
+                    record.setDateTime(*dt);
+                    return;
+                }
+            record.assignUtf8(s, n);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    scratch.resetAt(0);
+    scratch.beginRow();
+    storeValue(v, as, dates, scratch);
+    scratch.loadFrom(0, type, record);
+    scratch.endRow();
+}
+
 TFieldType typeOfValue(sqlite3_stmt* st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
@@ -282,6 +336,21 @@ public:
         return true;
     }
 
+    bool fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch) override
+    {
+        if (types.size() != m_types.size())
+            return DbCursor::fetchRecord(types, record, scratch);
+        if (!nextRow())
+            return false;
+        const size_t n = m_storeAs.size();
+        if (record.size() != n)
+            record.resize(n);
+        sqlite3_stmt* const stmt = m_stmt;
+        for (size_t i = 0; i < n; ++i)
+            loadColumn(stmt, int(i), m_storeAs[i], m_dates[i], types[i], scratch, record[i]);
+        return true;
+    }
+
     bool skip(qint64 rows) override
     {
         // Many rows from the start: the statement with an OFFSET passes
@@ -321,6 +390,7 @@ private:
     {
         if (m_done || m_released)
             return false;
+        m_conn->checkFree();
         if (m_peeked)
             m_peeked = false;
         else
@@ -343,7 +413,7 @@ private:
         if (rc == SQLITE_DONE)
             m_done = true;
         else if (rc != SQLITE_ROW) {
-            QString msg = utf8(sqlite3_errmsg(m_conn->handle()));
+            QString msg = rc == SQLITE_INTERRUPT ? DbConnection::cancelledMessage() : utf8(sqlite3_errmsg(m_conn->handle()));
             release();
             m_done = true;
             throw EDatabaseError(msg);
@@ -438,7 +508,9 @@ SqliteConnection::~SqliteConnection() { SqliteConnection::close(); }
 
 void SqliteConnection::fail(const QString& context) const
 {
-    QString msg = m_db ? utf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is not open");
+    QString msg = !m_db                                      ? QStringLiteral("The database is not open")
+                  : sqlite3_errcode(m_db) == SQLITE_INTERRUPT ? cancelledMessage()
+                                                              : utf8(sqlite3_errmsg(m_db));
     throw EDatabaseError(context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
 }
 
@@ -475,6 +547,8 @@ void SqliteConnection::open(const DbConnectParams& params)
         }
         m_db = db;
         sqlite3_busy_timeout(m_db, 5000);
+        // Every so many steps of the engine: Cancel and the wait hook.
+        sqlite3_progress_handler(m_db, 1000, &SqliteConnection::progressCallback, this);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_create_function_v2(m_db, "qv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    foldCaseFunction, nullptr, nullptr, nullptr);
@@ -509,6 +583,18 @@ void SqliteConnection::open(const DbConnectParams& params)
     }
     if (!m_readOnly && !inMemory)
         switchToWal();
+}
+
+int SqliteConnection::progressCallback(void* connection)
+{
+    auto* self = static_cast<SqliteConnection*>(connection);
+    if (self->m_waitHook)
+        self->runWaitHook();
+    // Non-zero aborts the statement with SQLITE_INTERRUPT.
+    if (!self->m_interrupt.load(std::memory_order_relaxed))
+        return 0;
+    self->m_interrupt.store(false, std::memory_order_relaxed);
+    return 1;
 }
 
 void SqliteConnection::switchToWal()
@@ -682,6 +768,9 @@ bool SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>
 
 qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>& params)
 {
+    checkFree();
+    // A Cancel asked for before this statement is not for it.
+    m_interrupt.store(false, std::memory_order_relaxed);
     StatementLease lease{lendStatement(sql)};
     sqlite3_stmt* stmt = lease.get();
     // The statement is reset before this returns and has all its parameters
@@ -716,6 +805,8 @@ qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>&
 std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const std::vector<DbParam>& params,
                                                        bool readOnly)
 {
+    checkFree();
+    m_interrupt.store(false, std::memory_order_relaxed);
     SqliteStatementRef ref = lendStatement(sql);
     try {
         sqlite3_stmt* stmt = ref->stmt;

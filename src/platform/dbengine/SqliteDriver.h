@@ -41,6 +41,10 @@ public:
     void close() override;
     bool isOpen() const override { return m_db != nullptr; }
     bool isReadOnly() const override { return m_readOnly; }
+    // Stops the statement running now through the progress handler, which
+    // aborts only the statement it runs in (sqlite3_interrupt would stay
+    // set for every statement of the connection while any cursor is open).
+    void interrupt() override { m_interrupt.store(true, std::memory_order_relaxed); }
     // The journal mode in force ("wal", "delete", ...).
     QString journalMode();
     // Statements held prepared (tests).
@@ -117,6 +121,7 @@ protected:
     StatementCache<SqliteStatementRef> m_cache{32, &disposeCached};
 
 private:
+    static int progressCallback(void* connection);
     static void disposeCached(SqliteStatementRef& statement);
     // Prepares a text already rewritten by prepareSql; one statement only.
     sqlite3_stmt* prepareText(const QString& sql, unsigned prepareFlags);
@@ -124,4 +129,5 @@ private:
 
     std::vector<std::string> m_bindTexts; // texts bound without a copy, by parameter
     bool m_bindTextsInUse = false;
+    std::atomic<bool> m_interrupt{false};
 };

@@ -261,3 +261,20 @@ TEST_F(BatchRun, SourceAndTargetInOneFolder)
     EXPECT_EQ(rows(fs, QStringLiteral("SELECT CODE, NAME FROM COPY ORDER BY CODE")),
               lines({"11|ITEM 1", "12|ITEM 2", "13|ITEM 3"}));
 }
+
+TEST_F(BatchRun, ATransferReadsItsSourceForwardBesideTheQueryShown)
+{
+    BatchEngine e = engine(transfer({rel("ID", 0, "ID"), rel("NAME", 0, "NAME")}));
+    e.progressIntervalMs = 0;
+    int shownRecordDuring = 0;
+    e.onProgress = [&](const BatchProgress& p) {
+        if (p.record == 3)
+            shownRecordDuring = source.RecNo();
+    };
+    ASSERT_TRUE(e.Run()) << e.message().toStdString();
+    // The query shown stayed on its first record while the run read on.
+    EXPECT_EQ(shownRecordDuring, 1);
+    EXPECT_EQ(rows(*dst, QStringLiteral("SELECT ID, NAME FROM DST ORDER BY ID")), lines({"1|apple", "2|pear", "3|plum"}));
+    EXPECT_TRUE(source.Active());
+    EXPECT_FALSE(source.ForwardOnly());
+}

@@ -5,6 +5,7 @@
 
 #include "platform/dbengine/DbTestSupport.h"
 #include "platform/dbengine/RecordCompare.h"
+#include "MixedValues.h"
 
 #include <vector>
 
@@ -12,19 +13,7 @@ using ForwardRead = SqliteFixture;
 
 TEST_F(ForwardRead, TheRecordLoadedWhileFetchingIsTheStoredRowReadBack)
 {
-    exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, SI SMALLINT, I INTEGER, L BIGINT, W WORD, B BOOLEAN, "
-                        "F FLOAT, M MONEY, D DATE, TM TIME, DT DATETIME, S VARCHAR(10), X TEXT, BL BLOB)"));
-    // Each column gets numbers, texts, nulls and blobs over the rows:
-    // SQLite keeps whatever it is given.
-    exec(QStringLiteral(
-        "INSERT INTO T VALUES "
-        "(1, 7, 8, 9, 10, 1, 2.5, 3.25, '2024-03-25', '12:30:00', '2024-03-25 12:30:00', 'abc', 'memo', x'00ff'), "
-        "(2, 70000, 5000000000, 5000000000, -1, 0, 3, 4, 45000, 0.5, 45000.25, 12, 13, 'text'), "
-        "(3, 'x', 'seven', 'eight', 'nine', 'True', 'abc', 'def', 'not a date', 'noon', '2024-02-30', 1.5, 2.5, 99), "
-        "(4, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
-        "(5, 1.5, 2.5, 3.5, 4.5, 'no', x'01', x'02', x'03', x'04', x'05', x'c3a9', x'c3a9', ''), "
-        "(6, -32768, -2147483648, -9223372036854775808, 0, 2, -1e300, 0, '0001-01-01', '23:59:59', '9999-12-31 23:59:59', "
-        "'M\u00fcller', '\u2713', x'')"));
+    MakeMixedValuesTable(*db, QStringLiteral("T"));
     // The last column is an expression: it has no declared type, so the
     // first row is read before the rows are asked for.
     const QString sql = QStringLiteral("SELECT T.*, ID * 2 AS E FROM T ORDER BY ID");
