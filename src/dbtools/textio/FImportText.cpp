@@ -112,7 +112,15 @@ void TFormImportText::BtnParseClick()
 {
     if (!separatorUsable())
         return;
-    FillCheckList(m_columns, FirstDelimitedRecord(m_fileName, SeparatorFromText(m_editSep->text())), false);
+    qint64 unclosedQuoteLine = 0;
+    FillCheckList(m_columns,
+                  FirstDelimitedRecord(m_fileName, SeparatorFromText(m_editSep->text()), nullptr, &unclosedQuoteLine),
+                  false);
+    if (unclosedQuoteLine > 0)
+        ShowError(QStringLiteral("Line %1 of the file opens a quoted value that is not closed (at most %2 lines "
+                                 "were read): the columns before it are listed.")
+                      .arg(unclosedQuoteLine)
+                      .arg(kFirstRecordLineLimit));
 }
 
 void TFormImportText::BtnAllClick()
