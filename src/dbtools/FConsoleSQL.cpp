@@ -1,5 +1,7 @@
 #include "dbtools/FConsoleSQL.h"
 
+#include "platform/classlib/Hint.h"
+
 #include "core/childwin/MainServices.h"
 #include "datasets/DBChooser.h"
 #include "datasets/EnhDBGrd.h"
@@ -76,7 +78,7 @@ void TFormConsoleSQL::buildForm()
     auto addTool = [&](const char* name, const QString& caption, const QString& hint, std::function<void()> run) {
         QAction* action = toolBar->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(hint);
+        ApplyHint(action, hint, TEmptyShortHint::LongAsToolTip);
         connect(action, &QAction::triggered, this, std::move(run));
     };
     addTool("BtnOpen", QStringLiteral("Open"), QStringLiteral("Open an SQL script"), [this] { BtnOpenClick(); });

@@ -1,5 +1,7 @@
 #include "dbtools/textio/FImportText.h"
 
+#include "platform/classlib/Hint.h"
+
 #include "dbtools/textio/DelimitedText.h"
 #include "dbtools/textio/ImpExpQuery.h"
 #include "dbtools/textio/TextDialogParts.h"
@@ -39,8 +41,8 @@ void TFormImportText::buildForm()
     m_editSep = new QLineEdit(QStringLiteral(";"), this);
     m_editSep->setObjectName(QStringLiteral("EditSep"));
     m_btnParse = button("BtnParse", QStringLiteral("Parse First Record"), &TFormImportText::BtnParseClick);
-    m_btnParse->setToolTip(QStringLiteral("Utilizzando il separatore impostato esegue la scomposizione della prima riga di "
-                                          "testo per individuare i campi"));
+    ApplyHint(m_btnParse, QStringLiteral("|Utilizzando il separatore impostato esegue la scomposizione della prima "
+                                         "riga di testo per individuare i campi"));
     m_skipFirst = new QCheckBox(QStringLiteral("Skip First Record (Column Titles)"), this);
     m_skipFirst->setObjectName(QStringLiteral("CBSkipFirst"));
     m_progress = new QProgressBar(this);
