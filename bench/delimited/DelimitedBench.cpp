@@ -48,7 +48,7 @@ void makeData()
         std::exit(1);
     QByteArray chunk;
     for (int i = 1; i <= kRecords; ++i) {
-        chunk += QByteArray::number(i) + ",Customer " + QByteArray::number(i * 7919 % 100003) + ",";
+        chunk += QByteArray::number(i) + ",Customer " + QByteArray::number(qint64(i) * 7919 % 100003) + ",";
         switch (i % 4) {
         case 0: chunk += "\"Via Roma, " + QByteArray::number(i % 300) + "\""; break;
         case 1: chunk += "\"He said \"\"hi\"\"\""; break;
