@@ -12,7 +12,7 @@ libqt6opengl6-dev libgl-dev
 libsqlite3-dev sqlite3
 libpq-dev postgresql postgresql-contrib
 libjpeg62-turbo-dev zlib1g-dev libxlsxwriter-dev liblz4-dev pgdbf
-googletest libgtest-dev libgmock-dev libbenchmark-dev python3-dbf pxlib-dev
+googletest libgtest-dev libgmock-dev libbenchmark-dev libcsv-dev python3-dbf pxlib-dev
 clang libclang-rt-14-dev lld
 fonts-liberation2 fontconfig
 libdbd-xbase-perl

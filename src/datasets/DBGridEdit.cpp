@@ -1,5 +1,7 @@
 #include "datasets/DBGridEdit.h"
 
+#include "platform/classlib/Hint.h"
+
 #include "components/controls/ColCbBox.h"
 #include "components/controls/FntCbBox.h"
 #include "core/MessRes.h"
@@ -108,7 +110,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
-    b->setToolTip(hint);
+    ApplyHint(b, hint);
     return b;
 }
 

@@ -1,5 +1,7 @@
 #include "datasets/DlgParts.h"
 
+#include "platform/classlib/Hint.h"
+
 #include "components/pattern/PatPanel.h"
 
 #include <QBoxLayout>
@@ -10,11 +12,7 @@
 
 void SetDialogHint(QWidget* control, const QString& hint)
 {
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-    const QString shortPart = bar < 0 ? hint : hint.left(bar);
-    const QString longPart = bar < 0 ? hint : hint.mid(bar + 1);
-    control->setToolTip(shortPart.isEmpty() ? longPart : shortPart);
-    control->setStatusTip(longPart);
+    ApplyHint(control, hint, TEmptyShortHint::LongAsToolTip);
 }
 
 QToolButton* MakeFlatButton(QWidget* parent, const QString& name, const QString& text, const QString& hint)

@@ -89,6 +89,8 @@ public:
     // The dataset window definition (DSetDef.h) instead of the whole window.
     QByteArray WriteDefinition() override;
     void ReadDefinition(const QByteArray& definition) override;
+    // Offers live edits not yet applied (a row still being typed included).
+    bool SettlePendingEdits() override { return offerPendingEdits(); }
 
     // Adds the conditions that follow `source`'s current record; false when
     // refused (no source, or a circle of external filters). Raises

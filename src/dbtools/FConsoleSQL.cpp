@@ -1,6 +1,8 @@
 #include "dbtools/FConsoleSQL.h"
 
 #include "datasets/StatementRun.h"
+#include "platform/classlib/Hint.h"
+
 #include "core/childwin/MainServices.h"
 #include "datasets/DBChooser.h"
 #include "datasets/EnhDBGrd.h"
@@ -77,7 +79,7 @@ void TFormConsoleSQL::buildForm()
     auto addTool = [&](const char* name, const QString& caption, const QString& hint, std::function<void()> run) {
         QAction* action = toolBar->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(hint);
+        ApplyHint(action, hint, TEmptyShortHint::LongAsToolTip);
         connect(action, &QAction::triggered, this, std::move(run));
     };
     addTool("BtnOpen", QStringLiteral("Open"), QStringLiteral("Open an SQL script"), [this] { BtnOpenClick(); });

@@ -1,6 +1,7 @@
 #include "reports/FCustRep.h"
 
 #include "components/controls/ColCbBox.h"
+#include "components/pattern/PatPanel.h"
 #include "core/Util.h"
 #include "core/childwin/MainServices.h"
 #include "datasets/EnhQuery.h"
@@ -44,6 +45,38 @@ W* named(W* widget, const QString& name)
 QPushButton* button(const QString& caption, const QString& name)
 {
     return named(new QPushButton(caption), name);
+}
+
+// The dialog's panels and option boxes show the program's background
+// pattern (the base dialog gives its pattern panels the child windows'
+// holder when it shows).
+TPatternPanel* patternPanel(const QString& name, const QFont& font)
+{
+    auto* panel = new TPatternPanel(nullptr);
+    panel->Font()->setFromQFont(font); // the controls on it take the dialog's font
+    panel->SetName(name);
+    panel->SetCaption(QString());
+    panel->SetBevelOuter(bvNone);
+    return panel;
+}
+
+TPatternCheckBox* patternCheck(TWinControl* parent, const QString& caption, const QString& name)
+{
+    auto* box = new TPatternCheckBox(nullptr);
+    box->SetName(name);
+    box->SetParent(parent);
+    box->SetCaption(caption);
+    box->SetPatternPaint(true);
+    return box;
+}
+
+TPatternGroupBox* patternGroup(TWinControl* parent, const QString& caption)
+{
+    auto* group = new TPatternGroupBox(nullptr);
+    group->SetParent(parent);
+    group->SetCaption(caption);
+    group->SetPatternPaint(true);
+    return group;
 }
 
 QSpinBox* spin(const QString& name, int minimum, int maximum, int step, int value)
@@ -106,9 +139,13 @@ TFormCustomReport::~TFormCustomReport() = default;
 
 void TFormCustomReport::buildControls()
 {
-    auto* root = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    TPatternPanel* client = patternPanel(QStringLiteral("PatternPanel"), font());
+    outer->addWidget(client);
+    auto* root = new QVBoxLayout(client);
 
-    PanelName = named(new QWidget, QStringLiteral("PanelName"));
+    PanelName = patternPanel(QStringLiteral("PanelName"), font());
     auto* nameForm = new QFormLayout(PanelName);
     nameForm->setContentsMargins(0, 0, 0, 0);
     EditName = named(new QLineEdit, QStringLiteral("EditName"));
@@ -132,7 +169,8 @@ void TFormCustomReport::buildControls()
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    RGModalit = named(new QGroupBox(QStringLiteral("Mode")), QStringLiteral("RGModalit"));
+    RGModalit = patternGroup(client, QStringLiteral("Mode"));
+    RGModalit->setObjectName(QStringLiteral("RGModalit"));
     auto* modeLayout = new QVBoxLayout(RGModalit);
     ModeButtons = new QButtonGroup(this);
     const QStringList modes{QStringLiteral("Normal"), QStringLiteral("Master/Detail"), QStringLiteral("With SubDetail"),
@@ -154,8 +192,8 @@ void TFormCustomReport::buildControls()
     LabelSett->setFont(labelFont);
     LabelSett->setEnabled(false);
     left->addWidget(LabelSett);
-    CBPrnLand = named(new QCheckBox(QStringLiteral("Print Landscape")), QStringLiteral("CBPrnLand"));
-    CBForceNewPage = named(new QCheckBox(QStringLiteral("Force New Page")), QStringLiteral("CBForceNewPage"));
+    CBPrnLand = patternCheck(client, QStringLiteral("Print Landscape"), QStringLiteral("CBPrnLand"));
+    CBForceNewPage = patternCheck(client, QStringLiteral("Force New Page"), QStringLiteral("CBForceNewPage"));
     left->addWidget(CBPrnLand);
     left->addWidget(CBForceNewPage);
     left->addStretch(1);
@@ -188,7 +226,7 @@ void TFormCustomReport::buildControls()
 
 QWidget* TFormCustomReport::buildDataSourcePage()
 {
-    auto* page = named(new QWidget, QStringLiteral("TabSheetDataSource"));
+    TPatternPanel* page = patternPanel(QStringLiteral("TabSheetDataSource"), font());
     auto* layout = new QGridLayout(page);
     CBDataBase = named(new QComboBox, QStringLiteral("CBDataBase"));
     BtnQueryEditSQL = button(QStringLiteral("Definition"), QStringLiteral("BtnQueryEditSQL"));
@@ -214,7 +252,7 @@ QWidget* TFormCustomReport::buildDataSourcePage()
 
 QWidget* TFormCustomReport::buildFieldsPage()
 {
-    auto* page = named(new QWidget, QStringLiteral("TabSheetFields"));
+    TPatternPanel* page = patternPanel(QStringLiteral("TabSheetFields"), font());
     auto* layout = new QGridLayout(page);
     CLBFields = named(new QListWidget, QStringLiteral("CLBFields"));
     EditTitCol = named(new QLineEdit, QStringLiteral("EditTitCol"));
@@ -242,10 +280,10 @@ QWidget* TFormCustomReport::buildFieldsPage()
 
 QWidget* TFormCustomReport::buildPropertiesPage()
 {
-    auto* page = named(new QWidget, QStringLiteral("TabSheetProperties"));
+    TPatternPanel* page = patternPanel(QStringLiteral("TabSheetProperties"), font());
     auto* layout = new QGridLayout(page);
 
-    auto* alignment = new QGroupBox(QStringLiteral("Alignment"));
+    auto* alignment = patternGroup(page, QStringLiteral("Alignment"));
     auto* alignmentLayout = new QVBoxLayout(alignment);
     RBPrnNormal = named(new QRadioButton(QStringLiteral("Normal")), QStringLiteral("RBPrnNormal"));
     RBPrnCenter = named(new QRadioButton(QStringLiteral("Center")), QStringLiteral("RBPrnCenter"));
@@ -257,7 +295,7 @@ QWidget* TFormCustomReport::buildPropertiesPage()
 
     auto fontGroup = [&](const QString& caption, QPushButton*& fontButton, QLabel*& sample, TColorComboBox*& color,
                          const QString& suffix) {
-        auto* group = new QGroupBox(caption);
+        auto* group = patternGroup(page, caption);
         auto* row = new QHBoxLayout(group);
         fontButton = button(QStringLiteral("Font"), QStringLiteral("BtnFont") + suffix);
         sample = named(new QLabel(QStringLiteral("Example")), QStringLiteral("STFont") + suffix);
@@ -277,7 +315,7 @@ QWidget* TFormCustomReport::buildPropertiesPage()
     STFontTitle->setObjectName(QStringLiteral("STFontTitle"));
     STFontData->setObjectName(QStringLiteral("STFontData"));
 
-    auto* position = new QGroupBox(QStringLiteral("Position"));
+    auto* position = patternGroup(page, QStringLiteral("Position"));
     auto* positionForm = new QFormLayout(position);
     UpDownVOff = spin(QStringLiteral("UpDownVOff"), 2, 32, 1, 8);
     UpDownHOff = spin(QStringLiteral("UpDownHOff"), 4, 128, 4, 12);
@@ -289,12 +327,12 @@ QWidget* TFormCustomReport::buildPropertiesPage()
     positionForm->addRow(QStringLiteral("Offset"), UpDownBandOff);
     layout->addWidget(position, 0, 1);
 
-    auto* options = new QGroupBox(QStringLiteral("Options"));
+    auto* options = patternGroup(page, QStringLiteral("Options"));
     auto* optionsLayout = new QVBoxLayout(options);
-    CBPrnTit = named(new QCheckBox(QStringLiteral("Print Titles")), QStringLiteral("CBPrnTit"));
-    CBPrnGridTitle = named(new QCheckBox(QStringLiteral("Grid on Titles")), QStringLiteral("CBPrnGridTitle"));
-    CBPrnGridData = named(new QCheckBox(QStringLiteral("Grid on Data")), QStringLiteral("CBPrnGridData"));
-    CBPaintList = named(new QCheckBox(QStringLiteral("As Card")), QStringLiteral("CBPaintList"));
+    CBPrnTit = patternCheck(options, QStringLiteral("Print Titles"), QStringLiteral("CBPrnTit"));
+    CBPrnGridTitle = patternCheck(options, QStringLiteral("Grid on Titles"), QStringLiteral("CBPrnGridTitle"));
+    CBPrnGridData = patternCheck(options, QStringLiteral("Grid on Data"), QStringLiteral("CBPrnGridData"));
+    CBPaintList = patternCheck(options, QStringLiteral("As Card"), QStringLiteral("CBPaintList"));
     for (QCheckBox* box : {CBPrnTit, CBPrnGridTitle, CBPrnGridData, CBPaintList})
         optionsLayout->addWidget(box);
     layout->addWidget(options, 0, 2, 3, 1);

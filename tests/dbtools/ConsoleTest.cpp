@@ -12,9 +12,13 @@
 #include "platform/classlib/ScriptedUiService.h"
 #include "platform/controls/ControlTypes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTabWidget>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -164,6 +168,55 @@ TEST_F(ConsoleTest, ScriptFilesSaveWithExtensionAndOpenEitherEncoding)
     console.BtnClearClick();
     EXPECT_EQ(console.MemoScript()->Lines()->Count(), 1);
     EXPECT_EQ(console.ScriptText(), QString());
+}
+
+// Lowers the largest file size this process may write for its lifetime, so
+// that a write fails midway as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldSignal = signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldSignal);
+    }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldSignal = nullptr;
+};
+
+TEST_F(ConsoleTest, ASaveThatFailsMidwayKeepsTheOldScriptWhole)
+{
+    const QString path = aliases.dir.filePath(QStringLiteral("kept.SQL"));
+    const QByteArray old = "select 1\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    console.SetScriptText(QStringLiteral("select 'x';\n").repeated(2000)); // about 24 KB
+    ui.answerSave(path);
+    {
+        const FileSizeLimit limit(4096);
+        console.BtnSaveSQLClick();
+    }
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    ASSERT_FALSE(ui.questions().empty());
+    EXPECT_EQ(ui.questions().back().messageKind, TMessageKind::Error);
+    EXPECT_TRUE(ui.questions().back().text.contains(path)) << ui.questions().back().text.toStdString();
+    EXPECT_EQ(QDir(aliases.dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files),
+              QStringList({QStringLiteral("kept.SQL")}))
+        << "no half-written file is left beside it";
 }
 
 TEST(ConsoleWordLists, AsTheEditorReceivesThem)

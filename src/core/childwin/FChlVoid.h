@@ -93,6 +93,10 @@ public:
     // window as a component stream with an empty resource name. Table and
     // query windows store their own definition form instead.
     virtual QByteArray WriteDefinition();
+    // Settles work the window holds but has not stored yet (data typed into
+    // it), asking the user, before its definition is stored and its
+    // datasets closed; false when that work stays pending. The base has none.
+    virtual bool SettlePendingEdits() { return true; }
     // Reads a definition that WriteDefinition made into this window: the
     // base frees the designed components and reads the whole window from
     // the component stream. Errors of the stream are raised.

@@ -182,6 +182,13 @@ void TFormNorvexMain::SaveModifiedChildren()
 
 void TFormNorvexMain::StoreChildDefinition(TFormNVXChildVoid* window, TNorvexObject* object)
 {
+    // Closing the datasets below would drop edits not yet applied, a row
+    // being typed even unasked: they are offered first, and the stored
+    // definition stays as it was while they remain.
+    if (!window->SettlePendingEdits())
+        throw EInvalidOperation(QStringLiteral("the changes made in %1 could not be applied and are still pending, "
+                                              "so its settings were not saved")
+                         .arg(window->Caption()));
     for (int i = 0; i < window->ComponentCount(); ++i)
         if (auto* dataSet = dynamic_cast<TDataSet*>(window->Components(i))) {
             dataSet->Close();

@@ -2,6 +2,8 @@
 // plug-in's events and closing windows) and its external modules.
 
 #include "core/MessRes.h"
+
+#include "platform/classlib/Hint.h"
 #include "core/StreamHL.h"
 #include "core/childwin/FChlVoid.h"
 #include "core/mainwin/ExtModule.h"
@@ -71,8 +73,7 @@ void TFormNorvexMain::RegisterPlugIns()
         QAction* item = menu->addAction(menuIcon(info->MenuBitmap), info->Name);
         item->setObjectName(QStringLiteral("ItemPlugIn%1").arg(i));
         const QString hint = info->Description + QStringLiteral(" V. ") + info->Version;
-        item->setStatusTip(hint);
-        item->setToolTip(hint);
+        ApplyHint(item, hint, TEmptyShortHint::LongAsToolTip); // a description may hold "short|long"
         item->setData(info->Index);
         connect(item, &QAction::triggered, this, [this, item] { PlugInMenuItemClick(item); });
     }

@@ -13,6 +13,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+// 1-based positions in the open dialog's filter.
+constexpr int kLibraryFilter = 1;
+constexpr int kAllFilesFilter = 3;
+} // namespace
+
 TFormNewExtMod::TFormNewExtMod(const QString& projectFolder, const QString& programFolder, QWidget* parent)
     : TFormNVXDialogVoid(parent), m_projectFolder(projectFolder), m_programFolder(programFolder)
 {
@@ -95,6 +101,11 @@ void TFormNewExtMod::BtnOpenModClick()
     const QString current = ExternalModule::FullPath(Definition(), m_projectFolder, m_programFolder);
     TFileDialogOptions options;
     options.filter = QStringLiteral("App. extension (*.so)|*.SO;*.SO.*;*.DLL|Executable (*)|*|All Files (*.*)|*.*");
+    // The file list shows only what the filter passes, and the open dialog
+    // refuses a typed name it does not list: the library filter is kept for
+    // a module that is a library, any other starts on all files so that a
+    // program can be picked or typed.
+    options.filterIndex = !current.isEmpty() && ExternalModule::IsLibrary(current) ? kLibraryFilter : kAllFilesFilter;
     if (!current.isEmpty()) {
         options.initialDir = QFileInfo(current).absolutePath();
         options.fileName = current;

@@ -1,5 +1,7 @@
 #include "dbtools/explorer/FNVXExplorer.h"
 
+#include "platform/classlib/Hint.h"
+
 #include "components/trees/ImgList.h"
 #include "core/childwin/LayerServices.h"
 #include "datasets/DBChooser.h"
@@ -140,7 +142,7 @@ void TFormNVXExplorer::buildForm()
     auto goMasterButton = [this](const char* name) {
         auto* button = new QPushButton(QStringLiteral(">> Master"));
         button->setObjectName(QString::fromLatin1(name));
-        button->setToolTip(kGoMasterHint);
+        ApplyHint(button, QStringLiteral("|") + kGoMasterHint);
         button->setProperty("Hint", QStringLiteral("|") + kGoMasterHint);
         return button;
     };

@@ -233,6 +233,13 @@ bool TDelimitedReader::atSeparator()
 void TDelimitedReader::readQuoted(QChar quote, QString& value)
 {
     const qint64 openLine = m_line;
+    qint64 linesIn = 0; // counted as the runs come (a CR LF split between two runs counts twice)
+    const auto passesLimit = [&](QStringView run) {
+        if (m_lineLimit <= 0)
+            return false;
+        linesIn += lineEndsIn(run);
+        return openLine + linesIn > m_lineLimit;
+    };
     for (;;) {
         if (!have(1)) {
             m_unclosedLine = openLine;
@@ -243,9 +250,18 @@ void TDelimitedReader::readQuoted(QChar quote, QString& value)
             const QStringView run = QStringView(m_text).mid(m_pos);
             value += run;
             m_pos = m_text.size();
+            if (passesLimit(run)) {
+                stopAtLimit(openLine, value);
+                return;
+            }
             continue;
         }
-        value += QStringView(m_text).mid(m_pos, at - m_pos);
+        const QStringView run = QStringView(m_text).mid(m_pos, at - m_pos);
+        value += run;
+        if (passesLimit(run)) {
+            stopAtLimit(openLine, value);
+            return;
+        }
         m_pos = at + 1;
         if (have(1) && m_text[m_pos] == quote) {
             value += quote;
@@ -260,6 +276,26 @@ void TDelimitedReader::readQuoted(QChar quote, QString& value)
     QString rest;
     readBare(rest);
     value += rest;
+}
+
+// Ends the reading with the value opened on `openLine` still open; the
+// value keeps its text up to the end of the last line allowed.
+void TDelimitedReader::stopAtLimit(qint64 openLine, QString& value)
+{
+    qint64 line = openLine;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (!isLineEnd(value[i]) || (value[i] == QLatin1Char('\r') && i + 1 < value.size() && value[i + 1] == QLatin1Char('\n')))
+            continue;
+        if (++line > m_lineLimit) {
+            value.truncate(i + 1);
+            break;
+        }
+    }
+    m_unclosedLine = openLine;
+    m_stoppedAtLimit = true;
+    m_atEnd = true;
+    m_text.clear();
+    m_pos = 0;
 }
 
 void TDelimitedReader::readBare(QString& value)
@@ -329,19 +365,28 @@ bool TDelimitedReader::Next(QStringList& values)
         return true;
     }
 }
-QStringList FirstDelimitedRecord(const QString& path, const QString& separator, bool* hasLines)
+QStringList FirstDelimitedRecord(const QString& path, const QString& separator, bool* hasLines,
+                                 qint64* unclosedQuoteLine)
 {
     if (hasLines)
         *hasLines = false;
+    if (unclosedQuoteLine)
+        *unclosedQuoteLine = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const TTextEncoding encoding = DetectTextEncoding(file);
     TDelimitedReader reader(file, encoding, separator);
+    reader.SetLineLimit(kFirstRecordLineLimit);
     QStringList values;
     if (!reader.Next(values))
         return {};
     if (hasLines)
         *hasLines = true;
+    if (reader.UnclosedQuoteLine() > 0) {
+        values.removeLast(); // the open value: the rest of what was read, no column
+        if (unclosedQuoteLine)
+            *unclosedQuoteLine = reader.UnclosedQuoteLine();
+    }
     return values;
 }

@@ -72,12 +72,19 @@ public:
     qint64 UnclosedQuoteLine() const { return m_unclosedLine; }
     // Bytes read from the device so far (for progress).
     qint64 BytesRead() const { return m_bytesRead; }
+    // Reads no further than line `lastLine` (0: no limit): a quoted value
+    // still open there ends the reading, told by UnclosedQuoteLine, so
+    // that a look at the start of a file never reads the whole of it.
+    void SetLineLimit(qint64 lastLine) { m_lineLimit = lastLine; }
+    // Whether the reading stopped at the line limit.
+    bool StoppedAtLineLimit() const { return m_stoppedAtLimit; }
 
 private:
     bool have(qsizetype count);
     bool fill();
     bool atSeparator();
     void readQuoted(QChar quote, QString& value);
+    void stopAtLimit(qint64 openLine, QString& value);
     void readBare(QString& value);
     bool endOfLine();
 
@@ -92,8 +99,16 @@ private:
     qint64 m_recordLine = 0;
     qint64 m_unclosedLine = 0;
     qint64 m_bytesRead = 0;
+    qint64 m_lineLimit = 0;
+    bool m_stoppedAtLimit = false;
 };
 
+// The lines the import's look at a file's first record reads at most.
+inline constexpr qint64 kFirstRecordLineLimit = 1000;
+
 // The first record of a file (empty when it holds none), for the import's
-// column list.
-QStringList FirstDelimitedRecord(const QString& path, const QString& separator, bool* hasLines = nullptr);
+// column list. It reads no more than kFirstRecordLineLimit lines: when a
+// quote opened in the record is not closed by then, `unclosedQuoteLine`
+// gets the line it opened on and the values before it are given.
+QStringList FirstDelimitedRecord(const QString& path, const QString& separator, bool* hasLines = nullptr,
+                                 qint64* unclosedQuoteLine = nullptr);

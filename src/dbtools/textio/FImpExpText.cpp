@@ -1,5 +1,7 @@
 #include "dbtools/textio/FImpExpText.h"
 
+#include "platform/classlib/Hint.h"
+
 #include "datasets/DBChooser.h"
 #include "datasets/EnhDBGrd.h"
 #include "datasets/ToolParts.h"
@@ -58,7 +60,7 @@ void TFormImportExportText::buildForm()
                          void (TFormImportExportText::*run)()) {
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
+        ApplyHint(b, hint);
         connect(b, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
         return b;
     };

@@ -1,5 +1,7 @@
 #include "dbtools/textio/FImportText.h"
 
+#include "platform/classlib/Hint.h"
+
 #include "dbtools/textio/DelimitedText.h"
 #include "dbtools/textio/ImpExpQuery.h"
 #include "dbtools/textio/TextDialogParts.h"
@@ -39,8 +41,8 @@ void TFormImportText::buildForm()
     m_editSep = new QLineEdit(QStringLiteral(";"), this);
     m_editSep->setObjectName(QStringLiteral("EditSep"));
     m_btnParse = button("BtnParse", QStringLiteral("Parse First Record"), &TFormImportText::BtnParseClick);
-    m_btnParse->setToolTip(QStringLiteral("Utilizzando il separatore impostato esegue la scomposizione della prima riga di "
-                                          "testo per individuare i campi"));
+    ApplyHint(m_btnParse, QStringLiteral("|Utilizzando il separatore impostato esegue la scomposizione della prima "
+                                         "riga di testo per individuare i campi"));
     m_skipFirst = new QCheckBox(QStringLiteral("Skip First Record (Column Titles)"), this);
     m_skipFirst->setObjectName(QStringLiteral("CBSkipFirst"));
     m_progress = new QProgressBar(this);
@@ -112,7 +114,15 @@ void TFormImportText::BtnParseClick()
 {
     if (!separatorUsable())
         return;
-    FillCheckList(m_columns, FirstDelimitedRecord(m_fileName, SeparatorFromText(m_editSep->text())), false);
+    qint64 unclosedQuoteLine = 0;
+    FillCheckList(m_columns,
+                  FirstDelimitedRecord(m_fileName, SeparatorFromText(m_editSep->text()), nullptr, &unclosedQuoteLine),
+                  false);
+    if (unclosedQuoteLine > 0)
+        ShowError(QStringLiteral("Line %1 of the file opens a quoted value that is not closed (at most %2 lines "
+                                 "were read): the columns before it are listed.")
+                      .arg(unclosedQuoteLine)
+                      .arg(kFirstRecordLineLimit));
 }
 
 void TFormImportText::BtnAllClick()

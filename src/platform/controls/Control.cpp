@@ -1,4 +1,5 @@
 #include "platform/controls/Control.h"
+#include "platform/classlib/Hint.h"
 
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/Exceptions.h"
@@ -534,13 +535,10 @@ void TControl::applyHint()
 {
     if (!m_widget)
         return;
-    // A hint is "short|long": the short part is the tool-tip, the long part
-    // goes to the status line.
-    const int bar = m_hint.indexOf(QLatin1Char('|'));
-    const QString shortPart = bar < 0 ? m_hint : m_hint.left(bar);
-    const QString longPart = bar < 0 ? m_hint : m_hint.mid(bar + 1);
-    m_widget->setToolTip(m_showHint ? shortPart : QString());
-    m_widget->setStatusTip(longPart);
+    // The short part is the tool-tip only while hints are shown.
+    const THintParts parts = SplitHint(m_hint);
+    m_widget->setToolTip(m_showHint ? parts.shortPart : QString());
+    m_widget->setStatusTip(parts.longPart);
 }
 
 void TControl::SetCursor(int cursor)

@@ -3,6 +3,7 @@
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/controls/ControlProps.h"
+#include "platform/classlib/Hint.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -214,9 +215,7 @@ void TMenuItem::updateAction()
     m_action->setChecked(m_checked);
     m_action->setEnabled(m_enabled);
     m_action->setVisible(m_visible);
-    const int bar = m_hint.indexOf(QLatin1Char('|'));
-    m_action->setStatusTip(bar < 0 ? m_hint : m_hint.mid(bar + 1));
-    m_action->setToolTip(bar < 0 ? m_hint : m_hint.left(bar));
+    ApplyHint(m_action.get(), m_hint, TEmptyShortHint::NoToolTip);
     QFont f = m_action->font();
     f.setBold(m_default);
     m_action->setFont(f);

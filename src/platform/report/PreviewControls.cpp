@@ -1,5 +1,7 @@
 #include "platform/report/PreviewControls.h"
 
+#include "platform/classlib/Hint.h"
+
 #include <QBoxLayout>
 #include <QProgressBar>
 #include <QStyle>
@@ -18,7 +20,7 @@ QToolButton* glyphButton(QWidget* parent, const QString& name, QStyle::StandardP
         button->setIcon(parent->style()->standardIcon(icon));
     else
         button->setText(text);
-    button->setToolTip(hint);
+    ApplyHint(button, hint);
     button->setAutoRaise(true);
     return button;
 }

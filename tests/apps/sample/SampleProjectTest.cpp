@@ -12,6 +12,7 @@
 
 #include "components/trees/ChkTreeV.h"
 #include "components/trees/ListView.h"
+#include "components/trees/MyTreeV.h"
 #include "components/trees/TreeNode.h"
 #include "core/MessRes.h"
 #include "core/StreamHL.h"
@@ -34,6 +35,7 @@
 #include "platform/report/QRPrinter.h"
 #include "platform/report/QuickRep.h"
 #include "reports/CustRepServices.h"
+#include "reports/FCustRep.h"
 #include "reports/FPreview.h"
 
 #include <QApplication>
@@ -42,6 +44,14 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -299,6 +309,84 @@ TEST_F(SampleProjectTest, SchemeReopensTheQueryWithItsDetailFollowing)
     const QRect masterPlace(master->Left(), master->Top(), master->Width(), master->Height());
     const QRect detailPlace(detail->Left(), detail->Top(), detail->Width(), detail->Height());
     EXPECT_FALSE(masterPlace.intersects(detailPlace)) << "the detail window covers its master";
+}
+
+// Runs `act` on the report dialog as soon as the main window shows it modally.
+void onReportDialog(std::function<void(TFormCustomReport&)> act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        if (auto* dialog = qobject_cast<TFormCustomReport*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+        }
+    });
+    poll->start(5);
+}
+
+TEST_F(SampleProjectTest, NewReportIsStoredAndEditShowsTheStoredDefinition)
+{
+    RegisterCustomReportServices(LayerServices());
+    TNorvexProject* project = main->Project();
+    main->TreeViewPrj()->SetSelected(project->Reports);
+    bool shown = false;
+    onReportDialog([&](TFormCustomReport& d) {
+        shown = true;
+        d.EditName->setText("Monthly");
+        d.EditDesc->setText("By month");
+        d.EditTitle->setText("Monthly sales");
+        d.ModeButtons->button(1)->click();
+        d.CBPrnLand->setChecked(true);
+        d.ListBoxSett->setCurrentRow(0);
+        d.UpDownVOff->setValue(12);
+        d.BtnOk->click();
+    });
+    main->ItemTreeNewClick();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(texts(project->Reports), (QStringList{kSampleReport, "Monthly"}));
+    TTreeNode* node = project->Reports->Item(1);
+    TNorvexObject* object = project->ObjectOfNode(node);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Description, "By month");
+    EXPECT_FALSE(object->Settings.isEmpty());
+
+    // Edit shows what was stored; a changed title is stored on OK.
+    main->TreeViewPrj()->SetSelected(node);
+    struct Shown {
+        QString caption, name, title;
+        int mode = -1, levels = 0, vOffset = 0;
+        bool landscape = false;
+    } seen;
+    onReportDialog([&](TFormCustomReport& d) {
+        seen = {d.windowTitle(), d.EditName->text(), d.EditTitle->text(), d.ModeButtons->checkedId(),
+                d.ListBoxSett->count(), 0, d.CBPrnLand->isChecked()};
+        d.ListBoxSett->setCurrentRow(0);
+        seen.vOffset = d.UpDownVOff->value();
+        d.EditTitle->setText("Sales by month");
+        d.BtnOk->click();
+    });
+    main->ItemTreeEditClick();
+    EXPECT_EQ(seen.caption, "Report - Monthly");
+    EXPECT_EQ(seen.name, "Monthly");
+    EXPECT_EQ(seen.title, "Monthly sales");
+    EXPECT_EQ(seen.mode, 1);
+    EXPECT_EQ(seen.levels, 2);
+    EXPECT_TRUE(seen.landscape);
+    EXPECT_EQ(seen.vOffset, 12);
+
+    const QByteArray stored = project->ObjectOfNode(node)->Settings;
+    onReportDialog([&](TFormCustomReport& d) {
+        seen.title = d.EditTitle->text();
+        d.EditTitle->setText("Not kept");
+        d.BtnCancel->click();
+    });
+    main->ItemTreeEditClick();
+    EXPECT_EQ(seen.title, "Sales by month");
+    EXPECT_EQ(project->ObjectOfNode(node)->Settings, stored) << "Cancel keeps the stored definition";
+    LayerServices().EditReport = nullptr;
+    LayerServices().RunReport = nullptr;
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
 TEST_F(SampleProjectTest, ReportRunsTheNewOrdersWithTheirLinesIntoThePreview)

@@ -6,6 +6,11 @@
 #include "datasets/EnhQuery.h"
 #include "core/mainwin/FNewTab.h"
 #include "datasets/FChlDSet.h"
+#include "datasets/FTables.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/controls/Buttons.h"
+#include "platform/dbengine/Fields.h"
+#include "platform/dbengine/Query.h"
 #include "platform/dbengine/Database.h"
 
 #include <QAction>
@@ -65,6 +70,76 @@ TEST_F(EditorsTest, NewTableObjectKeepsTheTableNameAsTheCatalogSpellsIt)
     EXPECT_EQ(zFrom(window), QStringList{"Orders"});
     EXPECT_EQ(window->Caption(), "[Tab] Shop.All orders");
     EXPECT_EQ(main->Menu("ItemWind")->actions().last()->text(), "[Tab] Shop.All orders");
+}
+
+TEST_F(EditorsTest, SavingSettingsWhileLiveEditingOffersTheEditsAndStoresTheWindowAsBeforeEditing)
+{
+    const QString file = makeSqliteFile("shop.sqlite", {"CREATE TABLE Customers(id INTEGER PRIMARY KEY, name TEXT)"});
+    TTreeNode* db = addSqliteDatabase("Shop", file);
+    databaseOf(db)->Execute("INSERT INTO Customers VALUES (1, 'Ann'), (2, 'Bob')");
+    databaseOf(db)->Execute("CREATE TRIGGER NOBAD BEFORE UPDATE ON Customers WHEN NEW.name = 'bad' "
+                            "BEGIN SELECT RAISE(ABORT, 'bad name'); END");
+    OnNextDialog([](QDialog& d) {
+        Part<QComboBox>(d, "CBDBTables")->setCurrentText("Customers");
+        Part<QLineEdit>(d, "EditName")->setText("Customers");
+        ClickOk(d);
+    });
+    QString name, description;
+    TFormNVXChildVoid* made = nullptr;
+    ASSERT_TRUE(main->EditTableObject(db, name, made, description));
+    auto* window = dynamic_cast<TFormNVXChildDataSet*>(made);
+    ASSERT_NE(window, nullptr);
+    TTreeNode* node = nullptr;
+    TNorvexObject* object = main->Project()->AddObject(subfolder(db, "Tables"), name, &node);
+    ASSERT_NE(object, nullptr);
+    object->Window = window;
+    object->Settings = "stored before";
+
+    TEnhQuery* query = window->QueryMaster();
+    auto typeName = [&](int row, const QString& text) {
+        ASSERT_TRUE(query->ApplySQL(true));
+        window->BtnBeginEditClick(nullptr);
+        ASSERT_TRUE(window->LiveEditing()) << messages().join('\n').toStdString();
+        query->First();
+        query->MoveBy(row);
+        query->Edit();
+        query->FieldByName("name")->SetAsString(text); // typed, not posted
+    };
+    auto storedNames = [&] {
+        TQuery q;
+        q.SetDatabaseName(databaseOf(db)->DatabaseName());
+        q.SQL()->Add("SELECT name FROM Customers ORDER BY id");
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields(0)->AsString();
+        return out;
+    };
+    const QString asked = "The changes made in " + window->Caption() + " have not been applied";
+
+    // An apply that fails keeps the row and the stored settings.
+    typeName(1, "bad");
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    EXPECT_THROW(main->StoreChildDefinition(window, object), Exception);
+    EXPECT_EQ(object->Settings, QByteArray("stored before"));
+    EXPECT_TRUE(window->LiveEditing());
+    EXPECT_TRUE(query->UpdatesPending()) << "the edit is still there to be corrected";
+    EXPECT_EQ(storedNames(), (QStringList{"Ann", "Bob"}));
+    window->BtnCancelUpdClick(nullptr);
+    window->BtnEndEditClick(nullptr);
+
+    // Applied: the row being typed reaches the table, and the stored
+    // definition is the window's own, not the editing's.
+    typeName(0, "Anna");
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    main->StoreChildDefinition(window, object);
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    EXPECT_EQ(storedNames(), (QStringList{"Anna", "Bob"}));
+    ASSERT_NE(object->Settings, QByteArray("stored before"));
+    TFormNVXChildTable again(nullptr);
+    again.ReadDefinition(object->Settings);
+    EXPECT_FALSE(again.QueryMaster()->RequestLive());
+    EXPECT_FALSE(again.QueryMaster()->CachedUpdates());
 }
 
 TEST(TableNames, QuotedOnlyWhereTheServerWouldLoseTheirLetters)

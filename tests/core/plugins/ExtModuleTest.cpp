@@ -166,13 +166,16 @@ TEST_F(RunExternalModuleTest, DialogTakesTheChosenFileByMode)
         int modeAfter;
         QString stored;
         QString label;
+        int filterIndex; // the open dialog's filter for the path before the choice
     };
+    // An empty path or a program opens on all files (a program has no
+    // extension the library filter would pass); a library on the library filter.
     const Case cases[] = {
-        {0, project + "/sub/tool", 0, "/sub/tool", "Parameters"},
-        {1, program + "/libTpExtModule.so", 1, "/libTpExtModule.so", "Function"},
-        {2, program + "/libTpExtModule.so", 2, program + "/libTpExtModule.so", "Function"},
+        {0, project + "/sub/tool", 0, "/sub/tool", "Parameters", 3},
+        {1, program + "/libTpExtModule.so", 1, "/libTpExtModule.so", "Function", 3},
+        {2, program + "/libTpExtModule.so", 2, program + "/libTpExtModule.so", "Function", 3},
         // Outside the base folder the file is taken as chosen, absolute.
-        {0, program + "/run", 2, program + "/run", "Parameters"},
+        {0, program + "/run", 2, program + "/run", "Parameters", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
@@ -184,8 +187,19 @@ TEST_F(RunExternalModuleTest, DialogTakesTheChosenFileByMode)
         EXPECT_EQ(dialog.CBPathRel()->currentIndex(), c.modeAfter);
         EXPECT_EQ(dialog.EditModPath()->text(), c.stored);
         EXPECT_EQ(dialog.LabelFunc()->text(), c.label);
+        EXPECT_EQ(ui.questions().back().fileOptions.filterIndex, c.filterIndex);
     }
     EXPECT_EQ(ui.questions().back().fileOptions.filter.count('|'), 5);
+    // Choosing again for a stored library starts on the library filter, for
+    // a stored program on all files.
+    dialog.CBPathRel()->setCurrentIndex(2);
+    for (const auto& [chosen, filterIndex] : {std::pair{program + "/libTpExtModule.so", 1}, std::pair{program + "/run", 3}}) {
+        ui.answerOpen({chosen});
+        dialog.BtnOpenModClick();
+        ui.answerOpen({chosen});
+        dialog.BtnOpenModClick();
+        EXPECT_EQ(ui.questions().back().fileOptions.filterIndex, filterIndex) << chosen.toStdString();
+    }
 
     // Saved and loaded again in another dialog.
     dialog.EditFunc()->setText(QStringLiteral("-v \"x y\""));

@@ -159,6 +159,46 @@ TEST(DelimitedText, LineEndsEncodingsAndQuotesNeverClosed)
     EXPECT_TRUE(IsUsableSeparator(QStringLiteral("\t")));
 }
 
+TEST(DelimitedText, ALineLimitStopsAQuoteNeverClosedWithoutReadingTheRest)
+{
+    // A quote opened on line 2 and never closed, then a few megabytes of lines.
+    QByteArray bytes = "id;name\n7;'open\n";
+    for (int i = 0; i < 300000; ++i)
+        bytes += "row " + QByteArray::number(i) + ";x\n";
+    struct Case {
+        qint64 limit;
+        bool stopped;
+    } cases[] = {
+        {50, true},
+        {0, false}, // no limit: the open value takes the rest of the file
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TDelimitedReader reader(buffer, TTextEncoding::Utf8, QStringLiteral(";"));
+        reader.SetLineLimit(c.limit);
+        QStringList values;
+        ASSERT_TRUE(reader.Next(values));
+        EXPECT_EQ(values, QStringList({"id", "name"}));
+        ASSERT_TRUE(reader.Next(values));
+        EXPECT_EQ(reader.UnclosedQuoteLine(), 2);
+        EXPECT_EQ(reader.StoppedAtLineLimit(), c.stopped);
+        ASSERT_EQ(values.size(), 2);
+        EXPECT_EQ(values[0], QStringLiteral("7"));
+        const qint64 linesInValue = values[1].count(QLatin1Char('\n'));
+        if (c.stopped) {
+            EXPECT_LT(reader.BytesRead(), bytes.size()) << "read no further than needed";
+            EXPECT_EQ(linesInValue, c.limit - 1) << "the value ends with the last line allowed";
+        } else {
+            EXPECT_EQ(reader.BytesRead(), bytes.size());
+            EXPECT_EQ(linesInValue, 300001);
+        }
+        EXPECT_FALSE(reader.Next(values)) << "nothing after the open value";
+    }
+}
+
 TEST(DelimitedText, TheGridExportReadsBackWholeThroughTheImportReader)
 {
     // What the export and print dialog writes, values with separators,

@@ -167,6 +167,22 @@ TEST_F(TextImportExportTest, AQuoteCannotBeTheSeparator)
     EXPECT_TRUE(people().isEmpty());
 }
 
+TEST_F(TextImportExportTest, ParsingAFirstRecordWithAQuoteNeverClosedTellsItsLine)
+{
+    QByteArray file = "ID; NAME ;'CITY\n";
+    for (int i = 0; i < 3000; ++i)
+        file += QByteArray::number(i) + ";n;c\n";
+    TFormImportText dialog(writeFile(file), host.Query());
+    dialog.FormShow();
+    const size_t before = ui.questions().size();
+    dialog.BtnParseClick();
+    ASSERT_EQ(dialog.CheckListTextF()->count(), 2) << "the columns before the open quote";
+    EXPECT_EQ(dialog.CheckListTextF()->item(1)->text(), QStringLiteral("NAME"));
+    ASSERT_EQ(ui.questions().size(), before + 1);
+    EXPECT_EQ(ui.questions().back().messageKind, TMessageKind::Error);
+    EXPECT_TRUE(ui.questions().back().text.startsWith(QStringLiteral("Line 1 "))) << ui.questions().back().text.toStdString();
+}
+
 TEST_F(TextImportExportTest, BadLineInALaterTransactionKeepsEveryGoodRow)
 {
     QByteArray file;

@@ -12,9 +12,13 @@
 #include "platform/report/QRControls.h"
 #include "platform/report/QRPrinter.h"
 #include "platform/report/QuickRep.h"
+#include "ReportsTestSupport.h"
 #include "reports/DBRecPnt.h"
+#include "reports/FPreview.h"
+#include "reports/MailAttachment.h"
 #include "viewer/FMainPrv.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -192,6 +196,32 @@ TEST_F(CustomReportRunTest, TheSavedReportFileIsReadBackByTheViewer)
     for (int page = 1; page <= 3; ++page)
         EXPECT_EQ(pageTexts(*read->GetPage(page)), pageTexts(*printer->GetPage(page))) << page;
     EXPECT_TRUE(dataTexts(pageTexts(*read->GetPage(3))).contains("Nut"));
+}
+
+TEST_F(CustomReportRunTest, MailFromThePreviewHandsTheCustomReportsPagesToTheMailClient)
+{
+    defineOrdersReport(report, 3);
+    report.Title = QStringLiteral("Orders/Lines");
+    report.ForceNewPage = true;
+    report.MakePages();
+    TFormReportPreview* window = FormReportPreview();
+    window->ShowReport(report.QuickReport);
+    {
+        reportstest::RecordingRunner runner;
+        window->BtnSendClick();
+        ASSERT_EQ(runner.calls, 1);
+        EXPECT_EQ(runner.program, QStringLiteral("xdg-email"));
+        ASSERT_EQ(runner.arguments.size(), 5);
+        EXPECT_EQ(runner.arguments[2], QStringLiteral("Orders/Lines")) << "the report's title is the subject";
+        const QFileInfo attached(runner.arguments[4]);
+        EXPECT_EQ(attached.fileName(), QStringLiteral("Orders_Lines.QVR"));
+        skellan::TFormReportPreview viewer;
+        ASSERT_TRUE(viewer.OpenReportFile(attached.filePath()));
+        ASSERT_EQ(viewer.ReportPrinter()->PageCount(), 3);
+        EXPECT_TRUE(dataTexts(pageTexts(*viewer.ReportPrinter()->GetPage(3))).contains("Nut"));
+    }
+    window->close();
+    RemoveMailAttachments();
 }
 
 } // namespace

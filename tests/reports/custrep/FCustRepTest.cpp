@@ -4,6 +4,7 @@
 #include "CustRepFixture.h"
 #include "NullMainServices.h"
 
+#include "components/pattern/PatPanel.h"
 #include "datasets/EnhQuery.h"
 #include "platform/classlib/ScriptedUiService.h"
 #include "reports/DBRecPnt.h"
@@ -41,6 +42,8 @@ public:
         calls.push_back({query, allowFree, allowName});
     }
     void ListProjectDatabases(TStringList& list) override { list.Add(kDatabase); }
+    TPatternHolder* ChildPatternHolder() const override { return pattern; }
+    TPatternHolder* pattern = nullptr;
     struct Call {
         TDataSet* query;
         bool allowFree, allowName;
@@ -68,6 +71,33 @@ protected:
     TUiServiceOverride useUi{ui};
     TFormCustomReport dialog;
 };
+
+TEST_F(CustomReportDialogTest, ItsPanelsAndOptionBoxesTakeTheChildWindowsPatternWhenShown)
+{
+    TPatternHolder holder;
+    main.pattern = &holder;
+    dialog.show();
+    for (const char* name : {"PatternPanel", "PanelName", "TabSheetDataSource", "TabSheetFields", "TabSheetProperties"}) {
+        auto* panel = dynamic_cast<TPatternPanel*>(dialog.findChild<QWidget*>(QString::fromLatin1(name)));
+        ASSERT_NE(panel, nullptr) << name;
+        EXPECT_EQ(panel->PatternHolder(), &holder) << name;
+    }
+    // Each option box finds the pattern of the panel it lies on (through
+    // its group box for those of the Options group).
+    for (QCheckBox* box : {dialog.CBPrnLand, dialog.CBForceNewPage, dialog.CBPrnTit, dialog.CBPrnGridTitle,
+                           dialog.CBPrnGridData, dialog.CBPaintList}) {
+        auto* check = dynamic_cast<TPatternCheckBox*>(box);
+        ASSERT_NE(check, nullptr) << box->objectName().toStdString();
+        EXPECT_TRUE(check->PatternPaint());
+        EXPECT_EQ(patternHolderAbove(check, true), &holder) << box->objectName().toStdString();
+    }
+    // A pattern check box still writes the painter's property.
+    pickLevel(0);
+    const bool before = dialog.CurrentPainter->GridOnRec();
+    dialog.CBPrnGridData->click();
+    EXPECT_NE(dialog.CurrentPainter->GridOnRec(), before);
+    dialog.hide();
+}
 
 TEST_F(CustomReportDialogTest, TheModeListsTheLevelsAndAnEmptyDefinitionShowsTheDesign)
 {
