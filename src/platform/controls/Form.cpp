@@ -454,8 +454,14 @@ void TCustomForm::placeOnFirstShow()
     }
     if (window->parentWidget() && (m_position == poScreenCenter || m_position == poDesktopCenter))
         area = window->parentWidget()->rect(); // inside the MDI area
-    if (area.isValid())
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    if (!area.isValid())
+        return;
+    // A window larger than its area keeps its title bar and left edge in
+    // view instead of hanging off both sides.
+    QPoint at = area.center() - QPoint(window->width() / 2, window->height() / 2);
+    at.setX(qMax(at.x(), area.left()));
+    at.setY(qMax(at.y(), area.top()));
+    window->move(at);
 }
 
 void TCustomForm::showEvent(QShowEvent* e)
