@@ -100,6 +100,9 @@ public:
     // Ends the rows queued since the last flush: true when the server took
     // every one; false with its message in `error` when it took none.
     virtual bool flush(QString* error = nullptr) = 0;
+    // Whether column `index` has a default: an INSERT that leaves it out
+    // stores that, where a null given here stores null.
+    virtual bool hasDefault(int index) const = 0;
 };
 
 struct DbConnectParams {

@@ -67,8 +67,9 @@ bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& li
     return true;
 }
 
-PgBulkWriter::PgBulkWriter(PgConnection& connection, QByteArray copySql, std::vector<unsigned> columnTypes)
-    : m_conn(connection), m_sql(std::move(copySql)), m_types(std::move(columnTypes))
+PgBulkWriter::PgBulkWriter(PgConnection& connection, QByteArray copySql, std::vector<unsigned> columnTypes,
+                           std::vector<bool> defaults)
+    : m_conn(connection), m_sql(std::move(copySql)), m_types(std::move(columnTypes)), m_defaults(std::move(defaults))
 {
     m_buffer.reserve(PieceBytes + PieceBytes / 4);
 }
@@ -205,7 +206,7 @@ std::unique_ptr<DbBulkWriter> PgConnection::openBulkWriter(const QString& table,
             return nullptr;
     }
     auto cursor = openCursor(QStringLiteral("SELECT a.attname, CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END, "
-                                            "a.attidentity = 'a', a.attgenerated <> '' "
+                                            "a.attidentity = 'a', a.attgenerated <> '', a.atthasdef OR a.attidentity <> '' "
                                             "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
                                             "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"),
                              name, true);
@@ -214,6 +215,7 @@ std::unique_ptr<DbBulkWriter> PgConnection::openBulkWriter(const QString& table,
     }
     cursor.reset();
     std::vector<unsigned> types;
+    std::vector<bool> defaults;
     QStringList quotedColumns;
     for (const QString& column : columns) {
         qint64 found = -1;
@@ -226,8 +228,9 @@ std::unique_ptr<DbBulkWriter> PgConnection::openBulkWriter(const QString& table,
             || (rows.value(found, 2, ftBoolean).toBool() && !overridingSystemValue))
             return nullptr;
         types.push_back(unsigned(rows.value(found, 1, ftLargeint).toInt64()));
+        defaults.push_back(rows.value(found, 4, ftBoolean).toBool());
         quotedColumns << quoteIdentifier(column);
     }
     const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quoted, quotedColumns.join(QStringLiteral(", ")));
-    return std::make_unique<PgBulkWriter>(*this, sql.toUtf8(), std::move(types));
+    return std::make_unique<PgBulkWriter>(*this, sql.toUtf8(), std::move(types), std::move(defaults));
 }

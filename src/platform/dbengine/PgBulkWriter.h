@@ -29,11 +29,13 @@ bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& li
 
 class PgBulkWriter : public DbBulkWriter, public PgCopyStream {
 public:
-    PgBulkWriter(PgConnection& connection, QByteArray copySql, std::vector<unsigned> columnTypes);
+    PgBulkWriter(PgConnection& connection, QByteArray copySql, std::vector<unsigned> columnTypes,
+                 std::vector<bool> defaults);
     ~PgBulkWriter() override;
 
     bool add(const std::vector<DbParam>& row) override;
     bool flush(QString* error = nullptr) override;
+    bool hasDefault(int index) const override { return m_defaults.at(size_t(index)); }
     void endCopy() override;
 
 private:
@@ -43,6 +45,7 @@ private:
     PgConnection& m_conn;
     QByteArray m_sql;
     std::vector<unsigned> m_types;
+    std::vector<bool> m_defaults;
     QByteArray m_buffer;
     QByteArray m_scratch;
     bool m_open = false;

@@ -214,4 +214,74 @@ TEST_F(PgCopy, TablesWhoseInsertDoesMoreThanStoreTheRowGetNoWriter)
             << c.table << " " << c.columns.join(QLatin1Char(',')).toStdString();
 }
 
+// Cached updates: the inserted records go by COPY; when the server refuses
+// one, the changes go again one by one, so the error and the untouched
+// table are those of a unit that never copied, whether the unit is a
+// transaction of its own or a savepoint in the caller's.
+TEST_F(PgCopy, AppliedUpdatesCopyTheirInsertsAndFailAsInsertsDo)
+{
+    db->Execute(QStringLiteral("CREATE TABLE came (how text)"));
+    db->Execute(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, s text, n integer CHECK (n >= 0))"));
+    db->Execute(QStringLiteral("INSERT INTO t VALUES (1, 'one', 1), (2, 'two', 2)"));
+    db->Execute(QStringLiteral("CREATE FUNCTION note_way() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN INSERT INTO came VALUES (upper(left(current_query(), 4))); RETURN NEW; END$$"));
+    db->Execute(QStringLiteral("CREATE FUNCTION nothing() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$"));
+    db->Execute(QStringLiteral("CREATE TRIGGER way AFTER INSERT ON t FOR EACH ROW EXECUTE FUNCTION note_way()"));
+    const QString texts[] = {QStringLiteral("tab\there"), QStringLiteral("back\\slash"), QString(), QStringLiteral("")};
+    auto q = std::make_unique<TQuery>();
+    q->SetDatabaseName(QStringLiteral("PGCOPY"));
+    q->SetRequestLive(true);
+    q->SQL()->SetText(QStringLiteral("SELECT * FROM t ORDER BY id"));
+    q->Open();
+    ASSERT_TRUE(q->CanModify());
+    q->SetCachedUpdates(true);
+    auto change = [&](int refusedId, bool ownUnit) -> QString {
+        q->First();
+        q->Edit();
+        q->FieldByName(QStringLiteral("s"))->SetAsString(QStringLiteral("edited"));
+        q->Post();
+        for (int i = 0; i < 4; ++i) {
+            const int id = 10 + i;
+            q->Append();
+            q->FieldByName(QStringLiteral("id"))->SetAsInteger(id);
+            if (!texts[i].isNull())
+                q->FieldByName(QStringLiteral("s"))->SetAsString(texts[i]);
+            q->FieldByName(QStringLiteral("n"))->SetAsInteger(id == refusedId ? -1 : id);
+            q->Post();
+        }
+        q->First();
+        q->Next();
+        q->Delete();
+        try {
+            if (ownUnit)
+                q->ApplyUpdates();
+            else
+                db->ApplyUpdates({q.get()});
+            q->CommitUpdates();
+            return QString();
+        } catch (const EDatabaseError& e) {
+            q->CancelUpdates();
+            return e.message();
+        }
+    };
+    const QString select = QStringLiteral("SELECT id, coalesce(s, '<null>'), n FROM t ORDER BY id");
+    const QStringList before = dump(select);
+
+    for (const bool ownUnit : {true, false}) {
+        db->Execute(QStringLiteral("CREATE TRIGGER per_statement AFTER INSERT ON t FOR EACH STATEMENT EXECUTE FUNCTION nothing()"));
+        const QString inserted = change(12, ownUnit);
+        db->Execute(QStringLiteral("DROP TRIGGER per_statement ON t"));
+        const QString copied = change(12, ownUnit);
+        EXPECT_TRUE(copied.contains(QLatin1String("check constraint"))) << copied.toStdString();
+        EXPECT_EQ(copied, inserted);
+        EXPECT_EQ(dump(select), before) << "nothing of the unit stays";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM came")), 0);
+    }
+
+    EXPECT_EQ(change(0, false), QString());
+    EXPECT_EQ(dump(QStringLiteral("SELECT how, COUNT(*) FROM came GROUP BY how")), QStringList{"COPY|4"});
+    EXPECT_EQ(dump(select), (QStringList{"1|edited|1", "10|tab\there|10", "11|back\\slash|11", "12|<null>|12",
+                                         "13||13"}));
+}
+
 } // namespace
