@@ -193,12 +193,16 @@ std::unique_ptr<DbBulkWriter> PgConnection::openBulkWriter(const QString& table,
     const std::vector<DbParam> name{DbParam{Variant(quoted), ftString}};
     // COPY stores rows as they are: where an INSERT does more (rules, a
     // trigger per statement or one that sees the statement's rows as a
-    // table, row security), the rows go by INSERT.
+    // table, row security), the rows go by INSERT. So do rows of a table
+    // whose foreign key points at itself: the COPY checks it once at its
+    // end, where each INSERT would refuse a row naming one still to come.
     {
         auto cursor = openCursor(
             QStringLiteral("SELECT c.relkind IN ('r', 'p') AND NOT c.relhasrules AND NOT c.relrowsecurity AND NOT EXISTS ("
                            "SELECT 1 FROM pg_trigger t WHERE t.tgrelid = c.oid AND (t.tgtype & 4) <> 0 "
                            "AND ((t.tgtype & 1) = 0 OR t.tgnewtable IS NOT NULL)) "
+                           "AND NOT EXISTS (SELECT 1 FROM pg_constraint f WHERE f.conrelid = c.oid AND f.contype = 'f' "
+                           "AND f.confrelid = c.oid) "
                            "FROM pg_class c WHERE c.oid = to_regclass($1)"),
             name, true);
         RowStore rows;

@@ -192,6 +192,8 @@ TEST_F(PgCopy, TablesWhoseInsertDoesMoreThanStoreTheRowGetNoWriter)
     db->Execute(QStringLiteral("CREATE TABLE row_triggered (a integer)"));
     db->Execute(QStringLiteral("CREATE TRIGGER each_row AFTER INSERT ON row_triggered FOR EACH ROW EXECUTE FUNCTION noted()"));
     db->Execute(QStringLiteral("CREATE VIEW seen AS SELECT a FROM plain"));
+    db->Execute(QStringLiteral("CREATE TABLE tree (id integer PRIMARY KEY, parent integer REFERENCES tree)"));
+    db->Execute(QStringLiteral("CREATE TABLE leaf (id integer, tree integer REFERENCES tree)"));
     struct Case {
         const char* table;
         QStringList columns;
@@ -207,6 +209,8 @@ TEST_F(PgCopy, TablesWhoseInsertDoesMoreThanStoreTheRowGetNoWriter)
         {"counted", {"a"}, false, false},
         {"row_triggered", {"a"}, false, true},     // COPY fires row triggers as INSERT does
         {"seen", {"a"}, false, false},
+        {"tree", {"id", "parent"}, false, false}, // a parent may come later in the rows
+        {"leaf", {"id", "tree"}, false, true},
         {"nowhere", {"a"}, false, false},
     };
     for (const Case& c : cases)
