@@ -38,19 +38,40 @@ QString g_textFile;
 qint64 g_rows = 1000000;
 QString g_sourceSum; // count and checksum of the source rows
 
-const QString TargetColumns = QStringLiteral("(id integer, name text, amount double precision, note text)");
+// The rows are read from table "items" of the server's database and
+// written into an identical, empty "items" of a second database (an export
+// keeps the table's name).
+const QString TargetDatabase = QStringLiteral("qv_bulk_target");
+const char* const ItemsColumns = "(id integer PRIMARY KEY, name text, amount double precision, note text)";
 
-QByteArray connInfo()
+QByteArray connInfo(const QString& database)
 {
     return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password=%4")
         .arg(g_pg.port())
-        .arg(PrivatePgServer::database(), PrivatePgServer::user(), g_pg.password())
+        .arg(database, PrivatePgServer::user(), g_pg.password())
         .toUtf8();
 }
+QByteArray sourceInfo() { return connInfo(PrivatePgServer::database()); }
+QByteArray targetInfo() { return connInfo(TargetDatabase); }
 
 std::unique_ptr<TDatabase> openPg(const QString& name)
 {
     return OpenPgDatabase(name, g_pg.port(), g_pg.password());
+}
+
+std::unique_ptr<TDatabase> openTarget(const QString& name)
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(name);
+    db->SetDriverName(QStringLiteral("POSTGRESQL"));
+    db->SetLoginPrompt(false);
+    db->Params()->Add(QStringLiteral("SERVER NAME=127.0.0.1"));
+    db->Params()->Add(QStringLiteral("PORT=%1").arg(g_pg.port()));
+    db->Params()->Add(QStringLiteral("DATABASE NAME=") + TargetDatabase);
+    db->Params()->Add(QStringLiteral("USER NAME=") + PrivatePgServer::user());
+    db->Params()->Add(QStringLiteral("PASSWORD=") + g_pg.password());
+    db->Open();
+    return db;
 }
 
 QString scalarText(TDatabase& db, const QString& sql)
@@ -76,9 +97,9 @@ void runCase(benchmark::State& state, const Step& step, const std::function<void
         state.SkipWithError(("PostgreSQL: " + g_failure).toStdString().c_str());
         return;
     }
-    auto check = openPg(QStringLiteral("BULKCHECK"));
+    auto check = openTarget(QStringLiteral("BULKCHECK"));
     for (auto _ : state) {
-        check->Execute(QStringLiteral("TRUNCATE target"));
+        check->Execute(QStringLiteral("TRUNCATE items"));
         if (prepare)
             prepare();
         QElapsedTimer t;
@@ -89,7 +110,7 @@ void runCase(benchmark::State& state, const Step& step, const std::function<void
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
-        const QString written = checksum(*check, QStringLiteral("target"));
+        const QString written = checksum(*check, QStringLiteral("items"));
         if (written != g_sourceSum) {
             state.SkipWithError(("rows written differ: " + written + " against " + g_sourceSum).toStdString().c_str());
             return;
@@ -123,15 +144,15 @@ QString copyIn(PGconn* conn, const char* sql, const std::function<bool(PGconn*)>
 // COPY source TO STDOUT streamed into COPY target FROM STDIN.
 void BM_Peer_CopyTableToTable(benchmark::State& state)
 {
-    PGconn* from = PQconnectdb(connInfo().constData());
-    PGconn* to = PQconnectdb(connInfo().constData());
+    PGconn* from = PQconnectdb(sourceInfo().constData());
+    PGconn* to = PQconnectdb(targetInfo().constData());
     runCase(state, [&] {
-        PGresult* r = PQexec(from, "COPY source TO STDOUT");
+        PGresult* r = PQexec(from, "COPY items TO STDOUT");
         const bool out = PQresultStatus(r) == PGRES_COPY_OUT;
         PQclear(r);
         if (!out)
             return QString::fromUtf8(PQerrorMessage(from));
-        return copyIn(to, "COPY target FROM STDIN", [&](PGconn* c) {
+        return copyIn(to, "COPY items FROM STDIN", [&](PGconn* c) {
             char* line = nullptr;
             int n;
             bool ok = true;
@@ -152,12 +173,12 @@ BENCHMARK(BM_Peer_CopyTableToTable)->Unit(benchmark::kMillisecond)->UseManualTim
 // The text file's lines sent as CSV in pieces, as \copy reads a file.
 void BM_Peer_CopyTextFile(benchmark::State& state)
 {
-    PGconn* to = PQconnectdb(connInfo().constData());
+    PGconn* to = PQconnectdb(targetInfo().constData());
     runCase(state, [&] {
         QFile file(g_textFile);
         if (!file.open(QIODevice::ReadOnly))
             return file.errorString();
-        return copyIn(to, "COPY target FROM STDIN WITH (FORMAT csv, DELIMITER ';')", [&](PGconn* c) {
+        return copyIn(to, "COPY items FROM STDIN WITH (FORMAT csv, DELIMITER ';')", [&](PGconn* c) {
             QByteArray piece(64 * 1024, Qt::Uninitialized);
             qint64 n;
             while ((n = file.read(piece.data(), piece.size())) > 0)
@@ -195,9 +216,9 @@ void appendCopyText(QByteArray& out, const QString& text)
 
 void BM_Peer_CopyHeldRows(benchmark::State& state)
 {
-    PGconn* to = PQconnectdb(connInfo().constData());
+    PGconn* to = PQconnectdb(targetInfo().constData());
     runCase(state, [&] {
-        return copyIn(to, "COPY target FROM STDIN", [&](PGconn* c) {
+        return copyIn(to, "COPY items FROM STDIN", [&](PGconn* c) {
             QByteArray piece;
             piece.reserve(1 << 20);
             for (const HeldRow& row : g_held) {
@@ -230,13 +251,13 @@ BENCHMARK(BM_Peer_CopyHeldRows)->Unit(benchmark::kMillisecond)->UseManualTime()-
 void BM_Ours_TableExport(benchmark::State& state)
 {
     auto source = openPg(QStringLiteral("BULKSOURCE"));
-    auto target = openPg(QStringLiteral("BULKTARGET"));
+    auto target = openTarget(QStringLiteral("BULKTARGET"));
     runCase(state, [&] {
         TExportOptions options;
         options.emptyFirst = false;
         options.createMissing = false;
         TTableExporter exporter(*source, *target, options);
-        const TTableExportResult r = exporter.ExportTable(QStringLiteral("source"));
+        const TTableExportResult r = exporter.ExportTable(QStringLiteral("items"));
         return r.failed || r.failedRows ? r.lines.join(QLatin1Char(' ')) : QString();
     });
 }
@@ -254,11 +275,11 @@ TransferRelation relation(const char* field)
 void BM_Ours_BatchTransfer(benchmark::State& state)
 {
     auto source = openPg(QStringLiteral("BULKSOURCE"));
-    auto target = openPg(QStringLiteral("BULKTARGET"));
+    auto target = openTarget(QStringLiteral("BULKTARGET"));
     runCase(state, [&] {
         BatchDefinition d;
-        d.sourceSql = QStringList{QStringLiteral("SELECT * FROM source")};
-        d.targetSql = QStringList{QStringLiteral("SELECT * FROM target")};
+        d.sourceSql = QStringList{QStringLiteral("SELECT * FROM items")};
+        d.targetSql = QStringList{QStringLiteral("SELECT * FROM items")};
         d.relations = {relation("id"), relation("name"), relation("amount"), relation("note")};
         TQuery sourceQuery, targetQuery;
         sourceQuery.SetDatabaseName(source->DatabaseName());
@@ -272,11 +293,11 @@ BENCHMARK(BM_Ours_BatchTransfer)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 void BM_Ours_TextImport(benchmark::State& state)
 {
-    auto target = openPg(QStringLiteral("BULKTARGET"));
+    auto target = openTarget(QStringLiteral("BULKTARGET"));
     runCase(state, [&] {
         TImpExpQuery query;
         query.SetDatabaseName(target->DatabaseName());
-        query.SQL()->SetText(QStringLiteral("SELECT * FROM target"));
+        query.SQL()->SetText(QStringLiteral("SELECT * FROM items"));
         query.Open();
         TImportOptions options;
         options.separator = QStringLiteral(";");
@@ -291,13 +312,13 @@ BENCHMARK(BM_Ours_TextImport)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 // The dataset holds the appended records (cached); applying them is timed.
 void BM_Ours_DatasetAppend(benchmark::State& state)
 {
-    auto target = openPg(QStringLiteral("BULKTARGET"));
+    auto target = openTarget(QStringLiteral("BULKTARGET"));
     std::unique_ptr<TQuery> query;
     auto appendRecords = [&] {
         query = std::make_unique<TQuery>();
         query->SetDatabaseName(target->DatabaseName());
         query->SetRequestLive(true);
-        query->SQL()->SetText(QStringLiteral("SELECT * FROM target"));
+        query->SQL()->SetText(QStringLiteral("SELECT * FROM items"));
         query->Open();
         query->SetCachedUpdates(true);
         TField* fields[] = {query->Fields(0), query->Fields(1), query->Fields(2), query->Fields(3)};
@@ -345,18 +366,19 @@ void loadRows()
     auto db = openPg(QStringLiteral("BULKSETUP"));
     // Some values of every awkward kind: quotes, tabs, backslashes, line
     // breaks, empty text and nulls.
-    db->Execute(QStringLiteral("CREATE TABLE source (id integer PRIMARY KEY, name text, amount double precision, note text)"));
-    db->Execute(QStringLiteral("INSERT INTO source SELECT g, 'Customer ' || g || CASE g % 50 WHEN 0 THEN E' \"q\"\\tx' "
+    db->Execute(QStringLiteral("CREATE TABLE items ") + QString::fromLatin1(ItemsColumns));
+    db->Execute(QStringLiteral("INSERT INTO items SELECT g, 'Customer ' || g || CASE g % 50 WHEN 0 THEN E' \"q\"\\tx' "
                                "WHEN 1 THEN E'\\\\back' WHEN 2 THEN E'\\r\\nline' ELSE '' END, g * 0.37, "
                                "CASE WHEN g % 7 = 0 THEN NULL WHEN g % 11 = 0 THEN '' ELSE 'note ' || (g % 13) END "
                                "FROM generate_series(1, %1) g").arg(g_rows));
-    db->Execute(QStringLiteral("CREATE TABLE target ") + TargetColumns.chopped(1) + QStringLiteral(", PRIMARY KEY (id))"));
-    db->Execute(QStringLiteral("VACUUM ANALYZE source"));
-    g_sourceSum = checksum(*db, QStringLiteral("source"));
+    db->Execute(QStringLiteral("VACUUM ANALYZE items"));
+    db->Execute(QStringLiteral("CREATE DATABASE ") + TargetDatabase);
+    openTarget(QStringLiteral("BULKMAKE"))->Execute(QStringLiteral("CREATE TABLE items ") + QString::fromLatin1(ItemsColumns));
+    g_sourceSum = checksum(*db, QStringLiteral("items"));
 
     // The text file, written by the server as CSV (";" between values).
-    PGconn* conn = PQconnectdb(connInfo().constData());
-    PGresult* r = PQexec(conn, "COPY source TO STDOUT WITH (FORMAT csv, DELIMITER ';')");
+    PGconn* conn = PQconnectdb(sourceInfo().constData());
+    PGresult* r = PQexec(conn, "COPY items TO STDOUT WITH (FORMAT csv, DELIMITER ';')");
     const bool out = PQresultStatus(r) == PGRES_COPY_OUT;
     PQclear(r);
     g_textFile = g_dir.filePath(QStringLiteral("rows.txt"));
@@ -376,7 +398,7 @@ void loadRows()
     // The rows a dataset holds.
     TQuery q;
     q.SetDatabaseName(db->DatabaseName());
-    q.SQL()->SetText(QStringLiteral("SELECT * FROM source ORDER BY id"));
+    q.SQL()->SetText(QStringLiteral("SELECT * FROM items ORDER BY id"));
     q.Open();
     g_held.reserve(size_t(g_rows));
     for (; !q.Eof(); q.Next())
