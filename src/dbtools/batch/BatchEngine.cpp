@@ -469,6 +469,12 @@ bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function
         for (bool savepoints : {false, true}) {
             startRun(count);
             beginWork(target, savepoints);
+            // Without savepoints a refused row starts the run again anyway:
+            // new rows may be queued and written many at a time, and a
+            // refusal of theirs starts it again the same way.
+            TDBDataSet* queued = m_spoilable ? dynamic_cast<TDBDataSet*>(&target) : nullptr;
+            if (queued)
+                queued->SetQueuedAppends(true);
             if (beforeRows && !beforeRows()) {
                 // Nothing half done stays: the target is left as it was.
                 rollbackWork();
@@ -477,6 +483,11 @@ bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function
                 ok = false;
             } else if (!m_stop) {
                 ok = runRows(target, updateMode, prepareRow, direct);
+            }
+            if (queued) {
+                if (!m_retryWithSavepoints && m_txDatabase && !queued->FlushQueuedAppends())
+                    m_retryWithSavepoints = true;
+                queued->SetQueuedAppends(false);
             }
             if (!m_retryWithSavepoints)
                 break;
@@ -488,6 +499,8 @@ bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function
         }
         ok = endWork() && ok;
     } catch (const Exception& e) {
+        if (auto* queued = dynamic_cast<TDBDataSet*>(&target))
+            queued->SetQueuedAppends(false);
         rollbackWork();
         addError(e.message());
         ok = false;

@@ -133,6 +133,10 @@ struct TTableExporter::Copy {
     std::vector<TFieldType> sourceTypes;
     std::vector<TFieldType> targetTypes;
     bool savepoints = false;
+    // Rows of a batch go by COPY where the target has it; a batch the
+    // server refuses is written again by INSERT to name the refused rows.
+    std::unique_ptr<DbBulkWriter> bulk;
+    bool replaying = false;
     qint64 timesDropped = 0; // date-times that went into date fields with a time of day
     RowStore rows;
     std::vector<Variant> values;
@@ -158,6 +162,9 @@ struct TTableExporter::Copy {
                 ++timesDropped;
             params[k] = DbParam{v, targetTypes[k]};
         }
+        // Queued for COPY: the server answers for the batch at its end.
+        if (bulk && !replaying && bulk->add(params))
+            return true;
         try {
             owner.m_target.Execute(insertSql, params);
             return true;
@@ -180,6 +187,9 @@ struct TTableExporter::Copy {
     // savepoint of its own; the rows that fail are named.
     void replayBatch(qint64 firstRowNumber)
     {
+        if (bulk)
+            bulk->flush(); // what the server said of it no longer matters
+        replaying = true;
         exec(QStringLiteral("ROLLBACK TO SAVEPOINT qv_export"));
         for (qint64 i = rows.firstRow(); i < rows.rowCount(); ++i) {
             QString error;
@@ -192,6 +202,17 @@ struct TTableExporter::Copy {
             }
             exec(QStringLiteral("RELEASE SAVEPOINT qv_export_row"));
         }
+        replaying = false;
+    }
+
+    // Ends the batch's COPY; a refused row sends the batch row by row.
+    // False when it was replayed (its rows are counted then).
+    bool flushBatch(qint64 firstRowNumber)
+    {
+        if (!bulk || bulk->flush())
+            return true;
+        replayBatch(firstRowNumber);
+        return false;
     }
 
     void report(bool force)
@@ -234,10 +255,11 @@ struct TTableExporter::Copy {
                 rows.resetAt(0);
                 batchFirstNumber = rowNumber + 1;
             }
-            if (rows.rowCount() - rows.firstRow() >= owner.batchRows) {
+            if (rows.rowCount() - rows.firstRow() >= (bulk ? owner.bulkBatchRows : owner.batchRows)) {
                 if (savepoints) {
+                    if (flushBatch(batchFirstNumber))
+                        result.copied += rows.rowCount() - rows.firstRow();
                     exec(QStringLiteral("RELEASE SAVEPOINT qv_export"));
-                    result.copied += rows.rowCount() - rows.firstRow();
                     exec(QStringLiteral("SAVEPOINT qv_export"));
                 }
                 rows.resetAt(0);
@@ -253,8 +275,9 @@ struct TTableExporter::Copy {
             }
         }
         if (savepoints) {
+            if (flushBatch(batchFirstNumber))
+                result.copied += rows.rowCount() - rows.firstRow();
             exec(QStringLiteral("RELEASE SAVEPOINT qv_export"));
-            result.copied += rows.rowCount() - rows.firstRow();
         }
         progress.position = broken ? rowNumber : progress.maximum;
         report(true);
@@ -412,6 +435,18 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
                                       overrideIdentity ? QStringLiteral("OVERRIDING SYSTEM VALUE ") : QString(),
                                       marks.join(QStringLiteral(", ")));
             copy.savepoints = transaction && needsSavepoints(dst);
+            if (copy.savepoints) {
+                QStringList targetNames;
+                for (const auto& [from, to] : map) {
+                    (void)from;
+                    targetNames << targetColumns[size_t(to)].name;
+                }
+                try {
+                    copy.bulk = dst.openBulkWriter(targetTable, targetNames, overrideIdentity);
+                } catch (const Exception&) {
+                    // The catalog could not tell: the rows go by INSERT.
+                }
+            }
             r.broken = !copy.run();
             timesDropped = copy.timesDropped;
         } catch (const Exception& e) {

@@ -10,7 +10,8 @@
 // others are kept. A Break commits the rows copied so far and says how
 // many. Rows are read through a forward cursor: memory stays flat. Rows
 // copied into a PostgreSQL serial or identity column move its sequence past
-// them.
+// them. Where the target takes them, a batch's rows go by COPY, and a batch
+// the server refuses is written again row by row as above.
 
 #include "dbtools/tables/ExportPlan.h"
 
@@ -55,6 +56,8 @@ public:
     int maxRowLines = 100;
     // Rows a savepoint covers on servers that need one.
     int batchRows = 1000;
+    // Rows a savepoint covers when they go by COPY (one COPY each).
+    int bulkBatchRows = 20000;
 
     // A new run: the run's index names are forgotten.
     void StartRun() { m_indexNames.Clear(); }

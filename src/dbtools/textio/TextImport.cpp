@@ -67,6 +67,14 @@ public:
             }
             m_fields.push_back(field);
             m_columns.append(m_conn.quoteIdentifier(column));
+            m_columnNames.append(column);
+        }
+        if (m_replay) {
+            try {
+                m_bulk = m_conn.openBulkWriter(target.table, m_columnNames, false);
+            } catch (const Exception&) {
+                // The catalog could not tell: the rows go by INSERT.
+            }
         }
         return true;
     }
@@ -97,6 +105,9 @@ public:
 
     bool insert(const PendingRow& row, QString* reason)
     {
+        // Queued for COPY: the server answers for them at the commit.
+        if (m_bulk && !m_replaying && m_bulk->add(row.params))
+            return true;
         try {
             m_conn.execute(statement(row.filled), row.params);
             return true;
@@ -110,7 +121,14 @@ public:
     void add(PendingRow& row)
     {
         QString reason;
-        if (insert(row, &reason)) {
+        bool inserted = insert(row, &reason);
+        if (!inserted && m_bulk && !m_bulk->flush()) {
+            // The copied rows before this one failed first: they are
+            // written again, then this row once more.
+            recover();
+            inserted = insert(row, &reason);
+        }
+        if (inserted) {
             // Rows are kept for writing again only where a failed statement
             // ends the transaction.
             if (m_replay)
@@ -142,8 +160,17 @@ public:
         m_conn.startTransaction(m_db.TransIsolation());
     }
 
+    // The rows queued for COPY reach the server; a refused one sends the
+    // transaction's rows again one by one, which names it.
+    void settleQueued()
+    {
+        if (m_bulk && !m_bulk->flush())
+            recover();
+    }
+
     void finish()
     {
+        settleQueued();
         m_conn.commit();
         m_result.imported += m_inTransaction;
         m_inTransaction = 0;
@@ -193,6 +220,7 @@ private:
     // the rows of this transaction are written again without the bad one.
     void recover()
     {
+        m_replaying = true;
         m_conn.rollback();
         m_conn.startTransaction(m_db.TransIsolation());
         for (size_t i = 0; i < m_pending.size();) {
@@ -208,6 +236,7 @@ private:
             m_conn.startTransaction(m_db.TransIsolation());
             i = 0;
         }
+        m_replaying = false;
     }
 
     TImpExpQuery& m_query;
@@ -218,7 +247,12 @@ private:
     QString m_table;
     std::vector<TField*> m_fields;
     QStringList m_columns;
+    QStringList m_columnNames;
     std::map<int, QString> m_statements;
+    // Rows go by COPY where the table takes them; written again by INSERT
+    // (m_replaying) when the server refused one.
+    std::unique_ptr<DbBulkWriter> m_bulk;
+    bool m_replaying = false;
     // PostgreSQL ends a transaction at its first failed statement; SQLite
     // takes back only the statement.
     const bool m_replay = m_conn.driverName() == QLatin1String("POSTGRESQL");
@@ -284,6 +318,8 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
             }
             QString reason;
             if (!importer.convert(values, row, reason)) {
+                // Lines are named in their order: the rows before it first.
+                importer.settleQueued();
                 importer.bad(row.line, reason);
                 continue;
             }

@@ -2114,27 +2114,43 @@ void TDataSet::ApplyUpdates()
     // the changes went in: on a failure the pending records stay as they were.
     std::vector<std::vector<Variant>> written(m_updateLog.size());
     BeginApplyUpdates();
-    try {
-        for (size_t i = 0; i < m_updateLog.size(); ++i) {
-            UpdateEntry& e = m_updateLog[i];
-            written[i] = e.current;
-            switch (e.status) {
-            case usInserted:
-                InternalPostRecord(true, nullptr, written[i]);
+    // Inserts may be queued (written many at a time); when anything fails
+    // the unit goes again without queuing, so the error is the one of the
+    // change at fault.
+    for (;;) {
+        try {
+            for (size_t i = 0; i < m_updateLog.size(); ++i) {
+                UpdateEntry& e = m_updateLog[i];
+                written[i] = e.current;
+                switch (e.status) {
+                case usInserted:
+                    InternalPostRecord(true, nullptr, written[i]);
+                    break;
+                case usModified:
+                    InternalPostRecord(false, &e.original, written[i]);
+                    break;
+                case usDeleted:
+                    InternalDeleteRecord(e.original);
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (FinishQueuedWrites())
                 break;
-            case usModified:
-                InternalPostRecord(false, &e.original, written[i]);
-                break;
-            case usDeleted:
-                InternalDeleteRecord(e.original);
-                break;
-            default:
-                break;
+            if (!RestartApplyUpdates())
+                throw EDatabaseError(QStringLiteral("The database refused the changes"));
+        } catch (...) {
+            bool again = false;
+            try {
+                again = RestartApplyUpdates();
+            } catch (...) {
+            }
+            if (!again) {
+                EndApplyUpdates(false);
+                throw;
             }
         }
-    } catch (...) {
-        EndApplyUpdates(false);
-        throw;
     }
     EndApplyUpdates(true);
     m_changed = true;

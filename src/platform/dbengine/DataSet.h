@@ -224,6 +224,12 @@ protected:
     // Cached updates are written through these inside one unit.
     virtual void BeginApplyUpdates() {}
     virtual void EndApplyUpdates(bool success) { (void)success; }
+    // Writes what the unit queued; false when the database refused it.
+    virtual bool FinishQueuedWrites() { return true; }
+    // After a failure in a unit that queued writes: back to the unit's
+    // start with queuing off, so the changes go again one by one and the
+    // failing one reports its own error; false when nothing was queued.
+    virtual bool RestartApplyUpdates() { return false; }
     // Called once the fields are bound at open.
     virtual void FieldsBound() {}
     // A new cursor over the same rows from the first, so rows that were let

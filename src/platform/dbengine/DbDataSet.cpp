@@ -6,6 +6,7 @@
 #include "platform/dbengine/Session.h"
 
 #include <algorithm>
+#include <utility>
 
 QV_DEFINE_CLASS(TDBDataSet, TDataSet, [](TClassBuilder<TDBDataSet>& b) {
     b.string(QStringLiteral("DatabaseName"), &TDBDataSet::DatabaseName, &TDBDataSet::SetDatabaseName);
@@ -440,6 +441,11 @@ void TDBDataSet::FieldsBound()
 
 void TDBDataSet::InternalClose()
 {
+    // Records queued reach the server; a refusal waits for the next flush.
+    if (m_appendsQueued && m_appendWriter && !m_appendWriter->flush(&m_queueFailure) && m_queueFailure.isEmpty())
+        m_queueFailure = QStringLiteral("The database refused the rows");
+    m_appendWriter.reset();
+    m_appendWriterAsked = false;
     closeCursor();
     m_live = LiveTarget{};
     if (m_database) {
@@ -460,6 +466,8 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
     // The statement's text depends only on which columns it names (and
     // which keys are null), so it is built once for each such set.
     std::string shape(values.size() + m_live.keyColumns.size() + 1, '0');
+    if (inserting && m_queueAppends && queueInsert(values))
+        return;
     if (inserting) {
         shape[0] = 'I';
         size_t count = 0;
@@ -541,6 +549,86 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
         throw EDatabaseError(QStringLiteral("The record was changed or deleted by another user"));
 }
 
+void TDBDataSet::SetQueuedAppends(bool on)
+{
+    m_queueAppends = m_queueOutsideApply = on;
+    if (!on) {
+        m_appendWriter.reset();
+        m_appendWriterAsked = false;
+        m_appendsQueued = false;
+        m_queueFailure.clear();
+    }
+}
+
+bool TDBDataSet::FlushQueuedAppends(QString* error)
+{
+    const bool queued = m_appendsQueued;
+    m_appendsQueued = false;
+    const QString failure = std::exchange(m_queueFailure, QString());
+    bool ok = !queued || !m_appendWriter || m_appendWriter->flush(error);
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        ok = false;
+    }
+    return ok;
+}
+
+bool TDBDataSet::queueInsert(const std::vector<Variant>& values)
+{
+    if (!m_appendWriterAsked) {
+        m_appendWriterAsked = true;
+        m_appendColumns.clear();
+        QStringList names;
+        for (int i = 0; i < int(values.size()); ++i)
+            if (i != m_live.rowIdColumn && !m_live.baseColumns[size_t(i)].isEmpty()) {
+                m_appendColumns.push_back(i);
+                names << m_live.baseColumns[size_t(i)];
+            }
+        try {
+            m_appendWriter = conn().openBulkWriter(m_live.table, names, false);
+        } catch (const Exception&) {
+            // The catalog could not tell: records go by INSERT.
+        }
+    }
+    if (!m_appendWriter)
+        return false;
+    // The INSERT leaves null values out: their columns take their defaults,
+    // and keys the database gives are read back after it.
+    m_appendParams.resize(m_appendColumns.size());
+    for (size_t k = 0; k < m_appendColumns.size(); ++k) {
+        const int i = m_appendColumns[k];
+        const Variant& value = values[size_t(i)];
+        if (value.isEmptyOrNull() && (m_live.autoIncrement[size_t(i)] || m_appendWriter->hasDefault(int(k))))
+            return false;
+        m_appendParams[k].value = value;
+        m_appendParams[k].type = columns()[size_t(i)].type;
+    }
+    if (!m_appendWriter->add(m_appendParams))
+        return false;
+    m_appendsQueued = m_queuedInUnit = true;
+    return true;
+}
+
+bool TDBDataSet::RestartApplyUpdates()
+{
+    if (!std::exchange(m_queuedInUnit, false))
+        return false;
+    m_appendsQueued = false;
+    m_queueFailure.clear();
+    m_appendWriter.reset();
+    m_appendWriterAsked = false;
+    m_queueAppends = false;
+    DbConnection& c = conn();
+    if (m_ownTransaction) {
+        c.rollback();
+        c.startTransaction(m_database ? m_database->TransIsolation() : TTransIsolation::tiReadCommitted);
+    } else {
+        c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT qv_apply_updates"), {});
+    }
+    return true;
+}
+
 void TDBDataSet::completeInserted(DbConnection& c, std::vector<Variant>& values)
 {
     // Keys the database gave the new row.
@@ -602,6 +690,8 @@ QString TDBDataSet::keyCondition(const std::string& shape, int at, int firstPara
 void TDBDataSet::BeginApplyUpdates()
 {
     DbConnection& c = conn();
+    m_queueAppends = true;
+    m_queuedInUnit = false;
     m_ownTransaction = !c.inTransaction();
     if (m_ownTransaction)
         c.startTransaction(m_database ? m_database->TransIsolation() : TTransIsolation::tiReadCommitted);
@@ -612,6 +702,7 @@ void TDBDataSet::BeginApplyUpdates()
 void TDBDataSet::EndApplyUpdates(bool success)
 {
     DbConnection& c = conn();
+    SetQueuedAppends(m_queueOutsideApply);
     if (m_ownTransaction) {
         m_ownTransaction = false;
         if (success)

@@ -28,6 +28,16 @@ public:
 
     bool CanModify() const override;
 
+    // While on, inserted records posted may be queued and written many at
+    // a time (COPY on PostgreSQL): a refused one is then reported by
+    // FlushQueuedAppends, for all of them at once, not by its Post. For
+    // runs that go again record by record when anything fails. Records
+    // still queued when it is turned off are not written.
+    void SetQueuedAppends(bool on);
+    // Writes the queued records; false, with the server's message, when it
+    // refused one: none of them was written and the transaction is spoilt.
+    bool FlushQueuedAppends(QString* error = nullptr);
+
     // Called by a database being destroyed that this dataset registered with.
     void forgetDatabase(const TDatabase* database)
     {
@@ -77,6 +87,8 @@ protected:
     void InternalDeleteRecord(const std::vector<Variant>& values) override;
     void BeginApplyUpdates() override;
     void EndApplyUpdates(bool success) override;
+    bool FinishQueuedWrites() override { return FlushQueuedAppends(); }
+    bool RestartApplyUpdates() override;
 
 private:
     std::vector<int> plainOrderColumns();
@@ -90,6 +102,9 @@ private:
     // Fills in the keys the database gave a row just inserted.
     void completeInserted(DbConnection& c, std::vector<Variant>& values);
     void setColumnsFromCursor(const std::vector<DbColumn>& cols, int hiddenColumn);
+    // Queues an inserted record; false when it is written by INSERT (no
+    // bulk writer, a key the database gives, a default for a null value).
+    bool queueInsert(const std::vector<Variant>& values);
 
     QString m_databaseName;
     QString m_sessionName;
@@ -111,6 +126,16 @@ private:
     std::vector<DbParam> m_plainParams;
     bool m_ownTransaction = false;
     bool m_savepoint = false;
+    // Queued inserts: the writer, once asked for, and the columns it writes.
+    bool m_queueAppends = false;
+    bool m_queueOutsideApply = false;
+    bool m_appendsQueued = false; // since the last flush
+    bool m_queuedInUnit = false;  // since the cached updates began to be applied
+    bool m_appendWriterAsked = false;
+    std::unique_ptr<DbBulkWriter> m_appendWriter;
+    std::vector<int> m_appendColumns;
+    std::vector<DbParam> m_appendParams;
+    QString m_queueFailure; // a refusal met when the dataset closed
     // The table and column each result column comes from (as the server
     // tells; empty when it is computed).
     std::vector<std::pair<QString, QString>> m_columnBases;

@@ -91,6 +91,28 @@ public:
     virtual bool skip(qint64 rows);
 };
 
+// Rows written into one table by a road faster than one statement a row
+// (PostgreSQL's COPY). Rows are queued; the server's answer for them comes
+// at flush(). A refused row spoils every row since the last flush and the
+// transaction (or savepoint) they are in: the owner goes back and writes
+// them through its INSERT one by one, which names the refused row as
+// always. Any other use of the connection first sends the rows queued.
+class DbBulkWriter {
+public:
+    virtual ~DbBulkWriter() = default;
+    // Queues a row (values in the writer's column order). False when the
+    // row cannot go this road exactly as the INSERT would write it (a value
+    // bound with a type other than its column's): the owner writes that
+    // row through its INSERT, after the rows queued before it.
+    virtual bool add(const std::vector<DbParam>& row) = 0;
+    // Ends the rows queued since the last flush: true when the server took
+    // every one; false with its message in `error` when it took none.
+    virtual bool flush(QString* error = nullptr) = 0;
+    // Whether column `index` has a default: an INSERT that leaves it out
+    // stores that, where a null given here stores null.
+    virtual bool hasDefault(int index) const = 0;
+};
+
 struct DbConnectParams {
     QString database;   // file, folder or database name
     QString server;     // host
@@ -167,6 +189,17 @@ public:
     virtual Variant lastInsertId(const QString& table, const QString& column) = 0;
     // How the driver writes the type of a column in CREATE TABLE.
     virtual QString sqlType(const DbColumn& column) const = 0;
+
+    // A bulk writer for rows into `columns` of `table` (names as the
+    // catalog gives them), or nullptr where rows go only through INSERT
+    // (this driver, or a table whose INSERT does more than store the row:
+    // rules, statement triggers). `overridingSystemValue` as in INSERT.
+    virtual std::unique_ptr<DbBulkWriter> openBulkWriter(const QString& table, const QStringList& columns,
+                                                         bool overridingSystemValue)
+    {
+        (void)table, (void)columns, (void)overridingSystemValue;
+        return nullptr;
+    }
 
     // Gives the connection free for a write: open cursors let go of their
     // statements first (a cursor must not see its table change underneath

@@ -2,6 +2,8 @@
 
 #include "platform/dbengine/DbDateTime.h"
 #include "platform/dbengine/DeclaredType.h"
+#include "platform/dbengine/PgBulkWriter.h"
+#include "platform/dbengine/PgParamText.h"
 #include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/SqlText.h"
 
@@ -709,6 +711,11 @@ void PgConnection::close()
 
 void PgConnection::settle()
 {
+    if (m_copy) {
+        PgCopyStream* copy = m_copy;
+        m_copy = nullptr;
+        copy->endCopy();
+    }
     if (m_pending) {
         PgPendingResult* p = m_pending;
         m_pending = nullptr;
@@ -779,40 +786,13 @@ struct PgParamBuffers {
           types(params.size(), 0)
     {
         for (size_t i = 0; i < params.size(); ++i) {
-            const Variant& v = params[i].value;
-            const TFieldType t = params[i].type;
-            if (v.isEmptyOrNull()) {
+            const PgParamText encoded = PgEncodeParam(params[i], storage[i]);
+            if (encoded.null) {
                 values[i] = nullptr;
                 continue;
             }
-            switch (v.type()) {
-            case TVarType::Boolean:
-                storage[i] = v.toBool() ? "true" : "false";
-                types[i] = BOOLOID;
-                break;
-            case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64:
-                storage[i] = QByteArray::number(v.toInt64());
-                break;
-            case TVarType::Single: case TVarType::Double: case TVarType::Currency:
-                storage[i] = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-                break;
-            case TVarType::Date: {
-                double dt = v.toDateTime();
-                TFieldType dtType = IsDateTimeType(t) ? t : (dt == std::trunc(dt) ? ftDate : ftDateTime);
-                storage[i] = dbdt::toIso(dt, dtType).toUtf8();
-                types[i] = dtType == ftDate ? DATEOID : dtType == ftTime ? TIMEOID : TIMESTAMPOID;
-                break;
-            }
-            default:
-                if (IsBinaryType(t)) {
-                    storage[i] = v.toString().toLatin1();
-                    formats[i] = 1;
-                    types[i] = BYTEAOID;
-                } else {
-                    storage[i] = v.toString().toUtf8();
-                }
-                break;
-            }
+            types[i] = encoded.type;
+            formats[i] = encoded.binary ? 1 : 0;
             values[i] = storage[i].constData();
             lengths[i] = int(storage[i].size());
         }

@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QHash>
 
+class PgCopyStream;
 struct pg_conn;
 struct pg_result;
 struct pg_cancel;
@@ -93,6 +94,9 @@ public:
     static QString createdName(const QString& name);
     Variant lastInsertId(const QString& table, const QString& column) override;
     QString sqlType(const DbColumn& column) const override;
+    // Rows go by COPY (PgBulkWriter) into ordinary and partitioned tables.
+    std::unique_ptr<DbBulkWriter> openBulkWriter(const QString& table, const QStringList& columns,
+                                                 bool overridingSystemValue) override;
 
     // The field type of a PostgreSQL type (oid and type modifier).
     static TFieldType mapType(unsigned oid, int typmod, int& size);
@@ -119,6 +123,18 @@ public:
     // Marks a request sent ahead; settle() collects it.
     void setPending(PgPendingResult* pending) { m_pending = pending; }
     void settle();
+
+    // --- Used by the bulk writer ---
+    // Makes the connection ready for a write, as execute() does.
+    void prepareWrite() { settle(); endImplicitTransaction(); }
+    // Rows wait to be copied: settle() sends them and ends the COPY before
+    // anything else is sent.
+    void copyStarted(PgCopyStream* copy) { m_copy = copy; }
+    void copyEnded(PgCopyStream* copy)
+    {
+        if (m_copy == copy)
+            m_copy = nullptr;
+    }
 
 private:
     struct ColumnOrigin {
@@ -153,4 +169,5 @@ private:
     int m_cursorSerial = 0;
     PgPendingResult* m_pending = nullptr;
     pg_cancel* m_cancel = nullptr; // made at connect: PQcancel may run on any thread
+    PgCopyStream* m_copy = nullptr;
 };

@@ -83,3 +83,68 @@ TEST_F(PgBatch, UpdateTargetByKeyIntoPostgresKeepsGoingPastARefusedRow)
               "A|1|a\nA|2|Two\nO'Brien|1|Obi");
     EXPECT_FALSE(dst.InTransaction());
 }
+
+// Awkward values go into PostgreSQL by COPY on the first attempt; a row
+// the server refuses there starts the run again row by row, which names it
+// as a run that never copied does. A row trigger tells which way rows came;
+// a statement trigger keeps a run on INSERT.
+TEST_F(PgBatch, CopiedTransferGivesTheRowsAndErrorsOfInsertedOnes)
+{
+    src->Execute(QStringLiteral("CREATE TABLE MIX (ID INTEGER PRIMARY KEY, S TEXT, N INTEGER)"));
+    src->Execute(QStringLiteral("INSERT INTO MIX VALUES (1, 'O''Brien \"q\"', 1), (2, 'a' || char(9) || 'b', 2), "
+                                "(3, 'l1' || char(13, 10) || 'l2', 3), (4, 'C:\\new\\N', NULL), (5, NULL, 5), (6, '', 6), "
+                                "(7, '\\.', 7)"));
+    dst.Execute(QStringLiteral("DROP TABLE IF EXISTS batch_mix, batch_came"));
+    dst.Execute(QStringLiteral("CREATE TABLE batch_came (how text)"));
+    dst.Execute(QStringLiteral("CREATE TABLE batch_mix (id integer PRIMARY KEY, s text, n integer CHECK (n >= 0))"));
+    dst.Execute(QStringLiteral("CREATE OR REPLACE FUNCTION batch_note() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN INSERT INTO batch_came VALUES (upper(left(current_query(), 4))); RETURN NEW; END$$"));
+    dst.Execute(QStringLiteral("CREATE OR REPLACE FUNCTION batch_nothing() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN RETURN NULL; END$$"));
+    dst.Execute(QStringLiteral("CREATE TRIGGER way AFTER INSERT ON batch_mix FOR EACH ROW EXECUTE FUNCTION batch_note()"));
+
+    BatchDefinition d;
+    d.emptyTarget = true;
+    d.sourceSql = QStringList{QStringLiteral("SELECT * FROM MIX ORDER BY ID")};
+    d.targetSql = QStringList{QStringLiteral("SELECT * FROM batch_mix")};
+    d.relations = {rel("ID", 0, "id"), rel("S", 0, "s"), rel("N", 0, "n")};
+    const QString select = QStringLiteral("SELECT id, coalesce(s, '<null>'), coalesce(n::text, '<null>') FROM batch_mix ORDER BY id");
+    struct Outcome {
+        bool ok;
+        QStringList errors;
+        QString summary;
+        std::string rows;
+        std::string ways;
+    };
+    auto run = [&] {
+        dst.Execute(QStringLiteral("DELETE FROM batch_mix"));
+        dst.Execute(QStringLiteral("INSERT INTO batch_mix VALUES (99, 'old', 0)"));
+        dst.Execute(QStringLiteral("DELETE FROM batch_came"));
+        BatchEngine e = engine(d);
+        const bool ok = e.Run();
+        return Outcome{ok, e.Errors(), e.summary(), BatchRun::rows(dst, select),
+                       BatchRun::rows(dst, QStringLiteral("SELECT how, count(*) FROM batch_came GROUP BY how"))};
+    };
+
+    const Outcome clean = run();
+    EXPECT_TRUE(clean.ok);
+    EXPECT_EQ(clean.ways, "COPY|7");
+    EXPECT_EQ(clean.rows, "1|O'Brien \"q\"|1\n2|a\tb|2\n3|l1\r\nl2|3\n4|C:\\new\\N|<null>\n5|<null>|5\n6||6\n7|\\.|7");
+
+    src->Execute(QStringLiteral("UPDATE MIX SET N = -1 WHERE ID IN (3, 6)"));
+    dst.Execute(QStringLiteral("CREATE TRIGGER per_statement AFTER INSERT ON batch_mix FOR EACH STATEMENT "
+                               "EXECUTE FUNCTION batch_nothing()"));
+    const Outcome inserted = run();
+    dst.Execute(QStringLiteral("DROP TRIGGER per_statement ON batch_mix"));
+    const Outcome copied = run();
+    EXPECT_EQ(inserted.ways, "INSE|5");
+    EXPECT_EQ(copied.ways, "INSE|5") << "the refused COPY was undone; the rows went again one by one";
+    EXPECT_EQ(copied.ok, inserted.ok);
+    EXPECT_EQ(copied.errors, inserted.errors);
+    ASSERT_EQ(copied.errors.size(), 2);
+    EXPECT_TRUE(copied.errors[0].startsWith(QStringLiteral("Row 3: "))) << copied.errors[0].toStdString();
+    EXPECT_EQ(copied.summary.toStdString(), "Rows read: 7, written: 5, refused: 2, target rows deleted first: 1.");
+    EXPECT_EQ(copied.summary.toStdString(), inserted.summary.toStdString());
+    EXPECT_EQ(copied.rows, inserted.rows);
+    EXPECT_EQ(copied.rows, "1|O'Brien \"q\"|1\n2|a\tb|2\n4|C:\\new\\N|<null>\n5|<null>|5\n7|\\.|7");
+}

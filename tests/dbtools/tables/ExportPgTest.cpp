@@ -179,4 +179,50 @@ TEST_F(PgExport, SequencesGoOnAfterTheCopiedRows)
     EXPECT_EQ(RowsOf(pg, QStringLiteral("SELECT \"Row No\" || label FROM always ORDER BY 1")), (QStringList{"10new", "5p", "9q"}));
 }
 
+// Rows of every awkward kind, some refused in different batches: written
+// by COPY they arrive as one INSERT a row writes them, and the refused
+// rows are named in the same lines. A row trigger tells which way each row
+// came; a statement trigger keeps the first run on INSERT.
+TEST_F(PgExport, CopiedBatchesGiveTheRowsAndReportsOfInsertedOnes)
+{
+    auto source = SqliteDatabase(QStringLiteral("KQ_QVB10_Lite"), dir.filePath(QStringLiteral("s.sqlite")));
+    ExecOn(*source, {QStringLiteral("CREATE TABLE mixed (id INTEGER, s TEXT, b BLOB, n INTEGER)"),
+                     QStringLiteral("INSERT INTO mixed VALUES (1, 'O''Brien \"q\"', X'00', 1), (2, 'a' || char(9) || 'b', X'5C78', 2), "
+                                    "(3, 'l1' || char(13, 10) || 'l2', NULL, -3), (4, 'C:\\new\\N', X'FF00', 4), "
+                                    "(5, NULL, X'', 5), (6, '', X'0A09', 6), (7, '\\.', X'5C', 7), (8, 'Zoë €', NULL, 8), "
+                                    "(9, 'ok', X'01', 9), (10, 'x', X'02', -10)")});
+    ExecOn(pg, {QStringLiteral("DROP TABLE IF EXISTS mixed, came"), QStringLiteral("CREATE TABLE came (how text)"),
+                QStringLiteral("CREATE TABLE mixed (id integer, s text, b bytea, n integer CHECK (n >= 0))"),
+                QStringLiteral("CREATE OR REPLACE FUNCTION note_way() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN INSERT INTO came VALUES (upper(left(current_query(), 4))); RETURN NEW; END$$"),
+                QStringLiteral("CREATE OR REPLACE FUNCTION nothing() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$"),
+                QStringLiteral("CREATE TRIGGER way AFTER INSERT ON mixed FOR EACH ROW EXECUTE FUNCTION note_way()"),
+                QStringLiteral("CREATE TRIGGER per_statement AFTER INSERT ON mixed FOR EACH STATEMENT EXECUTE FUNCTION nothing()")});
+    const QString select = QStringLiteral("SELECT id, coalesce(s, '<null>'), coalesce(encode(b, 'hex'), '<null>'), n FROM mixed ORDER BY id");
+    auto run = [&] {
+        TTableExporter e(*source, pg, {});
+        e.batchRows = e.bulkBatchRows = 4;
+        return e.ExportTable(QStringLiteral("mixed"));
+    };
+    const TTableExportResult inserted = run();
+    const QStringList insertedRows = RowsOf(pg, select);
+    EXPECT_EQ(RowsOf(pg, QStringLiteral("SELECT DISTINCT how FROM came")), QStringList{"INSE"});
+    ExecOn(pg, {QStringLiteral("DROP TRIGGER per_statement ON mixed"), QStringLiteral("DELETE FROM came")});
+    const TTableExportResult copied = run();
+    EXPECT_EQ(RowsOf(pg, QStringLiteral("SELECT how, count(*) FROM came GROUP BY how ORDER BY how")),
+              (QStringList{"COPY|4", "INSE|4"}))
+        << "the batch without a refused row goes by COPY; the others are written again row by row";
+
+    EXPECT_EQ(RowsOf(pg, select), insertedRows);
+    EXPECT_EQ(insertedRows.size(), 8);
+    EXPECT_EQ(insertedRows[1], QStringLiteral("2|a\tb|5c78|2"));
+    EXPECT_EQ(insertedRows[3], QStringLiteral("5|<null>||5"));
+    EXPECT_EQ(copied.copied, 8);
+    EXPECT_EQ(copied.failedRows, 2);
+    EXPECT_EQ(copied.lines, inserted.lines);
+    ASSERT_EQ(copied.lines.size(), 2);
+    EXPECT_TRUE(copied.lines[1].startsWith(QStringLiteral("Unable to Copy the Row 10!(MIXED) - Err: new row for relation")))
+        << copied.lines[1].toStdString();
+}
+
 } // namespace

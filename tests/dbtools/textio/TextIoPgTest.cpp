@@ -149,4 +149,91 @@ TEST_F(PgTextIoTest, ImportGoesOnPastALineTheServerRefuses)
     EXPECT_EQ(host.Query()->FieldByName(QStringLiteral("id"))->AsInteger(), 2) << "the grid keeps its row";
 }
 
+// Awkward values, a line that does not convert, lines the server refuses
+// and a short line, in transactions of three rows: copied, they arrive and
+// are reported as inserted ones. A row trigger tells which way each row
+// came; a statement trigger keeps the first import on INSERT.
+TEST_F(PgTextIoTest, CopiedImportGivesTheRowsAndReportsOfInsertedOnes)
+{
+    ExecOn(setup, {QStringLiteral("drop table if exists tio_mixed, tio_came"), QStringLiteral("create table tio_came (how text)"),
+                   QStringLiteral("create table tio_mixed (id integer primary key, s text, n integer check (n >= 0), b boolean)"),
+                   QStringLiteral("create or replace function tio_note() returns trigger language plpgsql as "
+                                  "$$begin insert into tio_came values (upper(left(current_query(), 4))); return new; end$$"),
+                   QStringLiteral("create or replace function tio_nothing() returns trigger language plpgsql as $$begin return null; end$$"),
+                   QStringLiteral("create trigger way after insert on tio_mixed for each row execute function tio_note()"),
+                   QStringLiteral("create trigger per_statement after insert on tio_mixed for each statement execute function tio_nothing()")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("1;\"O'Brien \"\"q\"\"\";1;true\n"
+            "2;back\\slash \\N;2;false\n"
+            "3;\"tab\there\";-3;true\n"
+            "4;;4;\n"
+            "5;x;not a number;true\n"
+            "6;\"two\r\nlines\";6;false\n"
+            "1;taken key;7;true\n"
+            "8;short\n"
+            "9;\\.;9;true\n"
+            "10;Zo\xc3\xab;10;false\n");
+    f.close();
+    TQuery dump;
+    dump.SetDatabaseName(setup.DatabaseName());
+    dump.SQL()->SetText(QStringLiteral("select id || '|' || coalesce(s, '<null>') || '|' || coalesce(n::text, '<null>') || '|' || "
+                                       "coalesce(b::text, '<null>') from tio_mixed order by id"));
+    auto rows = [&] {
+        QStringList out;
+        dump.Open();
+        for (; !dump.Eof(); dump.Next())
+            out << dump.Fields(0)->AsString();
+        dump.Close();
+        return out;
+    };
+    auto import = [&] {
+        TFormImportExportText host;
+        host.Chooser()->SelectAlias(QStringLiteral("DBT_PG"));
+        host.MemoScript()->setPlainText(QStringLiteral("select * from tio_mixed"));
+        host.BtnExecuteClick();
+        EXPECT_TRUE(host.Query()->CanModify());
+        TImportOptions options;
+        options.separator = QStringLiteral(";");
+        options.fields = {0, 1, 2, 3};
+        options.columns = {true, true, true, true};
+        options.rowsPerTransaction = 3;
+        return ImportDelimitedFile(*host.Query(), path, options);
+    };
+    auto came = [&] {
+        TQuery q;
+        q.SetDatabaseName(setup.DatabaseName());
+        q.SQL()->SetText(QStringLiteral("select how || ' ' || count(*) from tio_came group by how order by how"));
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields(0)->AsString();
+        return out;
+    };
+
+    const TImportResult inserted = import();
+    const QStringList insertedRows = rows();
+    EXPECT_EQ(came(), QStringList{"INSE 7"});
+    ExecOn(setup, {QStringLiteral("drop trigger per_statement on tio_mixed"), QStringLiteral("delete from tio_mixed"),
+                   QStringLiteral("delete from tio_came")});
+    const TImportResult copied = import();
+    const QStringList copiedRows = rows();
+    // Transactions without a refused row go by COPY, the others again by INSERT.
+    const QStringList ways = came();
+    ASSERT_EQ(ways.size(), 2) << ways.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(ways[0].startsWith(QStringLiteral("COPY "))) << ways.join(QLatin1Char(',')).toStdString();
+
+    EXPECT_TRUE(copied.ok) << copied.error.toStdString();
+    EXPECT_EQ(copied.imported, 7);
+    EXPECT_EQ(copied.imported, inserted.imported);
+    EXPECT_EQ(copied.badLines, inserted.badLines);
+    EXPECT_EQ(copied.badReasons, inserted.badReasons);
+    EXPECT_EQ(copied.badLines.size(), 3u);
+    EXPECT_EQ(copiedRows, insertedRows);
+    EXPECT_TRUE(copiedRows.contains(QStringLiteral("2|back\\slash \\N|2|false"))) << copiedRows.join('\n').toStdString();
+    EXPECT_TRUE(copiedRows.contains(QStringLiteral("8|short|<null>|<null>")));
+}
+
 } // namespace

@@ -1,0 +1,240 @@
+#include "platform/dbengine/PgBulkWriter.h"
+
+#include "platform/dbengine/PgDriver.h"
+#include "platform/dbengine/PgParamText.h"
+#include "platform/dbengine/RowStore.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+// Rows are sent in pieces of about this size: big enough that a piece
+// costs little, small enough that the server works while the next is made.
+constexpr qsizetype PieceBytes = 1 << 20;
+
+// Text as COPY's text form reads it back: backslash, tab, line feed and
+// carriage return escaped with a backslash.
+void appendEscaped(QByteArray& line, const char* s, qsizetype n)
+{
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        char escape;
+        switch (s[i]) {
+        case '\\': escape = '\\'; break;
+        case '\t': escape = 't'; break;
+        case '\n': escape = 'n'; break;
+        case '\r': escape = 'r'; break;
+        default: continue;
+        }
+        line.append(s + plain, i - plain);
+        line.append('\\');
+        line.append(escape);
+        plain = i + 1;
+    }
+    line.append(s + plain, n - plain);
+}
+
+QString serverMessage(PGconn* conn, PGresult* r)
+{
+    QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+    if (msg.startsWith(QLatin1String("ERROR:")))
+        msg = msg.mid(6).trimmed();
+    return msg.isEmpty() ? QStringLiteral("The database server refused the rows") : msg;
+}
+
+} // namespace
+
+bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& line, QByteArray& scratch)
+{
+    const PgParamText encoded = PgEncodeParam(value, scratch);
+    if (encoded.null) {
+        line.append("\\N", 2);
+        return true;
+    }
+    // A value bound with a type of its own is converted by the server from
+    // that type; the same text read by another column's type may differ.
+    if (encoded.type != 0 && encoded.type != columnType)
+        return false;
+    if (encoded.binary) {
+        line.append("\\\\x", 3);
+        line.append(scratch.toHex());
+        return true;
+    }
+    // A statement's text value ends at its first NUL byte.
+    if (scratch.contains('\0'))
+        return false;
+    appendEscaped(line, scratch.constData(), scratch.size());
+    return true;
+}
+
+PgBulkWriter::PgBulkWriter(PgConnection& connection, QByteArray copySql, std::vector<unsigned> columnTypes,
+                           std::vector<bool> defaults)
+    : m_conn(connection), m_sql(std::move(copySql)), m_types(std::move(columnTypes)), m_defaults(std::move(defaults))
+{
+    m_buffer.reserve(PieceBytes + PieceBytes / 4);
+}
+
+PgBulkWriter::~PgBulkWriter()
+{
+    m_conn.copyEnded(this);
+    if (!m_open)
+        return;
+    // Rows never flushed are not written: the COPY is ended as failed.
+    m_open = false;
+    if (PGconn* c = m_conn.handle()) {
+        PQputCopyEnd(c, "the rows were abandoned");
+        while (PGresult* r = PQgetResult(c))
+            PQclear(r);
+    }
+}
+
+bool PgBulkWriter::add(const std::vector<DbParam>& row)
+{
+    if (row.size() != m_types.size())
+        return false;
+    if (m_failed)
+        return true; // the rows since the last flush are written again anyway
+    const qsizetype mark = m_buffer.size();
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (i > 0)
+            m_buffer.append('\t');
+        if (!PgAppendCopyValue(row[i], m_types[i], m_buffer, m_scratch)) {
+            // The rows before this one still reach the server before its
+            // INSERT: the connection sends them first.
+            m_buffer.truncate(mark);
+            return false;
+        }
+    }
+    m_buffer.append('\n');
+    // Whatever runs next on the connection sends these rows first.
+    m_conn.copyStarted(this);
+    if (m_buffer.size() >= PieceBytes)
+        send();
+    return true;
+}
+
+void PgBulkWriter::fail(const QString& message)
+{
+    if (!m_failed)
+        m_error = message;
+    m_failed = true;
+    m_buffer.truncate(0);
+}
+
+void PgBulkWriter::send()
+{
+    if (m_buffer.isEmpty() || m_failed)
+        return;
+    PGconn* c = m_conn.handle();
+    if (!c) {
+        fail(QStringLiteral("The database is not connected"));
+        return;
+    }
+    if (!m_open) {
+        // Made ready as for any write; its settling must not come back here.
+        m_conn.copyEnded(this);
+        m_conn.prepareWrite();
+        PGresult* r = PQexec(c, m_sql.constData());
+        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+        if (!started) {
+            fail(serverMessage(c, r));
+            PQclear(r);
+            return;
+        }
+        PQclear(r);
+        m_open = true;
+        m_conn.copyStarted(this);
+    }
+    if (PQputCopyData(c, m_buffer.constData(), int(m_buffer.size())) != 1) {
+        fail(serverMessage(c, nullptr));
+        return;
+    }
+    m_buffer.truncate(0);
+}
+
+void PgBulkWriter::endCopy()
+{
+    m_conn.copyEnded(this);
+    send();
+    m_conn.copyEnded(this);
+    if (!m_open)
+        return;
+    m_open = false;
+    PGconn* c = m_conn.handle();
+    if (PQputCopyEnd(c, nullptr) != 1)
+        fail(serverMessage(c, nullptr));
+    bool first = true;
+    while (PGresult* r = PQgetResult(c)) {
+        if (first && PQresultStatus(r) != PGRES_COMMAND_OK)
+            fail(serverMessage(c, r));
+        first = false;
+        PQclear(r);
+    }
+}
+
+bool PgBulkWriter::flush(QString* error)
+{
+    endCopy();
+    const bool ok = !m_failed;
+    if (!ok && error)
+        *error = m_error;
+    m_failed = false;
+    m_error.clear();
+    m_buffer.truncate(0);
+    return ok;
+}
+
+std::unique_ptr<DbBulkWriter> PgConnection::openBulkWriter(const QString& table, const QStringList& columns,
+                                                           bool overridingSystemValue)
+{
+    if (!m_conn || m_readOnly || columns.isEmpty())
+        return nullptr;
+    const QString quoted = quoteTableName(table);
+    const std::vector<DbParam> name{DbParam{Variant(quoted), ftString}};
+    // COPY stores rows as they are: where an INSERT does more (rules, a
+    // trigger per statement or one that sees the statement's rows as a
+    // table, row security), the rows go by INSERT. So do rows of a table
+    // whose foreign key points at itself: the COPY checks it once at its
+    // end, where each INSERT would refuse a row naming one still to come.
+    {
+        auto cursor = openCursor(
+            QStringLiteral("SELECT c.relkind IN ('r', 'p') AND NOT c.relhasrules AND NOT c.relrowsecurity AND NOT EXISTS ("
+                           "SELECT 1 FROM pg_trigger t WHERE t.tgrelid = c.oid AND (t.tgtype & 4) <> 0 "
+                           "AND ((t.tgtype & 1) = 0 OR t.tgnewtable IS NOT NULL)) "
+                           "AND NOT EXISTS (SELECT 1 FROM pg_constraint f WHERE f.conrelid = c.oid AND f.contype = 'f' "
+                           "AND f.confrelid = c.oid) "
+                           "FROM pg_class c WHERE c.oid = to_regclass($1)"),
+            name, true);
+        RowStore rows;
+        if (!cursor->fetch(rows) || !rows.value(0, 0, ftBoolean).toBool())
+            return nullptr;
+    }
+    auto cursor = openCursor(QStringLiteral("SELECT a.attname, CASE WHEN t.typtype = 'd' THEN t.typbasetype ELSE a.atttypid END, "
+                                            "a.attidentity = 'a', a.attgenerated <> '', a.atthasdef OR a.attidentity <> '' "
+                                            "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                                            "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"),
+                             name, true);
+    RowStore rows;
+    while (cursor->fetch(rows)) {
+    }
+    cursor.reset();
+    std::vector<unsigned> types;
+    std::vector<bool> defaults;
+    QStringList quotedColumns;
+    for (const QString& column : columns) {
+        qint64 found = -1;
+        for (qint64 i = 0; i < rows.rowCount() && found < 0; ++i)
+            if (rows.value(i, 0, ftString).toString() == column)
+                found = i;
+        // Unknown columns, and those an INSERT refuses values for, are
+        // left to the INSERT to report.
+        if (found < 0 || rows.value(found, 3, ftBoolean).toBool()
+            || (rows.value(found, 2, ftBoolean).toBool() && !overridingSystemValue))
+            return nullptr;
+        types.push_back(unsigned(rows.value(found, 1, ftLargeint).toInt64()));
+        defaults.push_back(rows.value(found, 4, ftBoolean).toBool());
+        quotedColumns << quoteIdentifier(column);
+    }
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quoted, quotedColumns.join(QStringLiteral(", ")));
+    return std::make_unique<PgBulkWriter>(*this, sql.toUtf8(), std::move(types), std::move(defaults));
+}
