@@ -210,6 +210,17 @@ QString TEnhDBGrid::CellText(qint64 row, int column) const
                                       ColumnField(column));
 }
 
+QString TEnhDBGrid::ShownCellText(const QFontMetrics& metrics, const QRect& cell, qint64 row, int column) const
+{
+    const QString text = CellText(row, column);
+    // A number of the field's own is marked when it does not fit, never
+    // cut; a text a conversion line gave is clipped as texts are.
+    const TField* field = ColumnField(column);
+    if (m_conversions.empty() || text == gridModel()->fieldText(row, field, true))
+        return FittedNumberText(metrics, cell, text, field);
+    return text;
+}
+
 void TEnhDBGrid::CellColors(qint64 row, int column, TColor& back, TColor& text) const
 {
     back = text = clNone;
@@ -243,11 +254,8 @@ void TEnhDBGrid::DrawDataCell(QPainter& painter, const QStyleOptionViewItem& opt
     } else {
         TColor back = clNone, text = clNone;
         CellColors(row, column, back, text);
-        QString shown = CellText(row, column);
         painter.setFont(c->Font()->toQFont());
-        if (shown.isEmpty())
-            shown = FittedNumberText(painter.fontMetrics(), r, gridModel()->fieldText(row, ColumnField(column), true),
-                                     ColumnField(column));
+        const QString shown = ShownCellText(painter.fontMetrics(), r, row, column);
         if (back != clNone) {
             brush = back;
             painter.fillRect(r, qcolor(back));

@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+class QFontMetrics;
 class QIODevice;
 class QLineEdit;
 class TFormDBGridEdit;
@@ -113,6 +114,10 @@ public:
     // The left edge of a data column in the grid and the room to the
     // grid's right edge.
     int GetColumnLeft(int column, int& spaceLeft) const;
+
+    // What a data cell of that size shows: its text, or "#" marks for a
+    // number of the field's own that does not fit.
+    QString ShownCellText(const QFontMetrics& metrics, const QRect& cell, qint64 row, int column) const;
 
     // --- Taken over from the platform grid ---
     void DrawDataCell(QPainter& painter, const QStyleOptionViewItem& option, qint64 row, int column,

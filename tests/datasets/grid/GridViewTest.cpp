@@ -313,3 +313,24 @@ TEST(GridCellText, ANumberTooWideForItsCellIsMarkedNeverCut)
     EXPECT_LE(metrics.horizontalAdvance(shown), narrow.width() - 4);
     EXPECT_EQ(FittedNumberText(metrics, narrow, value, text), value) << "texts are clipped as before";
 }
+
+// Every data cell of the grid, painted or not current, marks a number that
+// does not fit instead of showing its last digits.
+TEST_F(GridView, ANumberTooWideForItsCellShowsMarksInEveryRow)
+{
+    exec(QStringLiteral("UPDATE ITEMS SET PRICE = 160232.510000001 WHERE ID = 2"));
+    openItems();
+    const QFontMetrics metrics{QFont()};
+    const int price = column(QStringLiteral("PRICE"));
+    const QString full = grid->gridModel()->fieldText(1, grid->ColumnField(price), true);
+    ASSERT_TRUE(full.startsWith(QStringLiteral("160232.51"))) << full.toStdString();
+    const QRect wide(0, 0, metrics.horizontalAdvance(full) + 8, 20);
+    const QRect narrow(0, 0, wide.width() / 2, 20);
+    EXPECT_EQ(grid->ShownCellText(metrics, wide, 1, price), full);
+    const QString shown = grid->ShownCellText(metrics, narrow, 1, price);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown, QString(shown.size(), QLatin1Char('#')));
+    const int name = column(QStringLiteral("NAME"));
+    EXPECT_EQ(grid->ShownCellText(metrics, QRect(0, 0, 10, 20), 1, name), QStringLiteral("item 2"))
+        << "texts are clipped, not marked";
+}
