@@ -212,6 +212,13 @@ Variant TField::ConvertValue(const Variant& value) const
         if (!fits)
             throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'").arg(i).arg(DisplayLabel()));
     }
+    if (m_dataType == ftCurrency && v.type() == TVarType::Double) {
+        // A currency holds four decimal places: a sum's binary rounding
+        // error (x.27000001) is not kept as if it were money.
+        const double d = v.toDouble();
+        if (std::isfinite(d) && std::fabs(d) < 9.0e14)
+            v = Variant(std::round(d * 10000.0) / 10000.0);
+    }
     if (m_dataType == ftDate && v.isDate())
         v = Variant::fromDateTime(std::trunc(v.toDateTime()));
     if (m_dataType == ftTime && v.isDate()) {

@@ -90,3 +90,26 @@ TEST_F(TableFixture, RequiredFieldsAreChecked)
 }
 
 } // namespace
+
+namespace {
+
+// A currency keeps four decimal places: what a sum of doubles adds in its
+// last bits is not kept, and the value reads back as the money it is.
+TEST_F(TableFixture, ACurrencyKeepsFourDecimalPlaces)
+{
+    table.Open();
+    const struct {
+        double given, kept;
+    } cases[] = {{1943673.27000001, 1943673.27}, {0.12345, 0.1235}, {-2.00004, -2.0}, {12.5, 12.5}};
+    int n = 0;
+    for (const auto& c : cases) {
+        table.Append();
+        table.FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("C%1").arg(++n));
+        table.FieldByName(QStringLiteral("PRICE"))->SetValue(Variant(c.given));
+        EXPECT_DOUBLE_EQ(table.FieldByName(QStringLiteral("PRICE"))->Value().toDouble(), c.kept) << c.given;
+        table.Post();
+        EXPECT_DOUBLE_EQ(table.FieldByName(QStringLiteral("PRICE"))->Value().toDouble(), c.kept) << c.given;
+    }
+}
+
+} // namespace
