@@ -190,10 +190,7 @@ TMenuItem* TFormNVXChildDataSet::MenuItem(const QString& name) const
 
 void TFormNVXChildDataSet::publishHandlers()
 {
-    const struct {
-        const char* name;
-        void (TFormNVXChildDataSet::*click)(TObject*);
-    } clicks[] = {
+    const TNamedNotify<TFormNVXChildDataSet> clicks[] = {
         {"PopTreeExtFilterDynamicClick", &TFormNVXChildDataSet::PopTreeExtFilterDynamicClick},
         {"PopTreeJoinWithORClick", &TFormNVXChildDataSet::PopTreeJoinWithORClick},
         {"PopTreeNewFilterClick", &TFormNVXChildDataSet::PopTreeNewFilterClick},
@@ -221,10 +218,7 @@ void TFormNVXChildDataSet::publishHandlers()
         {"BtnApplyUpdClick", &TFormNVXChildDataSet::BtnApplyUpdClick},
         {"BtnEndEditClick", &TFormNVXChildDataSet::BtnEndEditClick},
     };
-    for (const auto& c : clicks) {
-        auto click = c.click;
-        registerHandler<TObject*>(QString::fromLatin1(c.name), [this, click](TObject* s) { (this->*click)(s); });
-    }
+    registerNotifyHandlers<TFormNVXChildDataSet>(clicks);
     // The events the stored parts name; reading binds them here and the
     // window binds its own again afterwards.
     const struct {

@@ -44,10 +44,7 @@ void registerCustomClasses()
 
 namespace {
 
-struct ClickHandler {
-    const char* name;
-    void (TFormNVXChildCustom::*click)(TObject*);
-};
+using ClickHandler = TComponent::TNamedNotify<TFormNVXChildCustom>;
 
 const ClickHandler kClicks[] = {
     {"BtnRefreshClick", &TFormNVXChildCustom::BtnRefreshClick},
@@ -160,10 +157,7 @@ TMenuItem* TFormNVXChildCustom::MenuItem(const QString& name) const
 // Every handler a stored module may name, so that its events bind on reading.
 void TFormNVXChildCustom::publishCustomHandlers()
 {
-    for (const ClickHandler& c : kClicks) {
-        auto click = c.click;
-        registerHandler<TObject*>(QString::fromLatin1(c.name), [this, click](TObject* s) { (this->*click)(s); });
-    }
+    registerNotifyHandlers<TFormNVXChildCustom>(kClicks);
     registerHandler<TObject*, TMouseButton, TShiftState, int, int>(
         QStringLiteral("DBChartMouseDown"),
         [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { DBChartMouseDown(s, b, sh, x, y); });

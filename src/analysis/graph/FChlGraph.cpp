@@ -92,10 +92,7 @@ TMenuItem* TFormNVXChildGraphic::MenuItem(const QString& name) const
 
 namespace {
 
-struct Handler {
-    const char* name;
-    void (TFormNVXChildGraphic::*click)(TObject*);
-};
+using Handler = TComponent::TNamedNotify<TFormNVXChildGraphic>;
 
 const Handler kHandlers[] = {
     {"PageControlChange", &TFormNVXChildGraphic::PageControlChange},
@@ -181,10 +178,7 @@ QImage graphTypeIcon(int type)
 
 void TFormNVXChildGraphic::publishGraphHandlers()
 {
-    for (const Handler& h : kHandlers) {
-        auto click = h.click;
-        registerHandler<TObject*>(QString::fromLatin1(h.name), [this, click](TObject* s) { (this->*click)(s); });
-    }
+    registerNotifyHandlers<TFormNVXChildGraphic>(kHandlers);
 }
 
 void TFormNVXChildGraphic::buildGraphDesign()

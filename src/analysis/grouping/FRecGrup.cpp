@@ -117,10 +117,7 @@ TMenuItem* TFormNVXChildRecGroup::MenuItem(const QString& name) const
 
 void TFormNVXChildRecGroup::publishHandlers()
 {
-    const struct {
-        const char* name;
-        void (TFormNVXChildRecGroup::*handler)(TObject*);
-    } handlers[] = {
+    const TNamedNotify<TFormNVXChildRecGroup> handlers[] = {
         {"CBDataBaseChange", &TFormNVXChildRecGroup::CBDataBaseChange},
         {"CBTableChange", &TFormNVXChildRecGroup::CBTableChange},
         {"ListBoxFldTabDblClick", &TFormNVXChildRecGroup::ListBoxFldTabDblClick},
@@ -133,10 +130,7 @@ void TFormNVXChildRecGroup::publishHandlers()
         {"PopGridDoCustomClick", &TFormNVXChildRecGroup::PopGridDoCustomClick},
         {"PopGridRestoreSetClick", &TFormNVXChildRecGroup::PopGridRestoreSetClick},
     };
-    for (const auto& h : handlers) {
-        auto handler = h.handler;
-        registerHandler<TObject*>(QString::fromLatin1(h.name), [this, handler](TObject* s) { (this->*handler)(s); });
-    }
+    registerNotifyHandlers<TFormNVXChildRecGroup>(handlers);
 }
 
 void TFormNVXChildRecGroup::buildDesign()

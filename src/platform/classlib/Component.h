@@ -120,6 +120,23 @@ public:
     {
         m_handlers[name.toUpper()] = std::function<void(Args...)>(std::forward<F>(handler));
     }
+    // A form's table of notify handlers by name, published in one call:
+    // registerNotifyHandlers<TMyForm>({{"BtnOkClick", &TMyForm::BtnOkClick}, ...}).
+    template <class Self>
+    struct TNamedNotify {
+        const char* name;
+        void (Self::*handler)(TObject*);
+    };
+    template <class Self, class Table>
+    void registerNotifyHandlers(const Table& table)
+    {
+        Self* self = static_cast<Self*>(this);
+        for (const TNamedNotify<Self>& entry : table) {
+            auto handler = entry.handler;
+            registerHandler<TObject*>(QString::fromLatin1(entry.name),
+                                      [self, handler](TObject* sender) { (self->*handler)(sender); });
+        }
+    }
     // The handler stored under `name` (case ignored), or nullptr.
     const std::any* findHandler(const QString& name) const;
 
