@@ -19,6 +19,15 @@ class QWidget;
 class TComponent;
 class TDataSet;
 class TDatabase;
+class TFormNVXChildVoid;
+
+// What the main window tells a designer that it starts on a window.
+struct TDesignerStart {
+    QString name;
+    QString description;
+    // The window belongs to an object of the project (else it is new).
+    bool existing = false;
+};
 
 struct TLayerServices {
     // The export and print dialog on a grid (its export filters in
@@ -51,6 +60,13 @@ struct TLayerServices {
     // ("TFormAliasManager", "TFormConsoleSQL" ...), each shown and freed by
     // its entry. A class missing here is not part of this build.
     QHash<QString, std::function<void(QWidget* parent)>> ToolDialogs;
+    // The designers of data forms and analysis modules, by the designed
+    // window's class name ("TFormNVXChildDataForm", "TFormNVXChildCustom").
+    // Each makes its inspector, gives it the object's name and description,
+    // attaches it to `window` and returns it unshown; the main window shows
+    // it in the MDI area beside the window. The inspector ends the design
+    // through IMainServices::DataFormDesignDone or AnalysisDesignDone.
+    QHash<QString, std::function<QWidget*(TFormNVXChildVoid* window, const TDesignerStart& start)>> Designers;
 };
 
 // The hooks of this run (filled in by the application's registration).
