@@ -420,6 +420,7 @@ private:
     TFormNVXChildVoid* createChild(const QString& className) const;
     bool editDesignedObject(const TDesignedKind& kind, QString& name, QString& description,
                             TFormNVXChildVoid*& window);
+    void showDesigner(QWidget* inspector, TFormNVXChildVoid* window);
     void designDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome, bool dataForm);
     bool tryLogin(TDatabase* database, const QString& alias, const QString& login);
     TDataSet* makeWorkQuery(const QString& name);

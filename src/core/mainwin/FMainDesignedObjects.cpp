@@ -1,20 +1,28 @@
 // New and Edit for data forms and analysis modules. Their windows belong
 // to the analysis layer: they are made by class name and reached only
-// through TFormNVXChildVoid and their components' names. Until their
-// definition inspectors are part of the program, New makes the empty form
-// or module that the inspector would start from, stores it in the new
-// object and opens it; Edit on an existing one says that the inspector is
-// still missing.
+// through TFormNVXChildVoid and their components' names. Their designers
+// (the definition inspectors) come from the same layer through
+// LayerServices().Designers: New makes the empty form or module, Edit takes
+// the object's open window, and the inspector is shown beside it while the
+// rest of the program waits; the inspector ends the design through the
+// design-done service. A build without the designer makes the empty form
+// or module and stores it as it is, and says that existing ones cannot be
+// redesigned.
 #include "core/mainwin/FMain.h"
 
 #include "core/MessRes.h"
 #include "core/Stringhl.h"
 #include "core/childwin/FChlVoid.h"
+#include "core/childwin/LayerServices.h"
 #include "core/mainwin/FRenObj.h"
 #include "core/sysinfo/Sysinfo.h"
 #include "platform/classlib/DateTime.h"
 #include "platform/classlib/UiService.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolBar>
 #include <memory>
 
 // What New and Edit need to know of a kind of designed object.
@@ -67,30 +75,89 @@ void fillInformation(TFormNVXChildVoid& window)
 bool TFormNorvexMain::editDesignedObject(const TDesignedKind& kind, QString& name, QString& description,
                                          TFormNVXChildVoid*& window)
 {
-    if (window) {
+    const auto designer = LayerServices().Designers.value(QLatin1String(kind.className));
+    const bool existing = window != nullptr;
+    if (existing && !designer) {
         ShowMessage(QStringLiteral("The %1 is not part of the program yet: the %2 \"%3\" can be opened and used, "
                                    "but not redesigned.")
                         .arg(QLatin1String(kind.inspector), QLatin1String(kind.objectKind), name));
         return false;
     }
-    const auto edit = EditNameAndDescription ? EditNameAndDescription : &TFormRenObject::Execute;
-    if (!edit(Msg::TitleNewObject, name, description))
-        return false;
-    std::unique_ptr<TFormNVXChildVoid> made(createChild(QLatin1String(kind.className)));
-    if (!made) {
-        ShowMessage(QStringLiteral("The %1 windows are not part of the program yet: no %1 can be made.")
-                        .arg(QLatin1String(kind.objectKind)));
+    if (!designer) {
+        // Without the designer the name comes from the plain name dialog.
+        const auto edit = EditNameAndDescription ? EditNameAndDescription : &TFormRenObject::Execute;
+        if (!edit(Msg::TitleNewObject, name, description))
+            return false;
+    }
+    if (!existing) {
+        std::unique_ptr<TFormNVXChildVoid> made(createChild(QLatin1String(kind.className)));
+        if (!made) {
+            ShowMessage(QStringLiteral("The %1 windows are not part of the program yet: no %1 can be made.")
+                            .arg(QLatin1String(kind.objectKind)));
+            return false;
+        }
+        freeDesignedSamples(*made, kind);
+        fillInformation(*made);
+        made->SetCaption(QLatin1String(kind.captionPrefix) + name.trimmed());
+        made->SetWindowState(wsNormal);
+        window = made.release();
+        AttachChild(window, this);
+        window->KindCode = kind.kindCode;
+        window->Prepare();
+        if (!designer)
+            return true; // stored by New as it is
+    }
+    window->SetWindowState(wsNormal);
+    const bool dataForm = kind.kindCode == kDataForm.kindCode;
+    if (dataForm)
+        if (QWidget* frame = window->mdiSubWindow())
+            frame->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+    QWidget* inspector = nullptr;
+    try {
+        inspector = designer(window, TDesignerStart{name, description, existing});
+    } catch (const Exception& e) {
+        ShowError(QStringLiteral("The %1 could not be opened: ").arg(QLatin1String(kind.inspector)) + e.message());
+    }
+    if (!inspector) {
+        if (!existing) {
+            window->Modified = false;
+            window->Close();
+        }
+        window = nullptr;
         return false;
     }
-    freeDesignedSamples(*made, kind);
-    fillInformation(*made);
-    made->SetCaption(QLatin1String(kind.captionPrefix) + name.trimmed());
-    made->SetWindowState(wsNormal);
-    window = made.release();
-    AttachChild(window, this);
-    window->KindCode = kind.kindCode;
-    window->Prepare();
-    return true;
+    showDesigner(inspector, window);
+    return false; // the inspector reports through the design-done service
+}
+
+// The inspector stands at the top left of the MDI area as a small tool
+// window; until it is done, only it and the designed window take input.
+void TFormNorvexMain::showDesigner(QWidget* inspector, TFormNVXChildVoid* window)
+{
+    if (QMdiArea* area = MdiArea()) {
+        QMdiSubWindow* frame = area->addSubWindow(
+            inspector, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        // The inspector frees itself when done; its frame goes with it.
+        const QPointer<QMdiSubWindow> guard(frame);
+        connect(inspector, &QObject::destroyed, this, [guard] {
+            if (guard)
+                guard->deleteLater();
+        });
+        frame->move(0, 0);
+        frame->show();
+        inspector->show();
+        area->setActiveSubWindow(frame);
+    } else {
+        inspector->show();
+    }
+    m_toolBar->setEnabled(false);
+    BtnClosePrjClick();
+    m_panelShowTree->setVisible(false);
+    for (TFormNVXChildVoid* child : MDIChildren())
+        if (child != window)
+            child->setEnabled(false);
 }
 
 bool TFormNorvexMain::EditDataFormObject(QString& name, QString& description, TFormNVXChildVoid*& window)

@@ -340,6 +340,16 @@ void TFormNorvexMain::designDone(TFormNVXChildVoid* window, const TDesignOutcome
 
     if (outcome.accepted) {
         window->Prepare();
+        // The definition is written before anything is changed: one that
+        // cannot be stored leaves the object as it was.
+        QByteArray definition;
+        try {
+            definition = window->WriteDefinition();
+        } catch (const Exception& e) {
+            ShowError(QStringLiteral("\"%1\" could not be stored, its stored definition is kept: ").arg(outcome.name)
+                      + e.message());
+            return;
+        }
         window->Modified = false;
         TTreeNode* selected = m_tree->Selected();
         TTreeNode* node = nullptr;
@@ -355,7 +365,7 @@ void TFormNorvexMain::designDone(TFormNVXChildVoid* window, const TDesignOutcome
             node->SetText(outcome.name);
             object->Description = outcome.description;
             object->Window = window;
-            object->Settings = window->WriteDefinition();
+            object->Settings = definition;
             m_project->Modified = true;
             if (isNew && !outcome.existingObject)
                 AddWindowMenuItem(window);

@@ -24,6 +24,9 @@
 #include "platform/os/Registry.h"
 
 #include <QBuffer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -229,6 +232,74 @@ TEST_F(ServicesTest, DesignerEndStoresANewWindowAsAnObjectOrDropsIt)
     processEvents();
     EXPECT_TRUE(watch.isNull());
     EXPECT_EQ(project->AnalysisModules->Count(), 1);
+}
+
+TEST_F(ServicesTest, TheDesignerOpensBesideItsWindowAndAFailedStoreKeepsTheStoredDefinition)
+{
+    start();
+    main->ItemMainNewClick();
+    TNorvexProject* project = main->Project();
+    main->TreeViewPrj()->SetSelected(project->AnalysisModules);
+    auto* bystander = new TFormNVXChildTable;
+    main->AttachChild(bystander);
+
+    TDesignerStart seen;
+    TFormNVXChildVoid* designed = nullptr;
+    QPointer<QWidget> inspector;
+    LayerServices().Designers["TFormNVXChildCustom"] = [&](TFormNVXChildVoid* window, const TDesignerStart& start) {
+        seen = start;
+        designed = window;
+        inspector = new QWidget;
+        return inspector.data();
+    };
+
+    // New: the empty module and its inspector; the rest of the program waits.
+    QString name, description;
+    TFormNVXChildVoid* window = nullptr;
+    EXPECT_FALSE(main->EditAnalysisObject(name, description, window));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(designed, window);
+    EXPECT_FALSE(seen.existing);
+    EXPECT_EQ(window->KindCode, 33);
+    ASSERT_TRUE(inspector);
+    QMdiSubWindow* frame = nullptr;
+    for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+        if (sub->widget() == inspector)
+            frame = sub;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    EXPECT_FALSE(main->ToolBarMainMenu()->isEnabledTo(main.get()));
+    EXPECT_FALSE(main->Item("ItemPrjShowPrj")->isChecked());
+    EXPECT_FALSE(bystander->isEnabledTo(main.get()));
+    EXPECT_TRUE(window->isEnabledTo(main.get()));
+
+    auto* module = static_cast<TFormNVXChildDataSet*>(window);
+    module->Definition = "first";
+    TDesignOutcome outcome;
+    outcome.accepted = true;
+    outcome.name = "Trend";
+    outcome.inspector = inspector;
+    main->AnalysisDesignDone(window, outcome);
+    delete inspector;
+    processEvents();
+    EXPECT_TRUE(bystander->isEnabledTo(main.get()));
+    TNorvexObject* object = project->ObjectOfWindow(window);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Settings, "first");
+
+    // Edit: the open window is designed again; a definition that cannot be
+    // written leaves the stored one as it was and says why.
+    main->TreeViewPrj()->SetSelected(main->TreeViewPrj()->FindNodeByText("Trend"));
+    name = "Trend";
+    EXPECT_FALSE(main->EditAnalysisObject(name, description, window));
+    EXPECT_TRUE(seen.existing);
+    EXPECT_EQ(seen.name, "Trend");
+    module->Definition = "unwritable";
+    const int before = messages().size();
+    main->AnalysisDesignDone(window, outcome);
+    EXPECT_EQ(object->Settings, "first");
+    ASSERT_EQ(messages().size(), before + 1);
+    EXPECT_TRUE(messages().last().contains("too many components to store"));
 }
 
 TEST_F(ServicesTest, DesignedComponentsAreThereAndTheViewerUsesTheMainLoader)

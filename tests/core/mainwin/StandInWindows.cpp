@@ -12,6 +12,7 @@ QV_DEFINE_CLASS_NOPROPS(TFormNVXChildDataSet, TFormNVXChildVoid)
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildTable, TFormNVXChildDataSet)
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildQuery, TFormNVXChildDataSet)
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildMixer, TFormNVXChildVoid)
+QV_DEFINE_CLASS_NOPROPS(TFormNVXChildCustom, TFormNVXChildDataSet)
 
 QString TFormNVXChildDataSet::FailLoadFor;
 
@@ -21,6 +22,7 @@ void registerStandInWindows()
     TClassRegistry::registerClass<TFormNVXChildTable>();
     TClassRegistry::registerClass<TFormNVXChildQuery>();
     TClassRegistry::registerClass<TFormNVXChildMixer>();
+    TClassRegistry::registerClass<TFormNVXChildCustom>();
 }
 
 TFormNVXChildDataSet::TFormNVXChildDataSet(TComponent* owner) : TFormNVXChildVoid(owner)
@@ -55,6 +57,8 @@ void TFormNVXChildDataSet::LoadState(QIODevice& stream)
 
 QByteArray TFormNVXChildDataSet::WriteDefinition()
 {
+    if (Definition == QLatin1String("unwritable"))
+        throw Exception(QStringLiteral("too many components to store"));
     return Definition.toUtf8();
 }
 

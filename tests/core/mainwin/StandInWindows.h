@@ -21,7 +21,7 @@ public:
     void SaveState(QIODevice& stream) override;
     void LoadState(QIODevice& stream) override;
     QByteArray WriteDefinition() override;
-    // "broken" cannot be read.
+    // "broken" cannot be read, "unwritable" cannot be written.
     void ReadDefinition(const QByteArray& definition) override;
 
     QString State;
@@ -52,6 +52,13 @@ class TFormNVXChildMixer : public TFormNVXChildVoid {
     QV_CLASS(TFormNVXChildMixer)
 public:
     explicit TFormNVXChildMixer(TComponent* owner = nullptr);
+};
+
+// An analysis module stand-in: designed through LayerServices().Designers.
+class TFormNVXChildCustom : public TFormNVXChildDataSet {
+    QV_CLASS(TFormNVXChildCustom)
+public:
+    explicit TFormNVXChildCustom(TComponent* owner = nullptr) : TFormNVXChildDataSet(owner) {}
 };
 
 void registerStandInWindows();
