@@ -691,8 +691,15 @@ void PgConnection::open(const DbConnectParams& p)
     }
 }
 
+void PgConnection::joinCanceller()
+{
+    if (m_canceller.joinable())
+        m_canceller.join();
+}
+
 void PgConnection::close()
 {
+    joinCanceller(); // it uses m_cancel
     if (!m_conn)
         return;
     settle();
@@ -738,9 +745,13 @@ PGresult* PgConnection::runRaw(const QByteArray& sql, bool binaryResult)
 
 void PgConnection::interrupt()
 {
-    char message[256];
-    if (m_cancel)
-        PQcancel(m_cancel, message, int(sizeof message));
+    if (!m_cancel)
+        return;
+    joinCanceller();
+    m_canceller = std::thread([cancel = m_cancel] {
+        char message[256];
+        PQcancel(cancel, message, int(sizeof message));
+    });
 }
 
 PGresult* PgConnection::awaitResult(int sent)

@@ -25,6 +25,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <thread>
 
 class PgCopyStream;
 struct pg_conn;
@@ -169,5 +170,10 @@ private:
     int m_cursorSerial = 0;
     PgPendingResult* m_pending = nullptr;
     pg_cancel* m_cancel = nullptr; // made at connect: PQcancel may run on any thread
+    // Sends the cancel request: PQcancel waits until the server's helper
+    // process has gone, well after the statement already answered with its
+    // error, so the wait for that answer must not wait for it too.
+    std::thread m_canceller;
+    void joinCanceller();
     PgCopyStream* m_copy = nullptr;
 };
