@@ -122,6 +122,7 @@ TFieldControls CreateFieldControls(TFormNVXChildDataForm& form, TDataSource& sou
 
     int x = kFirstLeft;
     int y = kFirstTop;
+    int columnWidest = 0;
     int neededHeight = form.Height() - kFormHeightMargin;
     int neededWidth = form.Width() - kFormWidthMargin;
     for (TField* field : chosen) {
@@ -139,16 +140,18 @@ TFieldControls CreateFieldControls(TFormNVXChildDataForm& form, TDataSource& sou
         control->SetParent(panel);
         control->SetBounds(x + lw + 4, y, NextGridStep(control->Width()), NextGridStep(control->Height()));
         made.controls.push_back(control);
+        columnWidest = std::max(columnWidest, control->Width());
+        neededWidth = std::max(neededWidth, x + lw + control->Width() + kColumnGap);
 
         y = NextGridStep(y + control->Height()) + 4;
         neededHeight = std::max(neededHeight, y);
         if (y > screenHeight - kScreenMargin) {
-            x += lw + control->Width() + kColumnGap;
+            // Beside the widest control of the column, so that a wide memo
+            // above a narrow last edit is not overlapped.
+            x += lw + columnWidest + kColumnGap;
             y = kFirstTop;
+            columnWidest = 0;
         }
-        // The widest row so far decides: a narrower last control must not
-        // leave a wider one outside the form.
-        neededWidth = std::max(neededWidth, x + lw + control->Width() + kColumnGap);
     }
     if (form.Height() < neededHeight + kFormHeightMargin)
         form.SetHeight(neededHeight + kFormHeightMargin);
