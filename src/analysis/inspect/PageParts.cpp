@@ -106,9 +106,13 @@ bool TEditingPage::Write(const std::function<void()>& change)
 void TEditingPage::ConnectNameEdit(QLineEdit* edit)
 {
     connect(edit, &QLineEdit::textChanged, this, [this, edit] {
-        if (!Writable())
+        // The rename puts the cleaned or restored text back into the edit:
+        // that change is its own, not the user's.
+        if (!Writable() || m_renaming)
             return;
+        m_renaming = true;
         Host().RenameFromEdit(Component(), edit);
+        m_renaming = false;
         Host().MarkModified();
     });
 }

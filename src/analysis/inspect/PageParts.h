@@ -44,6 +44,7 @@ protected:
 
 private:
     TInspectorKind m_kind;
+    bool m_renaming = false;
 };
 
 // A form layout on `page` for the page's captioned rows.
