@@ -50,14 +50,6 @@ TPageDataS::TPageDataS(IInspectorHost& host, TInspectorKind kind, QWidget* paren
 
 TDataSource* TPageDataS::source() const { return dynamic_cast<TDataSource*>(Component()); }
 
-bool TPageDataS::isMaster() const
-{
-    if (Kind() != TInspectorKind::DataForm || !source())
-        return false;
-    auto* form = dynamic_cast<TFormNVXChildDataForm*>(Host().Designed());
-    return form && form->DSMaster() == source();
-}
-
 void TPageDataS::Fill(TComponent* component)
 {
     SetComponent(dynamic_cast<TDataSource*>(component));
@@ -65,7 +57,7 @@ void TPageDataS::Fill(TComponent* component)
     m_name->setText(shown ? shown->Name() : QString());
     FillDataSetList(m_dataSet, Host().Designed(), shown ? shown->DataSet() : nullptr);
     // The master data source stays named and bound as the form expects it.
-    const bool master = isMaster();
+    const bool master = ShowsDataFormMaster();
     m_name->setEnabled(!master);
     m_dataSet->setEnabled(!master);
     if (m_create)
@@ -74,7 +66,7 @@ void TPageDataS::Fill(TComponent* component)
 
 void TPageDataS::CBDataSDataSetChange()
 {
-    if (isMaster())
+    if (ShowsDataFormMaster())
         return;
     Write([this] { source()->SetDataSet(dynamic_cast<TDataSet*>(SelectedComponent(m_dataSet))); });
 }
@@ -82,7 +74,7 @@ void TPageDataS::CBDataSDataSetChange()
 void TPageDataS::BtnDataSCreateCtrlClick()
 {
     auto* form = dynamic_cast<TFormNVXChildDataForm*>(Host().Designed());
-    if (!isMaster() || !form)
+    if (!ShowsDataFormMaster() || !form)
         return;
     THourglassCursor wait;
     TDataSet* dataSet = source()->DataSet();

@@ -37,7 +37,6 @@ public:
 
 private:
     TDataSource* source() const;
-    bool isMaster() const;
 
     QLineEdit* m_name = nullptr;
     QComboBox* m_dataSet = nullptr;

@@ -1,9 +1,12 @@
 #include "analysis/inspect/PageParts.h"
 
+#include "analysis/dataform/FChlDFrm.h"
+#include "datasets/EnhQuery.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/Hint.h"
 #include "platform/classlib/UiService.h"
 #include "platform/controls/Control.h"
+#include "platform/dbengine/DataSource.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,4 +118,12 @@ void TEditingPage::ConnectNameEdit(QLineEdit* edit)
         m_renaming = false;
         Host().MarkModified();
     });
+}
+
+bool TEditingPage::ShowsDataFormMaster() const
+{
+    if (m_kind != TInspectorKind::DataForm || !Component())
+        return false;
+    const auto* form = dynamic_cast<const TFormNVXChildDataForm*>(Host().Designed());
+    return form && (Component() == form->QueryMaster() || Component() == form->DSMaster());
 }

@@ -41,6 +41,9 @@ protected:
     bool Write(const std::function<void()>& change);
     // Renames the component from `edit` on every change of its text.
     void ConnectNameEdit(QLineEdit* edit);
+    // Whether the shown component is the data form's master query or
+    // master data source (fixed: their names and binding stay).
+    bool ShowsDataFormMaster() const;
 
 private:
     TInspectorKind m_kind;

@@ -1,6 +1,6 @@
 #include "analysis/inspect/PageQuery.h"
 
-#include "analysis/dataform/FChlDFrm.h"
+#include "core/childwin/FChlVoid.h"
 #include "analysis/inspect/InspectorLists.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/FSQLWizard.h"
@@ -81,21 +81,13 @@ TPageQuery::TPageQuery(IInspectorHost& host, TInspectorKind kind, QWidget* paren
 
 TEnhQuery* TPageQuery::query() const { return dynamic_cast<TEnhQuery*>(Component()); }
 
-bool TPageQuery::isMaster() const
-{
-    if (Kind() != TInspectorKind::DataForm || !query())
-        return false;
-    auto* form = dynamic_cast<TFormNVXChildDataForm*>(Host().Designed());
-    return form && form->QueryMaster() == query();
-}
-
 void TPageQuery::Fill(TComponent* component)
 {
     SetComponent(dynamic_cast<TEnhQuery*>(component));
     TEnhQuery* shown = query();
     m_database->setCurrentIndex(shown ? m_database->findText(shown->DatabaseName(), Qt::MatchFixedString) : -1);
     m_name->setText(shown ? shown->Name() : QString());
-    m_name->setEnabled(!isMaster());
+    m_name->setEnabled(!ShowsDataFormMaster());
     m_caption->setText(shown ? shown->Caption() : QString());
     // A query is not its own detail.
     auto otherQuery = [shown](TComponent* c) { return c != shown && dynamic_cast<TEnhQuery*>(c) != nullptr; };

@@ -50,7 +50,6 @@ public:
 
 private:
     TEnhQuery* query() const;
-    bool isMaster() const;
 
     QComboBox* m_database = nullptr;
     QLineEdit* m_name = nullptr;
