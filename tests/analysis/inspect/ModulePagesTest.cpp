@@ -188,6 +188,29 @@ TEST_F(ModulePages, ARefusedNameIsPutBack)
     EXPECT_EQ(Child<QLineEdit>(*page, "EditQueryName")->text(), "QueryA");
 }
 
+// An inspector whose rename cleans the text in the edit, as the real one does.
+struct CleaningHost : TInspectorTestHost {
+    int renames = 0;
+    void RenameFromEdit(TComponent* component, QLineEdit* edit) override
+    {
+        ++renames;
+        edit->setText(edit->text().replace(u' ', u'_'));
+        TInspectorTestHost::RenameFromEdit(component, edit);
+    }
+};
+
+TEST_F(ModulePages, ANameIsRenamedOncePerTypedTextThoughTheRenameRewritesTheEdit)
+{
+    CleaningHost cleaning;
+    cleaning.designed = &window;
+    auto page = MakePage(cleaning, kModuleInspector, "TabSMTable");
+    cleaning.FillPage(*page, table);
+    Type(*page, "EditTableName", "Sales Q1");
+    EXPECT_EQ(table->Name(), "Sales_Q1");
+    EXPECT_EQ(Child<QLineEdit>(*page, "EditTableName")->text(), "Sales_Q1");
+    EXPECT_EQ(cleaning.renames, 1);
+}
+
 TEST_F(ModulePages, SheetsMoveOnePlaceAndStayAtEitherEnd)
 {
     struct Move {
