@@ -1,0 +1,35 @@
+#include "analysis/inspect/CommonPages.h"
+
+#include "analysis/inspect/PageDataS.h"
+#include "analysis/inspect/PageGrid.h"
+#include "analysis/inspect/PageLabel.h"
+#include "analysis/inspect/PageMTable.h"
+#include "analysis/inspect/PagePanels.h"
+#include "analysis/inspect/PageQuery.h"
+
+namespace {
+
+template <class Page>
+void registerBoth(const QString& pageName)
+{
+    RegisterInspectorPage(kModuleInspector, pageName, [](IInspectorHost& host, QWidget* parent) {
+        return new Page(host, TInspectorKind::Module, parent);
+    });
+    RegisterInspectorPage(kDataFormInspector, pageName, [](IInspectorHost& host, QWidget* parent) {
+        return new Page(host, TInspectorKind::DataForm, parent);
+    });
+}
+
+} // namespace
+
+void registerCommonPages()
+{
+    registerBoth<TPageGrid>(QStringLiteral("TabSGrid"));
+    registerBoth<TPageLabel>(QStringLiteral("TabSLabel"));
+    registerBoth<TPageDataS>(QStringLiteral("TabSDataS"));
+    registerBoth<TPageQuery>(QStringLiteral("TabSQuery"));
+    RegisterInspectorPage(kModuleInspector, QStringLiteral("TabSPanels"),
+                          [](IInspectorHost& host, QWidget* parent) { return new TPagePanels(host, parent); });
+    RegisterInspectorPage(kModuleInspector, QStringLiteral("TabSMTable"),
+                          [](IInspectorHost& host, QWidget* parent) { return new TPageMTable(host, parent); });
+}
