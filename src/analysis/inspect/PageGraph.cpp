@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -70,6 +71,7 @@ TPageGraph::TPageGraph(IInspectorHost& host, QWidget* parent) : TInspectorPage(h
     m_listView->setColumnCount(ColumnCount);
     m_listView->setHeaderLabels({QStringLiteral("Source"), QStringLiteral("Typo"), QStringLiteral("Entity"),
                                  QStringLiteral("Val. 1"), QStringLiteral("Val. 2")});
+    m_listView->header()->setDefaultSectionSize(64);
     m_listView->setColumnHidden(ColMarks, true);
     m_listView->setColumnHidden(ColColor, true);
     auto* listLabel = new QLabel(QStringLiteral("Graphs"), this);

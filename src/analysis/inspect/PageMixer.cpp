@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr int kPickButtonWidth = 28;
+
 // The field names of a stored field list: "FIELD" or "FIELD=COLUMN"
 // entries separated by ";".
 QStringList fieldsOf(const QString& list)
@@ -60,6 +62,7 @@ TPageMixer::TPageMixer(IInspectorHost& host, QWidget* parent) : TInspectorPage(h
                                            QStringLiteral("Fields"));
         m_btnGetFld[size_t(i)] = AddPageButton(this, QStringLiteral("BtnMixerGetFld") + number, QStringLiteral("..."),
                                                QStringLiteral("|Sceglie i campi della sorgente ") + number);
+        m_btnGetFld[size_t(i)]->setFixedWidth(kPickButtonWidth);
         grid->addWidget(m_btnGetFld[size_t(i)], row++, 2);
         for (QWidget* control : {static_cast<QWidget*>(m_cbDS[size_t(i)]), static_cast<QWidget*>(m_editFld[size_t(i)]),
                                  static_cast<QWidget*>(m_btnGetFld[size_t(i)])})
@@ -71,6 +74,7 @@ TPageMixer::TPageMixer(IInspectorHost& host, QWidget* parent) : TInspectorPage(h
     m_editKey = AddPageEdit(this, grid, row, QStringLiteral("EditMixerKey"), QStringLiteral("Key Field"));
     m_btnGetKey = AddPageButton(this, QStringLiteral("BtnMixerGetKey"), QStringLiteral("..."),
                                 QStringLiteral("|Sceglie i campi chiave comuni a tutte le sorgenti"));
+    m_btnGetKey->setFixedWidth(kPickButtonWidth);
     grid->addWidget(m_btnGetKey, row++, 2);
     m_cbLookUp = new QCheckBox(QStringLiteral("LookUp (Source 1 = Master)"), this);
     m_cbLookUp->setObjectName(QStringLiteral("CBMixerLookUp"));
