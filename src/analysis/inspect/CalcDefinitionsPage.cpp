@@ -9,32 +9,12 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-// Delete on the list deletes, as the Delete button does.
-class TDeleteKeyFilter : public QObject {
-public:
-    TDeleteKeyFilter(QObject* parent, std::function<void()> onDelete) : QObject(parent), m_onDelete(std::move(onDelete)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-            m_onDelete();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onDelete;
-};
 
 // The short part of the hint is the button's text.
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& hint)
@@ -77,7 +57,7 @@ TCalcDefinitionsPage::TCalcDefinitionsPage(IInspectorHost& host, const QString& 
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { DeleteDefinitionClick(); });
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(m_list, &QTreeWidget::itemActivated, this, [this] { EditDefinitionClick(); });
-    m_list->installEventFilter(new TDeleteKeyFilter(m_list, [this] { DeleteDefinitionClick(); }));
+    OnDeleteKey(m_list, [this] { DeleteDefinitionClick(); });
 }
 
 void TCalcDefinitionsPage::LoadDefinitions()

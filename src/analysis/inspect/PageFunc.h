@@ -26,6 +26,10 @@ public:
     void CBFuncDSInChange();
     void CBFuncDSOutChange();
     void BtnFuncRecalcClick();
+    void BtnFuncNewClick() { NewDefinitionClick(); }
+    void BtnFuncEditClick() { EditDefinitionClick(); }
+    void BtnFuncDeleteClick() { DeleteDefinitionClick(); }
+    void FillFuncList() { FillDefinitionList(); }
 
 protected:
     TCustomFunctionCalc* Calculator() const override;

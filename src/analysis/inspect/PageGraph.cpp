@@ -97,6 +97,7 @@ TPageGraph::TPageGraph(IInspectorHost& host, QWidget* parent) : TInspectorPage(h
     connect(m_upDPpP, &QSpinBox::valueChanged, this, [this] { UpDGraphPpPClick(); });
     connect(m_listView, &QTreeWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     connect(m_listView, &QTreeWidget::itemActivated, this, [this] { BtnGraphEditClick(); });
+    OnDeleteKey(m_listView, [this] { BtnGraphDeleteClick(); });
     connect(m_btnNew, &QPushButton::clicked, this, [this] { BtnGraphNewClick(); });
     connect(m_btnEdit, &QPushButton::clicked, this, [this] { BtnGraphEditClick(); });
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { BtnGraphDeleteClick(); });

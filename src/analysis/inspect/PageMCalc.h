@@ -34,6 +34,10 @@ public:
     void EditMastKeysChange();
     void CBMastGroupByClick();
     void BtnMastCalcClick();
+    void BtnFunMNewClick() { NewDefinitionClick(); }
+    void BtnFunMEditClick() { EditDefinitionClick(); }
+    void BtnFunMDeleteClick() { DeleteDefinitionClick(); }
+    void FillFunMList() { FillDefinitionList(); }
 
 protected:
     TCustomFunctionCalc* Calculator() const override;

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,27 @@ void addCaptioned(QWidget* page, QGridLayout* grid, int row, QWidget* control, c
     grid->addWidget(label, row, 0);
     grid->addWidget(control, row, 1);
 }
+
+// Delete on the control runs the handler.
+class TDeleteKeyFilter : public QObject {
+public:
+    TDeleteKeyFilter(QObject* parent, std::function<void()> onDelete) : QObject(parent), m_onDelete(std::move(onDelete))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            m_onDelete();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onDelete;
+};
 
 } // namespace
 
@@ -52,6 +74,11 @@ QPushButton* AddPageButton(QWidget* page, const QString& name, const QString& te
     if (!hint.isEmpty())
         SetDialogHint(button, hint);
     return button;
+}
+
+void OnDeleteKey(QWidget* control, std::function<void()> onDelete)
+{
+    control->installEventFilter(new TDeleteKeyFilter(control, std::move(onDelete)));
 }
 
 void RunCalculation(const std::function<void()>& work)

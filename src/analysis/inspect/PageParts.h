@@ -20,5 +20,9 @@ QComboBox* AddPageList(QWidget* page, QGridLayout* grid, int row, const QString&
                        const QString& hint = QString());
 QPushButton* AddPageButton(QWidget* page, const QString& name, const QString& text, const QString& hint = QString());
 
+// The Delete key on `control` runs `onDelete` (a list's keyboard road to
+// its Delete button).
+void OnDeleteKey(QWidget* control, std::function<void()> onDelete);
+
 // Runs `work` under the hourglass; an error is shown, not passed on.
 void RunCalculation(const std::function<void()>& work);

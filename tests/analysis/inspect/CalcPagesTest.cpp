@@ -16,7 +16,9 @@
 #include "platform/chart/DBChart.h"
 #include "platform/classlib/ScriptedUiService.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -168,26 +170,29 @@ TEST_F(FuncPageTest, ANewFieldOfUnknownTypeIsStoredAsFloat)
 
 TEST_F(FuncPageTest, AnUnreadableLineNeverShiftsWhichDefinitionAnEditOrDeleteReaches)
 {
+    enum Action { EditButton, DeleteButton, DeleteKey };
     struct Case {
-        const char* what;
-        bool edit;
+        Action action;
         QStringList expected;
     };
     const QStringList stored{line("X=0[CODE]1$10#0"), "a line nobody can read", line("Y=0[QTY]6$0#0")};
-    for (const Case& c : {Case{"edit of the second", true, {line("X=0[CODE]1$10#0"), line("Y=0[QTY + 1]3$0#0")}},
-                          Case{"delete of the second", false, {line("X=0[CODE]1$10#0")}}}) {
+    for (const Case& c : {Case{EditButton, {line("X=0[CODE]1$10#0"), line("Y=0[QTY + 1]3$0#0")}},
+                          Case{DeleteButton, {line("X=0[CODE]1$10#0")}}, Case{DeleteKey, {line("X=0[CODE]1$10#0")}}}) {
         calc->Functions()->Assign(stored);
         fill();
-        ASSERT_EQ(page.DefinitionList()->topLevelItemCount(), 2) << c.what;
+        ASSERT_EQ(page.DefinitionList()->topLevelItemCount(), 2) << c.action;
         selectRow(1);
-        if (c.edit) {
+        if (c.action == EditButton) {
             answerField("Y", "QTY + 1", 3);
             page.EditButton()->click();
-        } else {
+        } else if (c.action == DeleteButton) {
             page.DeleteButton()->click();
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(page.DefinitionList(), &press);
         }
-        EXPECT_EQ(lines(*calc->Functions()), c.expected) << c.what;
-        EXPECT_EQ(page.DefinitionList()->topLevelItemCount(), calc->Parms().Count()) << c.what;
+        EXPECT_EQ(lines(*calc->Functions()), c.expected) << c.action;
+        EXPECT_EQ(page.DefinitionList()->topLevelItemCount(), calc->Parms().Count()) << c.action;
     }
 }
 
