@@ -8,7 +8,6 @@
 #include "platform/classlib/UiService.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>

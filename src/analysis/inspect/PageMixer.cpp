@@ -111,7 +111,19 @@ void TPageMixer::Fill(TComponent* component)
     }
     m_editKey->setText(m ? m->SIdxFields() : QString());
     m_cbLookUp->setChecked(m && m->DoLookUp());
+    updatePickButtons();
     setEnabled(m != nullptr);
+}
+
+void TPageMixer::updatePickButtons()
+{
+    bool anySource = false;
+    for (int i = 0; i < kSourceCount; ++i) {
+        const bool chosen = SelectedComponent(m_cbDS[size_t(i)]) != nullptr;
+        m_btnGetFld[size_t(i)]->setEnabled(chosen);
+        anySource = anySource || chosen;
+    }
+    m_btnGetKey->setEnabled(anySource);
 }
 
 void TPageMixer::EditMixerNameChange()
@@ -133,6 +145,7 @@ void TPageMixer::CBMixerDSChange(int index)
     if (!Writable())
         return;
     mixer()->SetSrcDataSet(index, dynamic_cast<TDataSet*>(SelectedComponent(m_cbDS[size_t(index)])));
+    updatePickButtons();
     Host().MarkModified();
 }
 

@@ -57,6 +57,9 @@ private:
     // Shows the field dialog with `names` (those of `current` checked);
     // on OK puts the checked ones, joined by ";", into `edit`.
     void chooseFields(const QStringList& names, QLineEdit* edit);
+    // A field button is open while its source is chosen, the key button
+    // while any is.
+    void updatePickButtons();
 
     QLineEdit* m_editName = nullptr;
     QComboBox* m_cbDSOut = nullptr;

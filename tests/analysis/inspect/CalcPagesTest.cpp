@@ -372,9 +372,13 @@ TEST_F(MixerPageTest, AFieldButtonOffersItsOwnSourceWithTheChosenFieldsChecked)
     EXPECT_EQ(checked, QStringList{"ONHAND"});
     EXPECT_EQ(mixer->SrcFields(1), "STORE;ONHAND");
 
-    // Without its own source chosen the button asks nothing.
-    page.BtnMixerGetFld(0)->click();
-    EXPECT_EQ(mixer->SrcFields(0), "");
+    // A button whose source is not chosen is closed, as is the key button
+    // while no source is chosen.
+    EXPECT_FALSE(page.BtnMixerGetFld(0)->isEnabled());
+    EXPECT_TRUE(page.BtnMixerGetKey()->isEnabled());
+    choose(page.CBMixerDS(1), "");
+    EXPECT_FALSE(page.BtnMixerGetFld(1)->isEnabled());
+    EXPECT_FALSE(page.BtnMixerGetKey()->isEnabled());
 }
 
 TEST_F(MixerPageTest, EseguiMixBuildsTheResultFromWhatThePageShows)
