@@ -4,13 +4,10 @@
 // external source the running module is given), its result table, its
 // field definitions, and a recalculation on request.
 
-#include "analysis/inspect/CalcDefinitionsPage.h"
+#include "analysis/DBStatis.h"
+#include "analysis/inspect/CalcPageOf.h"
 
-class QComboBox;
-class QLineEdit;
-class TDBFieldsCalc;
-
-class TPageFunc : public TCalcDefinitionsPage {
+class TPageFunc : public TCalcPageOf<TDBFieldsCalc> {
     Q_OBJECT
 public:
     explicit TPageFunc(IInspectorHost& host, QWidget* parent = nullptr);
@@ -32,15 +29,10 @@ public:
     void FillFuncList() { FillDefinitionList(); }
 
 protected:
-    TCustomFunctionCalc* Calculator() const override;
-    TStringList* FunctionLines() const override;
-    TDataSet* SourceDataSet() const override;
     bool RunDialog(TDBCalcParm& parm, TDataSet* fieldSource) override;
     QStringList RowTexts(const TDBCalcParm& parm) const override;
 
 private:
-    TDBFieldsCalc* calc() const;
-
     QLineEdit* m_editName = nullptr;
     QComboBox* m_cbDSIn = nullptr;
     QComboBox* m_cbDSOut = nullptr;

@@ -1,12 +1,7 @@
 #include "analysis/inspect/PageMCalc.h"
 
-#include "analysis/DBStatis.h"
 #include "analysis/anldialogs/FFunMPrm.h"
-#include "analysis/inspect/InspectorLists.h"
-#include "analysis/inspect/PageParts.h"
-#include "core/childwin/FChlVoid.h"
 #include "datasets/DlgParts.h"
-#include "datasets/memotab/MemoTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,13 +10,13 @@
 #include <QPushButton>
 
 TPageMCalc::TPageMCalc(IInspectorHost& host, QWidget* parent)
-    : TCalcDefinitionsPage(host, QStringLiteral("TabSMasterCalc"),
-                           {QStringLiteral("LVFunMParms"), QStringLiteral("Functions"), QStringLiteral("BtnFunMNew"),
-                            QStringLiteral("New Function"), QStringLiteral("BtnFunMEdit"),
-                            QStringLiteral("Edit Function"), QStringLiteral("BtnFunMDelete"),
-                            QStringLiteral("Delete Function"),
-                            {QStringLiteral("Result Field"), QStringLiteral("Function"), QStringLiteral("Arguments")}},
-                           parent)
+    : TCalcPageOf(host, QStringLiteral("TabSMasterCalc"),
+                  {QStringLiteral("LVFunMParms"), QStringLiteral("Functions"), QStringLiteral("BtnFunMNew"),
+                   QStringLiteral("New Function"), QStringLiteral("BtnFunMEdit"),
+                   QStringLiteral("Edit Function"), QStringLiteral("BtnFunMDelete"),
+                   QStringLiteral("Delete Function"),
+                   {QStringLiteral("Result Field"), QStringLiteral("Function"), QStringLiteral("Arguments")}},
+                  parent)
 {
     auto* grid = new QGridLayout(this);
     m_editName = AddPageEdit(this, grid, 0, QStringLiteral("EditMastName"), QStringLiteral("Name"));
@@ -51,57 +46,24 @@ TPageMCalc::TPageMCalc(IInspectorHost& host, QWidget* parent)
     Fill(nullptr);
 }
 
-TDBMasterStatCalc* TPageMCalc::calc() const
-{
-    return dynamic_cast<TDBMasterStatCalc*>(Component());
-}
-
-TCustomFunctionCalc* TPageMCalc::Calculator() const
-{
-    return calc();
-}
-
-TStringList* TPageMCalc::FunctionLines() const
-{
-    return calc() ? calc()->Functions() : nullptr;
-}
-
-TDataSet* TPageMCalc::SourceDataSet() const
-{
-    return calc() ? calc()->DataSet() : nullptr;
-}
-
 void TPageMCalc::Fill(TComponent* component)
 {
-    SetComponent(dynamic_cast<TDBMasterStatCalc*>(component));
-    TDBMasterStatCalc* c = calc();
-    const TComponent* owner = c ? Host().Designed() : nullptr;
-    m_editName->setText(c ? c->Name() : QString());
-    FillExternSourceList(m_cbDSIn, owner, c ? c->DataSet() : nullptr, c ? c->Tag() : 0);
-    FillDataSetList(m_cbDSMs, owner, c ? c->MasterDataSet() : nullptr);
-    FillComponentListOf<TMemoTable>(m_cbDSOut, owner, c ? c->ResultTable() : nullptr);
+    const TDBMasterStatCalc* c = FillShared(component, m_editName, m_cbDSIn, m_cbDSOut);
+    FillDataSetList(m_cbDSMs, c ? Host().Designed() : nullptr, c ? c->MasterDataSet() : nullptr);
     m_editKeys->setText(c ? c->GroupKey() : QString());
     m_cbGroupBy->setChecked(c && c->Aggregate());
     m_btnCalc->setEnabled(c && c->Tag() != -1);
-    LoadDefinitions();
-    setEnabled(c != nullptr);
 }
 
 void TPageMCalc::EditMastNameChange()
 {
-    if (Writable())
-        Host().RenameFromEdit(Component(), m_editName);
+    RenameFrom(m_editName);
 }
 
 void TPageMCalc::CBMastDSInChange()
 {
-    if (!Writable())
-        return;
-    const TSourceChoice choice = ExternSourceChoice(m_cbDSIn);
-    calc()->SetDataSet(choice.dataSet);
-    calc()->SetTag(choice.tag);
-    m_btnCalc->setEnabled(choice.tag != -1);
-    Host().MarkModified();
+    if (TakeSource(m_cbDSIn))
+        m_btnCalc->setEnabled(calc()->Tag() != -1);
 }
 
 void TPageMCalc::CBMastDSMsChange()
@@ -114,10 +76,7 @@ void TPageMCalc::CBMastDSMsChange()
 
 void TPageMCalc::CBMastDSOutChange()
 {
-    if (!Writable())
-        return;
-    calc()->SetResultTable(dynamic_cast<TMemoTable*>(SelectedComponent(m_cbDSOut)));
-    Host().MarkModified();
+    TakeResultTable(m_cbDSOut);
 }
 
 void TPageMCalc::EditMastKeysChange()
@@ -138,24 +97,12 @@ void TPageMCalc::CBMastGroupByClick()
 
 void TPageMCalc::BtnMastCalcClick()
 {
-    TDBMasterStatCalc* c = calc();
-    if (!c || c->Tag() == -1)
-        return;
-    RunCalculation([c] {
-        c->Prepare(false);
-        c->Calculate();
-    });
+    Recalculate();
 }
 
 bool TPageMCalc::RunDialog(TDBCalcParm& parm, TDataSet* fieldSource)
 {
-    TFormFunMParm& dialog = Host().FunMParmDialog();
-    dialog.SetDataSet(fieldSource);
-    dialog.FillFrom(parm);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    dialog.ReadInto(parm);
-    return true;
+    return RunParmDialog(Host().FunMParmDialog(), parm, fieldSource);
 }
 
 QStringList TPageMCalc::RowTexts(const TDBCalcParm& parm) const

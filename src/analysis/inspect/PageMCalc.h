@@ -5,14 +5,12 @@
 // key and grouping, its statistic definitions, and a recalculation on
 // request.
 
-#include "analysis/inspect/CalcDefinitionsPage.h"
+#include "analysis/DBStatis.h"
+#include "analysis/inspect/CalcPageOf.h"
 
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class TDBMasterStatCalc;
 
-class TPageMCalc : public TCalcDefinitionsPage {
+class TPageMCalc : public TCalcPageOf<TDBMasterStatCalc> {
     Q_OBJECT
 public:
     explicit TPageMCalc(IInspectorHost& host, QWidget* parent = nullptr);
@@ -40,15 +38,10 @@ public:
     void FillFunMList() { FillDefinitionList(); }
 
 protected:
-    TCustomFunctionCalc* Calculator() const override;
-    TStringList* FunctionLines() const override;
-    TDataSet* SourceDataSet() const override;
     bool RunDialog(TDBCalcParm& parm, TDataSet* fieldSource) override;
     QStringList RowTexts(const TDBCalcParm& parm) const override;
 
 private:
-    TDBMasterStatCalc* calc() const;
-
     QLineEdit* m_editName = nullptr;
     QComboBox* m_cbDSIn = nullptr;
     QComboBox* m_cbDSMs = nullptr;
