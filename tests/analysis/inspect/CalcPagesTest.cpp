@@ -433,6 +433,10 @@ struct GraphPageTest : CalcPagesTest {
 
 TEST_F(GraphPageTest, ASeriesIsAddedEditedWithItsTypeKeptAndDeletedWithTheListInStep)
 {
+    answerSeries("", 1, "", ""); // OK without a dataset makes nothing
+    page.BtnGraphNew()->click();
+    EXPECT_EQ(chart->SeriesCount(), 0);
+
     answerSeries("Orders", 1, "NAME", "QTY");
     page.BtnGraphNew()->click();
     ASSERT_EQ(chart->SeriesCount(), 1);
