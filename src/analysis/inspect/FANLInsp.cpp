@@ -390,8 +390,17 @@ void TFormANLObjInspect::UpdateButtons(TTreeNode* node)
 
 // --- Clicks on the module -------------------------------------------------
 
+void TFormANLObjInspect::WindowDestroyed()
+{
+    m_restore.clear();
+    m_fixed[grpPanels]->SetData(nullptr);
+    releasePlacement();
+}
+
 void TFormANLObjInspect::PageChange()
 {
+    if (!Module() || Module()->isDestroying())
+        return;
     TPageControl* pages = pageControl();
     if (!pages || !pages->ActivePage())
         return;

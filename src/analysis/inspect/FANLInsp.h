@@ -101,6 +101,7 @@ protected:
     QString PageForNode(TTreeNode* node) override;
     void UpdateButtons(TTreeNode* node) override;
     void CloseDataSets() override;
+    void WindowDestroyed() override;
     void DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
 
 private:

@@ -243,9 +243,11 @@ void TInspectorFrame::ClearGroups()
     }
 }
 
+bool TInspectorFrame::windowWhole() const { return !m_window || !m_window->isDestroying(); }
+
 void TInspectorFrame::TreeViewChange()
 {
-    if (m_busy)
+    if (m_busy || !windowWhole())
         return;
     TTreeNode* node = m_tree->Selected();
     m_loading = true;
@@ -273,6 +275,7 @@ void TInspectorFrame::Attach(TFormNVXChildVoid* window)
         return;
     }
     m_panelButton->setEnabled(true);
+    m_windowGone = connect(window, &QObject::destroyed, this, [this] { windowGone(); });
     const QString name = EditName()->text();
     if (!name.isEmpty()) {
         window->SetCaption(ObjectPrefix() + name);
@@ -295,8 +298,24 @@ void TInspectorFrame::Detach(TFormNVXChildVoid* window)
     m_busy = true;
     m_root->SetData(nullptr);
     DetachWindow(window);
-    if (window == m_window)
+    if (window == m_window) {
+        disconnect(m_windowGone);
         m_window = nullptr;
+    }
+    m_busy = false;
+}
+
+void TInspectorFrame::windowGone()
+{
+    m_busy = true;
+    disconnect(m_windowGone);
+    m_window = nullptr;
+    WindowDestroyed();
+    ClearGroups();
+    m_root->SetData(nullptr);
+    m_root->SetText(QStringLiteral("Form ???"));
+    m_panelButton->setEnabled(false);
+    m_pages->setCurrentWidget(m_voidPage);
     m_busy = false;
 }
 

@@ -123,6 +123,9 @@ protected:
     // CloseDataSetsOnCancel, Cancel).
     virtual void CloseDataSets() = 0;
     virtual bool CloseDataSetsOnCancel() const { return true; }
+    // The designed window went while attached (closed from elsewhere): the
+    // inspector forgets whatever it kept of it, touching none of it.
+    virtual void WindowDestroyed() {}
     // Hands the end of designing to the main window.
     virtual void DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
 
@@ -143,10 +146,14 @@ protected:
 
 private:
     void finish(bool accepted);
+    void windowGone();
+    // Whether the designed window is whole (not being freed).
+    bool windowWhole() const;
     void refuseName(const QString& message);
 
     QString m_inspectorClass;
     TFormNVXChildVoid* m_window = nullptr;
+    QMetaObject::Connection m_windowGone;
     int m_result = Open;
     bool m_busy = false;
     bool m_loading = false;

@@ -11,6 +11,9 @@
 #include "components/controls/RegisterSmallControls.h"
 #include "components/pattern/PatPanel.h"
 #include "core/CoreClasses.h"
+#include "core/Stringhl.h"
+#include "components/pattern/PatPanel.h"
+#include "platform/controls/StdCtrls.h"
 #include "core/childwin/FChlVoid.h"
 #include "platform/classlib/ComponentStream.h"
 #include "components/trees/MyTreeV.h"
@@ -30,6 +33,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -50,6 +56,8 @@ public:
 // The main window as far as the designer meets it.
 struct TRecordingMain : NullMainServices {
     QStringList existingNames;
+    QStringList helpAsked;
+    void ShowHelpTopic(const QString& key, const QString& anchor) override { helpAsked << key + "#" + anchor; }
     std::vector<TDesignOutcome> outcomes;
     std::vector<TFormNVXChildVoid*> windows;
     bool ObjectNameExists(const QString& prefix, const QString& name) override
@@ -436,6 +444,35 @@ TEST_F(AnlInspectorTest, NameEditGivesTheModuleItsCaption)
     EXPECT_EQ(inspector->findChild<QLineEdit*>("EditFormCaption")->text(), "[Anl] Revenue");
 }
 
+TEST_F(AnlInspectorTest, FormPageShowsAndSwitchesTheModulesSelectors)
+{
+    module->SHInfo()->Strings()->Add("Created by:\tNobody");
+    inspector->AttachModule(module);
+    auto* dates = inspector->findChild<QCheckBox*>("CBShowDTPick");
+    auto* extern_ = inspector->findChild<QCheckBox*>("CBSelExtSrc");
+    ASSERT_TRUE(dates && extern_);
+    EXPECT_FALSE(dates->isChecked());
+    EXPECT_FALSE(extern_->isChecked());
+    EXPECT_TRUE(inspector->findChild<QPlainTextEdit*>("MemoFormInfo")->toPlainText().contains("Nobody"));
+
+    dates->click();
+    EXPECT_EQ(module->PatPanelDTPick()->Width(), 230);
+    EXPECT_TRUE(module->DateRangeInUse());
+    EXPECT_FALSE(module->DTPickBeg()->Enabled());
+    extern_->click();
+    EXPECT_TRUE(module->CBExternDataSrc()->Visible());
+    EXPECT_TRUE(module->LabelExternSrc()->Visible());
+    EXPECT_TRUE(module->Modified);
+
+    dates->click();
+    EXPECT_EQ(module->PatPanelDTPick()->Width(), 44);
+    // Filled again from the module as it now is.
+    select("Panels");
+    select(inspector->RootNode()->Text());
+    EXPECT_FALSE(dates->isChecked());
+    EXPECT_TRUE(extern_->isChecked());
+}
+
 TEST_F(AnlInspectorTest, OkRefusesAnEmptyOrTakenNameOfANewObject)
 {
     main.existingNames << "[Anl] sales";
@@ -503,6 +540,33 @@ TEST_F(AnlInspectorTest, CloseBoxMinimizesUntilOkOrCancel)
     }
     EXPECT_TRUE(inspector.isNull());
     EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+TEST_F(AnlInspectorTest, ModuleFreedWhileAttachedLeavesAnEmptyInspector)
+{
+    inspector->AttachModule(module);
+    select("QueryMaster");
+    delete module;
+    module = nullptr;
+    EXPECT_EQ(inspector->Designed(), nullptr);
+    EXPECT_FALSE(inspector->PanelButton()->isEnabled());
+    EXPECT_EQ(childTexts(node("Query SQL")), QStringList());
+    EXPECT_EQ(inspector->ActivePageName(), "TabSVoid");
+}
+
+TEST_F(AnlInspectorTest, F1AsksForTheInspectorsHelpAtTheFocusedControl)
+{
+    inspector->show();
+    inspector->activateWindow();
+    inspector->AttachModule(module);
+    inspector->EditName()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(inspector->EditName()->hasFocus());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(inspector->EditName(), &press);
+    QApplication::sendEvent(inspector->EditName(), &release);
+    EXPECT_EQ(main.helpAsked, QStringList{"TFormANLObjInspect#EditName"});
 }
 
 TEST_F(AnlInspectorTest, DesignerHookMakesAnAttachedInspector)
