@@ -6,6 +6,7 @@
 #include "analysis/anldialogs/FGetFlds.h"
 #include "analysis/inspect/InspectorImages.h"
 #include "analysis/inspect/NameRules.h"
+#include "components/pattern/PatPanel.h"
 #include "components/trees/ImgList.h"
 #include "components/trees/MyTreeV.h"
 #include "components/trees/TreeNode.h"
@@ -29,6 +30,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// A panel of the inspector: it shows the background of the program's child
+// windows when the main window has one.
+TPatternPanel* makePanel(const QString& name, QWidget* parent)
+{
+    auto* panel = new TPatternPanel(nullptr);
+    panel->setParent(parent);
+    panel->setObjectName(name);
+    panel->SetBevelOuter(bvNone);
+    panel->SetCaption(QString());
+    if (IMainServices* main = MainServices())
+        panel->SetPatternHolder(main->ChildPatternHolder());
+    return panel;
+}
+
+} // namespace
+
 TInspectorFrame::TInspectorFrame(const QString& inspectorClass, QWidget* parent)
     : QWidget(parent), m_inspectorClass(inspectorClass)
 {
@@ -38,8 +57,7 @@ TInspectorFrame::TInspectorFrame(const QString& inspectorClass, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_panelButton = new QWidget(this);
-    m_panelButton->setObjectName(QStringLiteral("PanelButton"));
+    m_panelButton = makePanel(QStringLiteral("PanelButton"), this);
     m_buttonLayout = new QHBoxLayout(m_panelButton);
     m_buttonLayout->setContentsMargins(2, 2, 2, 2);
     m_buttonLayout->setSpacing(1);
@@ -49,8 +67,8 @@ TInspectorFrame::TInspectorFrame(const QString& inspectorClass, QWidget* parent)
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("Splitter"));
-    auto* panelTree = new QWidget(m_splitter);
-    panelTree->setObjectName(QStringLiteral("PanelTree"));
+    auto* panelTree = makePanel(QStringLiteral("PanelTree"), m_splitter);
+    m_splitter->addWidget(panelTree);
     auto* treeLayout = new QVBoxLayout(panelTree);
     treeLayout->setContentsMargins(0, 0, 0, 0);
     m_images = MakeInspectorImages();
@@ -71,8 +89,7 @@ TInspectorFrame::TInspectorFrame(const QString& inspectorClass, QWidget* parent)
     m_splitter->setSizes({200, 340});
     layout->addWidget(m_splitter, 1);
 
-    m_panelBottom = new QWidget(this);
-    m_panelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    m_panelBottom = makePanel(QStringLiteral("PanelBottom"), this);
     auto* bottom = new QHBoxLayout(m_panelBottom);
     bottom->addStretch(1);
     m_btnOk = new QPushButton(QStringLiteral("&OK"), m_panelBottom);
