@@ -733,28 +733,28 @@ void TFormANLObjInspect::BtnDeleteClick()
     SelectNode(parent);
 }
 
-void TFormANLObjInspect::BtnCopyClick()
+bool TFormANLObjInspect::copySelected()
 {
     TTreeNode* node = SelectedNode();
     TComponent* component = NodeComponent(node);
     if (!component || node->ImageIndex() <= imgLabel)
-        return;
+        return false;
     try {
         CopyComponentToClipboard(component);
     } catch (const Exception& e) {
         ShowError(QStringLiteral("%1 cannot be copied: %2").arg(component->Name(), e.message()));
-        return;
+        return false;
     }
     m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
+    return true;
 }
+
+void TFormANLObjInspect::BtnCopyClick() { copySelected(); }
 
 void TFormANLObjInspect::BtnCutClick()
 {
-    TTreeNode* node = SelectedNode();
-    if (!NodeComponent(node) || node->ImageIndex() <= imgLabel)
-        return;
-    BtnCopyClick();
-    if (!ClipboardHasComponent())
+    // Nothing goes unless it is safely on the clipboard.
+    if (!copySelected())
         return;
     BtnDeleteClick();
     m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);

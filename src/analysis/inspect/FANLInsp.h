@@ -108,6 +108,8 @@ private:
     struct TKind;
     static const TKind* kindOf(const TComponent* component);
     void buildButtons();
+    // Puts the selected non-visual component on the clipboard; false when nothing was copied.
+    bool copySelected();
     void setPlacementEnabled(bool on);
     void releasePlacement();
     TPageControl* pageControl() const;

@@ -435,6 +435,21 @@ TEST_F(AnlInspectorTest, CutAndModuleKeysWorkOnlyOnNonVisualComponents)
     EXPECT_TRUE(ui.questions().empty());
 }
 
+TEST_F(AnlInspectorTest, CutKeepsAComponentThatCannotBeCopied)
+{
+    CopyComponentToClipboard(module->FindComponent("QueryMaster"));
+    auto* table = dynamic_cast<TMemoTable*>(module->FindComponent("MemoTable"));
+    ASSERT_NE(table, nullptr);
+    // A caption a stored stream cannot hold.
+    table->SetCaption(QString::fromUtf8("\u8868"));
+    inspector->AttachModule(module);
+    select("MemoTable");
+    inspector->BtnCutClick();
+    EXPECT_EQ(module->FindComponent("MemoTable"), table);
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions()[0].text.contains("MemoTable cannot be copied"));
+}
+
 TEST_F(AnlInspectorTest, NameEditGivesTheModuleItsCaption)
 {
     inspector->AttachModule(module);
