@@ -624,65 +624,49 @@ TSplitter* TFormANLObjInspect::MakeSplitter(TWinControl* parent, TAlign align)
     return splitter;
 }
 
+// A panel and a splitter along `align`, then a client panel: returns the
+// client panel.
+TPanel* TFormANLObjInspect::splitInTwo(TWinControl* parent, TAlign align)
+{
+    MakePanel(parent, align);
+    MakeSplitter(parent, align);
+    return MakePanel(parent, alClient);
+}
+
+// A panel along `align` split in two along `innerAlign`, a splitter, and a
+// client panel: returns the client panel.
+TPanel* TFormANLObjInspect::splitOuterPanel(TWinControl* parent, TAlign align, TAlign innerAlign)
+{
+    splitInTwo(MakePanel(parent, align), innerAlign);
+    MakeSplitter(parent, align);
+    return MakePanel(parent, alClient);
+}
+
 void TFormANLObjInspect::BuildSheetLayout(TTabSheet* sheet, int layout)
 {
+    // Panels aligned to one edge stack in creation order, the first nearest the edge.
     switch (layout) {
     case lySimple:
         MakePanel(sheet, alClient);
         break;
     case lyDouble:
-        MakePanel(sheet, alBottom);
-        MakeSplitter(sheet, alBottom);
-        MakePanel(sheet, alClient);
+        splitInTwo(sheet, alBottom);
         break;
-    case lyTriple: {
-        TPanel* p = MakePanel(sheet, alBottom);
-        MakePanel(p, alBottom);
-        MakeSplitter(p, alBottom);
-        MakePanel(p, alClient);
-        MakeSplitter(sheet, alBottom);
-        MakePanel(sheet, alClient);
+    case lyTriple:
+        splitOuterPanel(sheet, alBottom, alBottom);
         break;
-    }
-    case lyY: {
-        MakePanel(sheet, alBottom);
-        MakeSplitter(sheet, alBottom);
-        TPanel* p = MakePanel(sheet, alClient);
-        MakePanel(p, alRight);
-        MakeSplitter(p, alRight);
-        MakePanel(p, alClient);
+    case lyY:
+        splitInTwo(splitInTwo(sheet, alBottom), alRight);
         break;
-    }
-    case lyT: {
-        TPanel* p = MakePanel(sheet, alBottom);
-        MakePanel(p, alRight);
-        MakeSplitter(p, alRight);
-        MakePanel(p, alClient);
-        MakeSplitter(sheet, alBottom);
-        MakePanel(sheet, alClient);
+    case lyT:
+        splitOuterPanel(sheet, alBottom, alRight);
         break;
-    }
-    case lyK: {
-        TPanel* p = MakePanel(sheet, alRight);
-        MakePanel(p, alBottom);
-        MakeSplitter(p, alBottom);
-        MakePanel(p, alClient);
-        MakeSplitter(sheet, alRight);
-        MakePanel(sheet, alClient);
+    case lyK:
+        splitOuterPanel(sheet, alRight, alBottom);
         break;
-    }
-    case lyX: {
-        TPanel* p = MakePanel(sheet, alBottom);
-        MakePanel(p, alRight);
-        MakeSplitter(p, alRight);
-        MakePanel(p, alClient);
-        MakeSplitter(sheet, alBottom);
-        TPanel* q = MakePanel(sheet, alClient);
-        MakePanel(q, alRight);
-        MakeSplitter(q, alRight);
-        MakePanel(q, alClient);
+    case lyX:
+        splitInTwo(splitOuterPanel(sheet, alBottom, alRight), alRight);
         break;
-    }
     default:
         return;
     }

@@ -88,6 +88,8 @@ public:
     void BuildSheetLayout(TTabSheet* sheet, int layout);
     TPanel* MakePanel(TWinControl* parent, TAlign align);
     TSplitter* MakeSplitter(TWinControl* parent, TAlign align);
+    TPanel* splitInTwo(TWinControl* parent, TAlign align);
+    TPanel* splitOuterPanel(TWinControl* parent, TAlign align, TAlign innerAlign);
     // Names a pasted component and gives it its node (see the paste rule).
     void AddPastedComponent(TComponent* component, const QString& storedName);
 

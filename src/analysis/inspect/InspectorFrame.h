@@ -146,6 +146,7 @@ protected:
 
 private:
     void finish(bool accepted);
+    QLineEdit* formEdit(const QString& name, QLineEdit*& spare) const;
     void windowGone();
     // Whether the designed window is whole (not being freed).
     bool windowWhole() const;
@@ -172,8 +173,8 @@ private:
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
     // Name and description when no "Form" page is registered.
-    QLineEdit* m_spareName = nullptr;
-    QLineEdit* m_spareDesc = nullptr;
+    mutable QLineEdit* m_spareName = nullptr;
+    mutable QLineEdit* m_spareDesc = nullptr;
 
     std::unique_ptr<TFormFuncParm> m_funcDialog;
     std::unique_ptr<TFormFunMParm> m_funMDialog;
