@@ -414,27 +414,22 @@ void TFormANLObjInspect::LabelClick(TLabel* label)
         SelectNode(node);
 }
 
-void TFormANLObjInspect::GridClick(TEnhDBGrid* grid)
+// A click on a grid or chart selects its node (by the node's component, so
+// that a sheet or group with the same text is not taken instead), except
+// while "New Label" is down: the label then goes on the control's panel.
+void TFormANLObjInspect::controlClicked(TControl* control)
 {
     if (m_buttons.value(QStringLiteral("BtnNewLabel"))->isChecked()) {
-        if (auto* panel = dynamic_cast<TPanel*>(grid->Parent()))
+        if (auto* panel = dynamic_cast<TPanel*>(control->Parent()))
             PlacePendingComponent(panel);
         return;
     }
-    if (TTreeNode* node = TreeView()->FindNodeByText(grid->Name()))
+    if (TTreeNode* node = nodeOf(control))
         SelectNode(node);
 }
 
-void TFormANLObjInspect::ChartClick(TDBChart* chart)
-{
-    if (m_buttons.value(QStringLiteral("BtnNewLabel"))->isChecked()) {
-        if (auto* panel = dynamic_cast<TPanel*>(chart->Parent()))
-            PlacePendingComponent(panel);
-        return;
-    }
-    if (TTreeNode* node = TreeView()->FindNodeByText(chart->Name()))
-        SelectNode(node);
-}
+void TFormANLObjInspect::GridClick(TEnhDBGrid* grid) { controlClicked(grid); }
+void TFormANLObjInspect::ChartClick(TDBChart* chart) { controlClicked(chart); }
 
 void TFormANLObjInspect::PlacePendingComponent(TPanel* panel)
 {

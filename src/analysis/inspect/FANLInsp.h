@@ -114,6 +114,7 @@ private:
     bool copySelected();
     void setPlacementEnabled(bool on);
     void releasePlacement();
+    void controlClicked(TControl* control);
     TPageControl* pageControl() const;
     TTreeNode* nodeOf(const TComponent* component) const;
     TTreeNode* addComponentNode(TTreeNode* parent, TComponent* component, int image, const QString& text);

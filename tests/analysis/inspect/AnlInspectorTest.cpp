@@ -407,6 +407,11 @@ TEST_F(AnlInspectorTest, PlacingPutsTheComponentOnTheClickedPanel)
     inspector->PlacePendingComponent(&foreign);
     EXPECT_FALSE(button("BtnNewGraph")->isChecked());
     EXPECT_EQ(module->FindComponent("Graphic1"), nullptr);
+
+    // A sheet titled like the grid does not take the grid's click.
+    node(sheet->Caption())->SetText("DataGrid1");
+    grid->OnCellClick(grid);
+    EXPECT_EQ(TInspectorFrame::NodeComponent(inspector->SelectedNode()), grid);
 }
 
 TEST_F(AnlInspectorTest, PastedQueryKeepsItsNameOnlyWhereItIsFree)
