@@ -100,45 +100,47 @@ void TFormANLObjInspect::buildButtons()
         const char* hint;
         QKeySequence key;
         void (TFormANLObjInspect::*click)();
-        bool gapBefore;
+        int before; // 1: a gap before the button, 2: a new row
     };
     const Def defs[] = {
         {"BtnNewSheet", "Panel", "New Panel|Add a sheet of panels to the module", QKeySequence("Alt+Shift+P"),
-         &TFormANLObjInspect::BtnNewSheetClick, false},
+         &TFormANLObjInspect::BtnNewSheetClick, 0},
         {"BtnNewGrid", "Grid", "New Grid|After button activation, click on panel that must contain the new grid",
-         QKeySequence("Alt+Shift+G"), nullptr, false},
+         QKeySequence("Alt+Shift+G"), nullptr, 0},
         {"BtnNewGraph", "Graph", "New Graph|After button activation, click on panel that must contain the new graph",
-         QKeySequence("Alt+Shift+R"), nullptr, false},
+         QKeySequence("Alt+Shift+R"), nullptr, 0},
         {"BtnNewLabel", "Label", "New Label|After button activation, click on panel that must contain the new label",
-         QKeySequence("Alt+Shift+L"), nullptr, false},
+         QKeySequence("Alt+Shift+L"), nullptr, 0},
         {"BtnNewDS", "DataS", "New Data Source|Add a data source to the module", QKeySequence("Alt+Shift+D"),
-         &TFormANLObjInspect::BtnNewDSClick, true},
+         &TFormANLObjInspect::BtnNewDSClick, 1},
         {"BtnNewQuery", "Query", "New Query|Add a SQL query to the module", QKeySequence("Alt+Shift+Q"),
-         &TFormANLObjInspect::BtnNewQueryClick, false},
+         &TFormANLObjInspect::BtnNewQueryClick, 0},
         {"BtnNewMTable", "MTable", "New Memo Table|Add a memory table to the module", QKeySequence("Alt+Shift+M"),
-         &TFormANLObjInspect::BtnNewMTableClick, false},
+         &TFormANLObjInspect::BtnNewMTableClick, 0},
         {"BtnNewCalcFunc", "Func", "New Calc. Fields|Add a calculated fields utility to the module",
-         QKeySequence("Alt+Shift+F"), &TFormANLObjInspect::BtnNewCalcFuncClick, false},
+         QKeySequence("Alt+Shift+F"), &TFormANLObjInspect::BtnNewCalcFuncClick, 0},
         {"BtnNewMastCalc", "MCalc", "New Statistics Master|Add a master statistics calculator to the module",
-         QKeySequence("Alt+Shift+S"), &TFormANLObjInspect::BtnNewMastCalcClick, false},
+         QKeySequence("Alt+Shift+S"), &TFormANLObjInspect::BtnNewMastCalcClick, 0},
         {"BtnNewMixer", "Mixer", "New Data Mixer|Add a data mixer to the module", QKeySequence("Alt+Shift+X"),
-         &TFormANLObjInspect::BtnNewMixerClick, false},
+         &TFormANLObjInspect::BtnNewMixerClick, 0},
         {"BtnCut", "Cut", "Cut|Remove the component and copy it to the clipboard", QKeySequence("Alt+Shift+T"),
-         &TFormANLObjInspect::BtnCutClick, true},
+         &TFormANLObjInspect::BtnCutClick, 2},
         {"BtnCopy", "Copy", "Copy|Copy the component to the clipboard", QKeySequence("Alt+Shift+C"),
-         &TFormANLObjInspect::BtnCopyClick, false},
+         &TFormANLObjInspect::BtnCopyClick, 0},
         {"BtnPaste", "Paste", "Paste|Paste the component on the clipboard", QKeySequence("Alt+Shift+V"),
-         &TFormANLObjInspect::BtnPasteClick, false},
+         &TFormANLObjInspect::BtnPasteClick, 0},
         {"BtnDelete", "Delete", "Delete|Delete the selected component", QKeySequence("Alt+Shift+Del"),
-         &TFormANLObjInspect::BtnDeleteClick, false},
+         &TFormANLObjInspect::BtnDeleteClick, 0},
         {"BtnOpenDS", "Open", "Open Queries|Open all the Queries", QKeySequence("Alt+Shift+O"),
-         &TFormANLObjInspect::BtnOpenDSClick, true},
+         &TFormANLObjInspect::BtnOpenDSClick, 1},
         {"BtnCloseDS", "Close", "Close Dataset|Close all the Datasets", QKeySequence("Alt+Shift+K"),
-         &TFormANLObjInspect::BtnCloseDSClick, false},
+         &TFormANLObjInspect::BtnCloseDSClick, 0},
     };
     for (const Def& def : defs) {
-        if (def.gapBefore)
+        if (def.before == 1)
             AddToolSeparator();
+        else if (def.before == 2)
+            AddToolRow();
         auto click = def.click;
         QToolButton* button =
             AddToolButton(QString::fromLatin1(def.name), QString::fromLatin1(def.caption), QString::fromLatin1(def.hint),

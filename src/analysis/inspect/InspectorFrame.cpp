@@ -57,10 +57,10 @@ TInspectorFrame::TInspectorFrame(const QString& inspectorClass, QWidget* parent)
     layout->setSpacing(0);
 
     m_panelButton = makePanel(QStringLiteral("PanelButton"), this);
-    m_buttonLayout = new QHBoxLayout(m_panelButton);
-    m_buttonLayout->setContentsMargins(2, 2, 2, 2);
-    m_buttonLayout->setSpacing(1);
-    m_buttonLayout->addStretch(1);
+    m_buttonRows = new QVBoxLayout(m_panelButton);
+    m_buttonRows->setContentsMargins(2, 2, 2, 2);
+    m_buttonRows->setSpacing(1);
+    AddToolRow();
     m_panelButton->setEnabled(false);
     layout->addWidget(m_panelButton);
 
@@ -219,6 +219,14 @@ QToolButton* TInspectorFrame::AddToolButton(const QString& name, const QString& 
     connect(button, &QToolButton::clicked, this, [click = std::move(click)] { click(); });
     m_buttonLayout->insertWidget(m_buttonLayout->count() - 1, button);
     return button;
+}
+
+void TInspectorFrame::AddToolRow()
+{
+    m_buttonLayout = new QHBoxLayout;
+    m_buttonLayout->setSpacing(1);
+    m_buttonLayout->addStretch(1);
+    m_buttonRows->addLayout(m_buttonLayout);
 }
 
 void TInspectorFrame::AddToolSeparator()
