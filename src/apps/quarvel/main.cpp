@@ -1,4 +1,7 @@
 // Quarvel: the database workbench.
+#include "analysis/inspect/CalcPages.h"
+#include "analysis/inspect/CommonPages.h"
+#include "analysis/inspect/RegisterInspectors.h"
 #include "analysis/mixwin/RegisterMixWin.h"
 #include "analysis/grouping/FRecGrup.h"
 #include "components/controls/RegisterSmallControls.h"
@@ -67,6 +70,10 @@ void registerLayerServices()
     RegisterTableTools(hooks);
     RegisterExplorerTools(hooks);
     RegisterTextTools(hooks);
+    // The designers of analysis modules and data forms, and their pages.
+    registerInspectors();
+    registerCommonPages();
+    registerCalcPages();
 }
 
 } // namespace
