@@ -56,6 +56,9 @@ public:
     // anew and every control is put under design (after controls were made
     // outside the inspector's own buttons).
     virtual void Reattach() = 0;
+    // The object's name edit changed: the designed window's caption and the
+    // root node follow it (not while loading).
+    virtual void ObjectNameEdited() {}
 };
 
 class TInspectorPage : public QWidget {

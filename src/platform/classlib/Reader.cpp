@@ -507,6 +507,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root, TComponent* newOwner)
         readPrefix(flags, childPos);
         const QString className = ReadStr();
         const QString name = ReadStr();
+        m_storedRootName = name;
         if (root) {
             if (!classMatches(*root, className))
                 throw EReadError(QStringLiteral("The stream holds a %1, which cannot be read into a %2")
@@ -870,7 +871,15 @@ void TReader::resolveFixups()
     for (const Fixup& f : m_references) {
         if (f.dead)
             continue;
-        TComponent* target = findReferenced(f.value);
+        TComponent* target = nullptr;
+        if (m_localReferencesOnly) {
+            const TComponent* scope = m_root->Owner() ? m_root->Owner() : m_root;
+            target = scope->FindComponent(f.value.section(QLatin1Char('.'), -1));
+            if (!target)
+                continue;
+        } else {
+            target = findReferenced(f.value);
+        }
         if (!target)
             throw EReadError(QStringLiteral("Error reading %1: the component %2 does not exist").arg(describe(f), f.value));
         try {
@@ -888,6 +897,8 @@ void TReader::resolveFixups()
         // The root's own handlers first, then those of the forms that own it.
         for (const TComponent* r = m_root; r && !bound; r = r->Owner())
             bound = f.prop->bindHandler(*f.instance, f.value, r);
+        if (!bound && m_localReferencesOnly)
+            continue;
         if (!bound)
             throw EReadError(QStringLiteral("Error reading %1: the method %2 does not exist").arg(describe(f), f.value));
     }

@@ -102,6 +102,15 @@ public:
     using GlobalFinder = std::function<TComponent*(const QString& name)>;
     static void SetGlobalComponentFinder(GlobalFinder finder);
 
+    // For components pasted from outside: a reference resolves only by its
+    // last name among the components of the root's owner (never in another
+    // window), and one that does not resolve is left empty instead of
+    // failing the read.
+    void SetLocalReferencesOnly(bool on) { m_localReferencesOnly = on; }
+    // The name the root record carried (the root may have taken another
+    // one when its owner already had it).
+    const QString& StoredRootName() const { return m_storedRootName; }
+
 private:
     struct Fixup {
         TPersistent* instance;
@@ -162,6 +171,8 @@ private:
     std::unordered_set<const TComponent*> m_seen; // components read by this stream
     std::vector<TComponent*> m_created;           // created by this stream
     std::vector<Fixup> m_references;
+    bool m_localReferencesOnly = false;
+    QString m_storedRootName;
     std::vector<Fixup> m_events;
     // Fixups inside each collection being read: they die when it is cleared.
     std::unordered_map<const TCollection*, std::vector<std::pair<bool, std::size_t>>> m_collectionFixups;
