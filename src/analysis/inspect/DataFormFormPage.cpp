@@ -105,15 +105,9 @@ void TDataFormFormPage::Fill(TComponent* component)
 
 void TDataFormFormPage::EditNameChange()
 {
-    // The name is the project's; the form shows it with its kind's prefix.
-    auto* window = dynamic_cast<TFormNVXChildVoid*>(Host().Designed());
-    if (Host().Loading() || !window)
-        return;
-    const QString caption = kDataFormCaptionPrefix + m_editName->text();
-    window->SetCaption(caption);
-    m_editCaption->setText(caption);
-    Host().SetSelectedNodeText(caption);
-    Host().MarkModified();
+    // The inspector gives the form its caption from the name.
+    if (!Host().Loading())
+        Host().ObjectNameEdited();
 }
 
 void TDataFormFormPage::BtnFormFontClick()

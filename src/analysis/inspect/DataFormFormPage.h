@@ -5,15 +5,13 @@
 //
 // The name edit is the object's name in the project: the inspector fills
 // it before it attaches and reads it on OK; typing in it gives the form
-// the caption "[Frm] " and the name.
+// the caption "[Frm] " and the name (through the inspector).
 
 #include "analysis/inspect/InspectorPage.h"
 
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-
-inline const QString kDataFormCaptionPrefix = QStringLiteral("[Frm] ");
 
 class TDataFormFormPage : public TInspectorPage {
     Q_OBJECT

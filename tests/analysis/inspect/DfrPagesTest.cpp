@@ -249,18 +249,5 @@ TEST_F(FormPageTest, DoubleClickTakesTheCurrentSizeAppliedOnLeaving)
     EXPECT_EQ(form->Constraints()->MaxWidth(), 520);
 }
 
-TEST_F(FormPageTest, TypingTheNameGivesTheFormItsPrefixedCaption)
-{
-    edit("EditName")->setText("Customers");
-    EXPECT_EQ(form->Caption(), "[Frm] Customers");
-    EXPECT_EQ(edit("EditFormCaption")->text(), "[Frm] Customers");
-    EXPECT_EQ(host.selectedNodeText, "[Frm] Customers");
-
-    // While the inspector fills its pages the caption is left alone.
-    host.loading = true;
-    edit("EditName")->setText("Other");
-    host.loading = false;
-    EXPECT_EQ(form->Caption(), "[Frm] Customers");
-}
 
 } // namespace

@@ -1,0 +1,43 @@
+// The data form inspector's registration: the classes a form's stream and
+// paste may create, the pages it shows, and its designer hook.
+#include "analysis/dataform/FChlDFrm.h"
+#include "analysis/inspect/DataFormControlsPage.h"
+#include "analysis/inspect/DataFormFormPage.h"
+#include "analysis/inspect/FDFRInsp.h"
+#include "components/designer/DsgnRunT.h"
+#include "core/childwin/LayerServices.h"
+#include "datasets/RegisterDatasets.h"
+#include "platform/controls/RegisterControls.h"
+#include "platform/dbengine/Registration.h"
+
+#include <QLineEdit>
+
+void registerDataFormInspector()
+{
+    // The twelve kinds of the tree (labels among the controls).
+    registerControlClasses();
+    registerDbEngineClasses();
+    registerDatasetClasses();
+    registerDesignerClasses();
+    registerDataFormClasses();
+
+    const QString inspector = QStringLiteral("TFormDFRObjInspect");
+    RegisterInspectorPage(inspector, QStringLiteral("TabSForm"),
+                          [](IInspectorHost& host, QWidget* parent) { return new TDataFormFormPage(host, parent); });
+    RegisterInspectorPage(inspector, QStringLiteral("TabSDBCtrls"), [](IInspectorHost& host, QWidget* parent) {
+        return new TDataFormControlsPage(host, parent);
+    });
+
+    LayerServices().Designers[QStringLiteral("TFormNVXChildDataForm")] =
+        [](TFormNVXChildVoid* window, const TDesignerStart& start) -> QWidget* {
+        auto* inspector = new TFormDFRObjInspect;
+        inspector->EditName()->setText(start.name);
+        inspector->EditDesc()->setText(start.description);
+        if (start.existing) {
+            inspector->setWindowTitle(inspector->windowTitle() + QStringLiteral(" - ") + start.name);
+            inspector->Existing = true;
+        }
+        inspector->AttachForm(dynamic_cast<TFormNVXChildDataForm*>(window));
+        return inspector;
+    };
+}
