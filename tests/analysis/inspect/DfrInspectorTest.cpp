@@ -19,7 +19,9 @@
 #include "platform/dbengine/DataSource.h"
 #include "support/NullMainServices.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <QToolButton>
 
@@ -142,6 +144,26 @@ TEST_F(DfrInspectorTest, AttachingDesignsTheFormAndDetachingGivesTheRunTimeLookB
     EXPECT_EQ(inspector->RootNode()->Data(), nullptr);
 }
 
+TEST_F(DfrInspectorTest, ReattachingTakesInControlsMadeOutsideTheButtons)
+{
+    inspector->AttachForm(form.get());
+    auto* edit = new TDBEdit(form.get());
+    edit->SetName("DBEdit7");
+    edit->SetParent(form->PanelClient());
+    auto* grid = new TEnhDBGrid(form.get());
+    grid->SetName("DataGrid7");
+    grid->SetParent(form->PanelClient());
+    EXPECT_EQ(inspector->NodeOf(edit), nullptr);
+
+    inspector->Reattach();
+    EXPECT_NE(inspector->NodeOf(edit), nullptr);
+    EXPECT_TRUE(designer()->IsDesigned(edit));
+    EXPECT_EQ(grid->ScrollBars(), ssNone);
+    EXPECT_EQ(inspector->SelectedNode(), inspector->RootNode());
+    inspector->DetachForm(form.get());
+    EXPECT_EQ(grid->ScrollBars(), ssBoth);
+}
+
 TEST_F(DfrInspectorTest, NewControlsStartAtFourFourOneOverTheOtherUnderDesignAndSelected)
 {
     inspector->AttachForm(form.get());
@@ -232,7 +254,14 @@ TEST_F(DfrInspectorTest, DeletingTakesTheControlOutOfDesignThenFreesItWithItsNod
     ASSERT_TRUE(designer()->IsDesigned(probe));
     inspector->SelectNode(inspector->NodeOf(probe));
 
-    pressKey(0x2E, 0); // Delete without Ctrl
+    // Delete without Ctrl, as the designer's overlay receives it.
+    QWidget* overlay = designer()->Overlay();
+    ASSERT_NE(overlay, nullptr);
+    form->activateWindow();
+    overlay->setFocus();
+    processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), overlay);
+    QTest::keyClick(overlay, Qt::Key_Delete);
     EXPECT_FALSE(designedWhenFreed);
     EXPECT_EQ(form->FindComponent("DBEdit1"), nullptr);
     EXPECT_EQ(group(kKindDBText + 1)->Count(), 0);
