@@ -133,7 +133,7 @@ void TFormANLObjInspect::buildButtons()
          &TFormANLObjInspect::BtnDeleteClick, false},
         {"BtnOpenDS", "Open", "Open Queries|Open all the Queries", QKeySequence("Alt+Shift+O"),
          &TFormANLObjInspect::BtnOpenDSClick, true},
-        {"BtnCloseDS", "Close", "Close Dataset|Open all the Datasets", QKeySequence("Alt+Shift+K"),
+        {"BtnCloseDS", "Close", "Close Dataset|Close all the Datasets", QKeySequence("Alt+Shift+K"),
          &TFormANLObjInspect::BtnCloseDSClick, false},
     };
     for (const Def& def : defs) {
@@ -322,7 +322,7 @@ void TFormANLObjInspect::DetachWindow(TFormNVXChildVoid* window)
             grid->OnMouseUp.clear();
             grid->OnCellClick.clear();
         } else if (dynamic_cast<TDBChart*>(c) || dynamic_cast<TLabel*>(c) || dynamic_cast<TPanel*>(c)) {
-            static_cast<TControl*>(dynamic_cast<TControl*>(c))->OnClick.clear();
+            dynamic_cast<TControl*>(c)->OnClick.clear();
         }
     }
     m_restore.clear();

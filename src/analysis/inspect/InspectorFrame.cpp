@@ -52,7 +52,6 @@ TInspectorFrame::TInspectorFrame(const QString& inspectorClass, QWidget* parent)
     : QWidget(parent), m_inspectorClass(inspectorClass)
 {
     setObjectName(inspectorClass.mid(1));
-    setWindowFlag(Qt::Tool, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -214,7 +213,14 @@ QToolButton* TInspectorFrame::AddToolButton(const QString& name, const QString& 
     const QString longHint = hint.section(QLatin1Char('|'), 1);
     QString tip = shortHint.isEmpty() ? longHint : shortHint;
     if (!shortcut.isEmpty()) {
-        button->setShortcut(shortcut);
+        // Only while the focus is in the inspector: the designed window
+        // and the main window keep their own keys.
+        auto* key = new QShortcut(shortcut, this);
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(key, &QShortcut::activated, button, [button] {
+            if (button->isEnabled())
+                button->click();
+        });
         tip += QStringLiteral(" (%1)").arg(shortcut.toString(QKeySequence::NativeText));
     }
     button->setToolTip(tip);

@@ -554,7 +554,7 @@ TEST_F(AnlInspectorTest, ModuleFreedWhileAttachedLeavesAnEmptyInspector)
     EXPECT_EQ(inspector->ActivePageName(), "TabSVoid");
 }
 
-TEST_F(AnlInspectorTest, F1AsksForTheInspectorsHelpAtTheFocusedControl)
+TEST_F(AnlInspectorTest, KeysReachHelpAndTheToolButtonsFromAnyControl)
 {
     inspector->show();
     inspector->activateWindow();
@@ -567,6 +567,11 @@ TEST_F(AnlInspectorTest, F1AsksForTheInspectorsHelpAtTheFocusedControl)
     QApplication::sendEvent(inspector->EditName(), &press);
     QApplication::sendEvent(inspector->EditName(), &release);
     EXPECT_EQ(main.helpAsked, QStringList{"TFormANLObjInspect#EditName"});
+
+    // The tool buttons' keys work wherever the focus is in the inspector.
+    QKeyEvent newQuery(QEvent::KeyPress, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(inspector->EditName(), &newQuery);
+    EXPECT_NE(module->FindComponent("Query1"), nullptr);
 }
 
 TEST_F(AnlInspectorTest, DesignerHookMakesAnAttachedInspector)
