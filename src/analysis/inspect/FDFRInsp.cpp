@@ -17,6 +17,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/dbengine/DataSource.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace {
@@ -269,6 +270,17 @@ void TFormDFRObjInspect::DesignerSelect()
     TControl* control = designer ? designer->SelectedControl() : nullptr;
     TTreeNode* node = control ? NodeOf(control) : nullptr;
     SelectNode(node ? node : m_fixed[0]);
+}
+
+void TFormDFRObjInspect::RenameFromEdit(TComponent* component, QLineEdit* edit)
+{
+    if (!isMaster(component)) {
+        TInspectorFrame::RenameFromEdit(component, edit);
+        return;
+    }
+    // The form finds them by these names.
+    const QSignalBlocker quiet(edit);
+    edit->setText(component->Name());
 }
 
 // --- New components --------------------------------------------------------

@@ -65,6 +65,9 @@ public:
     // The designer picked a control (or none) on the client panel.
     void DesignerSelect();
 
+    // The master query and data source keep their names.
+    void RenameFromEdit(TComponent* component, QLineEdit* edit) override;
+
 protected:
     QString ObjectPrefix() const override { return QStringLiteral("[Frm] "); }
     void AttachWindow(TFormNVXChildVoid* window) override;

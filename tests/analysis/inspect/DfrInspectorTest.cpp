@@ -226,12 +226,22 @@ TEST_F(DfrInspectorTest, TheMasterQueryAndDataSourceCannotBeDeletedOrCut)
         EXPECT_EQ(form->FindComponent(master->Name()), master);
         EXPECT_EQ(inspector->SelectedNode(), inspector->NodeOf(master));
     }
+    // Nor renamed: the form finds them by name.
+    QLineEdit edit;
+    edit.setText("Master2");
+    inspector->RenameFromEdit(form->QueryMaster(), &edit);
+    EXPECT_EQ(form->QueryMaster()->Name(), "QueryMaster");
+    EXPECT_EQ(edit.text(), "QueryMaster");
+
     // Any other component shows the button again.
-    TControl* edit = newControl("BtnNewDBEdit");
+    TControl* control = newControl("BtnNewDBEdit");
     EXPECT_TRUE(button("BtnDelete")->isVisibleTo(inspector));
     EXPECT_TRUE(button("BtnDelete")->isEnabled());
     EXPECT_TRUE(button("BtnCut")->isEnabled());
-    EXPECT_NE(edit, nullptr);
+    edit.setText("Surname");
+    inspector->RenameFromEdit(control, &edit);
+    EXPECT_EQ(control->Name(), "Surname");
+    EXPECT_EQ(inspector->NodeOf(control)->Text(), "Surname");
 }
 
 // An edit that says, as it starts to go, whether the designer still held it.
