@@ -1,6 +1,7 @@
 #include "analysis/inspect/DataFormControlsPage.h"
 
 #include "analysis/inspect/DataControlBinding.h"
+#include "analysis/inspect/InspectorCommands.h"
 #include "analysis/inspect/InspectorLists.h"
 #include "core/childwin/FChlVoid.h"
 #include "datasets/DBCtrls.h"
@@ -251,14 +252,8 @@ void TDataFormControlsPage::CBCtrlsFontClick()
     auto* control = dynamic_cast<TControl*>(Component());
     if (!Writable() || !control)
         return;
-    QFont font = control->Font()->toQFont();
-    if (!Host().ChooseFont(font))
-        return;
-    TFont chosen;
-    chosen.setFromQFont(font);
-    control->SetFont(chosen);
-    control->SetParentFont(false);
-    Host().MarkModified();
+    if (ChooseControlFont(Host(), *control))
+        Host().MarkModified();
 }
 
 void TDataFormControlsPage::MemoCmbListChange()

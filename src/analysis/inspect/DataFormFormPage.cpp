@@ -1,5 +1,6 @@
 #include "analysis/inspect/DataFormFormPage.h"
 
+#include "analysis/inspect/InspectorCommands.h"
 #include "core/Stringhl.h"
 #include "core/childwin/FChlVoid.h"
 #include "platform/classlib/Hint.h"
@@ -115,13 +116,8 @@ void TDataFormFormPage::BtnFormFontClick()
     auto* window = dynamic_cast<TFormNVXChildVoid*>(Component());
     if (!Writable() || !window)
         return;
-    QFont font = window->Font()->toQFont();
-    if (!Host().ChooseFont(font))
-        return;
-    TFont chosen;
-    chosen.setFromQFont(font);
-    window->SetFont(chosen);
-    Host().MarkModified();
+    if (ChooseControlFont(Host(), *window))
+        Host().MarkModified();
 }
 
 void TDataFormFormPage::EditFormWMinExit(QLineEdit* edit)

@@ -4,6 +4,7 @@
 #include "analysis/inspect/ComponentClipboard.h"
 #include "analysis/inspect/DataFormKinds.h"
 #include "analysis/inspect/DotGridPattern.h"
+#include "analysis/inspect/InspectorCommands.h"
 #include "analysis/inspect/NameRules.h"
 #include "components/designer/DsgnRunT.h"
 #include "components/pattern/PatPanel.h"
@@ -366,13 +367,8 @@ void TFormDFRObjInspect::BtnCopyClick()
     TComponent* component = NodeComponent(node);
     if (!component || nodeKind(node) < 0)
         return;
-    try {
-        CopyComponentToClipboard(component);
-    } catch (const Exception& e) {
-        ShowError(QStringLiteral("%1 cannot be copied: %2").arg(component->Name(), e.message()));
-        return;
-    }
-    m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
+    if (CopyComponentSaying(component))
+        m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
 }
 
 void TFormDFRObjInspect::BtnCutClick()
@@ -405,9 +401,7 @@ void TFormDFRObjInspect::BtnPasteClick()
         delete pasted.component;
         return;
     }
-    const QString& stored = pasted.storedName;
-    const bool storedFree = !stored.isEmpty() && TComponent::IsValidIdent(stored) && !form->FindComponent(stored);
-    pasted.component->SetName(storedFree ? stored : UniqueName(DataFormKinds()[kind].pastePrefix));
+    pasted.component->SetName(PastedComponentName(form, pasted.storedName, DataFormKinds()[kind].pastePrefix));
     auto* control = dynamic_cast<TControl*>(pasted.component);
     if (!control) {
         adoptNonVisual(pasted.component, kind);
@@ -421,32 +415,11 @@ void TFormDFRObjInspect::BtnPasteClick()
 
 // --- Datasets -----------------------------------------------------------
 
-void TFormDFRObjInspect::BtnOpenDSClick()
-{
-    TFormNVXChildDataForm* form = Form();
-    if (!form)
-        return;
-    THourglassCursor busy;
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto* query = dynamic_cast<TEnhQuery*>(form->Components(i))) {
-            try {
-                query->OpenDataSet();
-            } catch (const Exception& e) {
-                ShowError(QStringLiteral("The query %1 cannot be opened: %2").arg(query->Name(), e.message()));
-                return;
-            }
-        }
-}
+void TFormDFRObjInspect::BtnOpenDSClick() { OpenQueriesOf(Form()); }
 
 void TFormDFRObjInspect::BtnCloseDSClick() { CloseDataSets(); }
 
-void TFormDFRObjInspect::CloseDataSets()
-{
-    if (TFormNVXChildVoid* form = Designed())
-        for (int i = 0; i < form->ComponentCount(); ++i)
-            if (auto* dataSet = dynamic_cast<TDataSet*>(form->Components(i)))
-                dataSet->Close();
-}
+void TFormDFRObjInspect::CloseDataSets() { CloseDataSetsOf(Designed()); }
 
 // --- Keys and the end -----------------------------------------------------
 
@@ -454,10 +427,8 @@ void TFormDFRObjInspect::ModuleKeyDown(TObject*, quint16& key, TShiftState shift
 {
     if (!PanelButton()->isEnabled())
         return;
-    const char* button = nullptr;
-    if (shift & ssCtrl)
-        button = key == 'C' ? "BtnCopy" : key == 'V' ? "BtnPaste" : key == 'X' ? "BtnCut" : key == 'Z' ? "BtnDelete" : nullptr;
-    else if (key == kVkDelete)
+    const char* button = ClipboardKeyButton(key, shift);
+    if (!button && key == kVkDelete && !(shift & ssCtrl))
         button = "BtnDelete";
     if (!button)
         return;

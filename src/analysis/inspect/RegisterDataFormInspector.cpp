@@ -4,13 +4,13 @@
 #include "analysis/inspect/DataFormControlsPage.h"
 #include "analysis/inspect/DataFormFormPage.h"
 #include "analysis/inspect/FDFRInsp.h"
+#include "analysis/inspect/InspectorCommands.h"
 #include "components/designer/DsgnRunT.h"
 #include "core/childwin/LayerServices.h"
 #include "datasets/RegisterDatasets.h"
 #include "platform/controls/RegisterControls.h"
 #include "platform/dbengine/Registration.h"
 
-#include <QLineEdit>
 
 void registerDataFormInspector()
 {
@@ -31,12 +31,7 @@ void registerDataFormInspector()
     LayerServices().Designers[QStringLiteral("TFormNVXChildDataForm")] =
         [](TFormNVXChildVoid* window, const TDesignerStart& start) -> QWidget* {
         auto* inspector = new TFormDFRObjInspect;
-        inspector->EditName()->setText(start.name);
-        inspector->EditDesc()->setText(start.description);
-        if (start.existing) {
-            inspector->setWindowTitle(inspector->windowTitle() + QStringLiteral(" - ") + start.name);
-            inspector->Existing = true;
-        }
+        ApplyDesignerStart(*inspector, start);
         inspector->AttachForm(dynamic_cast<TFormNVXChildDataForm*>(window));
         return inspector;
     };

@@ -179,6 +179,27 @@ TEST_F(ControlsPageTest, ComboListLookupPickerAndImageSetTheirOwnProperties)
     EXPECT_TRUE(image->Stretch());
 }
 
+TEST_F(ControlsPageTest, TheFontButtonGivesTheControlTheChosenFontAndCancelNothing)
+{
+    auto* edit = place<TDBEdit>("DBEdit1");
+    host.FillPage(page, edit);
+    const int size = edit->Font()->Size();
+    child<QPushButton>("CBCtrlsFont")->click(); // no answer: Cancel
+    EXPECT_EQ(edit->Font()->Size(), size);
+    EXPECT_EQ(host.modifiedMarks, 0);
+
+    host.fontAnswer = [](QFont& font) {
+        font.setPointSize(15);
+        font.setBold(true);
+        return true;
+    };
+    child<QPushButton>("CBCtrlsFont")->click();
+    EXPECT_EQ(edit->Font()->Size(), 15);
+    EXPECT_TRUE(edit->Font()->toQFont().bold());
+    EXPECT_FALSE(edit->ParentFont());
+    EXPECT_EQ(host.modifiedMarks, 1);
+}
+
 TEST_F(ControlsPageTest, FillingWritesNothingBack)
 {
     auto* lookup = place<TDBLookupComboBox>("DBLookupComboBox1");
