@@ -101,45 +101,47 @@ void TFormANLObjInspect::buildButtons()
         const char* hint;
         QKeySequence key;
         void (TFormANLObjInspect::*click)();
-        bool gapBefore;
+        int before; // 1: a gap before the button, 2: a new row
     };
     const Def defs[] = {
         {"BtnNewSheet", "Panel", "New Panel|Add a sheet of panels to the module", QKeySequence("Alt+Shift+P"),
-         &TFormANLObjInspect::BtnNewSheetClick, false},
+         &TFormANLObjInspect::BtnNewSheetClick, 0},
         {"BtnNewGrid", "Grid", "New Grid|After button activation, click on panel that must contain the new grid",
-         QKeySequence("Alt+Shift+G"), nullptr, false},
+         QKeySequence("Alt+Shift+G"), nullptr, 0},
         {"BtnNewGraph", "Graph", "New Graph|After button activation, click on panel that must contain the new graph",
-         QKeySequence("Alt+Shift+R"), nullptr, false},
+         QKeySequence("Alt+Shift+R"), nullptr, 0},
         {"BtnNewLabel", "Label", "New Label|After button activation, click on panel that must contain the new label",
-         QKeySequence("Alt+Shift+L"), nullptr, false},
+         QKeySequence("Alt+Shift+L"), nullptr, 0},
         {"BtnNewDS", "DataS", "New Data Source|Add a data source to the module", QKeySequence("Alt+Shift+D"),
-         &TFormANLObjInspect::BtnNewDSClick, true},
+         &TFormANLObjInspect::BtnNewDSClick, 1},
         {"BtnNewQuery", "Query", "New Query|Add a SQL query to the module", QKeySequence("Alt+Shift+Q"),
-         &TFormANLObjInspect::BtnNewQueryClick, false},
+         &TFormANLObjInspect::BtnNewQueryClick, 0},
         {"BtnNewMTable", "MTable", "New Memo Table|Add a memory table to the module", QKeySequence("Alt+Shift+M"),
-         &TFormANLObjInspect::BtnNewMTableClick, false},
+         &TFormANLObjInspect::BtnNewMTableClick, 0},
         {"BtnNewCalcFunc", "Func", "New Calc. Fields|Add a calculated fields utility to the module",
-         QKeySequence("Alt+Shift+F"), &TFormANLObjInspect::BtnNewCalcFuncClick, false},
+         QKeySequence("Alt+Shift+F"), &TFormANLObjInspect::BtnNewCalcFuncClick, 0},
         {"BtnNewMastCalc", "MCalc", "New Statistics Master|Add a master statistics calculator to the module",
-         QKeySequence("Alt+Shift+S"), &TFormANLObjInspect::BtnNewMastCalcClick, false},
+         QKeySequence("Alt+Shift+S"), &TFormANLObjInspect::BtnNewMastCalcClick, 0},
         {"BtnNewMixer", "Mixer", "New Data Mixer|Add a data mixer to the module", QKeySequence("Alt+Shift+X"),
-         &TFormANLObjInspect::BtnNewMixerClick, false},
+         &TFormANLObjInspect::BtnNewMixerClick, 0},
         {"BtnCut", "Cut", "Cut|Remove the component and copy it to the clipboard", QKeySequence("Alt+Shift+T"),
-         &TFormANLObjInspect::BtnCutClick, true},
+         &TFormANLObjInspect::BtnCutClick, 2},
         {"BtnCopy", "Copy", "Copy|Copy the component to the clipboard", QKeySequence("Alt+Shift+C"),
-         &TFormANLObjInspect::BtnCopyClick, false},
+         &TFormANLObjInspect::BtnCopyClick, 0},
         {"BtnPaste", "Paste", "Paste|Paste the component on the clipboard", QKeySequence("Alt+Shift+V"),
-         &TFormANLObjInspect::BtnPasteClick, false},
+         &TFormANLObjInspect::BtnPasteClick, 0},
         {"BtnDelete", "Delete", "Delete|Delete the selected component", QKeySequence("Alt+Shift+Del"),
-         &TFormANLObjInspect::BtnDeleteClick, false},
+         &TFormANLObjInspect::BtnDeleteClick, 0},
         {"BtnOpenDS", "Open", "Open Queries|Open all the Queries", QKeySequence("Alt+Shift+O"),
-         &TFormANLObjInspect::BtnOpenDSClick, true},
+         &TFormANLObjInspect::BtnOpenDSClick, 1},
         {"BtnCloseDS", "Close", "Close Dataset|Close all the Datasets", QKeySequence("Alt+Shift+K"),
-         &TFormANLObjInspect::BtnCloseDSClick, false},
+         &TFormANLObjInspect::BtnCloseDSClick, 0},
     };
     for (const Def& def : defs) {
-        if (def.gapBefore)
+        if (def.before == 1)
             AddToolSeparator();
+        else if (def.before == 2)
+            AddToolRow();
         auto click = def.click;
         QToolButton* button =
             AddToolButton(QString::fromLatin1(def.name), QString::fromLatin1(def.caption), QString::fromLatin1(def.hint),
@@ -415,27 +417,22 @@ void TFormANLObjInspect::LabelClick(TLabel* label)
         SelectNode(node);
 }
 
-void TFormANLObjInspect::GridClick(TEnhDBGrid* grid)
+// A click on a grid or chart selects its node (by the node's component, so
+// that a sheet or group with the same text is not taken instead), except
+// while "New Label" is down: the label then goes on the control's panel.
+void TFormANLObjInspect::controlClicked(TControl* control)
 {
     if (m_buttons.value(QStringLiteral("BtnNewLabel"))->isChecked()) {
-        if (auto* panel = dynamic_cast<TPanel*>(grid->Parent()))
+        if (auto* panel = dynamic_cast<TPanel*>(control->Parent()))
             PlacePendingComponent(panel);
         return;
     }
-    if (TTreeNode* node = TreeView()->FindNodeByText(grid->Name()))
+    if (TTreeNode* node = nodeOf(control))
         SelectNode(node);
 }
 
-void TFormANLObjInspect::ChartClick(TDBChart* chart)
-{
-    if (m_buttons.value(QStringLiteral("BtnNewLabel"))->isChecked()) {
-        if (auto* panel = dynamic_cast<TPanel*>(chart->Parent()))
-            PlacePendingComponent(panel);
-        return;
-    }
-    if (TTreeNode* node = TreeView()->FindNodeByText(chart->Name()))
-        SelectNode(node);
-}
+void TFormANLObjInspect::GridClick(TEnhDBGrid* grid) { controlClicked(grid); }
+void TFormANLObjInspect::ChartClick(TDBChart* chart) { controlClicked(chart); }
 
 void TFormANLObjInspect::PlacePendingComponent(TPanel* panel)
 {
@@ -625,65 +622,49 @@ TSplitter* TFormANLObjInspect::MakeSplitter(TWinControl* parent, TAlign align)
     return splitter;
 }
 
+// A panel and a splitter along `align`, then a client panel: returns the
+// client panel.
+TPanel* TFormANLObjInspect::splitInTwo(TWinControl* parent, TAlign align)
+{
+    MakePanel(parent, align);
+    MakeSplitter(parent, align);
+    return MakePanel(parent, alClient);
+}
+
+// A panel along `align` split in two along `innerAlign`, a splitter, and a
+// client panel: returns the client panel.
+TPanel* TFormANLObjInspect::splitOuterPanel(TWinControl* parent, TAlign align, TAlign innerAlign)
+{
+    splitInTwo(MakePanel(parent, align), innerAlign);
+    MakeSplitter(parent, align);
+    return MakePanel(parent, alClient);
+}
+
 void TFormANLObjInspect::BuildSheetLayout(TTabSheet* sheet, int layout)
 {
+    // Panels aligned to one edge stack in creation order, the first nearest the edge.
     switch (layout) {
     case lySimple:
         MakePanel(sheet, alClient);
         break;
     case lyDouble:
-        MakePanel(sheet, alBottom);
-        MakeSplitter(sheet, alBottom);
-        MakePanel(sheet, alClient);
+        splitInTwo(sheet, alBottom);
         break;
-    case lyTriple: {
-        TPanel* p = MakePanel(sheet, alBottom);
-        MakePanel(p, alBottom);
-        MakeSplitter(p, alBottom);
-        MakePanel(p, alClient);
-        MakeSplitter(sheet, alBottom);
-        MakePanel(sheet, alClient);
+    case lyTriple:
+        splitOuterPanel(sheet, alBottom, alBottom);
         break;
-    }
-    case lyY: {
-        MakePanel(sheet, alBottom);
-        MakeSplitter(sheet, alBottom);
-        TPanel* p = MakePanel(sheet, alClient);
-        MakePanel(p, alRight);
-        MakeSplitter(p, alRight);
-        MakePanel(p, alClient);
+    case lyY:
+        splitInTwo(splitInTwo(sheet, alBottom), alRight);
         break;
-    }
-    case lyT: {
-        TPanel* p = MakePanel(sheet, alBottom);
-        MakePanel(p, alRight);
-        MakeSplitter(p, alRight);
-        MakePanel(p, alClient);
-        MakeSplitter(sheet, alBottom);
-        MakePanel(sheet, alClient);
+    case lyT:
+        splitOuterPanel(sheet, alBottom, alRight);
         break;
-    }
-    case lyK: {
-        TPanel* p = MakePanel(sheet, alRight);
-        MakePanel(p, alBottom);
-        MakeSplitter(p, alBottom);
-        MakePanel(p, alClient);
-        MakeSplitter(sheet, alRight);
-        MakePanel(sheet, alClient);
+    case lyK:
+        splitOuterPanel(sheet, alRight, alBottom);
         break;
-    }
-    case lyX: {
-        TPanel* p = MakePanel(sheet, alBottom);
-        MakePanel(p, alRight);
-        MakeSplitter(p, alRight);
-        MakePanel(p, alClient);
-        MakeSplitter(sheet, alBottom);
-        TPanel* q = MakePanel(sheet, alClient);
-        MakePanel(q, alRight);
-        MakeSplitter(q, alRight);
-        MakePanel(q, alClient);
+    case lyX:
+        splitInTwo(splitOuterPanel(sheet, alBottom, alRight), alRight);
         break;
-    }
     default:
         return;
     }
@@ -734,23 +715,24 @@ void TFormANLObjInspect::BtnDeleteClick()
     SelectNode(parent);
 }
 
-void TFormANLObjInspect::BtnCopyClick()
+bool TFormANLObjInspect::copySelected()
 {
     TTreeNode* node = SelectedNode();
     TComponent* component = NodeComponent(node);
     if (!component || node->ImageIndex() <= imgLabel)
-        return;
-    if (CopyComponentSaying(component))
-        m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
+        return false;
+    if (!CopyComponentSaying(component))
+        return false;
+    m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
+    return true;
 }
+
+void TFormANLObjInspect::BtnCopyClick() { copySelected(); }
 
 void TFormANLObjInspect::BtnCutClick()
 {
-    TTreeNode* node = SelectedNode();
-    if (!NodeComponent(node) || node->ImageIndex() <= imgLabel)
-        return;
-    BtnCopyClick();
-    if (!ClipboardHasComponent())
+    // Nothing goes unless it is safely on the clipboard.
+    if (!copySelected())
         return;
     BtnDeleteClick();
     m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);

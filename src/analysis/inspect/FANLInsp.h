@@ -88,6 +88,8 @@ public:
     void BuildSheetLayout(TTabSheet* sheet, int layout);
     TPanel* MakePanel(TWinControl* parent, TAlign align);
     TSplitter* MakeSplitter(TWinControl* parent, TAlign align);
+    TPanel* splitInTwo(TWinControl* parent, TAlign align);
+    TPanel* splitOuterPanel(TWinControl* parent, TAlign align, TAlign innerAlign);
     // Names a pasted component and gives it its node (see the paste rule).
     void AddPastedComponent(TComponent* component, const QString& storedName);
 
@@ -108,8 +110,11 @@ private:
     struct TKind;
     static const TKind* kindOf(const TComponent* component);
     void buildButtons();
+    // Puts the selected non-visual component on the clipboard; false when nothing was copied.
+    bool copySelected();
     void setPlacementEnabled(bool on);
     void releasePlacement();
+    void controlClicked(TControl* control);
     TPageControl* pageControl() const;
     TTreeNode* nodeOf(const TComponent* component) const;
     TTreeNode* addComponentNode(TTreeNode* parent, TComponent* component, int image, const QString& text);

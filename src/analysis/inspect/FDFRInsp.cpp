@@ -361,27 +361,24 @@ void TFormDFRObjInspect::BtnDeleteClick()
     SelectNode(group);
 }
 
-void TFormDFRObjInspect::BtnCopyClick()
+bool TFormDFRObjInspect::copySelected()
 {
     TTreeNode* node = SelectedNode();
     TComponent* component = NodeComponent(node);
-    if (!component || nodeKind(node) < 0)
-        return;
-    if (CopyComponentSaying(component))
-        m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
+    if (!component || nodeKind(node) < 0 || !CopyComponentSaying(component))
+        return false;
+    m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
+    return true;
 }
+
+void TFormDFRObjInspect::BtnCopyClick() { copySelected(); }
 
 void TFormDFRObjInspect::BtnCutClick()
 {
-    TTreeNode* node = SelectedNode();
-    TComponent* component = NodeComponent(node);
-    if (!component || nodeKind(node) < 0 || isMaster(component))
-        return;
-    BtnCopyClick();
-    if (!ClipboardHasComponent())
+    // Nothing goes unless it is safely on the clipboard.
+    if (isMaster(NodeComponent(SelectedNode())) || !copySelected())
         return;
     BtnDeleteClick();
-    m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
 }
 
 void TFormDFRObjInspect::BtnPasteClick()

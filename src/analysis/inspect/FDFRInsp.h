@@ -85,6 +85,8 @@ private:
     // The kind of a component node (-1 for the root, a group or none).
     int nodeKind(const TTreeNode* node) const;
     bool isMaster(const TComponent* component) const;
+    // Copies the selected component; false when nothing reached the clipboard.
+    bool copySelected();
     TTreeNode* addNode(TComponent* component, int kind);
     // A control just made or pasted: marked, in the tree, under design, selected.
     void adoptControl(TControl* control, int kind);

@@ -57,10 +57,10 @@ TInspectorFrame::TInspectorFrame(const QString& inspectorClass, QWidget* parent)
     layout->setSpacing(0);
 
     m_panelButton = makePanel(QStringLiteral("PanelButton"), this);
-    m_buttonLayout = new QHBoxLayout(m_panelButton);
-    m_buttonLayout->setContentsMargins(2, 2, 2, 2);
-    m_buttonLayout->setSpacing(1);
-    m_buttonLayout->addStretch(1);
+    m_buttonRows = new QVBoxLayout(m_panelButton);
+    m_buttonRows->setContentsMargins(2, 2, 2, 2);
+    m_buttonRows->setSpacing(1);
+    AddToolRow();
     m_panelButton->setEnabled(false);
     layout->addWidget(m_panelButton);
 
@@ -159,33 +159,23 @@ void TInspectorFrame::ShowPage(const QString& pageName, TComponent* component)
     m_pages->setCurrentWidget(page ? static_cast<QWidget*>(page) : m_voidPage);
 }
 
-QLineEdit* TInspectorFrame::EditName() const
+// The "Form" page's edit of that name, or a hidden stand-in when no "Form"
+// page is registered (the name and description still go to the main window).
+QLineEdit* TInspectorFrame::formEdit(const QString& name, QLineEdit*& spare) const
 {
     if (TInspectorPage* form = m_pageByName.value(QStringLiteral("TabSForm")))
-        if (auto* edit = form->findChild<QLineEdit*>(QStringLiteral("EditName")))
+        if (auto* edit = form->findChild<QLineEdit*>(name))
             return edit;
-    if (!m_spareName) {
-        auto* self = const_cast<TInspectorFrame*>(this);
-        self->m_spareName = new QLineEdit(self->m_voidPage);
-        self->m_spareName->setObjectName(QStringLiteral("EditName"));
-        self->m_spareName->hide();
+    if (!spare) {
+        spare = new QLineEdit(m_voidPage);
+        spare->setObjectName(name);
+        spare->hide();
     }
-    return m_spareName;
+    return spare;
 }
 
-QLineEdit* TInspectorFrame::EditDesc() const
-{
-    if (TInspectorPage* form = m_pageByName.value(QStringLiteral("TabSForm")))
-        if (auto* edit = form->findChild<QLineEdit*>(QStringLiteral("EditDesc")))
-            return edit;
-    if (!m_spareDesc) {
-        auto* self = const_cast<TInspectorFrame*>(this);
-        self->m_spareDesc = new QLineEdit(self->m_voidPage);
-        self->m_spareDesc->setObjectName(QStringLiteral("EditDesc"));
-        self->m_spareDesc->hide();
-    }
-    return m_spareDesc;
-}
+QLineEdit* TInspectorFrame::EditName() const { return formEdit(QStringLiteral("EditName"), m_spareName); }
+QLineEdit* TInspectorFrame::EditDesc() const { return formEdit(QStringLiteral("EditDesc"), m_spareDesc); }
 
 void TInspectorFrame::RefreshFormCaptionEdit()
 {
@@ -229,6 +219,14 @@ QToolButton* TInspectorFrame::AddToolButton(const QString& name, const QString& 
     connect(button, &QToolButton::clicked, this, [click = std::move(click)] { click(); });
     m_buttonLayout->insertWidget(m_buttonLayout->count() - 1, button);
     return button;
+}
+
+void TInspectorFrame::AddToolRow()
+{
+    m_buttonLayout = new QHBoxLayout;
+    m_buttonLayout->setSpacing(1);
+    m_buttonLayout->addStretch(1);
+    m_buttonRows->addLayout(m_buttonLayout);
 }
 
 void TInspectorFrame::AddToolSeparator()

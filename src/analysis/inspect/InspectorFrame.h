@@ -32,6 +32,7 @@ class QSplitter;
 class QStackedWidget;
 class QToolButton;
 class QHBoxLayout;
+class QVBoxLayout;
 class TImageList;
 class TMyTreeView;
 class TTreeNode;
@@ -137,6 +138,8 @@ protected:
     QToolButton* AddToolButton(const QString& name, const QString& caption, const QString& hint,
                                const QKeySequence& shortcut, std::function<void()> click);
     void AddToolSeparator();
+    // Starts a new row of tool buttons.
+    void AddToolRow();
     // Shows `pageName` filled from `component` under the loading flag.
     void ShowPage(const QString& pageName, TComponent* component);
     // The "Form" page's caption edit follows the window's caption.
@@ -146,6 +149,7 @@ protected:
 
 private:
     void finish(bool accepted);
+    QLineEdit* formEdit(const QString& name, QLineEdit*& spare) const;
     void windowGone();
     // Whether the designed window is whole (not being freed).
     bool windowWhole() const;
@@ -167,13 +171,14 @@ private:
     QWidget* m_voidPage = nullptr;
     QHash<QString, TInspectorPage*> m_pageByName;
     QWidget* m_panelButton = nullptr;
-    QHBoxLayout* m_buttonLayout = nullptr;
+    QVBoxLayout* m_buttonRows = nullptr;
+    QHBoxLayout* m_buttonLayout = nullptr; // the row buttons go to
     QWidget* m_panelBottom = nullptr;
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
     // Name and description when no "Form" page is registered.
-    QLineEdit* m_spareName = nullptr;
-    QLineEdit* m_spareDesc = nullptr;
+    mutable QLineEdit* m_spareName = nullptr;
+    mutable QLineEdit* m_spareDesc = nullptr;
 
     std::unique_ptr<TFormFuncParm> m_funcDialog;
     std::unique_ptr<TFormFunMParm> m_funMDialog;

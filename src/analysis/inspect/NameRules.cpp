@@ -38,7 +38,7 @@ bool RenameComponentFromEdit(TComponent* component, QLineEdit* edit)
 {
     const QString typed = edit->text();
     // The caret as the user left it; none before the edit has a window.
-    const int caret = edit->isVisible() || edit->hasFocus() ? edit->cursorPosition() & 0xFF : -1;
+    const int caret = edit->isVisible() || edit->hasFocus() ? edit->cursorPosition() : -1;
 
     QString text = SanitizeComponentName(typed);
     bool taken = false;

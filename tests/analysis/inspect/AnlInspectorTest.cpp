@@ -331,6 +331,42 @@ TEST_F(AnlInspectorTest, XPanelGivesFourPanelsTwoByTwo)
     EXPECT_LT(rows[1]->Top() + rows[1]->Height(), rows[0]->Top());
 }
 
+TEST_F(AnlInspectorTest, EveryLayoutGivesItsPanelsAndSplitters)
+{
+    inspector->AttachModule(module);
+    struct Case {
+        int layout;
+        int leafPanels, splitters;
+        TAlign firstAlign; // of the sheet's first panel
+    };
+    const Case cases[] = {
+        {TFormANLObjInspect::lySimple, 1, 0, alClient}, {TFormANLObjInspect::lyDouble, 2, 1, alBottom},
+        {TFormANLObjInspect::lyTriple, 3, 2, alBottom}, {TFormANLObjInspect::lyY, 3, 2, alBottom},
+        {TFormANLObjInspect::lyT, 3, 2, alBottom},      {TFormANLObjInspect::lyK, 3, 2, alRight},
+        {TFormANLObjInspect::lyX, 4, 3, alBottom},
+    };
+    for (const Case& c : cases) {
+        TTabSheet* sheet = newSheet(c.layout);
+        ASSERT_NE(sheet, nullptr);
+        int leaves = 0;
+        int splitters = 0;
+        for (int i = 0; i < module->ComponentCount(); ++i) {
+            auto* control = dynamic_cast<TControl*>(module->Components(i));
+            if (!control || TFormANLObjInspect::EnclosingSheet(control) != sheet)
+                continue;
+            if (auto* panel = dynamic_cast<TPanel*>(control)) {
+                leaves += childrenOf<TPanel>(panel).empty();
+                // Every panel takes the placing click.
+                EXPECT_TRUE(panel->OnClick.assigned());
+            }
+            splitters += dynamic_cast<TSplitter*>(control) != nullptr;
+        }
+        EXPECT_EQ(leaves, c.leafPanels) << c.layout;
+        EXPECT_EQ(splitters, c.splitters) << c.layout;
+        EXPECT_EQ(childrenOf<TPanel>(sheet).front()->Align(), c.firstAlign) << c.layout;
+    }
+}
+
 TEST_F(AnlInspectorTest, PlacingPutsTheComponentOnTheClickedPanel)
 {
     inspector->AttachModule(module);
@@ -371,6 +407,11 @@ TEST_F(AnlInspectorTest, PlacingPutsTheComponentOnTheClickedPanel)
     inspector->PlacePendingComponent(&foreign);
     EXPECT_FALSE(button("BtnNewGraph")->isChecked());
     EXPECT_EQ(module->FindComponent("Graphic1"), nullptr);
+
+    // A sheet titled like the grid does not take the grid's click.
+    node(sheet->Caption())->SetText("DataGrid1");
+    grid->OnCellClick(grid);
+    EXPECT_EQ(TInspectorFrame::NodeComponent(inspector->SelectedNode()), grid);
 }
 
 TEST_F(AnlInspectorTest, PastedQueryKeepsItsNameOnlyWhereItIsFree)
@@ -433,6 +474,21 @@ TEST_F(AnlInspectorTest, CutAndModuleKeysWorkOnlyOnNonVisualComponents)
     EXPECT_EQ(module->FindComponent("DBGridDetail"), nullptr);
     EXPECT_EQ(key, 0);
     EXPECT_TRUE(ui.questions().empty());
+}
+
+TEST_F(AnlInspectorTest, CutKeepsAComponentThatCannotBeCopied)
+{
+    CopyComponentToClipboard(module->FindComponent("QueryMaster"));
+    auto* table = dynamic_cast<TMemoTable*>(module->FindComponent("MemoTable"));
+    ASSERT_NE(table, nullptr);
+    // A caption a stored stream cannot hold.
+    table->SetCaption(QString::fromUtf8("\u8868"));
+    inspector->AttachModule(module);
+    select("MemoTable");
+    inspector->BtnCutClick();
+    EXPECT_EQ(module->FindComponent("MemoTable"), table);
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions()[0].text.contains("MemoTable cannot be copied"));
 }
 
 TEST_F(AnlInspectorTest, NameEditGivesTheModuleItsCaption)
