@@ -120,7 +120,10 @@ void TFormDFRObjInspect::buildButtons()
          false},
     };
     for (const Def& def : defs) {
-        if (def.gapBefore)
+        // The new-component buttons on one row, the edit commands on another.
+        if (QLatin1String(def.name) == QLatin1String("BtnCut"))
+            AddToolRow();
+        else if (def.gapBefore)
             AddToolSeparator();
         QToolButton* button = AddToolButton(QString::fromLatin1(def.name), QString::fromLatin1(def.caption),
                                             QString::fromLatin1(def.hint), QKeySequence(QLatin1String(def.key)),
