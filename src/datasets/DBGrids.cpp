@@ -492,6 +492,14 @@ TDBGrid::TDBGrid(TComponent* owner) : TQtControl<QFrame, TWinControl>(owner), m_
     applyColumnsToViews();
 }
 
+void TDBGrid::SetScrollBars(TScrollStyle style)
+{
+    m_scrollBars = style;
+    m_vbar->setVisible(style == ssVertical || style == ssBoth);
+    m_main->setHorizontalScrollBarPolicy(style == ssHorizontal || style == ssBoth ? Qt::ScrollBarAsNeeded
+                                                                                 : Qt::ScrollBarAlwaysOff);
+}
+
 TDBGrid::~TDBGrid()
 {
     // Leaves the data source quietly: the views and columns go with the

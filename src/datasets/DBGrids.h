@@ -254,6 +254,10 @@ public:
     // The view of the frozen columns; nullptr while none is frozen.
     QTableView* frozenView() const;
     QScrollBar* rowScrollBar() const { return m_vbar; }
+    // Which scroll bars the grid shows (both by default); a run-time
+    // setting, not stored: a designer takes them away while it works.
+    TScrollStyle ScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(TScrollStyle style);
     // Whether the user may change the rows: the grid edits (editing on, not
     // read-only) and its dataset can be modified. Insert, Ctrl+Delete and
     // Down on the last row add and delete rows only then.
@@ -361,6 +365,7 @@ private:
     TGridView* m_main = nullptr;
     QWidget* m_indicatorFoot = nullptr;
     QScrollBar* m_vbar = nullptr;
+    TScrollStyle m_scrollBars = ssBoth;
     std::vector<TField*> m_fieldCache;
     QStringList m_dataSetFields; // the dataset's fields at the last reset
     bool m_syncing = false;

@@ -6,6 +6,7 @@
 #include "analysis/custom/FChlCust.h"
 #include "analysis/graph/ChartSet.h"
 #include "analysis/inspect/ComponentClipboard.h"
+#include "analysis/inspect/InspectorCommands.h"
 #include "analysis/inspect/NameRules.h"
 #include "components/trees/MyTreeV.h"
 #include "components/trees/TreeNode.h"
@@ -720,12 +721,8 @@ bool TFormANLObjInspect::copySelected()
     TComponent* component = NodeComponent(node);
     if (!component || node->ImageIndex() <= imgLabel)
         return false;
-    try {
-        CopyComponentToClipboard(component);
-    } catch (const Exception& e) {
-        ShowError(QStringLiteral("%1 cannot be copied: %2").arg(component->Name(), e.message()));
+    if (!CopyComponentSaying(component))
         return false;
-    }
     m_buttons.value(QStringLiteral("BtnPaste"))->setEnabled(true);
     return true;
 }
@@ -760,53 +757,25 @@ void TFormANLObjInspect::AddPastedComponent(TComponent* component, const QString
     const TKind* kind = kindOf(component);
     if (!kind)
         return;
-    const TComponent* owner = component->Owner();
-    const bool storedFree = !storedName.isEmpty() && TComponent::IsValidIdent(storedName) && owner
-                            && !owner->FindComponent(storedName);
-    component->SetName(storedFree ? storedName : UniqueName(QString::fromLatin1(kind->prefix)));
+    component->SetName(PastedComponentName(component->Owner(), storedName, QString::fromLatin1(kind->prefix)));
     addNonVisualNode(component, true);
 }
 
 // --- Datasets -----------------------------------------------------------
 
-void TFormANLObjInspect::BtnOpenDSClick()
-{
-    TFormNVXChildCustom* module = Module();
-    if (!module)
-        return;
-    THourglassCursor busy;
-    for (int i = 0; i < module->ComponentCount(); ++i)
-        if (auto* query = dynamic_cast<TEnhQuery*>(module->Components(i))) {
-            try {
-                query->OpenDataSet();
-            } catch (const Exception& e) {
-                ShowError(QStringLiteral("The query %1 cannot be opened: %2").arg(query->Name(), e.message()));
-                return;
-            }
-        }
-}
+void TFormANLObjInspect::BtnOpenDSClick() { OpenQueriesOf(Module()); }
 
 void TFormANLObjInspect::BtnCloseDSClick() { CloseDataSets(); }
 
-void TFormANLObjInspect::CloseDataSets()
-{
-    if (TFormNVXChildVoid* module = Designed())
-        for (int i = 0; i < module->ComponentCount(); ++i)
-            if (auto* dataSet = dynamic_cast<TDataSet*>(module->Components(i)))
-                dataSet->Close();
-}
+void TFormANLObjInspect::CloseDataSets() { CloseDataSetsOf(Designed()); }
 
 // --- Keys and the end -----------------------------------------------------
 
 void TFormANLObjInspect::ModuleKeyDown(TObject*, quint16& key, TShiftState shift)
 {
-    if (!PanelButton()->isEnabled() || !(shift & ssCtrl))
+    if (!PanelButton()->isEnabled())
         return;
-    const char* button = key == 'C'   ? "BtnCopy"
-                         : key == 'V' ? "BtnPaste"
-                         : key == 'X' ? "BtnCut"
-                         : key == 'Z' ? "BtnDelete"
-                                      : nullptr;
+    const char* button = ClipboardKeyButton(key, shift);
     if (!button)
         return;
     QToolButton* b = m_buttons.value(QString::fromLatin1(button));

@@ -3,6 +3,7 @@
 #include "analysis/AnalysisRegistration.h"
 #include "analysis/custom/FChlCust.h"
 #include "analysis/inspect/FANLInsp.h"
+#include "analysis/inspect/InspectorCommands.h"
 #include "core/childwin/LayerServices.h"
 #include "datasets/RegisterDatasets.h"
 #include "datasets/memotab/MemoTab.h"
@@ -25,12 +26,7 @@ void registerInspectors()
     LayerServices().Designers[QStringLiteral("TFormNVXChildCustom")] =
         [](TFormNVXChildVoid* window, const TDesignerStart& start) -> QWidget* {
         auto* inspector = new TFormANLObjInspect;
-        inspector->EditName()->setText(start.name);
-        inspector->EditDesc()->setText(start.description);
-        if (start.existing) {
-            inspector->setWindowTitle(inspector->windowTitle() + QStringLiteral(" - ") + start.name);
-            inspector->Existing = true;
-        }
+        ApplyDesignerStart(*inspector, start);
         inspector->AttachModule(dynamic_cast<TFormNVXChildCustom*>(window));
         return inspector;
     };
