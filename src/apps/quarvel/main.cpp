@@ -1,6 +1,7 @@
 // Quarvel: the database workbench.
 #include "analysis/inspect/CalcPages.h"
 #include "analysis/inspect/CommonPages.h"
+#include "analysis/inspect/FDFRInsp.h"
 #include "analysis/inspect/RegisterInspectors.h"
 #include "analysis/mixwin/RegisterMixWin.h"
 #include "analysis/grouping/FRecGrup.h"
@@ -72,6 +73,7 @@ void registerLayerServices()
     RegisterTextTools(hooks);
     // The designers of analysis modules and data forms, and their pages.
     registerInspectors();
+    registerDataFormInspector();
     registerCommonPages();
     registerCalcPages();
 }
