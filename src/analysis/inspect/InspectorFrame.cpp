@@ -301,8 +301,14 @@ void TInspectorFrame::Attach(TFormNVXChildVoid* window)
     if (!name.isEmpty()) {
         window->SetCaption(ObjectPrefix() + name);
     } else {
+        // The edit holds the object's name: a caption that is only the
+        // prefix (a new object) leaves it empty rather than offering a
+        // name that would be prefixed twice.
+        QString caption = window->Caption();
+        if (caption.startsWith(ObjectPrefix().trimmed()))
+            caption = caption.mid(ObjectPrefix().trimmed().size());
         const QSignalBlocker quiet(EditName());
-        EditName()->setText(window->Caption());
+        EditName()->setText(caption.trimmed());
     }
     m_root->SetText(window->Caption());
     AttachWindow(window);

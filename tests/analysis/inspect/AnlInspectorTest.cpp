@@ -500,6 +500,23 @@ TEST_F(AnlInspectorTest, NameEditGivesTheModuleItsCaption)
     EXPECT_EQ(inspector->findChild<QLineEdit*>("EditFormCaption")->text(), "[Anl] Revenue");
 }
 
+TEST_F(AnlInspectorTest, AnEmptyNameEditTakesTheCaptionWithoutItsPrefix)
+{
+    struct Case {
+        const char* caption;
+        const char* name;
+    };
+    for (const Case& c : {Case{"[Anl] ", ""}, Case{"[Anl] Revenue", "Revenue"}, Case{"Old Module", "Old Module"}}) {
+        auto* other = new TFormNVXChildCustom(nullptr);
+        other->SetCaption(c.caption);
+        TFormANLObjInspect fresh;
+        fresh.AttachModule(other);
+        EXPECT_EQ(fresh.EditName()->text(), c.name) << c.caption;
+        fresh.DetachModule(other);
+        delete other;
+    }
+}
+
 TEST_F(AnlInspectorTest, FormPageShowsAndSwitchesTheModulesSelectors)
 {
     module->SHInfo()->Strings()->Add("Created by:\tNobody");
