@@ -20,6 +20,7 @@
 #include "platform/classlib/UiService.h"
 
 #include <QMdiArea>
+#include <algorithm>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QToolBar>
@@ -148,6 +149,13 @@ void TFormNorvexMain::showDesigner(QWidget* inspector, TFormNVXChildVoid* window
         frame->move(0, 0);
         frame->show();
         inspector->show();
+        // The designed window moves out from under the inspector, as far as
+        // the area lets it, so that its panels can be clicked.
+        if (QWidget* designed = window->mdiSubWindow())
+            if (designed->geometry().intersects(frame->geometry())) {
+                const int room = std::max(0, area->viewport()->width() - designed->width());
+                designed->move(std::min(frame->geometry().right() + 1, room), designed->y());
+            }
         area->setActiveSubWindow(frame);
     } else {
         inspector->show();

@@ -197,7 +197,6 @@ void TPageControl::insertControl(TControl* control)
     TWinControl::insertControl(control);
     m_pages.push_back(sheet);
     addTab(sheet, sheet->Caption());
-    setTabVisible(indexOf(sheet), sheet->TabVisible());
     updateTabBar();
 }
 
@@ -226,7 +225,6 @@ void TPageControl::sheetChanged(TTabSheet* sheet)
     if (index < 0)
         return;
     setTabText(index, sheet->Caption());
-    setTabVisible(index, sheet->TabVisible());
     updateTabBar();
 }
 
@@ -243,10 +241,17 @@ void TPageControl::moveSheet(TTabSheet* sheet, int index)
 
 void TPageControl::updateTabBar()
 {
-    // With no tab shown the pages take the whole control.
+    // Qt gives the page of a hidden tab no place, so with no tab shown at
+    // all the bar goes instead and every page keeps its place: the active
+    // page still shows. Otherwise each tab shows as its sheet says.
     bool any = false;
-    for (int i = 0; i < count(); ++i)
-        any = any || isTabVisible(i);
+    for (const TTabSheet* page : m_pages)
+        any = any || page->TabVisible();
+    for (TTabSheet* page : m_pages) {
+        const int index = indexOf(page);
+        if (index >= 0)
+            setTabVisible(index, !any || page->TabVisible());
+    }
     tabBar()->setVisible(any);
 }
 

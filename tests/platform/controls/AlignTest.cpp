@@ -1,12 +1,14 @@
 // The docking layout: aligned children share their parent's client area
 // edge by edge (top, bottom, left, right, then client), anchors keep
 // distances when the parent is resized.
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Form.h"
 #include "platform/controls/Panel.h"
 
 #include <gtest/gtest.h>
 
+#include <QTabBar>
 #include <functional>
 #include <memory>
 
@@ -164,3 +166,36 @@ TEST(Align, ControlsWhileReadingAreLaidOutOnceLoaded)
 }
 
 } // namespace
+
+// A page whose tab is hidden still shows when it is the active page: a
+// single sheet without a tab fills the page control, and a second sheet
+// with tabs makes both tabs appear.
+TEST(PageControl, ASheetWithoutATabStillShowsItsPanels)
+{
+    TForm form;
+    form.SetBounds(0, 0, 400, 300);
+    auto* pages = new TPageControl(&form);
+    pages->SetParent(&form);
+    pages->SetAlign(alClient);
+    form.show();
+    auto* sheet = new TTabSheet(&form);
+    sheet->SetTabVisible(false);
+    sheet->SetPageControl(pages);
+    pages->SetActivePage(sheet);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(sheet);
+    panel->SetAlign(alClient);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GT(panel->Width(), 300);
+    EXPECT_FALSE(pages->tabBar()->isVisible());
+
+    auto* second = new TTabSheet(&form);
+    second->SetPageControl(pages);
+    sheet->SetTabVisible(true);
+    EXPECT_TRUE(pages->tabBar()->isVisible());
+    EXPECT_TRUE(pages->isTabVisible(0));
+    EXPECT_TRUE(pages->isTabVisible(1));
+    pages->SetActivePage(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+}
