@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QSaveFile>
 #include <QtEndian>
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -42,46 +41,6 @@ constexpr qint64 kRecordOverhead = 12;
 // No page picture is larger than this; a coded length beyond it is damage
 // (it would otherwise make the reader allocate whatever a file claims).
 constexpr qint64 kMaxPageBytes = qint64(256) << 20;
-
-// Walking the chain of page records reads a few bytes of each record. They
-// are read through a window of the file that grows from 4 KB to 256 KB as
-// the walk goes on, so that a jump across thousands of pages makes tens of
-// reads rather than one a page, and a step to the next page reads little.
-class ChainReader {
-public:
-    ChainReader(TQRStream& stream, qint64 size) : m_stream(stream), m_size(size) {}
-
-    void read(qint64 offset, uchar* to, int count, bool backward)
-    {
-        if (offset < m_start || offset + count > m_start + m_bytes.size())
-            refill(offset, count, backward);
-        std::memcpy(to, m_bytes.constData() + (offset - m_start), size_t(count));
-    }
-    qint32 int32At(qint64 offset, bool backward)
-    {
-        uchar b[4];
-        read(offset, b, 4, backward);
-        return qFromLittleEndian<qint32>(b);
-    }
-
-private:
-    void refill(qint64 offset, int count, bool backward)
-    {
-        m_window = std::min<qint64>(m_window * 2, 256 * 1024);
-        qint64 start = backward ? offset + count - m_window : offset;
-        start = std::max<qint64>(0, std::min(start, offset));
-        const qint64 end = std::max(offset + count, std::min(m_size, start + m_window));
-        m_bytes.resize(end - start);
-        m_start = start;
-        m_stream.ReadAt(start, m_bytes.data(), end - start); // a read past the end throws
-    }
-
-    TQRStream& m_stream;
-    const qint64 m_size;
-    QByteArray m_bytes;
-    qint64 m_start = 0;
-    qint64 m_window = 2048;
-};
 
 } // namespace
 
@@ -313,7 +272,6 @@ qint64 TQRPageList::recordOf(int n)
         afterAt = last;
     }
     uchar b[12];
-    ChainReader chain(*m_stream, size);
     if (after > 0 && after - n < n - before) {
         // Back links, from the record after: each must lead to the record
         // of the page before, whose own link leads back here.
@@ -321,10 +279,10 @@ qint64 TQRPageList::recordOf(int n)
         for (int p = after; p > n; --p) {
             if (!inside(at - kRecordOverhead))
                 damaged(tr("the link before page %1 points outside the file").arg(p));
-            const qint32 previous = chain.int32At(at - 4, true);
+            const qint32 previous = m_stream->ReadInt32At(at - 4);
             if (!inside(previous) || previous > at - kRecordOverhead)
                 damaged(tr("the link before page %1 points outside the file").arg(p));
-            chain.read(previous, b, 8, true);
+            m_stream->ReadAt(previous, b, 8);
             const qint32 number = qFromLittleEndian<qint32>(b);
             const qint32 next = qFromLittleEndian<qint32>(b + 4);
             if (number != p - 1)
@@ -341,7 +299,7 @@ qint64 TQRPageList::recordOf(int n)
     // link and the next record's head are read together.
     qint64 at = beforeAt;
     if (before < n)
-        chain.read(at, b + 4, 8, false);
+        m_stream->ReadAt(at, b + 4, 8);
     for (int p = before; p < n; ++p) {
         const qint32 number = qFromLittleEndian<qint32>(b + 4);
         const qint32 next = qFromLittleEndian<qint32>(b + 8);
@@ -349,7 +307,7 @@ qint64 TQRPageList::recordOf(int n)
             damaged(tr("page %1 was found where page %2 should be").arg(number).arg(p));
         if (next < at + kRecordOverhead || !inside(next))
             damaged(tr("the link after page %1 points outside the file").arg(p));
-        chain.read(next - 4, b, 12, false);
+        m_stream->ReadAt(next - 4, b, 12);
         if (qFromLittleEndian<qint32>(b) != at)
             damaged(tr("the back link of page %1 does not lead to its record").arg(p));
         at = next;
