@@ -241,12 +241,15 @@ void TDBNavigator::arrangeButtons()
     for (int i = 0; i < kNavigateBtnCount; ++i) {
         QToolButton* b = m_buttons[size_t(i)];
         const bool visible = m_visibleButtons & (1u << i);
-        b->setVisible(visible);
-        if (!visible)
+        if (!visible) {
+            b->setVisible(false);
             continue;
+        }
         ++n;
         const int right = n == shown ? width() : x + w; // the last takes the rest
+        // Placed before it is shown: a button shown unsized measures its text first.
         b->setGeometry(x, 0, right - x, height());
+        b->setVisible(true);
         x = right;
     }
     UpdateButtons();

@@ -189,8 +189,9 @@ QV_DEFINE_CLASS(TEnhQuery, TQuery, [](TClassBuilder<TEnhQuery>& b) {
 
 TEnhQuery::TEnhQuery(TComponent* owner) : TQuery(owner)
 {
-    m_defDTFrom = Date() - 1;
-    m_defDTTo = Date() + 1;
+    const TDateTime today = Date(); // one reading: both bounds around the same day
+    m_defDTFrom = today - 1;
+    m_defDTTo = today + 1;
     m_follower = std::make_unique<Follower>(*this);
     m_selfSource = std::make_unique<TDataSource>();
     m_selfSource->SetDataSet(this);

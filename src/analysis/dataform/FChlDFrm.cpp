@@ -24,7 +24,8 @@
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildDataForm, TFormNVXChildVoid)
 
-TFormNVXChildDataForm::TFormNVXChildDataForm(TComponent* owner) : TFormNVXChildVoid(owner, false)
+TFormNVXChildDataForm::TFormNVXChildDataForm(TComponent* owner)
+    : TFormNVXChildVoid(owner, false, !TDefinitionReadScope::Active())
 {
     // A form made to read a stored one gets its components from the stream.
     if (!TDefinitionReadScope::Active())

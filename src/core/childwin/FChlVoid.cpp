@@ -42,10 +42,10 @@ void registerChildWinClasses()
 
 TFormNVXChildVoid::TFormNVXChildVoid(TComponent* owner) : TFormNVXChildVoid(owner, true) {}
 
-TFormNVXChildVoid::TFormNVXChildVoid(TComponent* owner, bool fireCreate) : TForm(owner)
+TFormNVXChildVoid::TFormNVXChildVoid(TComponent* owner, bool fireCreate, bool withParts) : TForm(owner)
 {
     publishHandlers();
-    buildDesign();
+    buildDesign(withParts);
     enterMdiArea();
     if (fireCreate)
         DoCreate();
@@ -78,7 +78,7 @@ void TFormNVXChildVoid::publishHandlers()
     registerHandler<TObject*>(QStringLiteral("PopupBringToFront"), [this](TObject* s) { PopupBringToFront(s); });
 }
 
-void TFormNVXChildVoid::buildDesign()
+void TFormNVXChildVoid::buildDesign(bool withParts)
 {
     SetCaption(QStringLiteral("Form"));
     SetFormStyle(fsMDIChild);
@@ -86,7 +86,24 @@ void TFormNVXChildVoid::buildDesign()
     SetKeyPreview(true);
     SetShowHint(true);
     SetBounds(0, 0, kDesignedWidth, kDesignedHeight);
+    if (withParts)
+        buildParts();
 
+    OnCreate.bind(QStringLiteral("FormCreate"), [this](TObject* s) { FormCreate(s); });
+    OnShow.bind(QStringLiteral("FormShow"), [this](TObject* s) { FormShow(s); });
+    OnClose.bind(QStringLiteral("FormClose"), [this](TObject* s, TCloseAction& a) { FormClose(s, a); });
+    OnActivate.bind(QStringLiteral("FormActivate"), [this](TObject* s) { FormActivate(s); });
+    OnResize.bind(QStringLiteral("FormResize"), [this](TObject* s) { FormResize(s); });
+    OnConstrainedResize.bind(QStringLiteral("FormConstrainedResize"),
+                             [this](TObject* s, int& a, int& b, int& c, int& d) {
+                                 FormConstrainedResize(s, a, b, c, d);
+                             });
+    OnKeyDown.bind(QStringLiteral("FormKeyDown"),
+                   [this](TObject* s, quint16& k, TShiftState sh) { FormKeyDown(s, k, sh); });
+}
+
+void TFormNVXChildVoid::buildParts()
+{
     auto* panelTop = new TPanel(this);
     panelTop->SetName(QStringLiteral("PanelTop"));
     panelTop->SetParent(this);
@@ -166,18 +183,6 @@ void TFormNVXChildVoid::buildDesign()
     saver->SetOffsetTop(16);
     saver->SetOffsetBottom(16);
     saver->SetAllowMax(true);
-
-    OnCreate.bind(QStringLiteral("FormCreate"), [this](TObject* s) { FormCreate(s); });
-    OnShow.bind(QStringLiteral("FormShow"), [this](TObject* s) { FormShow(s); });
-    OnClose.bind(QStringLiteral("FormClose"), [this](TObject* s, TCloseAction& a) { FormClose(s, a); });
-    OnActivate.bind(QStringLiteral("FormActivate"), [this](TObject* s) { FormActivate(s); });
-    OnResize.bind(QStringLiteral("FormResize"), [this](TObject* s) { FormResize(s); });
-    OnConstrainedResize.bind(QStringLiteral("FormConstrainedResize"),
-                             [this](TObject* s, int& a, int& b, int& c, int& d) {
-                                 FormConstrainedResize(s, a, b, c, d);
-                             });
-    OnKeyDown.bind(QStringLiteral("FormKeyDown"),
-                   [this](TObject* s, quint16& k, TShiftState sh) { FormKeyDown(s, k, sh); });
 }
 
 // An MDI child appears in the main window's client as soon as it exists.

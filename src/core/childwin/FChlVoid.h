@@ -131,13 +131,17 @@ public:
 
 protected:
     // For subclasses: builds the designed window without firing OnCreate;
-    // the subclass calls DoCreate at the end of its own constructor.
-    TFormNVXChildVoid(TComponent* owner, bool fireCreate);
+    // the subclass calls DoCreate at the end of its own constructor. A
+    // window made only to have a stored definition read into it may leave
+    // out the designed parts (caption strip, layout saver): reading frees
+    // them anyway. Its own settings and handlers are still made.
+    TFormNVXChildVoid(TComponent* owner, bool fireCreate, bool buildParts = true);
     void Notification(TComponent* component, TOperation operation) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildDesign();
+    void buildDesign(bool withParts);
+    void buildParts();
     void publishHandlers();
     void enterMdiArea();
     template <class T>

@@ -45,9 +45,10 @@ const TPropInfo* TClassInfo::findProperty(const QString& name) const
 
 const TPropInfo* TClassInfo::findProperty(QStringView name) const
 {
+    // Case folding maps code unit to code unit: names of other lengths never match.
     for (const TClassInfo* c = this; c; c = c->m_parent)
         for (const auto& p : c->m_props)
-            if (name.compare(p.name, Qt::CaseInsensitive) == 0)
+            if (p.name.size() == name.size() && name.compare(p.name, Qt::CaseInsensitive) == 0)
                 return &p;
     return nullptr;
 }

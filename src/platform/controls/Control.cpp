@@ -12,6 +12,35 @@
 #include <QWidget>
 #include <algorithm>
 
+namespace {
+
+// Setting a widget's palette resolves it against its parent's and the
+// style's every time, even when nothing changes: controls re-apply their
+// colours whenever their parent's colour or font changes (on every control
+// a stream reads), so an unchanged palette is left alone. Equal colours
+// with another set of explicitly given roles still count as a change.
+void setPaletteIfChanged(QWidget* widget, const QPalette& pal)
+{
+    const QPalette& current = widget->palette();
+    if (pal.resolveMask() == current.resolveMask() && pal == current)
+        return;
+    widget->setPalette(pal);
+}
+
+// A role is given explicitly only where the widget shows another colour
+// (inherited from its parent widget or the style): widgets that give none
+// share their parent's palette, and the style's cached drawings of one
+// palette serve them all. A control whose inherited colour changes later
+// re-applies its own (colorChanged, fontChanged, SetParent).
+void putColor(QPalette& pal, QPalette::ColorGroup group, QPalette::ColorRole role, const QColor& color)
+{
+    const QBrush brush(color);
+    if (pal.brush(group, role) != brush)
+        pal.setBrush(group, role, brush);
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- classes
 
 QV_DEFINE_CLASS(TSizeConstraints, TPersistent, [](TClassBuilder<TSizeConstraints>& b) {
@@ -102,8 +131,12 @@ void TControl::attachWidget(QWidget* widget)
 {
     m_widget = widget;
     widget->setFont(qFontOf(*m_font));
-    applyFontColor();
-    applyBackground();
+    // The font colour and the background in one palette change.
+    QPalette pal = widget->palette();
+    addFontColor(pal);
+    addBackground(pal);
+    setPaletteIfChanged(widget, pal);
+    widget->setAutoFillBackground(fillsBackground());
 }
 
 void TControl::widgetDestroying()
@@ -311,8 +344,8 @@ void TControl::SetParent(TWinControl* parent)
         m_parent->removeControl(this);
     if (parent) {
         parent->insertControl(this);
-        parentColorChanged();
-        parentFontChanged();
+        inheritedColorChanged();
+        inheritedFontChanged();
         parentShowHintChanged();
         updateAnchorRules();
         if (m_align != alNone) {
@@ -382,15 +415,32 @@ void TControl::parentColorChanged()
     colorChanged();
 }
 
-void TControl::applyFontColor()
+bool TControl::addFontColor(QPalette& pal) const
 {
-    QPalette pal = m_widget->palette();
     const QColor c = qColorOf(m_font->Color());
     if (!c.isValid())
-        return;
+        return false;
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(QPalette::Active, role, c), pal.setColor(QPalette::Inactive, role, c);
-    m_widget->setPalette(pal);
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            putColor(pal, group, role, c);
+    return true;
+}
+
+void TControl::addBackground(QPalette& pal) const
+{
+    const QColor color = paintColor();
+    if (color.isValid())
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            putColor(pal, group, QPalette::Window, color);
+}
+
+void TControl::applyFontColor()
+{
+    if (!m_widget)
+        return;
+    QPalette pal = m_widget->palette();
+    if (addFontColor(pal))
+        setPaletteIfChanged(m_widget, pal);
 }
 
 void TControl::applyBackground()
@@ -398,10 +448,8 @@ void TControl::applyBackground()
     if (!m_widget)
         return;
     QPalette pal = m_widget->palette();
-    const QColor color = paintColor();
-    if (color.isValid())
-        pal.setColor(QPalette::Window, color);
-    m_widget->setPalette(pal);
+    addBackground(pal);
+    setPaletteIfChanged(m_widget, pal);
     m_widget->setAutoFillBackground(fillsBackground());
 }
 
@@ -411,8 +459,9 @@ void TControl::applyBaseColor()
     if (!m_widget || !color.isValid())
         return;
     QPalette pal = m_widget->palette();
-    pal.setColor(QPalette::Base, color);
-    m_widget->setPalette(pal);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        putColor(pal, group, QPalette::Base, color);
+    setPaletteIfChanged(m_widget, pal);
 }
 
 void TControl::colorChanged()
@@ -421,7 +470,16 @@ void TControl::colorChanged()
     Invalidate();
     if (auto* win = dynamic_cast<TWinControl*>(this))
         for (int i = 0; i < win->ControlCount(); ++i)
-            win->Controls(i)->parentColorChanged();
+            win->Controls(i)->inheritedColorChanged();
+}
+
+// A child that keeps its own colour may have shown it by inheriting it.
+void TControl::inheritedColorChanged()
+{
+    if (m_parentColor && m_parent)
+        parentColorChanged();
+    else
+        applyBackground();
 }
 
 QColor TControl::paintColor() const
@@ -456,7 +514,13 @@ void TControl::fontChanged()
     Invalidate();
     if (auto* win = dynamic_cast<TWinControl*>(this))
         for (int i = 0; i < win->ControlCount(); ++i)
-            win->Controls(i)->parentFontChanged();
+            win->Controls(i)->inheritedFontChanged();
+}
+
+void TControl::inheritedFontChanged()
+{
+    parentFontChanged();
+    applyFontColor();
 }
 
 // --- state

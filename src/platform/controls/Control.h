@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class QPalette;
 class QWidget;
 class QMouseEvent;
 class QKeyEvent;
@@ -234,6 +235,14 @@ protected:
     void applyBaseColor();
     // The font's colour becomes the palette's text colours.
     void applyFontColor();
+    // The font colour / background colour put into a palette (the font's
+    // only when it has a valid colour: false otherwise).
+    bool addFontColor(QPalette& pal) const;
+    void addBackground(QPalette& pal) const;
+    // The colour / font colour the widget inherits changed (its parent's, or
+    // its parent itself): follows the parent or shows its own again.
+    void inheritedColorChanged();
+    void inheritedFontChanged();
     void requestAlign();
 
     friend class TWinControl;
