@@ -150,6 +150,8 @@ public:
     double toDateTime() const; // numbers and texts (short date and time format)
     qint64 currencyUnits() const;
     QString toString() const;
+    // The text of a String without a copy (only when isText()).
+    const QString& textRef() const { return text(); }
     // The value converted to the kind given (a text to a number, ...).
     Variant convertedTo(TVarType type) const;
 
@@ -193,6 +195,8 @@ private:
         QString text;
     };
     bool hasBox() const { return m_type == TVarType::String && m_v.box; }
+    // Whether any part of the value lives outside the variant itself.
+    bool heldElsewhere() const { return m_type == TVarType::String || m_type == TVarType::Array || !m_s.isNull() || m_array; }
     // Lets go of this variant's share of its box.
     void dropBox() noexcept
     {
@@ -262,6 +266,12 @@ inline void Variant::swap(Variant& other) noexcept
 // array, which the assignment lets go.
 inline Variant& Variant::operator=(const Variant& other)
 {
+    if (!heldElsewhere() && !other.heldElsewhere()) {
+        // Numbers, dates, Null over the same: records are filled so.
+        m_type = other.m_type;
+        m_v = other.m_v;
+        return *this;
+    }
     Variant copy(other);
     swap(copy);
     return *this;

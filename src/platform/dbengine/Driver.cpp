@@ -146,3 +146,21 @@ QStringList SplitFieldNames(const QString& text)
     }
     return out;
 }
+
+qint64 DbConnection::executeRefs(const QString& sql, const std::vector<DbParamRef>& params)
+{
+    // Taken while in use, so that a statement run from inside this one
+    // gets a list of its own.
+    std::vector<DbParam> copies = std::move(m_paramCopies);
+    copies.resize(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        copies[i].value = *params[i].value;
+        copies[i].type = params[i].type;
+    }
+    struct GiveBack {
+        std::vector<DbParam>& from;
+        std::vector<DbParam>& to;
+        ~GiveBack() { to = std::move(from); }
+    } giveBack{copies, m_paramCopies};
+    return execute(sql, copies);
+}
