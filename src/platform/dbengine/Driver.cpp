@@ -124,6 +124,14 @@ void DbConnection::deleteIndex(const QString& table, const QString& indexName)
 
 void DbConnection::detachCursors()
 {
+    // Run before every write: mostly with no cursor or one (a dataset's),
+    // which need no copy of the list.
+    if (m_cursors.empty())
+        return;
+    if (m_cursors.size() == 1) {
+        m_cursors.front()->detach();
+        return;
+    }
     auto cursors = m_cursors;
     for (DbCursor* c : cursors)
         c->detach();

@@ -411,7 +411,7 @@ void RowStore::addBytes(const char* data, qsizetype length)
     put(data, size_t(length));
 }
 
-void RowStore::addVariant(const Variant& value, TFieldType type)
+void RowStore::addOtherVariant(const Variant& value, TFieldType type)
 {
     if (value.isEmptyOrNull()) {
         addNull();

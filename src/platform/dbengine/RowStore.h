@@ -70,8 +70,18 @@ public:
     }
     void addText(const QString& text);
     void addBytes(const char* data, qsizetype length);
-    // Adds a value of the given field type (the dataset's own rows).
-    void addVariant(const Variant& value, TFieldType type);
+    // Adds a value of the given field type (the dataset's own rows). Numbers,
+    // dates and nulls inline: records written row after row are mostly so.
+    void addVariant(const Variant& value, TFieldType type)
+    {
+        switch (value.type()) {
+        case TVarType::Empty: case TVarType::Null: addNull(); return;
+        case TVarType::Integer: case TVarType::Int64: addInt(value.toInt64()); return;
+        case TVarType::Double: addDouble(value.toDouble()); return;
+        case TVarType::Date: addDateTime(value.toDateTime()); return;
+        default: addOtherVariant(value, type); return;
+        }
+    }
     // Forced inline, like the adds: it ends every row fetched.
     [[gnu::always_inline]] void endRow()
     {
@@ -240,6 +250,7 @@ private:
             std::memcpy(to, from, n);
         }
     }
+    void addOtherVariant(const Variant& value, TFieldType type);
     void dropBlocksBefore(qint64 row);
     void makeRoom(size_t bytes);
     void startFirstBlock();

@@ -346,9 +346,15 @@ public:
         const size_t n = m_storeAs.size();
         if (record.size() != n)
             record.resize(n);
+        // Held in locals, as in fetchInto: writing a value could alias the
+        // members, which would then be read again for every column.
         sqlite3_stmt* const stmt = m_stmt;
+        const sqlitevalue::StoreAs* const as = m_storeAs.data();
+        dbdt::IsoDateReader* const dates = m_dates.data();
+        const TFieldType* const type = types.data();
+        Variant* const value = record.data();
         for (size_t i = 0; i < n; ++i)
-            loadColumn(stmt, int(i), m_storeAs[i], m_dates[i], types[i], scratch, record[i]);
+            loadColumn(stmt, int(i), as[i], dates[i], type[i], scratch, value[i]);
         return true;
     }
 
@@ -705,59 +711,6 @@ sqlite3_stmt* SqliteConnection::prepareText(const QString& sql, unsigned prepare
     return stmt;
 }
 
-void SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params)
-{
-    const int expected = sqlite3_bind_parameter_count(stmt);
-    if (expected > int(params.size()))
-        throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(expected).arg(params.size()));
-    for (int i = 0; i < expected; ++i) {
-        const DbParam& p = params[size_t(i)];
-        const Variant& v = p.value;
-        int idx = i + 1;
-        int rc = SQLITE_OK;
-        switch (v.type()) {
-        case TVarType::Empty:
-        case TVarType::Null:
-            rc = sqlite3_bind_null(stmt, idx);
-            break;
-        case TVarType::SmallInt:
-        case TVarType::Integer:
-        case TVarType::Int64:
-            rc = sqlite3_bind_int64(stmt, idx, v.toInt64());
-            break;
-        case TVarType::Boolean:
-            rc = sqlite3_bind_int(stmt, idx, v.toBool() ? 1 : 0);
-            break;
-        case TVarType::Single:
-        case TVarType::Double:
-        case TVarType::Currency:
-            rc = sqlite3_bind_double(stmt, idx, v.toDouble());
-            break;
-        case TVarType::Date: {
-            double dt = v.toDateTime();
-            TFieldType t = IsDateTimeType(p.type) ? p.type : (dt == std::trunc(dt) ? ftDate : ftDateTime);
-            QByteArray iso = dbdt::toIso(dt, t).toUtf8();
-            rc = sqlite3_bind_text(stmt, idx, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case TVarType::String: {
-            if (IsBinaryType(p.type)) {
-                QByteArray bytes = v.textRef().toLatin1();
-                rc = sqlite3_bind_blob(stmt, idx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-            } else {
-                QByteArray s = v.textRef().toUtf8();
-                rc = sqlite3_bind_text(stmt, idx, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-            }
-            break;
-        }
-        case TVarType::Array:
-            throw EDatabaseError(QStringLiteral("An array cannot be bound as a parameter"));
-        }
-        if (rc != SQLITE_OK)
-            fail();
-    }
-}
-
 namespace {
 // Binds a text from the kept binding's own buffer, unless the same text is
 // bound already (ASCII compared in place; other texts are bound again).
@@ -875,14 +828,8 @@ void bindKept(SqliteConnection& c, sqlite3_stmt* stmt, int idx, const Variant& v
 } // namespace
 
 template <class ParamAt>
-qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt paramAt)
+void SqliteConnection::bindAll(SqliteCachedStatement& statement, size_t count, ParamAt paramAt)
 {
-    checkFree();
-    // A Cancel asked for before this statement is not for it.
-    m_interrupt.store(false, std::memory_order_relaxed);
-    // Until every parameter is bound, a failure clears the bindings.
-    StatementLease lease{lendStatement(sql)};
-    SqliteCachedStatement& statement = *lease.ref;
     sqlite3_stmt* stmt = statement.stmt;
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected > int(count))
@@ -893,6 +840,19 @@ qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt p
         const auto [value, type] = paramAt(size_t(i));
         bindKept(*this, stmt, i + 1, *value, type, statement.kept[size_t(i)]);
     }
+}
+
+template <class ParamAt>
+qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt paramAt)
+{
+    checkFree();
+    // A Cancel asked for before this statement is not for it.
+    m_interrupt.store(false, std::memory_order_relaxed);
+    // Until every parameter is bound, a failure clears the bindings.
+    StatementLease lease{lendStatement(sql)};
+    SqliteCachedStatement& statement = *lease.ref;
+    sqlite3_stmt* stmt = statement.stmt;
+    bindAll(statement, count, paramAt);
     // Bound from the statement's own buffers: the values stay for its next run.
     lease.clearBindings = false;
     const bool reads = sqlite3_stmt_readonly(stmt);
@@ -910,9 +870,7 @@ qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt p
 
 qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>& params)
 {
-    return executeWith(sql, params.size(), [&params](size_t i) {
-        return std::pair<const Variant*, TFieldType>{&params[i].value, params[i].type};
-    });
+    return executeWith(sql, params.size(), paramsOf(params));
 }
 
 qint64 SqliteConnection::executeRefs(const QString& sql, const std::vector<DbParamRef>& params)
@@ -934,8 +892,7 @@ std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const
             throw EDatabaseError(QStringLiteral("Only a query that reads data is allowed here"));
         if (sqlite3_column_count(stmt) == 0)
             throw EDatabaseError(QStringLiteral("The statement returns no rows; run it with ExecSQL"));
-        ref->kept.clear();
-        bindParams(stmt, params);
+        bindAll(*ref, params.size(), paramsOf(params));
         if (!sqlite3_stmt_readonly(stmt))
             detachCursors();
     } catch (...) {
@@ -954,8 +911,7 @@ std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const
             at = lendStatement(text);
             std::vector<DbParam> all = params;
             all.push_back(DbParam{Variant(offset), ftLargeint});
-            at->kept.clear();
-            bindParams(at->stmt, all);
+            bindAll(*at, all.size(), paramsOf(all));
         } catch (const EDatabaseError&) {
             if (at)
                 giveBack(at);

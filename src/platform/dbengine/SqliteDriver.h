@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -116,9 +117,15 @@ protected:
     sqlite3_stmt* prepareOne(const QString& sql);
     // Drops the prepared statements (after a change of the schema).
     void clearStatementCache() { m_cache.clear(); }
-    // Binds every parameter of a statement about to be opened as a cursor
-    // (SQLite keeps copies of texts).
-    void bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params);
+    // Binds every parameter of a lent statement from its kept bindings (a
+    // value bound in its previous run stays); `paramAt(i)` gives parameter
+    // i's value and type.
+    template <class ParamAt>
+    void bindAll(SqliteCachedStatement& statement, size_t count, ParamAt paramAt);
+    static auto paramsOf(const std::vector<DbParam>& params)
+    {
+        return [&params](size_t i) { return std::pair<const Variant*, TFieldType>{&params[i].value, params[i].type}; };
+    }
     // Runs a statement of our own (no parameters, no result).
     void exec(const QString& sql);
     bool tableExists(const QString& table);
