@@ -481,7 +481,7 @@ bool Variant::isNumeric() const
 
 // --- Conversions ---
 
-double Variant::toDouble() const
+double Variant::convertToDouble() const
 {
     switch (m_type) {
     case TVarType::Empty: return 0.0;
@@ -505,7 +505,7 @@ double Variant::toDouble() const
     cannotConvert(m_type, TVarType::Double);
 }
 
-qint64 Variant::toInt64() const
+qint64 Variant::convertToInt64() const
 {
     switch (m_type) {
     case TVarType::Empty: return 0;
@@ -575,7 +575,7 @@ bool Variant::toBool() const
     cannotConvert(m_type, TVarType::Boolean);
 }
 
-double Variant::toDateTime() const
+double Variant::convertToDateTime() const
 {
     if (m_type == TVarType::String) {
         double d = 0;

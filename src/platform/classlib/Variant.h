@@ -143,13 +143,32 @@ public:
     }
 
     // --- Conversions (raise EVariantError where the value has none) ---
-    double toDouble() const;
-    qint64 toInt64() const; // floats round half to even
+    // The common kinds inline: a field's value of every row read goes
+    // through them.
+    double toDouble() const
+    {
+        if (m_type == TVarType::Double || m_type == TVarType::Date)
+            return m_v.d;
+        if (m_type == TVarType::Integer || m_type == TVarType::Int64)
+            return double(m_v.i);
+        return convertToDouble();
+    }
+    qint64 toInt64() const // floats round half to even
+    {
+        if (m_type == TVarType::Integer || m_type == TVarType::Int64)
+            return m_v.i;
+        return convertToInt64();
+    }
     int toInt() const;
     bool toBool() const;       // numbers: non-zero; texts "True"/"False" (case ignored)
-    double toDateTime() const; // numbers and texts (short date and time format)
+    double toDateTime() const // numbers and texts (short date and time format)
+    {
+        return m_type == TVarType::Date || m_type == TVarType::Double ? m_v.d : convertToDateTime();
+    }
     qint64 currencyUnits() const;
     QString toString() const;
+    // The text of a String without a copy (only when isText()).
+    const QString& textRef() const { return text(); }
     // The value converted to the kind given (a text to a number, ...).
     Variant convertedTo(TVarType type) const;
 
@@ -193,6 +212,11 @@ private:
         QString text;
     };
     bool hasBox() const { return m_type == TVarType::String && m_v.box; }
+    double convertToDouble() const;
+    qint64 convertToInt64() const;
+    double convertToDateTime() const;
+    // Whether any part of the value lives outside the variant itself.
+    bool heldElsewhere() const { return m_type == TVarType::String || m_type == TVarType::Array || !m_s.isNull() || m_array; }
     // Lets go of this variant's share of its box.
     void dropBox() noexcept
     {
@@ -236,9 +260,12 @@ inline Variant::Variant(double value) : m_type(TVarType::Double) { m_v.d = value
 inline Variant::Variant(const QString& value) : m_type(TVarType::String), m_s(value) { m_v.box = nullptr; }
 inline Variant::Variant(QString&& value) noexcept : m_type(TVarType::String), m_s(std::move(value)) { m_v.box = nullptr; }
 
-inline Variant::Variant(const Variant& other)
-    : m_type(other.m_type), m_v(other.m_v), m_s(other.m_s), m_array(other.m_array)
+inline Variant::Variant(const Variant& other) : m_type(other.m_type), m_v(other.m_v)
 {
+    if (!other.heldElsewhere())
+        return; // a number, a date, Null: the value is all there is
+    m_s = other.m_s;
+    m_array = other.m_array;
     if (hasBox())
         ++m_v.box->refs;
 }
@@ -262,6 +289,12 @@ inline void Variant::swap(Variant& other) noexcept
 // array, which the assignment lets go.
 inline Variant& Variant::operator=(const Variant& other)
 {
+    if (!heldElsewhere() && !other.heldElsewhere()) {
+        // Numbers, dates, Null over the same: records are filled so.
+        m_type = other.m_type;
+        m_v = other.m_v;
+        return *this;
+    }
     Variant copy(other);
     swap(copy);
     return *this;

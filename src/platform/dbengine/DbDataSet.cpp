@@ -469,9 +469,12 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
     if (inserting && m_queueAppends && queueInsert(values))
         return;
     if (inserting) {
+        // The values are bound where they are, in the record.
+        std::vector<DbParamRef>& refs = m_writeRefs;
+        refs.clear();
         shape[0] = 'I';
-        size_t count = 0;
         bool someNull = false;
+        const std::vector<Column>& cols = columns();
         for (int i = 0; i < int(values.size()); ++i) {
             const Variant& value = values[size_t(i)];
             if (value.isEmptyOrNull()) {
@@ -480,19 +483,11 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
             }
             if (i == m_live.rowIdColumn || m_live.baseColumns[size_t(i)].isEmpty())
                 continue;
-            const TFieldType type = columns()[size_t(i)].type;
-            if (count < params.size()) {
-                params[count].value = value;
-                params[count].type = type;
-            } else {
-                params.push_back(DbParam{value, type});
-            }
-            ++count;
+            refs.push_back(DbParamRef{&value, cols[size_t(i)].type});
             shape[size_t(i) + 1] = '1';
         }
-        params.resize(count);
         if (m_lastWriteSql && shape == m_lastWriteShape) {
-            c.execute(*m_lastWriteSql, params);
+            c.executeRefs(*m_lastWriteSql, refs);
             if (someNull)
                 completeInserted(c, values);
             return;
@@ -513,7 +508,7 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
         }
         m_lastWriteShape = shape;
         m_lastWriteSql = &it->second;
-        c.execute(it->second, params);
+        c.executeRefs(it->second, refs);
         if (someNull)
             completeInserted(c, values);
         return;

@@ -118,6 +118,7 @@ private:
     // text stays the same from row to row (the driver keeps it prepared).
     std::map<std::string, QString> m_writeSql;
     std::vector<DbParam> m_writeParams;
+    std::vector<DbParamRef> m_writeRefs; // an inserted record's values, bound in place
     // The statement of the last record inserted, most often the next one's.
     std::string m_lastWriteShape;
     const QString* m_lastWriteSql = nullptr; // in m_writeSql

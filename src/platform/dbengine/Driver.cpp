@@ -124,6 +124,14 @@ void DbConnection::deleteIndex(const QString& table, const QString& indexName)
 
 void DbConnection::detachCursors()
 {
+    // Run before every write: mostly with no cursor or one (a dataset's),
+    // which need no copy of the list.
+    if (m_cursors.empty())
+        return;
+    if (m_cursors.size() == 1) {
+        m_cursors.front()->detach();
+        return;
+    }
     auto cursors = m_cursors;
     for (DbCursor* c : cursors)
         c->detach();
@@ -145,4 +153,22 @@ QStringList SplitFieldNames(const QString& text)
             out << t;
     }
     return out;
+}
+
+qint64 DbConnection::executeRefs(const QString& sql, const std::vector<DbParamRef>& params)
+{
+    // Taken while in use, so that a statement run from inside this one
+    // gets a list of its own.
+    std::vector<DbParam> copies = std::move(m_paramCopies);
+    copies.resize(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+        copies[i].value = *params[i].value;
+        copies[i].type = params[i].type;
+    }
+    struct GiveBack {
+        std::vector<DbParam>& from;
+        std::vector<DbParam>& to;
+        ~GiveBack() { to = std::move(from); }
+    } giveBack{copies, m_paramCopies};
+    return execute(sql, copies);
 }

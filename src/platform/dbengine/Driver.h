@@ -28,6 +28,12 @@ struct DbParam {
     TFieldType type = ftUnknown;
 };
 
+// A parameter whose value stays the caller's (a record being written).
+struct DbParamRef {
+    const Variant* value = nullptr;
+    TFieldType type = ftUnknown;
+};
+
 // One column of a result or a table.
 struct DbColumn {
     QString name;
@@ -158,6 +164,9 @@ public:
     // running the same text again with other values costs only the binding
     // and the run; statements that change the schema drop what they must.
     virtual qint64 execute(const QString& sql, const std::vector<DbParam>& params) = 0;
+    // execute with the values read where they are: rows written one after
+    // another need not be copied into parameters first.
+    virtual qint64 executeRefs(const QString& sql, const std::vector<DbParamRef>& params);
     // Opens a cursor over one statement that returns rows. With `readOnly`
     // the statement must not change data and is refused when it would.
     virtual std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params,
@@ -238,6 +247,8 @@ protected:
     std::function<void()> m_waitHook;
 
 private:
+    // executeRefs' copies, kept from call to call (rows written one by one).
+    std::vector<DbParam> m_paramCopies;
     [[noreturn]] static void throwBusy();
     bool m_inWaitHook = false;
     std::chrono::steady_clock::time_point m_lastWaitHook{};

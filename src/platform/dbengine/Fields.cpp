@@ -153,7 +153,7 @@ bool TField::TakesAsIs(const Variant& value) const
     case TVarType::Double:
         return m_dataType == ftFloat;
     case TVarType::String:
-        return IsTextBlobType(m_dataType) || (IsStringType(m_dataType) && (m_size <= 0 || value.toString().size() <= m_size));
+        return IsTextBlobType(m_dataType) || (IsStringType(m_dataType) && (m_size <= 0 || value.textRef().size() <= m_size));
     default:
         return false;
     }

@@ -1,5 +1,6 @@
 #include "platform/dbengine/RowStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -215,6 +216,41 @@ BlockPool& pool()
 
 RowStore::~RowStore() { clear(); }
 
+namespace {
+// Indexes from this size on are mapped (and given back) on their own.
+constexpr size_t MappedIndexFrom = 64 * 1024;
+
+// Faults in a fresh mapping in one call where the system can; elsewhere
+// its pages come in as they are first written.
+void prefault(void* memory, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    madvise(memory, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)memory, (void)bytes;
+#endif
+}
+} // namespace
+
+void* RowStoreIndexAllocate(size_t bytes)
+{
+    if (bytes < MappedIndexFrom)
+        return ::operator new(bytes);
+    void* mapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::bad_alloc();
+    prefault(mapping, bytes);
+    return mapping;
+}
+
+void RowStoreIndexFree(void* memory, size_t bytes) noexcept
+{
+    if (bytes < MappedIndexFrom)
+        ::operator delete(memory);
+    else
+        munmap(memory, bytes);
+}
+
 void RowStoreBlockFree::operator()(char* data) const
 {
     if (mapped)
@@ -241,6 +277,9 @@ RowStore::BlockData RowStore::mapLargeBlock()
 #ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void*>(aligned), LargeBlockSize, MADV_HUGEPAGE);
 #endif
+    // A large block is taken only by a store already megabytes big, which
+    // goes on filling it.
+    prefault(reinterpret_cast<void*>(aligned), LargeBlockSize);
     return BlockData(reinterpret_cast<char*>(aligned), RowStoreBlockFree{LargeBlockSize});
 }
 
@@ -264,9 +303,12 @@ RowStore::Block RowStore::takeBlock(size_t capacity)
         b.data = mapLargeBlock();
         b.capacity = LargeBlockSize;
         m_bytes += b.capacity;
-        // Room for the index of rows of 16 bytes, so that it does not move
-        // as it grows (the pages are taken only as it fills).
-        b.offsets.reserve(LargeBlockSize / 16);
+        // Room for the index of rows as long as those so far (a quarter
+        // more, 16 bytes at least), so that it seldom moves as it grows.
+        size_t rowBytes = 16;
+        if (!m_blocks.empty() && !m_blocks.back().offsets.empty())
+            rowBytes = std::max(rowBytes, m_blocks.back().size / m_blocks.back().offsets.size());
+        b.offsets.reserve(std::min(LargeBlockSize / 16, LargeBlockSize / rowBytes * 5 / 4));
     } else {
         // Blocks grow from small to BlockSize: a query read only for its
         // first rows stays small.
@@ -369,7 +411,7 @@ void RowStore::addBytes(const char* data, qsizetype length)
     put(data, size_t(length));
 }
 
-void RowStore::addVariant(const Variant& value, TFieldType type)
+void RowStore::addOtherVariant(const Variant& value, TFieldType type)
 {
     if (value.isEmptyOrNull()) {
         addNull();

@@ -21,6 +21,28 @@ struct RowStoreBlockFree {
     void operator()(char* data) const;
 };
 
+// Memory for a block's row index. Large ones are mapped and faulted in by
+// one call: touching fresh pages one at a time costs a trap each, which on
+// some systems (virtual machines above all) costs more than the row.
+void* RowStoreIndexAllocate(size_t bytes);
+void RowStoreIndexFree(void* memory, size_t bytes) noexcept;
+template <class T>
+struct RowStoreIndexAllocator {
+    using value_type = T;
+    RowStoreIndexAllocator() = default;
+    template <class U>
+    RowStoreIndexAllocator(const RowStoreIndexAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t n) { return static_cast<T*>(RowStoreIndexAllocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { RowStoreIndexFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const RowStoreIndexAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 class RowStore {
 public:
     RowStore() = default;
@@ -48,8 +70,18 @@ public:
     }
     void addText(const QString& text);
     void addBytes(const char* data, qsizetype length);
-    // Adds a value of the given field type (the dataset's own rows).
-    void addVariant(const Variant& value, TFieldType type);
+    // Adds a value of the given field type (the dataset's own rows). Numbers,
+    // dates and nulls inline: records written row after row are mostly so.
+    void addVariant(const Variant& value, TFieldType type)
+    {
+        switch (value.type()) {
+        case TVarType::Empty: case TVarType::Null: addNull(); return;
+        case TVarType::Integer: case TVarType::Int64: addInt(value.toInt64()); return;
+        case TVarType::Double: addDouble(value.toDouble()); return;
+        case TVarType::Date: addDateTime(value.toDateTime()); return;
+        default: addOtherVariant(value, type); return;
+        }
+    }
     // Forced inline, like the adds: it ends every row fetched.
     [[gnu::always_inline]] void endRow()
     {
@@ -152,7 +184,7 @@ private:
         size_t size = 0;
         size_t capacity = 0;
         qint64 firstRow = 0;
-        std::vector<uint32_t> offsets; // start of each row in the block
+        std::vector<uint32_t, RowStoreIndexAllocator<uint32_t>> offsets; // start of each row in the block
     };
     // Room for `bytes` more bytes of the row being built: where they go.
     char* reserve(size_t bytes)
@@ -218,6 +250,7 @@ private:
             std::memcpy(to, from, n);
         }
     }
+    void addOtherVariant(const Variant& value, TFieldType type);
     void dropBlocksBefore(qint64 row);
     void makeRoom(size_t bytes);
     void startFirstBlock();

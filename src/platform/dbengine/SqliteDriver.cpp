@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <sqlite3.h>
@@ -345,9 +346,15 @@ public:
         const size_t n = m_storeAs.size();
         if (record.size() != n)
             record.resize(n);
+        // Held in locals, as in fetchInto: writing a value could alias the
+        // members, which would then be read again for every column.
         sqlite3_stmt* const stmt = m_stmt;
+        const sqlitevalue::StoreAs* const as = m_storeAs.data();
+        dbdt::IsoDateReader* const dates = m_dates.data();
+        const TFieldType* const type = types.data();
+        Variant* const value = record.data();
         for (size_t i = 0; i < n; ++i)
-            loadColumn(stmt, int(i), m_storeAs[i], m_dates[i], types[i], scratch, record[i]);
+            loadColumn(stmt, int(i), as[i], dates[i], type[i], scratch, value[i]);
         return true;
     }
 
@@ -644,8 +651,10 @@ void SqliteConnection::giveBack(const SqliteStatementRef& statement, bool clearB
     statement->busy = false;
     if (statement->cached) {
         sqlite3_reset(statement->stmt);
-        if (clearBindings)
+        if (clearBindings) {
             sqlite3_clear_bindings(statement->stmt);
+            statement->kept.clear();
+        }
     } else {
         sqlite3_finalize(statement->stmt);
         statement->stmt = nullptr;
@@ -702,93 +711,150 @@ sqlite3_stmt* SqliteConnection::prepareText(const QString& sql, unsigned prepare
     return stmt;
 }
 
-bool SqliteConnection::bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params, bool copyTexts)
+namespace {
+// Binds a text from the kept binding's own buffer, unless the same text is
+// bound already (ASCII compared in place; other texts are bound again).
+int bindKeptText(sqlite3_stmt* stmt, int idx, const QString& text, SqliteKeptBinding& kept)
 {
-    bool copies = false;
-    const int expected = sqlite3_bind_parameter_count(stmt);
-    if (expected > int(params.size()))
-        throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(expected).arg(params.size()));
-    if (!copyTexts && m_bindTexts.size() < size_t(expected))
-        m_bindTexts.resize(size_t(expected));
-    for (int i = 0; i < expected; ++i) {
-        const DbParam& p = params[size_t(i)];
-        const Variant& v = p.value;
-        int idx = i + 1;
-        int rc = SQLITE_OK;
-        switch (v.type()) {
-        case TVarType::Empty:
-        case TVarType::Null:
-            rc = sqlite3_bind_null(stmt, idx);
-            break;
-        case TVarType::SmallInt:
-        case TVarType::Integer:
-        case TVarType::Int64:
-            rc = sqlite3_bind_int64(stmt, idx, v.toInt64());
-            break;
-        case TVarType::Boolean:
-            rc = sqlite3_bind_int(stmt, idx, v.toBool() ? 1 : 0);
-            break;
-        case TVarType::Single:
-        case TVarType::Double:
-        case TVarType::Currency:
-            rc = sqlite3_bind_double(stmt, idx, v.toDouble());
-            break;
-        case TVarType::Date: {
-            double dt = v.toDateTime();
-            TFieldType t = IsDateTimeType(p.type) ? p.type : (dt == std::trunc(dt) ? ftDate : ftDateTime);
-            QByteArray iso = dbdt::toIso(dt, t).toUtf8();
-            rc = sqlite3_bind_text(stmt, idx, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
-            copies = true;
-            break;
-        }
-        case TVarType::String: {
-            if (IsBinaryType(p.type)) {
-                QByteArray bytes = v.toString().toLatin1();
-                rc = sqlite3_bind_blob(stmt, idx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-                copies = true;
-            } else if (!copyTexts) {
-                std::string& s = m_bindTexts[size_t(i)];
-                utf8Into(v.toString(), s);
-                rc = sqlite3_bind_text(stmt, idx, s.data(), int(s.size()), SQLITE_STATIC);
-            } else {
-                QByteArray s = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, idx, s.constData(), int(s.size()), SQLITE_TRANSIENT);
-                copies = true;
-            }
-            break;
-        }
-        case TVarType::Array:
-            throw EDatabaseError(QStringLiteral("An array cannot be bound as a parameter"));
-        }
-        if (rc != SQLITE_OK)
-            fail();
+    const qsizetype n = text.size();
+    if (kept.kind == SqliteKeptBinding::Text && kept.text.size() == size_t(n)) {
+        const QChar* from = text.constData();
+        const char* bound = kept.text.data();
+        qsizetype i = 0;
+        while (i < n && from[i].unicode() < 0x80 && char(from[i].unicode()) == bound[i])
+            ++i;
+        if (i == n)
+            return SQLITE_OK;
     }
-    return copies;
+    // Until it is bound again, nothing is bound from the buffer changed here.
+    kept.kind = SqliteKeptBinding::None;
+    utf8Into(text, kept.text);
+    const int rc = sqlite3_bind_text(stmt, idx, kept.text.data(), int(kept.text.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        kept.kind = SqliteKeptBinding::Text;
+    return rc;
 }
 
-qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>& params)
+// Binds bytes (a text whose characters are the bytes) the same way.
+int bindKeptBytes(sqlite3_stmt* stmt, int idx, const QString& bytes, SqliteKeptBinding& kept)
+{
+    const qsizetype n = bytes.size();
+    const QChar* from = bytes.constData();
+    auto byteAt = [from](qsizetype i) { return from[i].unicode() > 0xFF ? '?' : char(from[i].unicode()); };
+    if (kept.kind == SqliteKeptBinding::Bytes && kept.text.size() == size_t(n)) {
+        qsizetype i = 0;
+        while (i < n && byteAt(i) == kept.text[size_t(i)])
+            ++i;
+        if (i == n)
+            return SQLITE_OK;
+    }
+    kept.kind = SqliteKeptBinding::None;
+    kept.text.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i)
+        kept.text[size_t(i)] = byteAt(i);
+    const int rc = sqlite3_bind_blob(stmt, idx, kept.text.data(), int(n), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        kept.kind = SqliteKeptBinding::Bytes;
+    return rc;
+}
+
+int bindKeptNumber(sqlite3_stmt* stmt, int idx, SqliteKeptBinding::Kind kind, qint64 bits, SqliteKeptBinding& kept)
+{
+    if (kept.kind == kind && kept.bits == bits)
+        return SQLITE_OK;
+    kept.kind = SqliteKeptBinding::None;
+    int rc;
+    if (kind == SqliteKeptBinding::Integer) {
+        rc = sqlite3_bind_int64(stmt, idx, bits);
+    } else {
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        rc = sqlite3_bind_double(stmt, idx, d);
+    }
+    if (rc == SQLITE_OK) {
+        kept.kind = kind;
+        kept.bits = bits;
+    }
+    return rc;
+}
+
+// Binds parameter `idx` for execute, leaving what it bound in `kept`.
+void bindKept(SqliteConnection& c, sqlite3_stmt* stmt, int idx, const Variant& v, TFieldType type, SqliteKeptBinding& kept)
+{
+    using K = SqliteKeptBinding;
+    int rc = SQLITE_OK;
+    switch (v.type()) {
+    case TVarType::Empty:
+    case TVarType::Null:
+        if (kept.kind != K::Null) {
+            kept.kind = K::None;
+            rc = sqlite3_bind_null(stmt, idx);
+            if (rc == SQLITE_OK)
+                kept.kind = K::Null;
+        }
+        break;
+    case TVarType::SmallInt:
+    case TVarType::Integer:
+    case TVarType::Int64:
+        rc = bindKeptNumber(stmt, idx, K::Integer, v.toInt64(), kept);
+        break;
+    case TVarType::Boolean:
+        rc = bindKeptNumber(stmt, idx, K::Integer, v.toBool() ? 1 : 0, kept);
+        break;
+    case TVarType::Single:
+    case TVarType::Double:
+    case TVarType::Currency: {
+        const double d = v.toDouble();
+        qint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        rc = bindKeptNumber(stmt, idx, K::Real, bits, kept);
+        break;
+    }
+    case TVarType::Date: {
+        double dt = v.toDateTime();
+        TFieldType t = IsDateTimeType(type) ? type : (dt == std::trunc(dt) ? ftDate : ftDateTime);
+        rc = bindKeptText(stmt, idx, dbdt::toIso(dt, t), kept);
+        break;
+    }
+    case TVarType::String:
+        rc = IsBinaryType(type) ? bindKeptBytes(stmt, idx, v.textRef(), kept) : bindKeptText(stmt, idx, v.textRef(), kept);
+        break;
+    case TVarType::Array:
+        throw EDatabaseError(QStringLiteral("An array cannot be bound as a parameter"));
+    }
+    if (rc != SQLITE_OK)
+        c.fail();
+}
+} // namespace
+
+template <class ParamAt>
+void SqliteConnection::bindAll(SqliteCachedStatement& statement, size_t count, ParamAt paramAt)
+{
+    sqlite3_stmt* stmt = statement.stmt;
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected > int(count))
+        throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(expected).arg(count));
+    if (statement.kept.size() != size_t(expected))
+        statement.kept.assign(size_t(expected), SqliteKeptBinding{});
+    for (int i = 0; i < expected; ++i) {
+        const auto [value, type] = paramAt(size_t(i));
+        bindKept(*this, stmt, i + 1, *value, type, statement.kept[size_t(i)]);
+    }
+}
+
+template <class ParamAt>
+qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt paramAt)
 {
     checkFree();
     // A Cancel asked for before this statement is not for it.
     m_interrupt.store(false, std::memory_order_relaxed);
+    // Until every parameter is bound, a failure clears the bindings.
     StatementLease lease{lendStatement(sql)};
-    sqlite3_stmt* stmt = lease.get();
-    // The statement is reset before this returns and has all its parameters
-    // bound again before it runs again, so its texts may stay in the
-    // connection's buffers, not copied, unless an execute is already
-    // running (one started from inside a step).
-    const bool ownBuffers = !m_bindTextsInUse;
-    lease.clearBindings = bindParams(stmt, params, !ownBuffers);
-    m_bindTextsInUse = true;
-    struct Release {
-        bool& inUse;
-        bool own;
-        ~Release()
-        {
-            if (own)
-                inUse = false;
-        }
-    } release{m_bindTextsInUse, ownBuffers};
+    SqliteCachedStatement& statement = *lease.ref;
+    sqlite3_stmt* stmt = statement.stmt;
+    bindAll(statement, count, paramAt);
+    // Bound from the statement's own buffers: the values stay for its next run.
+    lease.clearBindings = false;
     const bool reads = sqlite3_stmt_readonly(stmt);
     if (!reads)
         detachCursors();
@@ -797,9 +863,21 @@ qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>&
     }
     if (rc != SQLITE_DONE)
         fail();
-    if (!lease.ref->cached && changesSchema(sql))
+    if (!statement.cached && changesSchema(sql))
         clearStatementCache();
     return reads ? 0 : sqlite3_changes64(m_db);
+}
+
+qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>& params)
+{
+    return executeWith(sql, params.size(), paramsOf(params));
+}
+
+qint64 SqliteConnection::executeRefs(const QString& sql, const std::vector<DbParamRef>& params)
+{
+    return executeWith(sql, params.size(), [&params](size_t i) {
+        return std::pair<const Variant*, TFieldType>{params[i].value, params[i].type};
+    });
 }
 
 std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const std::vector<DbParam>& params,
@@ -814,7 +892,7 @@ std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const
             throw EDatabaseError(QStringLiteral("Only a query that reads data is allowed here"));
         if (sqlite3_column_count(stmt) == 0)
             throw EDatabaseError(QStringLiteral("The statement returns no rows; run it with ExecSQL"));
-        bindParams(stmt, params);
+        bindAll(*ref, params.size(), paramsOf(params));
         if (!sqlite3_stmt_readonly(stmt))
             detachCursors();
     } catch (...) {
@@ -833,7 +911,7 @@ std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const
             at = lendStatement(text);
             std::vector<DbParam> all = params;
             all.push_back(DbParam{Variant(offset), ftLargeint});
-            bindParams(at->stmt, all);
+            bindAll(*at, all.size(), paramsOf(all));
         } catch (const EDatabaseError&) {
             if (at)
                 giveBack(at);

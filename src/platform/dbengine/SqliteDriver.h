@@ -14,10 +14,22 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// A value execute bound to a statement's parameter. A reset keeps the
+// bindings, so the same value in the statement's next run is not bound
+// again (rows written one after another often repeat values). Texts are
+// bound from `text` without a copy: it lives as long as the statement.
+struct SqliteKeptBinding {
+    enum Kind : uint8_t { None, Null, Integer, Real, Text, Bytes };
+    Kind kind = None;
+    qint64 bits = 0; // the integer, or the double's bits
+    std::string text; // a text's UTF-8, or the bytes
+};
 
 // A statement of the connection's cache, lent to one user at a time.
 struct SqliteCachedStatement {
@@ -28,6 +40,8 @@ struct SqliteCachedStatement {
     // only), so that a cached statement opened again is not described again.
     std::vector<DbColumn> columns;
     bool columnsKnown = false;
+    // What execute left bound, by parameter; empty when unknown.
+    std::vector<SqliteKeptBinding> kept;
 };
 using SqliteStatementRef = std::shared_ptr<SqliteCachedStatement>;
 
@@ -54,6 +68,7 @@ public:
     // Table names are one identifier: folder tables carry a dot.
     QString quoteTableName(const QString& name) const override { return quoteIdentifier(name); }
     qint64 execute(const QString& sql, const std::vector<DbParam>& params) override;
+    qint64 executeRefs(const QString& sql, const std::vector<DbParamRef>& params) override;
     std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params,
                                          bool readOnly) override;
 
@@ -102,12 +117,15 @@ protected:
     sqlite3_stmt* prepareOne(const QString& sql);
     // Drops the prepared statements (after a change of the schema).
     void clearStatementCache() { m_cache.clear(); }
-    // With `copyTexts` false, texts are bound from the connection's own
-    // buffers without a copy: only for a statement that is run and reset
-    // before the next one is bound (execute).
-    // Answers whether SQLite was given copies of values to keep (texts,
-    // dates, bytes).
-    bool bindParams(sqlite3_stmt* stmt, const std::vector<DbParam>& params, bool copyTexts = true);
+    // Binds every parameter of a lent statement from its kept bindings (a
+    // value bound in its previous run stays); `paramAt(i)` gives parameter
+    // i's value and type.
+    template <class ParamAt>
+    void bindAll(SqliteCachedStatement& statement, size_t count, ParamAt paramAt);
+    static auto paramsOf(const std::vector<DbParam>& params)
+    {
+        return [&params](size_t i) { return std::pair<const Variant*, TFieldType>{&params[i].value, params[i].type}; };
+    }
     // Runs a statement of our own (no parameters, no result).
     void exec(const QString& sql);
     bool tableExists(const QString& table);
@@ -127,7 +145,8 @@ private:
     sqlite3_stmt* prepareText(const QString& sql, unsigned prepareFlags);
     void switchToWal();
 
-    std::vector<std::string> m_bindTexts; // texts bound without a copy, by parameter
-    bool m_bindTextsInUse = false;
+    // execute and executeRefs: `paramAt(i)` gives parameter i's value and type.
+    template <class ParamAt>
+    qint64 executeWith(const QString& sql, size_t count, ParamAt paramAt);
     std::atomic<bool> m_interrupt{false};
 };

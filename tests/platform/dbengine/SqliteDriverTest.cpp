@@ -1,6 +1,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/classlib/DateTime.h"
+#include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/SqliteDriver.h"
 #include "platform/dbengine/Table.h"
 
@@ -138,4 +139,71 @@ TEST_F(SqliteDriver, ConnectFailureCarriesTheReason)
         EXPECT_TRUE(e.message().contains(QStringLiteral("x.sqlite does not exist"))) << e.what();
     }
     EXPECT_FALSE(bad.Connected());
+}
+
+// A statement run again keeps the values bound last and binds only those
+// that differ: every run must still write exactly the values it is given.
+TEST_F(SqliteDriver, AStatementRunAgainWritesEachRowsOwnValues)
+{
+    exec(QStringLiteral("CREATE TABLE W (SEQ INTEGER, S TEXT, F FLOAT, B BLOB, D DATE)"));
+    const QString insert = QStringLiteral("INSERT INTO W (SEQ, S, F, B, D) VALUES (?1, ?2, ?3, ?4, ?5)");
+    const Variant null = Variant::Null();
+    const Variant day1 = Variant::fromDateTime(EncodeDate(2024, 1, 1)), day2 = Variant::fromDateTime(EncodeDate(2024, 2, 29));
+    const QString bytes1 = QString::fromLatin1("\x00\x01", 2), bytes2 = QString::fromLatin1("\x00\x02", 2);
+    struct Row {
+        Variant s, f, b, d;
+    };
+    const std::vector<Row> rows = {
+        {Variant(QStringLiteral("same")), Variant(1.5), Variant(bytes1), day1},
+        {Variant(QStringLiteral("same")), Variant(1.5), Variant(bytes1), day1},   // nothing changed
+        {Variant(QStringLiteral("sane")), null, Variant(bytes2), day2},           // same length, other letters
+        {Variant(QStringLiteral("sp\u00e4m")), null, null, null},                // beyond ASCII
+        {Variant(QStringLiteral("sp\u00e4m")), Variant(0.0), Variant(QString()), day2},
+        {Variant(QString()), Variant(2), null, Variant(QStringLiteral("2024-03-01"))}, // empty text; an integer in a float
+        {null, Variant(2), null, null},
+    };
+    auto run = [&](int seq, const Row& r) {
+        db->Execute(insert, {DbParam{Variant(seq), ftInteger}, DbParam{r.s, ftMemo}, DbParam{r.f, ftFloat},
+                             DbParam{r.b, ftBlob}, DbParam{r.d, ftDate}});
+    };
+    for (size_t i = 0; i < rows.size(); ++i)
+        run(int(i), rows[i]);
+    // The same text opened as a cursor binds values of its own in between.
+    {
+        auto cursor = db->connection().openCursor(insert + QStringLiteral(" RETURNING SEQ"),
+                                                  {DbParam{Variant(100), ftInteger}, DbParam{Variant(QStringLiteral("cursor")), ftMemo},
+                                                   DbParam{Variant(9.5), ftFloat}, DbParam{null, ftBlob}, DbParam{null, ftDate}},
+                                                  false);
+        RowStore store;
+        ASSERT_TRUE(cursor->fetch(store));
+    }
+    run(int(rows.size()), rows.back());
+    run(int(rows.size()) + 1, rows.front());
+
+    auto q = query(QStringLiteral("SELECT SEQ, S, F, B, D, typeof(S) AS TS, typeof(F) AS TF FROM W WHERE SEQ < 100 ORDER BY rowid"));
+    std::vector<Row> expected = rows;
+    expected.push_back(rows.back());
+    expected.push_back(rows.front());
+    int n = 0;
+    for (; !q->Eof(); q->Next(), ++n) {
+        ASSERT_LT(size_t(n), expected.size());
+        const Row& want = expected[size_t(n)];
+        EXPECT_EQ(q->FieldByName(QStringLiteral("SEQ"))->AsInteger(), n);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("TS"))->AsString(),
+                  want.s.isNull() ? QStringLiteral("null") : QStringLiteral("text"))
+            << n;
+        EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), want.s.isNull() ? QString() : want.s.toString()) << n;
+        EXPECT_EQ(q->FieldByName(QStringLiteral("TF"))->AsString(), want.f.isNull() ? QStringLiteral("null") : QStringLiteral("real"))
+            << n;
+        if (!want.f.isNull())
+            EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("F"))->AsFloat(), want.f.toDouble()) << n;
+        EXPECT_EQ(q->FieldByName(QStringLiteral("B"))->IsNull(), want.b.isNull()) << n;
+        if (!want.b.isNull())
+            EXPECT_EQ(q->FieldByName(QStringLiteral("B"))->AsBytes(), want.b.toString().toLatin1()) << n;
+        EXPECT_EQ(q->FieldByName(QStringLiteral("D"))->IsNull(), want.d.isNull()) << n;
+        if (want.d.isDate())
+            EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("D"))->AsDateTime(), want.d.toDateTime()) << n;
+    }
+    EXPECT_EQ(size_t(n), expected.size());
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS C FROM W WHERE SEQ = 100"))->FieldByName(QStringLiteral("C"))->AsInteger(), 1);
 }

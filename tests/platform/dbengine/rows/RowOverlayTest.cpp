@@ -71,4 +71,32 @@ TEST(RowOverlay, EditedValuesAndInsertedValuesComeBack)
     EXPECT_EQ(overlay.positionOfInserted(id, 110), 103);
 }
 
+// Appended rows beyond the first megabytes go into large blocks whose row
+// indexes are mapped on their own and grow when the rows get shorter than
+// the ones before them: every row must still read back as written.
+TEST(RowOverlay, ManyAppendedRowsOfChangingLengthsComeBackAsWritten)
+{
+    const std::vector<TFieldType> types{ftInteger, ftString, ftFloat};
+    RowOverlay overlay(&types);
+    auto textOf = [](int i) {
+        // Short rows, then long ones, then short again.
+        const int length = i < 60000 ? 2 : i < 90000 ? 200 : 1;
+        return QString(length, QChar(u'a' + i % 26));
+    };
+    const int rows = 200000;
+    std::vector<qint64> ids;
+    ids.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        ids.push_back(overlay.insert(RowOverlay::Element{}, {Variant(i), Variant(textOf(i)), Variant(i * 0.5)}));
+    EXPECT_GT(overlay.memoryBytes(), size_t(4) << 20);
+    std::vector<Variant> values;
+    for (int i = 0; i < rows; ++i) {
+        overlay.insertedValues(ids[size_t(i)], values);
+        ASSERT_EQ(values[0].toInt64(), i);
+        ASSERT_EQ(values[1].toString(), textOf(i)) << i;
+        ASSERT_EQ(values[2].toDouble(), i * 0.5) << i;
+    }
+    EXPECT_EQ(overlay.visibleCount(0, true), rows);
+}
+
 } // namespace
