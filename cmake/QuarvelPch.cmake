@@ -1,14 +1,15 @@
 # Precompiled headers: the standard and Qt headers that nearly every
 # translation unit parses (cmake/pch/) are compiled once per kind of target
-# instead of once per file, about a quarter of the compile time of the tree.
+# instead of once per file.
 # A precompiled header is only used with the flags it was made with, so there
 # is one per kind: static libraries (-fPIC and the libraries' code-generation
 # flags), programs (-fPIE) and test programs (which add the test framework).
 # Each target reuses the one of its kind; -Winvalid-pch reports a target whose
 # flags drift apart from its kind's.
 
-# Off until a build with it has passed every test and its effect on a cold
-# build on two cores is measured; -DQUARVEL_PCH=ON turns it on.
+# Off: measured on the dataset library with ccache off, it saved nothing
+# worth its risk (our own code, not the Qt headers, takes the compile time);
+# -DQUARVEL_PCH=ON turns it on.
 option(QUARVEL_PCH "Use precompiled headers (GCC)" OFF)
 if(QUARVEL_PCH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(QUARVEL_PCH OFF)
@@ -35,7 +36,7 @@ function(quarvel_make_pch kind)
         target_precompile_headers(${kind} PRIVATE <QuarvelPch.h>)
     else()
         add_executable(${kind} EXCLUDE_FROM_ALL ${QUARVEL_PCH_DIR}/PchMain.cpp)
-        target_compile_options(${kind} PRIVATE ${QUARVEL_WARNINGS})
+        target_compile_options(${kind} PRIVATE ${QUARVEL_WARNINGS} ${QUARVEL_TEST_OPT})
         target_link_libraries(${kind} PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
         target_precompile_headers(${kind} PRIVATE <QuarvelTestPch.h>)
     endif()

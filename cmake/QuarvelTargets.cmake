@@ -22,12 +22,17 @@ function(quarvel_library name)
     quarvel_use_pch(${name} qv_pch_lib)
 endfunction()
 
+set(QUARVEL_TEST_OPT $<$<NOT:$<CONFIG:Debug>>:-O1>)
+
 # quarvel_test(<name> SOURCES ... LINKS ...)
 # One GoogleTest executable; every test runs under Qt's offscreen platform.
 function(quarvel_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS})
+    # Test sources are half the compile time of the tree and run little code
+    # of their own (what they test is in the libraries, built as configured):
+    # -O1 compiles them in about half the time of -O2.
+    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS} ${QUARVEL_TEST_OPT})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} qv_testmain GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE

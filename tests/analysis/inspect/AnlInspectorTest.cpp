@@ -444,7 +444,7 @@ TEST_F(AnlInspectorTest, DamagedClipboardIsRefusedWithAMessage)
     inspector->AttachModule(module);
     const int count = module->ComponentCount();
     auto* mime = new QMimeData;
-    mime->setData(kComponentMimeType, QByteArray("TPF0\x05TEvil\x03Bad", 13));
+    mime->setData(kComponentMimeType, QByteArray("TPF0\x05TEvil\x03" "Bad", 14));
     QGuiApplication::clipboard()->setMimeData(mime);
     inspector->BtnPasteClick();
     ASSERT_EQ(ui.questions().size(), 1u);
