@@ -24,6 +24,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/dbengine/DataSource.h"
 
+#include <QPointer>
 #include <QShortcut>
 #include <QToolButton>
 
@@ -787,5 +788,11 @@ void TFormANLObjInspect::ModuleKeyDown(TObject*, quint16& key, TShiftState shift
 void TFormANLObjInspect::DesignDone(IMainServices& services, TFormNVXChildVoid* window,
                                     const TDesignOutcome& outcome)
 {
+    const QPointer<TFormNVXChildVoid> kept(window);
     services.AnalysisDesignDone(window, outcome);
+    // OK closed the module's datasets before it was stored: the module the
+    // user goes on with shows its data again.
+    if (outcome.accepted && kept)
+        if (auto* module = dynamic_cast<TFormNVXChildCustom*>(kept.data()); module && !module->DesignMode)
+            module->RefreshAll();
 }

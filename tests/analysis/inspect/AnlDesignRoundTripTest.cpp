@@ -122,6 +122,9 @@ TEST(AnlDesignRoundTrip, DesignedModuleIsStoredReopenedAndRun)
     EXPECT_EQ(inspector->Result(), TInspectorFrame::Accepted);
     EXPECT_EQ(main.name, "Sales");
     ASSERT_FALSE(main.stored.isEmpty());
+    // Stored with its datasets closed, the module shows its data again.
+    EXPECT_TRUE(query->Active());
+    query->Close();
     delete inspector;
     delete module;
 
