@@ -1,8 +1,8 @@
 // Quarvel: the database workbench.
-#include "analysis/inspect/CalcPages.h"
-#include "analysis/inspect/CommonPages.h"
-#include "analysis/inspect/FDFRInsp.h"
-#include "analysis/inspect/RegisterInspectors.h"
+#include "analysis/anldesign/CalcPages.h"
+#include "analysis/anldesign/CommonPages.h"
+#include "analysis/anldesign/FDFRInsp.h"
+#include "analysis/anldesign/RegisterDesigners.h"
 #include "analysis/mixwin/RegisterMixWin.h"
 #include "analysis/grouping/FRecGrup.h"
 #include "components/controls/RegisterSmallControls.h"

@@ -1,0 +1,63 @@
+#include "analysis/anldesign/ComponentClipboard.h"
+
+#include "analysis/anldesign/NameRules.h"
+#include "platform/classlib/Component.h"
+#include "platform/classlib/ComponentStream.h"
+#include "platform/controls/Form.h"
+#include "platform/classlib/Exceptions.h"
+#include "platform/classlib/Reader.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+QByteArray ComponentClipboardData(TComponent* component) { return WriteComponent(component); }
+
+void CopyComponentToClipboard(TComponent* component)
+{
+    auto* mime = new QMimeData;
+    mime->setData(kComponentMimeType, ComponentClipboardData(component));
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+bool ClipboardHasComponent()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(kComponentMimeType);
+}
+
+QByteArray ClipboardComponentData()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime ? mime->data(kComponentMimeType) : QByteArray();
+}
+
+TPastedComponent ReadPastedComponent(const QByteArray& data, TComponent* owner)
+{
+    TPastedComponent pasted;
+    if (data.isEmpty()) {
+        pasted.error = QStringLiteral("The clipboard holds no component.");
+        return pasted;
+    }
+    TComponent* component = nullptr;
+    try {
+        TReader reader(data);
+        reader.SetLocalReferencesOnly(true);
+        // A stored name that `owner` already has is read as "Name_n"; the
+        // caller's naming rule decides with the stored name.
+        component = reader.ReadRootComponent(nullptr, owner);
+        if (reader.Position() != reader.Size())
+            throw EReadError(QStringLiteral("%1 bytes follow the component").arg(reader.Size() - reader.Position()));
+        // A whole window is not a component of a window.
+        if (dynamic_cast<TCustomForm*>(component))
+            throw EReadError(QStringLiteral("a %1 is a window").arg(component->ClassName()));
+        pasted.storedName = reader.StoredRootName();
+        component->SetName(UniqueComponentName(owner, QStringLiteral("Component")));
+    } catch (const Exception& e) {
+        delete component;
+        pasted.error = QStringLiteral("The component on the clipboard cannot be pasted: %1").arg(e.message());
+        return pasted;
+    }
+    pasted.component = component;
+    return pasted;
+}
