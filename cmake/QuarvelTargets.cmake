@@ -38,6 +38,9 @@ function(quarvel_test name)
     target_compile_definitions(${name} PRIVATE
         QUARVEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
     quarvel_use_pch(${name} qv_pch_test)
+    # A test program's sources share their heavy headers (GoogleTest, Qt
+    # widgets): compiled as one unit they are parsed once.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString S = QString(QChar(0xA7)); // the section sign
+const QString kSection = QString(QChar(0xA7)); // the section sign
 
 QString line(const char* text)
 {
@@ -84,7 +84,7 @@ TEST(DefinitionLine, WrittenLinesReadBackAsTheSameDefinition)
     b->DataSize = 255;
     TDBCalcParm* c = list.AddParm(QStringLiteral("Città"), 17, QStringLiteral("IF(A[1)=B"));
 
-    EXPECT_EQ(TDBFuncList::ParmToText(a), QStringLiteral("Amount=0[QTY*PRICE/(1+VAT%)]6") + S + QStringLiteral("0#1"));
+    EXPECT_EQ(TDBFuncList::ParmToText(a), QStringLiteral("Amount=0[QTY*PRICE/(1+VAT%)]6") + kSection + QStringLiteral("0#1"));
     TDBFuncList reread;
     for (int i = 0; i < list.Count(); ++i)
         reread.AddParmText(TDBFuncList::ParmToText(list.Parms(i)));
@@ -95,7 +95,7 @@ TEST(DefinitionLine, WrittenLinesReadBackAsTheSameDefinition)
     // Stored in code page 1252, the section sign is the single byte 0xA7.
     const QByteArray bytes = cp1252::encodeChecked(TDBFuncList::ParmToText(c));
     EXPECT_EQ(bytes, QByteArray("Citt\xE0=17[IF(A[1)=B]6\xA7" "0#0"));
-    EXPECT_EQ(TDBFuncList::ParmToText(nullptr), QStringLiteral("Name=Stat[Func]DT") + S + QStringLiteral("DS#RM"));
+    EXPECT_EQ(TDBFuncList::ParmToText(nullptr), QStringLiteral("Name=Stat[Func]DT") + kSection + QStringLiteral("DS#RM"));
 }
 
 TEST(DefinitionLine, DefinitionsTheLineCannotHoldAreRefused)
@@ -109,10 +109,10 @@ TEST(DefinitionLine, DefinitionsTheLineCannotHoldAreRefused)
         {QStringLiteral("A[1"), QStringLiteral("X")},
         {QStringLiteral("A]"), QStringLiteral("X")},
         {QStringLiteral("A#"), QStringLiteral("X")},
-        {QStringLiteral("A") + S, QStringLiteral("X")},
+        {QStringLiteral("A") + kSection, QStringLiteral("X")},
         {QStringLiteral("A"), QStringLiteral("ARR[1]")},
         {QStringLiteral("A"), QStringLiteral("X#2")},
-        {QStringLiteral("A"), QStringLiteral("X") + S},
+        {QStringLiteral("A"), QStringLiteral("X") + kSection},
         {QStringLiteral("A\nB"), QStringLiteral("X")},
         {QStringLiteral("A"), QStringLiteral("X\r\nY")},
         {QStringLiteral("\u03A9"), QStringLiteral("X")}, // not in code page 1252

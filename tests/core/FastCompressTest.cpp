@@ -95,7 +95,7 @@ int unpack(TFastCompress& coder, const Bytes& packed, Bytes* out = nullptr)
     return n;
 }
 
-Bytes randomBytes(std::size_t n, unsigned seed)
+Bytes randomByteVector(std::size_t n, unsigned seed)
 {
     std::mt19937 rng(seed);
     Bytes b(n);
@@ -157,7 +157,7 @@ TEST(FastCompress, ZeroBlockPacksAsRunsOfAtMost4095)
 TEST(FastCompress, IncompressibleAndShortInputsAreStored)
 {
     TFastCompress coder;
-    for (const Bytes& input : {randomBytes(8192, 1), Bytes{0x41}, Bytes{0x41, 0x42}, Bytes{}}) {
+    for (const Bytes& input : {randomByteVector(8192, 1), Bytes{0x41}, Bytes{0x41, 0x42}, Bytes{}}) {
         const Bytes packed = pack(coder, input);
         ASSERT_EQ(packed.size(), input.size() + 1);
         EXPECT_EQ(packed[0], 0x80);

@@ -12,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include "support/QStringPrinter.h"
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QRect& r, std::ostream* out)
 {
     *out << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();

@@ -12,12 +12,9 @@
 #include <optional>
 #include <ostream>
 #include <vector>
+#include "support/QStringPrinter.h"
 
 // Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const TEditorPos& pos, std::ostream* out)
 {
     *out << "(column " << pos.column << ", line " << pos.line << ')';

@@ -16,7 +16,7 @@ QString pcxError(const QByteArray& data, QImage* image = nullptr)
     return loadMessage<TPcxmap, EPcxException>(data, image);
 }
 
-QImage makeMonoPicture(int width, int height)
+QImage makePcxMonoPicture(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
@@ -45,7 +45,7 @@ PcxOptions planes(int count)
 QImage makeSource(const PcxCase& c)
 {
     if (c.kind == PcxKind::Mono)
-        return makeMonoPicture(c.width, c.height);
+        return makePcxMonoPicture(c.width, c.height);
     if (c.kind == PcxKind::Rgb)
         return makeRgbPicture(c.width, c.height, 31);
     return makeIndexedPicture(c.width, c.height, c.colors, 32);
@@ -110,11 +110,6 @@ TEST_P(PcxFaults, RaiseTheirText)
 
 const QByteArray kGoodPcx = writePcx(makeIndexedPicture(10, 4, 256, 6), PcxKind::Indexed8);
 const QByteArray kGoodRgb = writePcx(makeRgbPicture(10, 4, 6), PcxKind::Rgb);
-
-QByteArray withBytes(QByteArray data, qsizetype at, const QByteArray& bytes)
-{
-    return data.replace(at, bytes.size(), bytes);
-}
 
 // A 2x1 picture of 8 bits, version 3 (no palette at the end), 2 bytes per
 // line, with the given encoded data.

@@ -8,12 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "support/QStringPrinter.h"
 
 namespace picturetests {
 
@@ -75,6 +70,12 @@ int sweepDamage(const QByteArray& good, quint32 seed, int mutations)
             ++failures;
     }
     return failures;
+}
+
+// The data with `bytes` written over it from `at` on.
+inline QByteArray withBytes(QByteArray data, qsizetype at, const QByteArray& bytes)
+{
+    return data.replace(at, bytes.size(), bytes);
 }
 
 } // namespace picturetests

@@ -21,7 +21,7 @@ QString tifError(const QByteArray& data, QImage* image = nullptr)
 }
 
 // 1-bit pictures are written as the indexes of their table.
-QImage makeMonoPicture(int width, int height)
+QImage makeTifMonoPicture(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
     image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
@@ -34,7 +34,7 @@ QImage makeMonoPicture(int width, int height)
 QImage makeSource(int bits, int width, int height)
 {
     switch (bits) {
-    case 1: return makeMonoPicture(width, height);
+    case 1: return makeTifMonoPicture(width, height);
     case 4: return makeIndexedPicture(width, height, 16, 21);
     case 8: return makeIndexedPicture(width, height, 256, 22);
     default: return makeRgbPicture(width, height, 23);
@@ -137,7 +137,7 @@ class TifGrey : public ::testing::TestWithParam<GreyCase> {};
 TEST_P(TifGrey, PhotometricChoosesWhichEndIsWhite)
 {
     const GreyCase& c = GetParam();
-    QImage source = c.bits == 1 ? makeMonoPicture(8, 2) : makeIndexedPicture(8, 2, 1 << c.bits, 4);
+    QImage source = c.bits == 1 ? makeTifMonoPicture(8, 2) : makeIndexedPicture(8, 2, 1 << c.bits, 4);
     const int top = (1 << c.bits) - 1;
     source.setPixel(0, 0, 0);
     source.setPixel(1, 0, uint(top));
@@ -194,11 +194,6 @@ TiffOptions setting(int compression, QList<QPair<int, quint32>> tags, QList<int>
     options.setTags = std::move(tags);
     options.dropTags = std::move(drop);
     return options;
-}
-
-QByteArray withBytes(QByteArray data, qsizetype at, const QByteArray& bytes)
-{
-    return data.replace(at, bytes.size(), bytes);
 }
 
 const QByteArray kGoodTiff = tiffWith(8, tiff(1));

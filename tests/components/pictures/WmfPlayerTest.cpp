@@ -187,7 +187,7 @@ private:
     quint32 m_maxRecord = 3;
 };
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 const QRgb kRed = qRgb(220, 0, 0), kGreen = qRgb(0, 160, 0), kBlue = qRgb(0, 0, 210);
 
 QImage played(const QByteArray& wmf) { return pictures::playWmf(wmf); }
@@ -229,7 +229,7 @@ TEST(WmfPlayer, DrawsTheCommonShapesWhereTheyBelong)
         QRgb color;
     } expected[] = {
         {{30, 30}, kRed},   {{145, 50}, kBlue}, {{55, 85}, kGreen}, {{80, 95}, kRed}, {{40, 70}, kRed},
-        {{70, 40}, kWhite}, {{102, 12}, kWhite}, {{15, 65}, kWhite}, {{199, 99}, kWhite},
+        {{70, 40}, kOpaqueWhite}, {{102, 12}, kOpaqueWhite}, {{15, 65}, kOpaqueWhite}, {{199, 99}, kOpaqueWhite},
     };
     for (const auto& e : expected)
         EXPECT_EQ(image.pixel(e.at), e.color) << e.at.x() << "," << e.at.y();
@@ -243,8 +243,8 @@ TEST(WmfPlayer, MapsTheFilesWindowOntoThePicture)
     const QImage a = played(up.finish());
     ASSERT_EQ(a.size(), QSize(200, 100));
     EXPECT_EQ(a.pixel(50, 25), kBlue);
-    EXPECT_EQ(a.pixel(50, 75), kWhite);
-    EXPECT_EQ(a.pixel(150, 25), kWhite);
+    EXPECT_EQ(a.pixel(50, 75), kOpaqueWhite);
+    EXPECT_EQ(a.pixel(150, 25), kOpaqueWhite);
 
     // Placeable file in twips: 2 x 1 inches at 96 pixels per inch.
     WmfWriter twips;
@@ -252,8 +252,8 @@ TEST(WmfPlayer, MapsTheFilesWindowOntoThePicture)
     const QImage b = played(twips.finish(QRect(0, 0, 2880, 1440), 1440));
     ASSERT_EQ(b.size(), QSize(192, 96));
     EXPECT_EQ(b.pixel(150, 20), kRed);
-    EXPECT_EQ(b.pixel(40, 20), kWhite);
-    EXPECT_EQ(b.pixel(150, 70), kWhite);
+    EXPECT_EQ(b.pixel(40, 20), kOpaqueWhite);
+    EXPECT_EQ(b.pixel(150, 70), kOpaqueWhite);
 
     // Neither box nor window: the bounds of the drawing.
     WmfWriter bare;
@@ -272,9 +272,9 @@ TEST(WmfPlayer, MapsTheFilesWindowOntoThePicture)
     const QImage c = played(moved.finish(QRect(0, 0, 100, 100)));
     EXPECT_EQ(c.pixel(5, 5), kRed);   // (50 - 50) * 2
     EXPECT_EQ(c.pixel(15, 5), kRed);  // still inside 0 .. 20
-    EXPECT_EQ(c.pixel(25, 5), kWhite);
+    EXPECT_EQ(c.pixel(25, 5), kOpaqueWhite);
     EXPECT_EQ(c.pixel(5, 95), kRed);  // after restore: one unit per pixel again
-    EXPECT_EQ(c.pixel(15, 95), kWhite);
+    EXPECT_EQ(c.pixel(15, 95), kOpaqueWhite);
 }
 
 TEST(WmfPlayer, ObjectsTakeTheLowestFreeSlotAndStatesAreRestored)
@@ -307,7 +307,7 @@ TEST(WmfPlayer, DrawsTextAndOpaqueBoxes)
     EXPECT_GT(darkPixels(image, QRect(10, 5, 80, 28)), 40);
     EXPECT_EQ(darkPixels(image, QRect(120, 5, 70, 40)), 0);
     EXPECT_EQ(image.pixel(140, 80), kBlue); // the opaque box
-    EXPECT_EQ(image.pixel(140, 95), kWhite);
+    EXPECT_EQ(image.pixel(140, 95), kOpaqueWhite);
 }
 
 TEST(WmfPlayer, TextStandsUprightUnderAMirroredWindow)
@@ -344,7 +344,7 @@ TEST(WmfPlayer, TextStretchedBeyondReasonIsLeftOut)
         int inked = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                inked += image.pixel(x, y) != kWhite;
+                inked += image.pixel(x, y) != kOpaqueWhite;
         if (xDenom == 1)
             EXPECT_GT(inked, 0); // small, but drawn
         else
@@ -398,12 +398,12 @@ TEST(WmfPlayer, TheLoaderPlaysWmfAndEmfByExtension)
     map.LoadFromFile(write("drawing.WMF", w.finish(QRect(0, 0, 80, 40))));
     ASSERT_EQ(map.Image().size(), QSize(80, 40));
     EXPECT_EQ(map.Image().pixel(20, 10), kRed);
-    EXPECT_EQ(map.Image().pixel(60, 30), kWhite);
+    EXPECT_EQ(map.Image().pixel(60, 30), kOpaqueWhite);
 
     map.LoadFromFile(write("page.Emf", emfBytes));
     ASSERT_EQ(map.Image().size(), QSize(120, 60));
     EXPECT_EQ(map.Image().pixel(30, 15), kBlue);
-    EXPECT_EQ(map.Image().pixel(90, 45), kWhite);
+    EXPECT_EQ(map.Image().pixel(90, 45), kOpaqueWhite);
 
     // A damaged EMF raises and keeps the picture.
     EXPECT_THROW(map.LoadFromFile(write("cut.emf", emfBytes.left(emfBytes.size() - 30))), EPictureError);

@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kSep = QStringLiteral("=/^\\=");
+const QString kListSep = QStringLiteral("=/^\\=");
 
 class AttachmentDialogTest : public ::testing::Test {
 protected:
@@ -67,10 +67,10 @@ protected:
 TEST_F(AttachmentDialogTest, ListsTheFilesOfTheRecordsLineOnly)
 {
     const QString missing = dir.filePath(QStringLiteral("gone.pdf"));
-    showFor(QStringLiteral("Rossi.12."), {QStringLiteral("Rossi.1.") + kSep + picture,
+    showFor(QStringLiteral("Rossi.12."), {QStringLiteral("Rossi.1.") + kListSep + picture,
                                           QStringLiteral("no separator here"),
-                                          QStringLiteral("Rossi.12.") + kSep + text + QStringLiteral(" ; ") + missing,
-                                          QStringLiteral("Rossi.12.") + kSep + picture});
+                                          QStringLiteral("Rossi.12.") + kListSep + text + QStringLiteral(" ; ") + missing,
+                                          QStringLiteral("Rossi.12.") + kListSep + picture});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Attachments to Rossi.12."));
     EXPECT_EQ(dialog.LineIndex, 2);
     EXPECT_FALSE(dialog.Modified);
@@ -140,11 +140,11 @@ TEST_F(AttachmentDialogTest, OkWritesTheRecordsLineBack)
         bool addPicture;
         QStringList expected;
     };
-    const QString other = QStringLiteral("Other.") + kSep + QStringLiteral("/x/y.txt");
+    const QString other = QStringLiteral("Other.") + kListSep + QStringLiteral("/x/y.txt");
     const Case cases[] = {
-        {"rewrite", {other, QStringLiteral("K.") + kSep + text}, 0, true, {other, QStringLiteral("K.") + kSep + text + ";" + picture}},
-        {"emptied", {QStringLiteral("K.") + kSep + text, other}, 1, false, {QStringLiteral("K.") + kSep, other}},
-        {"appended", {other}, 0, true, {other, QStringLiteral("K.") + kSep + picture}},
+        {"rewrite", {other, QStringLiteral("K.") + kListSep + text}, 0, true, {other, QStringLiteral("K.") + kListSep + text + ";" + picture}},
+        {"emptied", {QStringLiteral("K.") + kListSep + text, other}, 1, false, {QStringLiteral("K.") + kListSep, other}},
+        {"appended", {other}, 0, true, {other, QStringLiteral("K.") + kListSep + picture}},
         {"none", {other}, 0, false, {other}},
     };
     for (const Case& c : cases) {
@@ -169,7 +169,7 @@ TEST_F(AttachmentDialogTest, OkWritesTheRecordsLineBack)
 
 TEST_F(AttachmentDialogTest, CancelLeavesTheLinesAsTheyWere)
 {
-    const QStringList stored{QStringLiteral("K.") + kSep + text};
+    const QStringList stored{QStringLiteral("K.") + kListSep + text};
     showFor(QStringLiteral("K."), stored);
     select(0);
     dialog.BtnDelete()->click();
@@ -181,7 +181,7 @@ TEST_F(AttachmentDialogTest, CancelLeavesTheLinesAsTheyWere)
 
 TEST_F(AttachmentDialogTest, FileButtonsFollowTheSelectionAndDeleteKeyRemoves)
 {
-    showFor(QStringLiteral("K."), {QStringLiteral("K.") + kSep + text + ";" + picture});
+    showFor(QStringLiteral("K."), {QStringLiteral("K.") + kListSep + text + ";" + picture});
     const auto enabled = [this] {
         return dialog.BtnDelete()->isEnabled() + dialog.BtnShow()->isEnabled() + dialog.BtnOpen()->isEnabled();
     };
@@ -230,7 +230,7 @@ TEST_F(AttachmentDialogTest, OpeningAProgramAsksFirst)
         {QStringLiteral("file://elsewhere/share/run.txt"), false, TConfirmResult::No, "", true},
     };
     for (const Case& c : cases) {
-        showFor(QStringLiteral("K."), {QStringLiteral("K.") + kSep + c.file});
+        showFor(QStringLiteral("K."), {QStringLiteral("K.") + kListSep + c.file});
         select(0);
         opened.clear();
         ScriptedUiService ui;
@@ -250,7 +250,7 @@ TEST_F(AttachmentDialogTest, OpeningAProgramAsksFirst)
 
 TEST_F(AttachmentDialogTest, ShowHandsTheFileToTheMainWindowsViewer)
 {
-    showFor(QStringLiteral("K."), {QStringLiteral("K.") + kSep + text});
+    showFor(QStringLiteral("K."), {QStringLiteral("K.") + kListSep + text});
     select(0);
     {
         ScriptedUiService ui; // no main window: said so

@@ -6,18 +6,9 @@
 #include "platform/classlib/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include "BatchFileText.h"
 
 namespace {
-
-const QByteArray kMarker("\x21\x22\xA3\x24\x25\x26\x2F\x28\x29\x3D", 10);
-
-QByteArray crlf(const QList<QByteArray>& lines)
-{
-    QByteArray out;
-    for (const QByteArray& l : lines)
-        out += l + "\r\n";
-    return out;
-}
 
 BatchDefinition sample()
 {

@@ -21,18 +21,9 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include "BatchFileText.h"
 
 namespace {
-
-QByteArray crlf(const QList<QByteArray>& lines)
-{
-    QByteArray out;
-    for (const QByteArray& l : lines)
-        out += l + "\r\n";
-    return out;
-}
-
-const QByteArray kMarker("\x21\x22\xA3\x24\x25\x26\x2F\x28\x29\x3D", 10);
 
 class BatchDialog : public ::testing::Test {
 protected:

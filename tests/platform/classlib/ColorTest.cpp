@@ -7,13 +7,9 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(Colors, ConventionalNumbers)
 {

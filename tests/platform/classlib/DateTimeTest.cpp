@@ -10,13 +10,9 @@
 #include <QTime>
 #include <cmath>
 #include <limits>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(DateTimeEncode, KnownDayNumbers)
 {

@@ -7,13 +7,9 @@
 
 #include <QColor>
 #include <QFont>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(Font, Defaults)
 {

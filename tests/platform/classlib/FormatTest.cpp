@@ -9,13 +9,9 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(FloatToStr, GeneralFormWithFifteenDigits)
 {

@@ -23,15 +23,11 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include "support/Utf8Text.h"
 
 namespace {
 
 using Kind = ScriptedUiService::Kind;
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 TEST(ScriptedUiService, AnswersInOrderAndRecordsQuestions)
 {

@@ -11,13 +11,9 @@
 #include <functional>
 #include <ostream>
 #include <limits>
+#include "support/Utf8Text.h"
 
 namespace {
-
-QString S(const char* text)
-{
-    return QString::fromUtf8(text);
-}
 
 Variant V(const char* text)
 {

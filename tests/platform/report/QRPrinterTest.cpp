@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include "support/FileBytes.h"
 
 using reporttest::makePage;
 
@@ -44,12 +45,6 @@ int pdfPages(const QString& path)
         return -1;
     const QString text = QString::fromLatin1(f.readAll());
     return int(text.count(QRegularExpression("/Type\\s*/Page[^s]")));
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -83,7 +78,7 @@ TEST(QRPrinter, SavesOnlyAFinishedReportAndLoadsItBack)
     // A loaded report is finished, so it saves again, byte for byte.
     const QString again = dir.filePath("again.QVR");
     viewer.SaveReportFile(again);
-    EXPECT_EQ(readFile(again), readFile(path));
+    EXPECT_EQ(fileBytes(again), fileBytes(path));
 
     // A page size that matches no paper keeps the printer's paper.
     TQRPrinter odd;
@@ -104,7 +99,7 @@ TEST(QRPrinter, AnUnsoundFileLeavesTheLoadedReportAlone)
     runReport(printer, 3);
     const QString good = dir.filePath("good.QVR");
     printer.SaveReportFile(good);
-    QByteArray bytes = readFile(good);
+    QByteArray bytes = fileBytes(good);
     // Page 1 keeps its links but its picture is damaged.
     bytes[128 + 8] = 'X';
     const QString bad = dir.filePath("bad.QVR");
@@ -291,7 +286,7 @@ TEST(QRPreview, ADamagedPageShowsAMessage)
     runReport(source, 2);
     const QString path = dir.filePath("r.QVR");
     source.SaveReportFile(path);
-    QByteArray bytes = readFile(path);
+    QByteArray bytes = fileBytes(path);
     const qint32 second = qFromLittleEndian<qint32>(bytes.constData() + 132);
     bytes[second + 8 + 41] = 'X'; // the metafile signature of page 2
     QFile f(path);

@@ -14,7 +14,7 @@
 
 namespace {
 
-DbParam param(const Variant& v) { return DbParam{v, ftUnknown}; }
+DbParam pgParam(const Variant& v) { return DbParam{v, ftUnknown}; }
 
 class PgConnectionFixture : public ::testing::Test {
 protected:
@@ -53,34 +53,34 @@ TEST_F(PgStatementCache, OneTextIsPreparedOnceAndSurvivesErrors)
     const QString insert = QStringLiteral("INSERT INTO t (id, name, ok) VALUES ($1, $2, $3)");
     db->StartTransaction();
     for (int i = 1; i <= 300; ++i)
-        db->Execute(insert, {param(Variant(i)), param(Variant(QStringLiteral("n%1").arg(i))), param(Variant(i % 2 == 0))});
+        db->Execute(insert, {pgParam(Variant(i)), pgParam(Variant(QStringLiteral("n%1").arg(i))), pgParam(Variant(i % 2 == 0))});
     db->Commit();
     EXPECT_EQ(pg().preparedStatementCount(), 1);
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM t WHERE ok")), QStringList{"150"});
 
     // A NULL takes its type from the statement: another prepared form.
-    db->Execute(insert, {param(Variant(301)), param(Variant::Null()), param(Variant::Null())});
+    db->Execute(insert, {pgParam(Variant(301)), pgParam(Variant::Null()), pgParam(Variant::Null())});
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM t WHERE name IS NULL")), QStringList{"1"});
 
     // A failed run, alone or in a transaction, leaves the text usable.
-    EXPECT_THROW(db->Execute(insert, {param(Variant(5)), param(Variant(QStringLiteral("dup"))), param(Variant(true))}), EDatabaseError);
-    db->Execute(insert, {param(Variant(302)), param(Variant(QStringLiteral("after"))), param(Variant(true))});
+    EXPECT_THROW(db->Execute(insert, {pgParam(Variant(5)), pgParam(Variant(QStringLiteral("dup"))), pgParam(Variant(true))}), EDatabaseError);
+    db->Execute(insert, {pgParam(Variant(302)), pgParam(Variant(QStringLiteral("after"))), pgParam(Variant(true))});
     db->StartTransaction();
-    EXPECT_THROW(db->Execute(insert, {param(Variant(6)), param(Variant(QStringLiteral("dup"))), param(Variant(true))}), EDatabaseError);
+    EXPECT_THROW(db->Execute(insert, {pgParam(Variant(6)), pgParam(Variant(QStringLiteral("dup"))), pgParam(Variant(true))}), EDatabaseError);
     db->Rollback();
-    db->Execute(insert, {param(Variant(303)), param(Variant(QStringLiteral("after"))), param(Variant(false))});
+    db->Execute(insert, {pgParam(Variant(303)), pgParam(Variant(QStringLiteral("after"))), pgParam(Variant(false))});
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM t WHERE name = 'after'")), QStringList{"2"});
     EXPECT_EQ(pg().preparedStatementCount(), 2); // refused values keep their statement
     // A statement first prepared in a transaction that rolls back stays.
     const QString update = QStringLiteral("UPDATE t SET name = $1 WHERE id = $2");
     db->StartTransaction();
-    EXPECT_EQ(db->Execute(update, {param(Variant(QStringLiteral("gone"))), param(Variant(1))}), 1);
+    EXPECT_EQ(db->Execute(update, {pgParam(Variant(QStringLiteral("gone"))), pgParam(Variant(1))}), 1);
     db->Rollback();
-    EXPECT_EQ(db->Execute(update, {param(Variant(QStringLiteral("kept"))), param(Variant(2))}), 1);
+    EXPECT_EQ(db->Execute(update, {pgParam(Variant(QStringLiteral("kept"))), pgParam(Variant(2))}), 1);
     EXPECT_EQ(column(QStringLiteral("SELECT string_agg(coalesce(name, '-'), ',' ORDER BY id) FROM t WHERE id <= 2")), QStringList{"n1,kept"});
 
     // Several statements stay refused, whatever was prepared before.
-    EXPECT_THROW(db->Execute(insert + QStringLiteral("; DELETE FROM t"), {param(Variant(400)), param(Variant(QStringLiteral("x"))), param(Variant(true))}),
+    EXPECT_THROW(db->Execute(insert + QStringLiteral("; DELETE FROM t"), {pgParam(Variant(400)), pgParam(Variant(QStringLiteral("x"))), pgParam(Variant(true))}),
                  EDatabaseError);
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM t")), QStringList{"303"});
 }
@@ -89,24 +89,24 @@ TEST_F(PgStatementCache, SchemaChangesAndReconnectsDropPreparedStatements)
 {
     exec(QStringLiteral("CREATE TABLE t (id integer, name varchar(20))"));
     const QString insert = QStringLiteral("INSERT INTO t VALUES ($1, $2)");
-    db->Execute(insert, {param(Variant(1)), param(Variant(QStringLiteral("a")))});
+    db->Execute(insert, {pgParam(Variant(1)), pgParam(Variant(QStringLiteral("a")))});
     EXPECT_EQ(pg().preparedStatementCount(), 1);
     // The same text now means a table with one more column.
     exec(QStringLiteral("ALTER TABLE t ADD COLUMN qty integer DEFAULT 7"));
     EXPECT_EQ(pg().preparedStatementCount(), 0);
-    db->Execute(insert, {param(Variant(2)), param(Variant(QStringLiteral("b")))});
+    db->Execute(insert, {pgParam(Variant(2)), pgParam(Variant(QStringLiteral("b")))});
     EXPECT_EQ(column(QStringLiteral("SELECT qty FROM t WHERE id = 2")), QStringList{"7"});
     // Another connection changes the table: the next run still works.
     TDatabase other;
     PgServer::configure(other, QStringLiteral("PGCONN2"), PgServer::password());
     other.Open();
     other.Execute(QStringLiteral("ALTER TABLE t ALTER COLUMN name TYPE varchar(40)"));
-    db->Execute(insert, {param(Variant(3)), param(Variant(QStringLiteral("a longer name than twenty")))});
+    db->Execute(insert, {pgParam(Variant(3)), pgParam(Variant(QStringLiteral("a longer name than twenty")))});
     // A new session prepares again.
     db->Close();
     db->Open();
     EXPECT_EQ(pg().preparedStatementCount(), 0);
-    db->Execute(insert, {param(Variant(4)), param(Variant(QStringLiteral("d")))});
+    db->Execute(insert, {pgParam(Variant(4)), pgParam(Variant(QStringLiteral("d")))});
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM t")), QStringList{"4"});
 }
 

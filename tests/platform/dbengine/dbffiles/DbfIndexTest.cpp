@@ -10,7 +10,7 @@ namespace {
 // A FoxPro table and a dBASE table written by python3-dbf (a dBASE IV
 // table without memos has the same header, and the flag below says it keeps
 // a production index).
-const char* const Tables = R"(
+const char* const IndexTables = R"(
 t = dbf.Table('CUST.DBF', 'ID I; NAME C(20); CITY C(15)', dbf_type='vfp')
 t.open(dbf.READ_WRITE)
 for r in [(1, 'Ann', 'Oslo'), (2, 'Bob', 'Rome')]: t.append(r)
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(DbfIndexFiles, TagsOfCompoundAndMultipleIndexFilesAreListed)
 {
-    RunPython(dir.path(), QString::fromLatin1(Tables));
+    RunPython(dir.path(), QString::fromLatin1(IndexTables));
     FlagProductionIndex(path(QStringLiteral("CUST.DBF")));
     FlagProductionIndex(path(QStringLiteral("PEOPLE.DBF")));
     WriteFile(path(QStringLiteral("PEOPLE.MDX")),
@@ -94,7 +94,7 @@ TEST_F(DbfIndexFiles, TagsOfCompoundAndMultipleIndexFilesAreListed)
 
 TEST_F(DbfIndexFiles, ATableWhoseIndexFileIsNotKeptIsReadOnly)
 {
-    RunPython(dir.path(), QString::fromLatin1(Tables));
+    RunPython(dir.path(), QString::fromLatin1(IndexTables));
     FlagProductionIndex(path(QStringLiteral("CUST.DBF")));
     WriteFile(path(QStringLiteral("CUST.CDX")), CdxBytes(CustTags, false));
     connect();

@@ -6,14 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include "support/FileBytes.h"
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class DbfWrite : public LegacyFolder {
 protected:

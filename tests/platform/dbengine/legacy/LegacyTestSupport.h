@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include "support/QStringPrinter.h"
 
 // Runs a Python 3 script with python3-dbf in `folder`; its standard output.
 // Fails the test (and gives "") when it fails.
@@ -40,6 +41,3 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<TDatabase> db;
 };
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

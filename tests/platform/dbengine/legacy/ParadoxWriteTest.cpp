@@ -15,18 +15,13 @@
 #include <random>
 extern "C" {
 #include <paradox.h>
+#include "support/FileBytes.h"
 }
 
 namespace {
 
 // What pxlib reads from a long field that holds no value.
 constexpr long NullLong = -2147483648L;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Every record of a Paradox table as pxlib reads it, in file order, one
 // line each: values joined by "|", <null> for empty fields, dates ISO,

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int Rows = 50000;
+constexpr int TableRows = 50000;
 
 using LastRow = SqliteFixture;
 
@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         SqliteFixture::SetUp();
-        createNumberedTable(Rows);
+        createNumberedTable(TableRows);
     }
 };
 
@@ -62,11 +62,11 @@ TEST_F(LastRowOf, QueriesInEveryKindOfOrderGiveTheSameRecordsAtTheEnd)
         const char* sql;
         int count, firstN, step;
     } cases[] = {
-        {"SELECT * FROM T ORDER BY ID", Rows, 10, 10},
-        {"SELECT ID, N, S FROM T WHERE ID > 1000 ORDER BY ID", Rows - 1000, 10010, 10},
-        {"SELECT * FROM T ORDER BY N", Rows, 10, 10},           // not the key: read forward
-        {"SELECT * FROM T ORDER BY ID * -1", Rows, Rows * 10, -10}, // an expression: read forward
-        {"SELECT * FROM T", Rows, 10, 10},                       // no order: read forward
+        {"SELECT * FROM T ORDER BY ID", TableRows, 10, 10},
+        {"SELECT ID, N, S FROM T WHERE ID > 1000 ORDER BY ID", TableRows - 1000, 10010, 10},
+        {"SELECT * FROM T ORDER BY N", TableRows, 10, 10},           // not the key: read forward
+        {"SELECT * FROM T ORDER BY ID * -1", TableRows, TableRows * 10, -10}, // an expression: read forward
+        {"SELECT * FROM T", TableRows, 10, 10},                       // no order: read forward
     };
     for (const auto& c : cases) {
         for (bool live : {false, true}) {
@@ -93,7 +93,7 @@ TEST_F(LastRowOf, AParameterAServerFilterAndAnEditStillGiveTheRightEnd)
         auto q = query(QStringLiteral("SELECT * FROM T ORDER BY ID"));
         q->SetFilter(QStringLiteral("N > 20000"));
         q->SetFiltered(true);
-        walkFromTheEnd(*q, Rows - 2000, 20010, 10);
+        walkFromTheEnd(*q, TableRows - 2000, 20010, 10);
     }
     {
         SCOPED_TRACE("edited near the end, then the end again");
@@ -105,10 +105,10 @@ TEST_F(LastRowOf, AParameterAServerFilterAndAnEditStillGiveTheRightEnd)
         q->Post();
         q->First();
         q->Last();
-        EXPECT_EQ(q->RecNo(), Rows);
+        EXPECT_EQ(q->RecNo(), TableRows);
         q->Prior();
         EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("changed"));
-        EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->Value().toInt(), (Rows - 1) * 10);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("N"))->Value().toInt(), (TableRows - 1) * 10);
         q->Close();
         q->Open();
         q->Last();
@@ -121,7 +121,7 @@ TEST_F(LastRowOf, AParameterAServerFilterAndAnEditStillGiveTheRightEnd)
         t.SetDatabaseName(db->DatabaseName());
         t.SetTableName(QStringLiteral("T"));
         t.Open();
-        walkFromTheEnd(t, Rows, 10, 10);
+        walkFromTheEnd(t, TableRows, 10, 10);
     }
 }
 
@@ -136,21 +136,21 @@ TEST_F(LastRowOf, ReleasedRowsAreReadAgainAndAppendingGoesOnAfterThem)
         q->FieldByName(QStringLiteral("S"))->SetValue(QStringLiteral("new %1").arg(id));
         q->Post();
     };
-    append(Rows + 1);
-    append(Rows + 2);
+    append(TableRows + 1);
+    append(TableRows + 2);
     q->ReleaseRows(); // in the transaction, the written rows are the database's
     EXPECT_EQ(q->RecNo(), 1);
-    append(Rows + 3);
-    EXPECT_EQ(q->RecordCount(), Rows + 3);
-    EXPECT_EQ(q->RecNo(), Rows + 3);
+    append(TableRows + 3);
+    EXPECT_EQ(q->RecordCount(), TableRows + 3);
+    EXPECT_EQ(q->RecNo(), TableRows + 3);
     db->Commit();
     q->First();
     q->Last();
-    EXPECT_EQ(q->RecNo(), Rows + 3);
-    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("new %1").arg(Rows + 3));
+    EXPECT_EQ(q->RecNo(), TableRows + 3);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("new %1").arg(TableRows + 3));
     q->Prior();
-    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("new %1").arg(Rows + 2));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("new %1").arg(TableRows + 2));
     q->Close();
     q->Open();
-    EXPECT_EQ(q->RecordCount(), Rows + 3);
+    EXPECT_EQ(q->RecordCount(), TableRows + 3);
 }
