@@ -179,14 +179,18 @@ bool TFormReportPreview::OpenReportFile(const QString& path)
         showError(tr("Cannot open \"%1\": there is not enough memory.").arg(shown));
         return false;
     }
-    // Attached anew, the preview shows page 1 of the report just loaded.
-    QRPreview->SetQRPrinter(nullptr);
-    QRPreview->SetQRPrinter(m_reportPrinter.get());
-    m_fileName = path;
-    // Printing to a file offers the report's own name.
-    m_reportPrinter->SetTitle(QFileInfo(path).completeBaseName());
-    m_reportPrinter->SetOutputFileName(QString());
-    BtnZToFitClick();
+    {
+        // Attached anew, the preview shows page 1 of the report just
+        // loaded, laid out once at its new zoom.
+        const TQRPreview::LayoutOnce layoutOnce(*QRPreview);
+        QRPreview->SetQRPrinter(nullptr);
+        QRPreview->SetQRPrinter(m_reportPrinter.get());
+        m_fileName = path;
+        // Printing to a file offers the report's own name.
+        m_reportPrinter->SetTitle(QFileInfo(path).completeBaseName());
+        m_reportPrinter->SetOutputFileName(QString());
+        BtnZToFitClick();
+    }
     setWindowTitle(kProgramTitle + QStringLiteral(" - ") + QFileInfo(path).fileName());
     updateCommands();
     return true;

@@ -49,6 +49,9 @@ public:
     // its header gives it, which may not exceed `limit` bytes. Raises
     // EReadError when the bytes are not a sound metafile.
     void LoadFromStream(TQRStream& stream, qint64 limit);
+    // The same for a document at the start of `stored`, the bytes it was
+    // stored in; the length it takes of them.
+    qint64 LoadFromStored(const QByteArray& stored);
 
     // Draws the picture so that its frame fills `target`.
     void Draw(QPainter& painter, const QRectF& target) const;
