@@ -66,6 +66,7 @@ TFormReportPreview::TFormReportPreview(const QStringList& arguments, TComponent*
     LabelPage = new QLabel(PanelButt);
     LabelPage->setObjectName(QStringLiteral("LabelPage"));
     LabelPage->setAlignment(Qt::AlignCenter);
+    LabelPage->setTextFormat(Qt::PlainText);
     // Wide enough for three-digit page counts, so that the bar does not
     // jump while paging.
     LabelPage->setMinimumWidth(LabelPage->fontMetrics().horizontalAdvance(QStringLiteral("Page 888 of 888")));
@@ -208,7 +209,7 @@ void TFormReportPreview::updateCommands()
     for (QWidget* w : {static_cast<QWidget*>(BtnZToFit), static_cast<QWidget*>(BtnZ100x100),
                        static_cast<QWidget*>(BtnZPageW), static_cast<QWidget*>(BitPrint)})
         w->setEnabled(open);
-    LabelPage->setText(open ? tr("Page %1 of %2").arg(page).arg(pages) : QString());
+    LabelPage->setText(open ? tr("Page %1 of %2").arg(QString::number(page), QString::number(pages)) : QString());
     BtnZToFit->setChecked(open && m_zoomMode == zmWholePage);
     BtnZ100x100->setChecked(open && m_zoomMode == zm100);
     BtnZPageW->setChecked(open && m_zoomMode == zmPageWidth);
