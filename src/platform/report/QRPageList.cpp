@@ -327,7 +327,7 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
         return nullptr;
     try {
         if (n == 1 && !m_firstPicture.isNull())
-            return takeFirstPage();
+            return pictureOfPage(std::exchange(m_firstPicture, QByteArray()), 1);
         const qint64 start = recordOf(n);
         const qint64 size = m_stream->Size();
         uchar head[8];
@@ -339,29 +339,36 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
         if (next < start + kRecordOverhead || next > size)
             damaged(tr("the record of page %1 points outside the file").arg(n));
         const qint64 payload = next - start - kRecordOverhead;
-        m_stream->Seek(start + 8, TSeekOrigin::Beginning);
-        auto page = std::make_unique<TMetafile>();
         if (!m_compression) {
             if (payload > kMaxPageBytes)
                 damaged(tr("page %1 is larger than a page can be").arg(n));
-            page->LoadFromStream(*m_stream, payload);
-            if (m_stream->Position() != next - 4)
-                damaged(tr("the picture of page %1 does not fill its record").arg(n));
-        } else {
-            if (payload < 4)
-                damaged(tr("the record of page %1 is too short").arg(n));
-            const qint32 count = m_stream->ReadInt32();
-            // Every coded byte takes at least one bit.
-            if (count < 0 || qint64(count) > (payload - 4) * 8 || count > kMaxPageBytes)
-                damaged(tr("page %1 gives an invalid length (%2)").arg(n).arg(count));
-            QByteArray plain(count, Qt::Uninitialized);
-            {
-                CoderScope scope(m_coder, new TQRCompress(m_stream.get(), false, next - 4));
-                for (qint32 i = 0; i < count; ++i)
-                    plain[i] = char(m_coder->DecodeSymbol());
-            }
-            page->SetData(plain);
+            // The picture and the back link after it in one read.
+            QByteArray picture(qsizetype(payload + 4), Qt::Uninitialized);
+            m_stream->ReadAt(start + 8, picture.data(), picture.size());
+            const qint32 backLink = qFromLittleEndian<qint32>(picture.constData() + payload);
+            picture.truncate(qsizetype(payload));
+            auto page = pictureOfPage(picture, n);
+            if (backLink != start)
+                damaged(tr("the back link of page %1 does not lead to its record").arg(n));
+            m_stream->Seek(next, TSeekOrigin::Beginning);
+            return page;
         }
+        // A coded page: decoded from the file.
+        if (payload < 4)
+            damaged(tr("the record of page %1 is too short").arg(n));
+        m_stream->Seek(start + 8, TSeekOrigin::Beginning);
+        const qint32 count = m_stream->ReadInt32();
+        // Every coded byte takes at least one bit.
+        if (count < 0 || qint64(count) > (payload - 4) * 8 || count > kMaxPageBytes)
+            damaged(tr("page %1 gives an invalid length (%2)").arg(n).arg(count));
+        QByteArray plain(count, Qt::Uninitialized);
+        {
+            CoderScope scope(m_coder, new TQRCompress(m_stream.get(), false, next - 4));
+            for (qint32 i = 0; i < count; ++i)
+                plain[i] = char(m_coder->DecodeSymbol());
+        }
+        auto page = std::make_unique<TMetafile>();
+        page->SetData(plain);
         if (m_stream->ReadInt32At(next - 4) != start)
             damaged(tr("the back link of page %1 does not lead to its record").arg(n));
         m_stream->Seek(next, TSeekOrigin::Beginning);
@@ -374,12 +381,11 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
     }
 }
 
-std::unique_ptr<TMetafile> TQRPageList::takeFirstPage()
+std::unique_ptr<TMetafile> TQRPageList::pictureOfPage(const QByteArray& picture, int n) const
 {
-    const QByteArray picture = std::exchange(m_firstPicture, QByteArray());
     auto page = std::make_unique<TMetafile>();
     if (page->LoadFromStored(picture) != picture.size())
-        damaged(tr("the picture of page %1 does not fill its record").arg(1));
+        damaged(tr("the picture of page %1 does not fill its record").arg(n));
     return page;
 }
 

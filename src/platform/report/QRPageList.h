@@ -99,8 +99,9 @@ private:
     // The first page's picture bytes, read with its record in one go, are
     // put in `firstPicture` (unless they are too many to be a page).
     static QString checkEnds(TQRStream& stream, int headerSize, int count, QByteArray& firstPicture);
-    // Page 1 from the picture bytes kept at loading.
-    std::unique_ptr<TMetafile> takeFirstPage();
+    // Page n from its record's picture bytes; ESavedReportDamaged when
+    // they are not one sound picture, EReadError from the picture checks.
+    std::unique_ptr<TMetafile> pictureOfPage(const QByteArray& picture, int n) const;
     [[noreturn]] void damaged(const QString& what) const;
     // The offset of page n's record (1 to the page count), found from the
     // nearest known record; raises ESavedReportDamaged on a broken link.
