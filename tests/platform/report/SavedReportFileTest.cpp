@@ -357,15 +357,18 @@ QString withDamagedPage(QTemporaryDir& dir, int pages, int damaged, const std::f
     return path;
 }
 
+// A way to spoil a page picture, given the file and the picture's offset.
+struct Spoil {
+    const char* what;
+    std::function<void(QByteArray&, int)> apply;
+};
+
 } // namespace
 
 TEST(SavedReportFile, ADamagedPageCostsOnlyItselfWhateverTheOrderOfFetches)
 {
     QTemporaryDir dir;
-    struct Spoil {
-        const char* what;
-        std::function<void(QByteArray&, int)> apply;
-    } spoils[] = {
+    const Spoil spoils[] = {
         {"signature", [](QByteArray& b, int emf) { b[emf + 41] = 'X'; }},
         {"record count", [](QByteArray& b, int emf) {
              qToLittleEndian<quint32>(qFromLittleEndian<quint32>(b.constData() + emf + 52) + 1, b.data() + emf + 52);
@@ -485,10 +488,7 @@ TEST(SavedReportFile, ABrokenLinkInTheMiddleIsFoundWhenCrossedAndTheEndsStillRea
 TEST(SavedReportFile, PageOneFromTheOpeningReadEqualsPageOneFromTheFile)
 {
     QTemporaryDir dir;
-    struct Spoil {
-        const char* what;
-        std::function<void(QByteArray&, int)> apply;
-    } spoils[] = {
+    const Spoil spoils[] = {
         {"nothing", [](QByteArray&, int) {}},
         {"signature", [](QByteArray& b, int emf) { b[emf + 41] = 'X'; }},
         {"a record's size", [](QByteArray& b, int emf) { qToLittleEndian<quint32>(6, b.data() + emf + 108 + 4); }},
