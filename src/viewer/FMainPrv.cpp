@@ -66,6 +66,7 @@ TFormReportPreview::TFormReportPreview(const QStringList& arguments, TComponent*
     LabelPage = new QLabel(PanelButt);
     LabelPage->setObjectName(QStringLiteral("LabelPage"));
     LabelPage->setAlignment(Qt::AlignCenter);
+    LabelPage->setTextFormat(Qt::PlainText);
     // Wide enough for three-digit page counts, so that the bar does not
     // jump while paging.
     LabelPage->setMinimumWidth(LabelPage->fontMetrics().horizontalAdvance(QStringLiteral("Page 888 of 888")));
@@ -179,14 +180,18 @@ bool TFormReportPreview::OpenReportFile(const QString& path)
         showError(tr("Cannot open \"%1\": there is not enough memory.").arg(shown));
         return false;
     }
-    // Attached anew, the preview shows page 1 of the report just loaded.
-    QRPreview->SetQRPrinter(nullptr);
-    QRPreview->SetQRPrinter(m_reportPrinter.get());
-    m_fileName = path;
-    // Printing to a file offers the report's own name.
-    m_reportPrinter->SetTitle(QFileInfo(path).completeBaseName());
-    m_reportPrinter->SetOutputFileName(QString());
-    BtnZToFitClick();
+    {
+        // Attached anew, the preview shows page 1 of the report just
+        // loaded, laid out once at its new zoom.
+        const TQRPreview::LayoutOnce layoutOnce(*QRPreview);
+        QRPreview->SetQRPrinter(nullptr);
+        QRPreview->SetQRPrinter(m_reportPrinter.get());
+        m_fileName = path;
+        // Printing to a file offers the report's own name.
+        m_reportPrinter->SetTitle(QFileInfo(path).completeBaseName());
+        m_reportPrinter->SetOutputFileName(QString());
+        BtnZToFitClick();
+    }
     setWindowTitle(kProgramTitle + QStringLiteral(" - ") + QFileInfo(path).fileName());
     updateCommands();
     return true;
@@ -204,7 +209,7 @@ void TFormReportPreview::updateCommands()
     for (QWidget* w : {static_cast<QWidget*>(BtnZToFit), static_cast<QWidget*>(BtnZ100x100),
                        static_cast<QWidget*>(BtnZPageW), static_cast<QWidget*>(BitPrint)})
         w->setEnabled(open);
-    LabelPage->setText(open ? tr("Page %1 of %2").arg(page).arg(pages) : QString());
+    LabelPage->setText(open ? tr("Page %1 of %2").arg(QString::number(page), QString::number(pages)) : QString());
     BtnZToFit->setChecked(open && m_zoomMode == zmWholePage);
     BtnZ100x100->setChecked(open && m_zoomMode == zm100);
     BtnZPageW->setChecked(open && m_zoomMode == zmPageWidth);

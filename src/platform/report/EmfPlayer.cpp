@@ -224,18 +224,20 @@ bool Playback::text(const RecordView& v, bool wide)
     if (chars > 0 && !v.has(offString, quint64(chars) * unit))
         return false;
     const quint64 dxPerChar = (options & ETO_PDY) ? 2 : 1;
+    const bool spaced = offDx != 0 && chars > 0;
+    if (spaced && !v.has(offDx, quint64(chars) * 4 * dxPerChar))
+        return false;
+    if (options & ETO_GLYPH_INDEX)
+        return true; // glyph numbers of a font we do not have: nothing sensible to draw
+    // A check (no drawing) ends here: the spacing is only read to draw.
+    if (!m_gdi.drawing())
+        return true;
     std::vector<qint32> dx;
-    if (offDx != 0 && chars > 0) {
-        if (!v.has(offDx, quint64(chars) * 4 * dxPerChar))
-            return false;
+    if (spaced) {
         dx.resize(chars);
         for (quint32 i = 0; i < chars; ++i)
             dx[i] = v.i32At(offDx + quint64(i) * 4 * dxPerChar);
     }
-    if (options & ETO_GLYPH_INDEX)
-        return true; // glyph numbers of a font we do not have: nothing sensible to draw
-    if (!m_gdi.drawing())
-        return true;
     QString s;
     if (wide) {
         s.resize(chars);

@@ -69,23 +69,21 @@ void TMetafile::SaveToStream(TQRStream& stream) const
     stream.WriteBuffer(document.constData(), document.size());
 }
 
-void TMetafile::LoadFromStream(TQRStream& stream, qint64 limit)
+qint64 TMetafile::LoadFromStored(const QByteArray& stored)
 {
-    uchar head[kMinHeaderSize];
-    if (limit < qint64(kMinHeaderSize))
+    const auto* head = reinterpret_cast<const uchar*>(stored.constData());
+    if (stored.size() < qsizetype(kMinHeaderSize))
         throw EReadError(tr("Invalid picture: it is too short to be an enhanced metafile."));
-    stream.ReadBuffer(head, kMinHeaderSize);
     const quint32 total = qFromLittleEndian<quint32>(head + 48);
     if (qFromLittleEndian<quint32>(head) != EMR_HEADER || qFromLittleEndian<quint32>(head + 40) != kSignature)
         throw EReadError(tr("Invalid picture: it is not an enhanced metafile."));
-    if (total < kMinHeaderSize || qint64(total) > limit)
+    if (total < kMinHeaderSize || qint64(total) > stored.size())
         throw EReadError(tr("Invalid picture: its size (%1 bytes) does not fit the %2 bytes it was stored in.")
                              .arg(total)
-                             .arg(limit));
-    QByteArray document(qsizetype(total), Qt::Uninitialized);
-    std::memcpy(document.data(), head, kMinHeaderSize);
-    stream.ReadBuffer(document.data() + kMinHeaderSize, total - kMinHeaderSize);
-    SetData(document);
+                             .arg(stored.size()));
+    // Whole, the stored bytes are shared rather than copied.
+    SetData(qsizetype(total) == stored.size() ? stored : stored.left(qsizetype(total)));
+    return total;
 }
 
 void TMetafile::Draw(QPainter& painter, const QRectF& target) const

@@ -45,10 +45,11 @@ public:
 
     // Writes the document at the stream's position.
     void SaveToStream(TQRStream& stream) const;
-    // Reads one document at the stream's position: exactly its length as
-    // its header gives it, which may not exceed `limit` bytes. Raises
-    // EReadError when the bytes are not a sound metafile.
-    void LoadFromStream(TQRStream& stream, qint64 limit);
+    // Takes the document at the start of `stored`, the bytes it was stored
+    // in: exactly its length as its header gives it, which may not exceed
+    // them; returns that length. Raises EReadError when the bytes are not
+    // a sound metafile.
+    qint64 LoadFromStored(const QByteArray& stored);
 
     // Draws the picture so that its frame fills `target`.
     void Draw(QPainter& painter, const QRectF& target) const;

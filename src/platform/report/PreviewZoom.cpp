@@ -1,18 +1,20 @@
 #include "platform/report/PreviewZoom.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 
 namespace {
-// Nearest, halves to even (the default rounding of the floating point unit).
+// Nearest, halves to even, worked out without touching the floating point
+// unit's rounding mode (saving and restoring it costs more than the zoom).
 int roundEven(double v)
 {
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(v);
-    std::fesetround(saved);
-    return int(r);
+    const double down = std::floor(v);
+    const double fraction = v - down;
+    if (fraction < 0.5)
+        return int(down);
+    if (fraction > 0.5)
+        return int(down) + 1;
+    return std::fmod(down, 2.0) == 0 ? int(down) : int(down) + 1;
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -128,6 +129,7 @@ void TQRPageList::SetStream(std::unique_ptr<TQRStream> stream)
     m_stream = std::move(stream);
     m_firstPageOffset = kSavedReportHeaderSize;
     m_marks.clear();
+    m_firstPicture = QByteArray();
 }
 
 void TQRPageList::damaged(const QString& what) const
@@ -324,6 +326,8 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
     if (!m_stream)
         return nullptr;
     try {
+        if (n == 1 && !m_firstPicture.isNull())
+            return pictureOfPage(std::exchange(m_firstPicture, QByteArray()), 1);
         const qint64 start = recordOf(n);
         const qint64 size = m_stream->Size();
         uchar head[8];
@@ -335,29 +339,36 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
         if (next < start + kRecordOverhead || next > size)
             damaged(tr("the record of page %1 points outside the file").arg(n));
         const qint64 payload = next - start - kRecordOverhead;
-        m_stream->Seek(start + 8, TSeekOrigin::Beginning);
-        auto page = std::make_unique<TMetafile>();
         if (!m_compression) {
             if (payload > kMaxPageBytes)
                 damaged(tr("page %1 is larger than a page can be").arg(n));
-            page->LoadFromStream(*m_stream, payload);
-            if (m_stream->Position() != next - 4)
-                damaged(tr("the picture of page %1 does not fill its record").arg(n));
-        } else {
-            if (payload < 4)
-                damaged(tr("the record of page %1 is too short").arg(n));
-            const qint32 count = m_stream->ReadInt32();
-            // Every coded byte takes at least one bit.
-            if (count < 0 || qint64(count) > (payload - 4) * 8 || count > kMaxPageBytes)
-                damaged(tr("page %1 gives an invalid length (%2)").arg(n).arg(count));
-            QByteArray plain(count, Qt::Uninitialized);
-            {
-                CoderScope scope(m_coder, new TQRCompress(m_stream.get(), false, next - 4));
-                for (qint32 i = 0; i < count; ++i)
-                    plain[i] = char(m_coder->DecodeSymbol());
-            }
-            page->SetData(plain);
+            // The picture and the back link after it in one read.
+            QByteArray picture(qsizetype(payload + 4), Qt::Uninitialized);
+            m_stream->ReadAt(start + 8, picture.data(), picture.size());
+            const qint32 backLink = qFromLittleEndian<qint32>(picture.constData() + payload);
+            picture.truncate(qsizetype(payload));
+            auto page = pictureOfPage(picture, n);
+            if (backLink != start)
+                damaged(tr("the back link of page %1 does not lead to its record").arg(n));
+            m_stream->Seek(next, TSeekOrigin::Beginning);
+            return page;
         }
+        // A coded page: decoded from the file.
+        if (payload < 4)
+            damaged(tr("the record of page %1 is too short").arg(n));
+        m_stream->Seek(start + 8, TSeekOrigin::Beginning);
+        const qint32 count = m_stream->ReadInt32();
+        // Every coded byte takes at least one bit.
+        if (count < 0 || qint64(count) > (payload - 4) * 8 || count > kMaxPageBytes)
+            damaged(tr("page %1 gives an invalid length (%2)").arg(n).arg(count));
+        QByteArray plain(count, Qt::Uninitialized);
+        {
+            CoderScope scope(m_coder, new TQRCompress(m_stream.get(), false, next - 4));
+            for (qint32 i = 0; i < count; ++i)
+                plain[i] = char(m_coder->DecodeSymbol());
+        }
+        auto page = std::make_unique<TMetafile>();
+        page->SetData(plain);
         if (m_stream->ReadInt32At(next - 4) != start)
             damaged(tr("the back link of page %1 does not lead to its record").arg(n));
         m_stream->Seek(next, TSeekOrigin::Beginning);
@@ -370,18 +381,40 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
     }
 }
 
-QString TQRPageList::checkEnds(TQRStream& stream, int headerSize, int count)
+std::unique_ptr<TMetafile> TQRPageList::pictureOfPage(const QByteArray& picture, int n) const
+{
+    auto page = std::make_unique<TMetafile>();
+    if (page->LoadFromStored(picture) != picture.size())
+        damaged(tr("the picture of page %1 does not fill its record").arg(n));
+    return page;
+}
+
+QString TQRPageList::checkEnds(TQRStream& stream, int headerSize, int count, QByteArray& firstPicture)
 {
     const qint64 size = stream.Size();
     if (size - headerSize < kRecordOverhead)
         return tr("page %1 is missing (the file ends at %2 bytes)").arg(1).arg(size);
-    qint32 number = stream.ReadInt32At(headerSize);
-    qint32 next = stream.ReadInt32At(headerSize + 4);
+    uchar head[8];
+    stream.ReadAt(headerSize, head, 8);
+    qint32 number = qFromLittleEndian<qint32>(head);
+    qint32 next = qFromLittleEndian<qint32>(head + 4);
     if (number != 1)
         return tr("the record of page %1 holds page number %2").arg(1).arg(number);
     if (next < headerSize + kRecordOverhead || next > size)
         return tr("the link of page %1 points outside the file").arg(1);
-    if (stream.ReadInt32At(next - 4) != headerSize)
+    // Page 1 is shown first: its picture and back link are read together.
+    const qint64 picture = next - headerSize - kRecordOverhead;
+    qint32 backLink;
+    if (picture <= kMaxPageBytes) {
+        QByteArray record(qsizetype(picture + 4), Qt::Uninitialized);
+        stream.ReadAt(headerSize + 8, record.data(), record.size());
+        backLink = qFromLittleEndian<qint32>(record.constData() + picture);
+        record.truncate(qsizetype(picture));
+        firstPicture = record;
+    } else {
+        backLink = stream.ReadInt32At(next - 4);
+    }
+    if (backLink != headerSize)
         return tr("the back link of page %1 does not lead to its record").arg(1);
     if (count == 1)
         return next == size ? QString() : tr("%1 bytes follow the last page").arg(size - next);
@@ -392,8 +425,9 @@ QString TQRPageList::checkEnds(TQRStream& stream, int headerSize, int count)
     const qint32 last = stream.ReadInt32At(size - 4);
     if (last < next || last > size - kRecordOverhead)
         return tr("its last page link points outside the file");
-    number = stream.ReadInt32At(last);
-    next = stream.ReadInt32At(last + 4);
+    stream.ReadAt(last, head, 8);
+    number = qFromLittleEndian<qint32>(head);
+    next = qFromLittleEndian<qint32>(head + 4);
     if (number != count)
         return tr("the record of page %1 holds page number %2").arg(count).arg(number);
     if (next != size)
@@ -426,7 +460,8 @@ void TQRPageList::LoadFromFile(const QString& path)
         refuse(tr("it holds no pages (page count %1)").arg(count));
     if (count > (size - probe.m_firstPageOffset) / kRecordOverhead)
         refuse(tr("its page count (%1) is larger than the file can hold").arg(count));
-    const QString fault = checkEnds(*probe.m_stream, probe.m_firstPageOffset, count);
+    QByteArray firstPicture;
+    const QString fault = checkEnds(*probe.m_stream, probe.m_firstPageOffset, count, firstPicture);
     if (!fault.isEmpty())
         refuse(fault);
 
@@ -435,6 +470,8 @@ void TQRPageList::LoadFromFile(const QString& path)
     m_pageCount = count;
     m_firstPageOffset = probe.m_firstPageOffset;
     m_marks.clear();
+    // Coded pages are decoded from the file.
+    m_firstPicture = m_compression ? QByteArray() : firstPicture;
     SeekFirstPage();
 }
 

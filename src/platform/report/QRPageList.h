@@ -96,7 +96,12 @@ public:
 private:
     // Checks the first and the last page record of a store that holds
     // `count` pages after a header of `headerSize` bytes; the fault found.
-    static QString checkEnds(TQRStream& stream, int headerSize, int count);
+    // The first page's picture bytes, read with its record in one go, are
+    // put in `firstPicture` (unless they are too many to be a page).
+    static QString checkEnds(TQRStream& stream, int headerSize, int count, QByteArray& firstPicture);
+    // Page n from its record's picture bytes; ESavedReportDamaged when
+    // they are not one sound picture, EReadError from the picture checks.
+    std::unique_ptr<TMetafile> pictureOfPage(const QByteArray& picture, int n) const;
     [[noreturn]] void damaged(const QString& what) const;
     // The offset of page n's record (1 to the page count), found from the
     // nearest known record; raises ESavedReportDamaged on a broken link.
@@ -117,4 +122,6 @@ private:
     // the number of pages.
     static constexpr int MarkStride = 32;
     std::vector<qint64> m_marks;
+    // Page 1's picture bytes read while loading, until page 1 is fetched.
+    QByteArray m_firstPicture;
 };

@@ -193,10 +193,24 @@ void TQRPreview::loadPage()
 
 void TQRPreview::relayout()
 {
+    if (m_layoutHeld > 0) {
+        m_layoutPending = true;
+        return;
+    }
     // Without a page the painted area is the visible one, for the hint.
     m_view->resize(m_printer ? PageSizeOnScreen() + QSize(2 * kMargin + kShadow, 2 * kMargin + kShadow)
                              : viewport()->size());
     m_view->update();
+}
+
+TQRPreview::LayoutOnce::LayoutOnce(TQRPreview& preview) : m_preview(preview) { ++m_preview.m_layoutHeld; }
+
+TQRPreview::LayoutOnce::~LayoutOnce()
+{
+    if (--m_preview.m_layoutHeld == 0 && m_preview.m_layoutPending) {
+        m_preview.m_layoutPending = false;
+        m_preview.relayout();
+    }
 }
 
 void TQRPreview::resizeEvent(QResizeEvent* event)

@@ -58,6 +58,20 @@ public:
     void SetEmptyText(const QString& text);
     const TMetafile* CurrentPage() const { return m_page.get(); }
 
+    // Holds the control's layout while it lives and lays it out once at
+    // its end, for a series of changes (a report attached anew, then
+    // zoomed) that would each lay it out and resize its scroll bars.
+    class LayoutOnce {
+    public:
+        explicit LayoutOnce(TQRPreview& preview);
+        ~LayoutOnce();
+        LayoutOnce(const LayoutOnce&) = delete;
+        LayoutOnce& operator=(const LayoutOnce&) = delete;
+
+    private:
+        TQRPreview& m_preview;
+    };
+
 signals:
     void pageAvailable(int pageCount);
     void progressUpdate(int percent);
@@ -83,4 +97,6 @@ private:
     QString m_emptyText;
     int m_pageNumber = 1;
     int m_zoom = 100;
+    int m_layoutHeld = 0;
+    bool m_layoutPending = false;
 };

@@ -1,15 +1,14 @@
 #include "platform/report/QRStream.h"
 
 #include "platform/classlib/Exceptions.h"
+#include "platform/report/QRFileReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QtEndian>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 QString tr(const char* text) { return QCoreApplication::translate("TQRStream", text); }
@@ -26,13 +25,8 @@ std::unique_ptr<TQRStream> TQRStream::CreateInMemory(qint32 memoryLimit)
 
 std::unique_ptr<TQRStream> TQRStream::CreateOnFile(const QString& path)
 {
-    auto file = std::make_unique<QFile>(path);
-    // Unbuffered: readers jump from record to record and read pages whole.
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw EReadError(tr("Cannot open file \"%1\": %2").arg(QDir::toNativeSeparators(path), file->errorString()));
     std::unique_ptr<TQRStream> s(new TQRStream);
-    s->m_readOnlySize = file->size();
-    s->m_file = std::move(file);
+    s->m_reader = TQRFileReader::Open(path);
     s->m_inMemory = false;
     s->m_memoryLimit = 0;
     return s;
@@ -77,6 +71,13 @@ qint64 TQRStream::Read(void* buffer, qint64 count)
         m_memoryPosition += n;
         return n;
     }
+    if (m_reader) {
+        const qint64 n = qMin(count, qMax<qint64>(0, m_reader->Size() - m_readerPosition));
+        if (n > 0 && !m_reader->ReadAt(m_readerPosition, buffer, n))
+            return 0;
+        m_readerPosition += n;
+        return n;
+    }
     const qint64 n = m_file->read(static_cast<char*>(buffer), count);
     return n < 0 ? 0 : n;
 }
@@ -84,7 +85,7 @@ qint64 TQRStream::Read(void* buffer, qint64 count)
 qint64 TQRStream::Write(const void* buffer, qint64 count)
 {
     std::lock_guard lock(m_lock);
-    if (count <= 0)
+    if (count <= 0 || m_reader)
         return 0;
     if (m_inMemory) {
         const qint64 end = m_memoryPosition + count;
@@ -108,6 +109,8 @@ qint64 TQRStream::Seek(qint64 offset, TSeekOrigin origin)
     const qint64 target = qMax<qint64>(0, base + offset);
     if (m_inMemory)
         m_memoryPosition = target;
+    else if (m_reader)
+        m_readerPosition = target;
     else
         m_file->seek(target);
     return target;
@@ -116,13 +119,13 @@ qint64 TQRStream::Seek(qint64 offset, TSeekOrigin origin)
 qint64 TQRStream::Position()
 {
     std::lock_guard lock(m_lock);
-    return m_inMemory ? m_memoryPosition : m_file->pos();
+    return m_inMemory ? m_memoryPosition : m_reader ? m_readerPosition : m_file->pos();
 }
 
 qint64 TQRStream::Size()
 {
     std::lock_guard lock(m_lock);
-    return m_inMemory ? m_memory.size() : m_readOnlySize >= 0 ? m_readOnlySize : m_file->size();
+    return m_inMemory ? m_memory.size() : m_reader ? m_reader->Size() : m_file->size();
 }
 
 void TQRStream::ReadBuffer(void* buffer, qint64 count)
@@ -157,19 +160,9 @@ void TQRStream::ReadAt(qint64 offset, void* buffer, qint64 count)
         std::memcpy(buffer, m_memory.constData() + offset, size_t(count));
         return;
     }
-    if (m_readOnlySize >= 0) {
-        // Unbuffered and never written: a positional read sees the file.
-        char* to = static_cast<char*>(buffer);
-        while (count > 0) {
-            const ssize_t n = ::pread(m_file->handle(), to, size_t(count), off_t(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                throw EReadError(tr("Stream read error"));
-            to += n;
-            offset += n;
-            count -= n;
-        }
+    if (m_reader) {
+        if (!m_reader->ReadAt(offset, buffer, count))
+            throw EReadError(tr("Stream read error"));
         return;
     }
     const qint64 position = m_file->pos();

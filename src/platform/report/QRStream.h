@@ -3,7 +3,9 @@
 // past its memory limit, then moves for good into a private temporary file
 // (name starting "QRP" in the system's temporary folder) that is deleted
 // when the store is freed. A store can also be opened on an existing saved
-// report file, read-only. Every operation holds the store's lock.
+// report file, read-only, through a TQRFileReader (its position is the
+// store's own, so reads need no seeking). Every operation holds the
+// store's lock.
 
 #include "platform/classlib/TObject.h"
 
@@ -15,6 +17,7 @@
 class QFile;
 class QIODevice;
 class QTemporaryFile;
+class TQRFileReader;
 
 enum class TSeekOrigin { Beginning, Current, End };
 
@@ -38,8 +41,8 @@ public:
     void WriteBuffer(const void* buffer, qint64 count);
     qint32 ReadInt32();
     void WriteInt32(qint32 value);
-    // `count` bytes at `offset`, the position left where it was (one
-    // system call on a store opened on a file): EReadError when short.
+    // `count` bytes at `offset`, the position left where it was (at most
+    // one system call on a store opened on a file): EReadError when short.
     void ReadAt(qint64 offset, void* buffer, qint64 count);
     qint32 ReadInt32At(qint64 offset);
 
@@ -64,8 +67,9 @@ private:
     qint64 m_memoryPosition = 0;
     QString m_tempFileName;
     std::unique_ptr<QFile> m_file;   // file mode
+    // Opened on a saved report: read only, at m_readerPosition.
+    std::unique_ptr<TQRFileReader> m_reader;
+    qint64 m_readerPosition = 0;
     bool m_inMemory = true;
     qint32 m_memoryLimit = 0;
-    // A store opened on a file is never written: its size is taken once.
-    qint64 m_readOnlySize = -1;
 };

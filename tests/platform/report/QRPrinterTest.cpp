@@ -305,6 +305,33 @@ TEST(QRPreview, ADamagedPageShowsAMessage)
     preview.grab(); // paints the message without trouble
 }
 
+// Changes made while the layout is held (a printer attached anew, then
+// zoomed) lay the page out once, at the end, with the last zoom.
+TEST(QRPreview, AHeldLayoutIsDoneOnceWhenTheLastHoldEnds)
+{
+    TQRPrinter printer;
+    runReport(printer, 1);
+    TQRPreview preview;
+    preview.resize(400, 300);
+    const QSize margins(2 * 10 + 3, 2 * 10 + 3);
+    const QSize before = preview.widget()->size();
+    {
+        const TQRPreview::LayoutOnce outer(preview);
+        {
+            const TQRPreview::LayoutOnce inner(preview);
+            preview.SetQRPrinter(&printer);
+            preview.SetZoom(50);
+        }
+        EXPECT_EQ(preview.widget()->size(), before); // still held by the outer one
+        preview.SetZoom(30);
+        EXPECT_EQ(preview.widget()->size(), before);
+    }
+    EXPECT_EQ(preview.Zoom(), 30);
+    EXPECT_EQ(preview.widget()->size(), preview.PageSizeOnScreen() + margins);
+    preview.SetZoom(60); // no longer held
+    EXPECT_EQ(preview.widget()->size(), preview.PageSizeOnScreen() + margins);
+}
+
 TEST(QRPreview, WithoutAPrinterNoPageIsShown)
 {
     TQRPreview preview;

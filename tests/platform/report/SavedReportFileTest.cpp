@@ -357,15 +357,18 @@ QString withDamagedPage(QTemporaryDir& dir, int pages, int damaged, const std::f
     return path;
 }
 
+// A way to spoil a page picture, given the file and the picture's offset.
+struct Spoil {
+    const char* what;
+    std::function<void(QByteArray&, int)> apply;
+};
+
 } // namespace
 
 TEST(SavedReportFile, ADamagedPageCostsOnlyItselfWhateverTheOrderOfFetches)
 {
     QTemporaryDir dir;
-    struct Spoil {
-        const char* what;
-        std::function<void(QByteArray&, int)> apply;
-    } spoils[] = {
+    const Spoil spoils[] = {
         {"signature", [](QByteArray& b, int emf) { b[emf + 41] = 'X'; }},
         {"record count", [](QByteArray& b, int emf) {
              qToLittleEndian<quint32>(qFromLittleEndian<quint32>(b.constData() + emf + 52) + 1, b.data() + emf + 52);
@@ -476,5 +479,48 @@ TEST(SavedReportFile, ABrokenLinkInTheMiddleIsFoundWhenCrossedAndTheEndsStillRea
             }
         }
         EXPECT_GE(refused, 1);
+    }
+}
+
+// Page 1 is read whole while the file is checked and handed out from
+// those bytes the first time; fetched again it comes from the file. Both
+// ways must give the same picture, or the same refusal.
+TEST(SavedReportFile, PageOneFromTheOpeningReadEqualsPageOneFromTheFile)
+{
+    QTemporaryDir dir;
+    const Spoil spoils[] = {
+        {"nothing", [](QByteArray&, int) {}},
+        {"signature", [](QByteArray& b, int emf) { b[emf + 41] = 'X'; }},
+        {"a record's size", [](QByteArray& b, int emf) { qToLittleEndian<quint32>(6, b.data() + emf + 108 + 4); }},
+        {"sound picture in a longer record", [](QByteArray& b, int emf) {
+             b.insert(emf + qFromLittleEndian<qint32>(b.constData() + emf + 48), QByteArray(4, '\0'));
+             qToLittleEndian<qint32>(qFromLittleEndian<qint32>(b.constData() + emf - 4) + 4, b.data() + emf - 4);
+         }},
+        {"picture longer than its record", [](QByteArray& b, int emf) {
+             qToLittleEndian<quint32>(qFromLittleEndian<quint32>(b.constData() + emf + 48) + 4, b.data() + emf + 48);
+         }},
+    };
+    for (const Spoil& s : spoils) {
+        SCOPED_TRACE(s.what);
+        // One page: a record made longer moves no other record.
+        const QString path = withDamagedPage(dir, 1, 1, s.apply);
+        TQRPageList list;
+        list.LoadFromFile(path);
+        QString fault[2];
+        QByteArray picture[2];
+        for (int fetch = 0; fetch < 2; ++fetch) {
+            try {
+                picture[fetch] = list.GetPage(1)->Data();
+            } catch (const ESavedReportDamaged& e) {
+                fault[fetch] = e.message();
+            }
+        }
+        EXPECT_EQ(fault[0].toStdString(), fault[1].toStdString());
+        EXPECT_EQ(picture[0], picture[1]);
+        if (std::string(s.what) == "nothing") {
+            EXPECT_EQ(picture[0], makePage(1).Data());
+        } else {
+            EXPECT_TRUE(fault[0].contains("page 1")) << fault[0].toStdString();
+        }
     }
 }
