@@ -7,22 +7,86 @@
 #include "platform/controls/GraphicsBridge.h"
 #include "platform/controls/Menus.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace {
+
+// The palette a widget shows while it gives no role of its own: its parent
+// widget's, or the application's when it is a window. Empty where Qt mixes
+// in more (a palette of the widget's class, style sheets): there every
+// role given stays given.
+std::optional<QPalette> inheritedPalette(const QWidget* widget)
+{
+    if (!QApplication::palette(widget).isCopyOf(QGuiApplication::palette()))
+        return std::nullopt;
+    if (widget->testAttribute(Qt::WA_StyleSheet))
+        return std::nullopt;
+    if (widget->isWindow()) {
+        if (widget->parentWidget() && widget->testAttribute(Qt::WA_WindowPropagation))
+            return std::nullopt;
+        return QApplication::palette(widget);
+    }
+    const QWidget* parent = widget->parentWidget();
+    if (!parent || parent->testAttribute(Qt::WA_StyleSheet))
+        return std::nullopt;
+    return parent->palette();
+}
+
+// Keeps of a wanted palette only the roles that differ from what the
+// widget inherits. A widget that gives any role hands each child widget a
+// palette copy of its own, and the style keys its cached drawings (button
+// faces, frames) by palette: controls that show inherited colours give no
+// palette, so all the buttons of a window, and of every window opened
+// after it, share the application's palette and its cached drawings. A
+// control re-applies its colours whenever what it inherits changes
+// (SetParent, colorChanged, fontChanged), so a role left to inheritance
+// never shows another control's colour.
+QPalette ownRoles(const QWidget* widget, const QPalette& wanted)
+{
+    if (wanted.resolveMask() == 0)
+        return wanted;
+    const std::optional<QPalette> inherited = inheritedPalette(widget);
+    if (!inherited)
+        return wanted;
+    const auto givenAsInherited = [&](QPalette::ColorGroup group, QPalette::ColorRole role) {
+        return wanted.isBrushSet(group, role) && wanted.brush(group, role) == inherited->brush(group, role);
+    };
+    const auto eachRole = [](auto&& visit) {
+        for (int g = 0; g < QPalette::NColorGroups; ++g)
+            for (int r = 0; r < QPalette::NColorRoles; ++r)
+                if (r != QPalette::NoRole)
+                    visit(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+    };
+    bool anyAsInherited = false;
+    eachRole([&](QPalette::ColorGroup g, QPalette::ColorRole r) { anyAsInherited = anyAsInherited || givenAsInherited(g, r); });
+    if (!anyAsInherited)
+        return wanted;
+    QPalette own;
+    own.setResolveMask(0);
+    eachRole([&](QPalette::ColorGroup g, QPalette::ColorRole r) {
+        if (wanted.isBrushSet(g, r) && !givenAsInherited(g, r))
+            own.setBrush(g, r, wanted.brush(g, r));
+    });
+    return own.resolveMask() == 0 ? own : own.resolve(*inherited);
+}
 
 // Setting a widget's palette resolves it against its parent's and the
 // style's every time, even when nothing changes: controls re-apply their
 // colours whenever their parent's colour or font changes (on every control
 // a stream reads), so an unchanged palette is left alone. Equal colours
-// with another set of explicitly given roles still count as a change.
-void setPaletteIfChanged(QWidget* widget, const QPalette& pal)
+// with another set of own roles still count as a change.
+void setPaletteIfChanged(QWidget* widget, const QPalette& wanted)
 {
     const QPalette& current = widget->palette();
-    if (pal.resolveMask() == current.resolveMask() && pal == current)
+    if (wanted.isCopyOf(current))
+        return;
+    const QPalette pal = ownRoles(widget, wanted);
+    if (pal.resolveMask() == current.resolveMask() && (pal.resolveMask() == 0 || pal == current))
         return;
     widget->setPalette(pal);
 }
