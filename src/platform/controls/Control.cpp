@@ -195,11 +195,11 @@ void TControl::attachWidget(QWidget* widget)
 {
     m_widget = widget;
     widget->setFont(qFontOf(*m_font));
-    // The font colour and the background in one palette change.
-    QPalette pal = widget->palette();
-    addFontColor(pal);
-    addBackground(pal);
-    setPaletteIfChanged(widget, pal);
+    applyFontColor();
+    // The background is not put here: the subclass sets its own colour
+    // right after, and SetParent applies the colour the control shows
+    // under its parent. Putting the base class's colour first would give
+    // every new control two palette changes for nothing.
     widget->setAutoFillBackground(fillsBackground());
 }
 
@@ -820,7 +820,9 @@ void TWinControl::insertControl(TControl* control)
     QWidget* w = control->widget();
     w->setParent(containerWidget());
     w->setVisible(control->Visible());
-    applyTabChain();
+    // A window being read takes its whole tab chain once, in Loaded.
+    if (!isLoading())
+        applyTabChain();
 }
 
 void TWinControl::removeControl(TControl* control)
@@ -990,7 +992,7 @@ void TWinControl::SetTabStop(bool on)
         widget()->setFocusPolicy(Qt::StrongFocus);
     else if (policy != Qt::NoFocus)
         widget()->setFocusPolicy(Qt::ClickFocus);
-    if (Parent())
+    if (Parent() && !Parent()->isLoading())
         Parent()->applyTabChain();
 }
 
