@@ -91,6 +91,17 @@ void setPaletteIfChanged(QWidget* widget, const QPalette& wanted)
     widget->setPalette(pal);
 }
 
+// Setting a font resolves it against the parent's and the screen's every
+// time; a control's font is re-applied whenever its parent's changes (each
+// control a stream reads takes its parent's font), mostly unchanged.
+void setFontIfChanged(QWidget* widget, const QFont& font)
+{
+    const QFont& current = widget->font();
+    if (font.resolveMask() == current.resolveMask() && font == current)
+        return;
+    widget->setFont(font);
+}
+
 // A role is given explicitly only where the widget shows another colour
 // (inherited from its parent widget or the style): widgets that give none
 // share their parent's palette, and the style's cached drawings of one
@@ -194,7 +205,7 @@ TControl::~TControl()
 void TControl::attachWidget(QWidget* widget)
 {
     m_widget = widget;
-    widget->setFont(qFontOf(*m_font));
+    setFontIfChanged(widget, qFontOf(*m_font));
     applyFontColor();
     // The background is not put here: the subclass sets its own colour
     // right after, and SetParent applies the colour the control shows
@@ -573,7 +584,7 @@ void TControl::fontChanged()
 {
     if (!m_widget)
         return;
-    m_widget->setFont(qFontOf(*m_font));
+    setFontIfChanged(m_widget, qFontOf(*m_font));
     applyFontColor();
     Invalidate();
     if (auto* win = dynamic_cast<TWinControl*>(this))
