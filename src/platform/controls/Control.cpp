@@ -107,11 +107,14 @@ void setFontIfChanged(QWidget* widget, const QFont& font)
 // share their parent's palette, and the style's cached drawings of one
 // palette serve them all. A control whose inherited colour changes later
 // re-applies its own (colorChanged, fontChanged, SetParent).
+// Colours are compared before a brush is made: they are re-applied far
+// more often than they change.
 void putColor(QPalette& pal, QPalette::ColorGroup group, QPalette::ColorRole role, const QColor& color)
 {
-    const QBrush brush(color);
-    if (pal.brush(group, role) != brush)
-        pal.setBrush(group, role, brush);
+    const QBrush& current = pal.brush(group, role);
+    if (current.style() == Qt::SolidPattern && current.color() == color && current.transform().isIdentity())
+        return;
+    pal.setBrush(group, role, QBrush(color));
 }
 
 } // namespace
