@@ -537,8 +537,14 @@ void TControl::applyBaseColor()
     if (!m_widget || !color.isValid())
         return;
     QPalette pal = m_widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    // The style shades the frame around an edit or a view from the window
+    // colour, which these controls always give as the system's window
+    // colour, whatever their own.
+    const QColor frameShade = qColorOf(clWindow);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         putColor(pal, group, QPalette::Base, color);
+        putColor(pal, group, QPalette::Window, frameShade);
+    }
     setPaletteIfChanged(m_widget, pal);
 }
 

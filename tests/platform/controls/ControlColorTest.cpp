@@ -80,6 +80,19 @@ TEST_F(ControlColor, ControlsShowingInheritedColoursGiveNoPaletteOfTheirOwn)
     EXPECT_EQ(shownBackground(inTeal), toQColor(clTeal));
 }
 
+// An edit shows its colour inside its frame; the style shades the frame
+// from the window colour, the system's whatever the edit's own.
+TEST_F(ControlColor, AnEditShowsItsColourInsideAFrameOfTheSystemsShade)
+{
+    auto* edit = new TEdit(&form);
+    edit->SetParent(own);
+    edit->SetColor(clYellow);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        EXPECT_EQ(edit->palette().color(group, QPalette::Base), toQColor(clYellow)) << "group " << int(group);
+        EXPECT_EQ(shownBackground(*edit, group), toQColor(clWindow)) << "group " << int(group);
+    }
+}
+
 TEST_F(ControlColor, AMovedControlShowsItsOwnColourUnderItsNewParent)
 {
     auto* teal = new TPanel(&form);
