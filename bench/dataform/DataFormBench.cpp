@@ -4,7 +4,7 @@
 // record with the navigator (as key repeat does), against a frame of 16 ms.
 //
 // Both sides time the same steps. Open: open the database (the raw side
-// with our driver's flags: read-write, SQLITE_OPEN_NOMUTEX, WAL journal),
+// as our driver opens it: SqliteLikeDriver.h),
 // prepare the master statement, read the first record, show it in a
 // window of labelled editors and paint it (the event loop run until
 // nothing more is painted). The form is read from its stored definition,
@@ -27,6 +27,7 @@
 #include "ItemsTable.h"
 #include "MedianRatios.h"
 #include "PaintSettle.h"
+#include "SqliteLikeDriver.h"
 #include "MemoryCases.h"
 #include "analysis/dataform/FChlDFrm.h"
 #include "components/controls/RegisterSmallControls.h"
@@ -157,8 +158,7 @@ struct RawSide {
 
     explicit RawSide(const QString& file)
     {
-        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        db = benchsqlite::OpenLikeOurDriver(file);
         sqlite3_prepare_v2(db, kSql, -1, &stmt, nullptr);
         window = std::make_unique<QWidget>();
         window->setGeometry(0, 0, 420, 260);
@@ -334,8 +334,9 @@ public:
 protected:
     void printRatios() override
     {
-        printf("  fair peer: the raw SQLite C API (our driver's open flags: read-write, NOMUTEX, WAL),\n"
-               "  prepare + first step, shown in a plain Qt window of the same editors\n");
+        printf("  fair peer: the raw SQLite C API (%s),\n"
+               "  prepare + first step, shown in a plain Qt window of the same editors\n",
+               benchsqlite::SqliteOpenFlagsText());
         for (const Size& size : sizes()) {
             const std::string at = std::string("/") + size.label;
             ratio(("open and show the first record, form / raw, " + std::string(size.label)).c_str(),

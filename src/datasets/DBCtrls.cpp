@@ -114,7 +114,6 @@ QV_DEFINE_CLASS(TDBEdit, TCustomEdit, [](TClassBuilder<TDBEdit>& b) {
 TDBEdit::TDBEdit(TComponent* owner) : TDBBoundControl(owner)
 {
     m_binding.Link().OnDataChange = [this] { DataChange(); };
-    m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
     QObject::connect(this, &QLineEdit::textEdited, [this] { userEdited(); });
 }
@@ -195,7 +194,6 @@ QV_DEFINE_CLASS(TDBMemo, TCustomMemo, [](TClassBuilder<TDBMemo>& b) {
 TDBMemo::TDBMemo(TComponent* owner) : TDBBoundControl(owner)
 {
     m_binding.Link().OnDataChange = [this] { DataChange(); };
-    m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
     QObject::connect(this, &QPlainTextEdit::textChanged, [this] { userEdited(); });
 }
@@ -268,7 +266,6 @@ QV_DEFINE_CLASS(TDBCheckBox, TCustomCheckBox, [](TClassBuilder<TDBCheckBox>& b) 
 TDBCheckBox::TDBCheckBox(TComponent* owner) : TDBBoundControl(owner)
 {
     m_binding.Link().OnDataChange = [this] { DataChange(); };
-    m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
     QObject::connect(this, &QCheckBox::stateChanged, [this] { userToggled(); });
 }
@@ -365,7 +362,6 @@ QV_DEFINE_CLASS(TDBComboBox, TCustomComboBox, [](TClassBuilder<TDBComboBox>& b) 
 TDBComboBox::TDBComboBox(TComponent* owner) : TDBBoundControl(owner)
 {
     m_binding.Link().OnDataChange = [this] { DataChange(); };
-    m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
     QObject::connect(this, qOverload<int>(&QComboBox::activated), [this](int) { userChose(); });
     QObject::connect(this, &QComboBox::editTextChanged, [this] { userTyped(); });

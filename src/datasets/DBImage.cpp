@@ -48,7 +48,6 @@ TDBImage::TDBImage(TComponent* owner) : TDBBoundControl(owner)
     setFocusPolicy(Qt::StrongFocus);
     SetBounds(0, 0, 105, 105);
     m_binding.Link().OnDataChange = [this] { DataChange(); };
-    m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
 }
 

@@ -50,7 +50,6 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent* owner)
 {
     SetStyle(csDropDownList);
     m_binding.Link().OnDataChange = [this] { DataChange(); };
-    m_binding.Link().OnActiveChange = [this] { DataChange(); };
     m_binding.Link().OnUpdateData = [this] { UpdateData(); };
     QObject::connect(this, qOverload<int>(&QComboBox::activated), [this](int) { userChose(); });
 }

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QToolButton>
+#include <array>
 
 const TEnumInfo kNavigateBtnInfo{QStringLiteral("TNavigateBtn"), {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete", "nbEdit",
                                   "nbPost", "nbCancel", "nbRefresh"}};
@@ -104,8 +105,16 @@ TDBNavigator::~TDBNavigator()
 
 QString TDBNavigator::ButtonHint(TNavigateBtn button)
 {
-    return QStringLiteral("%1 (%2)").arg(QLatin1String(kLooks[button].hint),
-                                         ButtonKey(button).toString(QKeySequence::NativeText));
+    // The same for every navigator; naming a key looks up its text, so the
+    // hints are made once, not ten times for each window that opens.
+    static const std::array<QString, kNavigateBtnCount> hints = [] {
+        std::array<QString, kNavigateBtnCount> made;
+        for (int i = 0; i < kNavigateBtnCount; ++i)
+            made[size_t(i)] = QStringLiteral("%1 (%2)").arg(QLatin1String(kLooks[i].hint),
+                                                           ButtonKey(TNavigateBtn(i)).toString(QKeySequence::NativeText));
+        return made;
+    }();
+    return hints[size_t(button)];
 }
 
 QKeySequence TDBNavigator::ButtonKey(TNavigateBtn button)

@@ -13,6 +13,7 @@
 #include "platform/dbengine/SqlText.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QScreen>
 
 namespace {
@@ -187,9 +188,30 @@ QV_DEFINE_CLASS(TEnhQuery, TQuery, [](TClassBuilder<TEnhQuery>& b) {
     b.event(QStringLiteral("AfterSort"), &TEnhQuery::AfterSort);
 })
 
+namespace {
+
+// Today's date. Asking the clock for the local date reads the time zone
+// each time, and every query made (each one a stored window reads) asks:
+// the day is kept while the clock stays within it.
+TDateTime today()
+{
+    thread_local qint64 dayStarts = 0, dayEnds = 0; // msecs since the epoch
+    thread_local TDateTime day = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now < dayStarts || now >= dayEnds) {
+        const QDate date = QDate::currentDate();
+        day = fromQDate(date);
+        dayStarts = date.startOfDay().toMSecsSinceEpoch();
+        dayEnds = date.addDays(1).startOfDay().toMSecsSinceEpoch();
+    }
+    return day;
+}
+
+} // namespace
+
 TEnhQuery::TEnhQuery(TComponent* owner) : TQuery(owner)
 {
-    const TDateTime today = Date(); // one reading: both bounds around the same day
+    const TDateTime today = ::today(); // one reading: both bounds around the same day
     m_defDTFrom = today - 1;
     m_defDTTo = today + 1;
     m_follower = std::make_unique<Follower>(*this);

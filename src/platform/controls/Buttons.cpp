@@ -75,7 +75,7 @@ TSpeedButton::TSpeedButton(TComponent* owner) : TQtControl<QToolButton, TGraphic
     setFocusPolicy(Qt::NoFocus);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SetBounds(0, 0, 23, 22);
-    applyBackground();
+    setAutoFillBackground(fillsBackground()); // the colour comes with SetParent
     m_glyph.OnChange = [this] { updateGlyph(); };
     QObject::connect(this, &QToolButton::clicked, [this] { Click(); });
 }

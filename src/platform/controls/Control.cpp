@@ -7,24 +7,99 @@
 #include "platform/controls/GraphicsBridge.h"
 #include "platform/controls/Menus.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace {
+
+// The palette a widget shows while it gives no role of its own: its parent
+// widget's, or the application's when it is a window. Empty where Qt mixes
+// in more (a palette of the widget's class, style sheets): there every
+// role given stays given.
+std::optional<QPalette> inheritedPalette(const QWidget* widget)
+{
+    if (!QApplication::palette(widget).isCopyOf(QGuiApplication::palette()))
+        return std::nullopt;
+    if (widget->testAttribute(Qt::WA_StyleSheet))
+        return std::nullopt;
+    if (widget->isWindow()) {
+        if (widget->parentWidget() && widget->testAttribute(Qt::WA_WindowPropagation))
+            return std::nullopt;
+        return QApplication::palette(widget);
+    }
+    const QWidget* parent = widget->parentWidget();
+    if (!parent || parent->testAttribute(Qt::WA_StyleSheet))
+        return std::nullopt;
+    return parent->palette();
+}
+
+// Keeps of a wanted palette only the roles that differ from what the
+// widget inherits. A widget that gives any role hands each child widget a
+// palette copy of its own, and the style keys its cached drawings (button
+// faces, frames) by palette: controls that show inherited colours give no
+// palette, so all the buttons of a window, and of every window opened
+// after it, share the application's palette and its cached drawings. A
+// control re-applies its colours whenever what it inherits changes
+// (SetParent, colorChanged, fontChanged), so a role left to inheritance
+// never shows another control's colour.
+QPalette ownRoles(const QWidget* widget, const QPalette& wanted)
+{
+    if (wanted.resolveMask() == 0)
+        return wanted;
+    const std::optional<QPalette> inherited = inheritedPalette(widget);
+    if (!inherited)
+        return wanted;
+    const auto givenAsInherited = [&](QPalette::ColorGroup group, QPalette::ColorRole role) {
+        return wanted.isBrushSet(group, role) && wanted.brush(group, role) == inherited->brush(group, role);
+    };
+    const auto eachRole = [](auto&& visit) {
+        for (int g = 0; g < QPalette::NColorGroups; ++g)
+            for (int r = 0; r < QPalette::NColorRoles; ++r)
+                if (r != QPalette::NoRole)
+                    visit(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+    };
+    bool anyAsInherited = false;
+    eachRole([&](QPalette::ColorGroup g, QPalette::ColorRole r) { anyAsInherited = anyAsInherited || givenAsInherited(g, r); });
+    if (!anyAsInherited)
+        return wanted;
+    QPalette own;
+    own.setResolveMask(0);
+    eachRole([&](QPalette::ColorGroup g, QPalette::ColorRole r) {
+        if (wanted.isBrushSet(g, r) && !givenAsInherited(g, r))
+            own.setBrush(g, r, wanted.brush(g, r));
+    });
+    return own.resolveMask() == 0 ? own : own.resolve(*inherited);
+}
 
 // Setting a widget's palette resolves it against its parent's and the
 // style's every time, even when nothing changes: controls re-apply their
 // colours whenever their parent's colour or font changes (on every control
 // a stream reads), so an unchanged palette is left alone. Equal colours
-// with another set of explicitly given roles still count as a change.
-void setPaletteIfChanged(QWidget* widget, const QPalette& pal)
+// with another set of own roles still count as a change.
+void setPaletteIfChanged(QWidget* widget, const QPalette& wanted)
 {
     const QPalette& current = widget->palette();
-    if (pal.resolveMask() == current.resolveMask() && pal == current)
+    if (wanted.isCopyOf(current))
+        return;
+    const QPalette pal = ownRoles(widget, wanted);
+    if (pal.resolveMask() == current.resolveMask() && (pal.resolveMask() == 0 || pal == current))
         return;
     widget->setPalette(pal);
+}
+
+// Setting a font resolves it against the parent's and the screen's every
+// time; a control's font is re-applied whenever its parent's changes (each
+// control a stream reads takes its parent's font), mostly unchanged.
+void setFontIfChanged(QWidget* widget, const QFont& font)
+{
+    const QFont& current = widget->font();
+    if (font.resolveMask() == current.resolveMask() && font == current)
+        return;
+    widget->setFont(font);
 }
 
 // A role is given explicitly only where the widget shows another colour
@@ -32,11 +107,14 @@ void setPaletteIfChanged(QWidget* widget, const QPalette& pal)
 // share their parent's palette, and the style's cached drawings of one
 // palette serve them all. A control whose inherited colour changes later
 // re-applies its own (colorChanged, fontChanged, SetParent).
+// Colours are compared before a brush is made: they are re-applied far
+// more often than they change.
 void putColor(QPalette& pal, QPalette::ColorGroup group, QPalette::ColorRole role, const QColor& color)
 {
-    const QBrush brush(color);
-    if (pal.brush(group, role) != brush)
-        pal.setBrush(group, role, brush);
+    const QBrush& current = pal.brush(group, role);
+    if (current.style() == Qt::SolidPattern && current.color() == color && current.transform().isIdentity())
+        return;
+    pal.setBrush(group, role, QBrush(color));
 }
 
 } // namespace
@@ -130,12 +208,12 @@ TControl::~TControl()
 void TControl::attachWidget(QWidget* widget)
 {
     m_widget = widget;
-    widget->setFont(qFontOf(*m_font));
-    // The font colour and the background in one palette change.
-    QPalette pal = widget->palette();
-    addFontColor(pal);
-    addBackground(pal);
-    setPaletteIfChanged(widget, pal);
+    setFontIfChanged(widget, qFontOf(*m_font));
+    applyFontColor();
+    // The background is not put here: the subclass sets its own colour
+    // right after, and SetParent applies the colour the control shows
+    // under its parent. Putting the base class's colour first would give
+    // every new control two palette changes for nothing.
     widget->setAutoFillBackground(fillsBackground());
 }
 
@@ -459,8 +537,14 @@ void TControl::applyBaseColor()
     if (!m_widget || !color.isValid())
         return;
     QPalette pal = m_widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    // The style shades the frame around an edit or a view from the window
+    // colour, which these controls always give as the system's window
+    // colour, whatever their own.
+    const QColor frameShade = qColorOf(clWindow);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         putColor(pal, group, QPalette::Base, color);
+        putColor(pal, group, QPalette::Window, frameShade);
+    }
     setPaletteIfChanged(m_widget, pal);
 }
 
@@ -509,7 +593,7 @@ void TControl::fontChanged()
 {
     if (!m_widget)
         return;
-    m_widget->setFont(qFontOf(*m_font));
+    setFontIfChanged(m_widget, qFontOf(*m_font));
     applyFontColor();
     Invalidate();
     if (auto* win = dynamic_cast<TWinControl*>(this))
@@ -756,7 +840,9 @@ void TWinControl::insertControl(TControl* control)
     QWidget* w = control->widget();
     w->setParent(containerWidget());
     w->setVisible(control->Visible());
-    applyTabChain();
+    // A window being read takes its whole tab chain once, in Loaded.
+    if (!isLoading())
+        applyTabChain();
 }
 
 void TWinControl::removeControl(TControl* control)
@@ -926,7 +1012,7 @@ void TWinControl::SetTabStop(bool on)
         widget()->setFocusPolicy(Qt::StrongFocus);
     else if (policy != Qt::NoFocus)
         widget()->setFocusPolicy(Qt::ClickFocus);
-    if (Parent())
+    if (Parent() && !Parent()->isLoading())
         Parent()->applyTabChain();
 }
 

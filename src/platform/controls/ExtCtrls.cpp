@@ -248,7 +248,7 @@ void TSplitter::paintEvent(QPaintEvent*)
 TImage::TImage(TComponent* owner) : TQtControl<QWidget, TGraphicControl>(owner)
 {
     SetBounds(0, 0, 105, 105);
-    applyBackground();
+    setAutoFillBackground(fillsBackground()); // the colour comes with SetParent
     m_picture.OnChange = [this] { pictureChanged(); };
     m_picture.Bitmap()->OnChange = [this] { pictureChanged(); };
 }
@@ -298,7 +298,7 @@ void TImage::paintEvent(QPaintEvent*)
 TBevel::TBevel(TComponent* owner) : TQtControl<QWidget, TGraphicControl>(owner)
 {
     SetBounds(0, 0, 50, 50);
-    applyBackground();
+    setAutoFillBackground(fillsBackground()); // the colour comes with SetParent
 }
 
 void TBevel::paintEvent(QPaintEvent*)
@@ -342,7 +342,7 @@ void TBevel::paintEvent(QPaintEvent*)
 TShape::TShape(TComponent* owner) : TQtControl<QWidget, TGraphicControl>(owner)
 {
     SetBounds(0, 0, 65, 65);
-    applyBackground();
+    setAutoFillBackground(fillsBackground()); // the colour comes with SetParent
     m_brush.OnChange = [this] { update(); };
     m_pen.OnChange = [this] { update(); };
 }

@@ -365,7 +365,7 @@ TCustomLabel::TCustomLabel(TComponent* owner) : TQtControl<QWidget, TGraphicCont
 {
     setFocusPolicy(Qt::NoFocus);
     SetBounds(0, 0, 65, 17);
-    applyBackground();
+    setAutoFillBackground(fillsBackground()); // the colour comes with SetParent
 }
 
 int TCustomLabel::textFlags() const

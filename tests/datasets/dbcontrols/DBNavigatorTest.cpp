@@ -3,6 +3,7 @@
 #include "DBControlsFixture.h"
 
 #include "datasets/DBNavigator.h"
+#include "platform/classlib/ComponentStream.h"
 #include "platform/controls/Form.h"
 #include "platform/dbengine/DataSet.h"
 
@@ -91,4 +92,31 @@ TEST_F(DBControlsTest, NavigatorDeleteAsksFirst)
     EXPECT_EQ(stored(1, QStringLiteral("COUNT(*)")), QStringLiteral("0"));
     EXPECT_EQ(query.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Bob"));
     EXPECT_EQ(ui.pendingAnswers(), 0);
+}
+
+// A navigator read from a stream lays its shown buttons over its stored
+// width, whatever order its bounds and buttons were read in.
+TEST_F(DBControlsTest, AReadNavigatorSpreadsItsShownButtonsOverItsWidth)
+{
+    TForm form;
+    auto* stored = new TDBNavigator(&form);
+    stored->SetName(QStringLiteral("Nav"));
+    stored->SetParent(&form);
+    stored->SetBounds(0, 0, 300, 30);
+    stored->SetVisibleButtons((1u << nbFirst) | (1u << nbPrior) | (1u << nbNext) | (1u << nbLast));
+
+    TForm copy;
+    ReadComponent(WriteComponent(&form), &copy);
+    auto* nav = dynamic_cast<TDBNavigator*>(copy.FindComponent(QStringLiteral("Nav")));
+    ASSERT_NE(nav, nullptr);
+    int right = 0;
+    for (int i = 0; i < kNavigateBtnCount; ++i) {
+        const QToolButton* b = nav->Button(TNavigateBtn(i));
+        if (i > nbLast) {
+            EXPECT_TRUE(b->isHidden()) << i;
+            continue;
+        }
+        EXPECT_EQ(b->geometry(), QRect(right, 0, 75, 30)) << i;
+        right += 75;
+    }
 }

@@ -62,6 +62,17 @@ TEST_F(Params, TheDefaultDateParametersAloneOpenWithoutAsking)
     EXPECT_EQ(dialog.shown(), 0);
 }
 
+// Every new query, the first and the later ones alike, ranges from
+// yesterday to tomorrow.
+TEST_F(Params, ANewQuerysDefaultDatesAreAroundToday)
+{
+    for (int made = 0; made < 2; ++made) {
+        TEnhQuery q;
+        EXPECT_EQ(q.DefDTFrom(), Date() - 1) << "query " << made;
+        EXPECT_EQ(q.DefDTTo(), Date() + 1) << "query " << made;
+    }
+}
+
 TEST_F(Params, IgnoreParamsKeepsTheDefaultsAndCancelKeepsThePreviousStatement)
 {
     auto q = freeQuery(QStringLiteral("SELECT * FROM T WHERE N > :iMin"));

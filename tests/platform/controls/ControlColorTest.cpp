@@ -10,6 +10,7 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <QPalette>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,6 +59,38 @@ TEST_F(ControlColor, OwnColourStaysAndFollowersFollowWhenTheParentChanges)
     own->SetColor(clMaroon);
     EXPECT_EQ(shownBackground(*own), toQColor(clMaroon));
     EXPECT_EQ(shownBackground(*ownLabel), toQColor(clMaroon));
+}
+
+// The style keys its cached drawings by palette: widgets inside controls
+// that show only inherited colours share one palette and so one drawing.
+TEST_F(ControlColor, ControlsShowingInheritedColoursGiveNoPaletteOfTheirOwn)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{&form, own, follower, ownLabel})
+        EXPECT_FALSE(w->testAttribute(Qt::WA_SetPalette)) << w->metaObject()->className();
+    QToolButton inOwn(own);
+    QToolButton inFollower(follower);
+    EXPECT_EQ(inOwn.palette().cacheKey(), inFollower.palette().cacheKey());
+
+    auto* teal = new TPanel(&form);
+    teal->SetParent(&form);
+    teal->SetColor(clTeal);
+    EXPECT_TRUE(teal->testAttribute(Qt::WA_SetPalette));
+    QToolButton inTeal(teal);
+    EXPECT_NE(inTeal.palette().cacheKey(), inOwn.palette().cacheKey());
+    EXPECT_EQ(shownBackground(inTeal), toQColor(clTeal));
+}
+
+// An edit shows its colour inside its frame; the style shades the frame
+// from the window colour, the system's whatever the edit's own.
+TEST_F(ControlColor, AnEditShowsItsColourInsideAFrameOfTheSystemsShade)
+{
+    auto* edit = new TEdit(&form);
+    edit->SetParent(own);
+    edit->SetColor(clYellow);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        EXPECT_EQ(edit->palette().color(group, QPalette::Base), toQColor(clYellow)) << "group " << int(group);
+        EXPECT_EQ(shownBackground(*edit, group), toQColor(clWindow)) << "group " << int(group);
+    }
 }
 
 TEST_F(ControlColor, AMovedControlShowsItsOwnColourUnderItsNewParent)

@@ -288,3 +288,27 @@ TEST_F(ControlStream, AFreedSheetLeavesThePagesAndIsNotWrittenAgain)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->PageCount(), 2);
 }
+
+// Reading takes the stored tab order whole, whatever order the controls
+// were read in.
+TEST_F(ControlStream, AReadFormKeepsTheStoredTabOrder)
+{
+    TForm form;
+    std::vector<TEdit*> edits;
+    for (const char* name : {"A", "B", "C"}) {
+        auto* edit = new TEdit(&form);
+        edit->SetName(QLatin1String(name));
+        edit->SetParent(&form);
+        edits.push_back(edit);
+    }
+    edits[2]->SetTabOrder(0);
+
+    TForm copy;
+    ReadComponent(WriteComponent(&form), &copy);
+    auto tabOrderOf = [&](const char* name) {
+        return dynamic_cast<TEdit*>(copy.FindComponent(QLatin1String(name)))->TabOrder();
+    };
+    EXPECT_EQ(tabOrderOf("C"), 0);
+    EXPECT_EQ(tabOrderOf("A"), 1);
+    EXPECT_EQ(tabOrderOf("B"), 2);
+}
