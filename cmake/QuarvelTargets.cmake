@@ -32,7 +32,9 @@ function(quarvel_test name)
     # Test sources are half the compile time of the tree and run little code
     # of their own (what they test is in the libraries, built as configured):
     # -O1 compiles them in about half the time of -O2.
-    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS} ${QUARVEL_TEST_OPT})
+    # -Wno-subobject-linkage: in one unit, gcc takes the included sources for
+    # headers and warns of every fixture in an anonymous namespace.
+    target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS} -Wno-subobject-linkage ${QUARVEL_TEST_OPT})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} qv_testmain GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
