@@ -26,23 +26,40 @@ set(QUARVEL_TEST_OPT $<$<NOT:$<CONFIG:Debug>>:-O1>)
 
 # quarvel_test(<name> SOURCES ... LINKS ...)
 # One GoogleTest executable; every test runs under Qt's offscreen platform.
+#
+# A test program's sources share their heavy headers (GoogleTest, Qt
+# widgets): they are compiled as one unit, which parses and instantiates
+# those once per program instead of once per source. The unit includes its
+# sources by paths relative to the source root, so that ccache (whose base
+# directory is the source root) reuses it from a checkout in another folder;
+# CMake's own unity files name them by absolute paths. A source that takes
+# its own moc output (#include "X.moc") is compiled on its own.
 function(quarvel_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    set(unit_lines "// Made by quarvel_test: every source of ${name} in one unit.\n")
+    foreach(src IN LISTS ARG_SOURCES)
+        get_filename_component(path ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(STRINGS ${path} moc_includes REGEX "^#include \".*\\.moc\"")
+        if(NOT moc_includes)
+            file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+            string(APPEND unit_lines "#include \"${relative}\"\n")
+            set_source_files_properties(${path} PROPERTIES HEADER_FILE_ONLY ON)
+        endif()
+    endforeach()
+    set(unit ${CMAKE_CURRENT_BINARY_DIR}/${name}_unit.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "${unit_lines}" @ONLY)
+    add_executable(${name} ${unit} ${ARG_SOURCES})
     # Test sources are half the compile time of the tree and run little code
     # of their own (what they test is in the libraries, built as configured):
     # -O1 compiles them in about half the time of -O2.
-    # -Wno-subobject-linkage: in one unit, gcc takes the included sources for
-    # headers and warns of every fixture in an anonymous namespace.
+    # -Wno-subobject-linkage: gcc takes the included sources for headers and
+    # would warn of every fixture in an anonymous namespace.
     target_compile_options(${name} PRIVATE ${QUARVEL_WARNINGS} -Wno-subobject-linkage ${QUARVEL_TEST_OPT})
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} qv_testmain GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         QUARVEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
     quarvel_use_pch(${name} qv_pch_test)
-    # A test program's sources share their heavy headers (GoogleTest, Qt
-    # widgets): compiled as one unit they are parsed once.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
