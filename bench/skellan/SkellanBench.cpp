@@ -87,6 +87,20 @@ QString cachedReport(int pages)
     return path;
 }
 
+// Reads a report whole once, so that both sides time it from the page
+// cache: a report just made or just opened is there, and a first jump deep
+// into a report that is not is bound by the disk (a walk from page 1 to
+// page 5,000 of an evicted file took 164 ms), on either side alike.
+void warmPageCache(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    while (file.read(chunk.data(), chunk.size()) > 0) {
+    }
+}
+
 [[noreturn]] void fail(const char* what)
 {
     fprintf(stderr, "%s\n", what);
@@ -222,7 +236,11 @@ int main(int argc, char** argv)
     const int pages = quick ? 1000 : 10000;
     const QString small = cachedReport(1000);
     const QString big = pages == 1000 ? small : cachedReport(pages);
-    printf("The viewer on a saved report of %d pages (medians of alternating runs)\n", pages);
+    warmPageCache(small);
+    warmPageCache(big);
+    printf("The viewer on a saved report of %d pages (medians of alternating runs), read once before\n"
+           "the timings so that both sides find it in the page cache\n",
+           pages);
     printf("fair peer: the file opened and page 1's bytes read with pread (header, record, picture)\n");
     fflush(stdout);
     openAndShowFirstPage(big, quick ? 5 : 15);
