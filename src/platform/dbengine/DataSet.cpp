@@ -930,6 +930,7 @@ void TDataSet::resolveAnchor()
     for (UpdateEntry& e : m_updateLog)
         if (!RowOverlay::isInsertedId(e.id))
             e.id += delta;
+    m_updateIndexStale = true;
     resetView();
     // The anchor cursor reads on from where it is; rows before the anchor
     // come from the result read again from its start.
@@ -1878,13 +1879,23 @@ void TDataSet::checkRequiredFields()
 void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Variant>& before,
                          const std::vector<Variant>& after, qint64 position)
 {
-    auto it = std::find_if(m_updateLog.begin(), m_updateLog.end(), [id](const UpdateEntry& e) { return e.id == id; });
-    if (it == m_updateLog.end()) {
+    if (m_updateIndexStale || m_updateIndex.size() != m_updateLog.size()) {
+        m_updateIndex.clear();
+        m_updateIndex.reserve(m_updateLog.size());
+        for (size_t i = 0; i < m_updateLog.size(); ++i)
+            m_updateIndex.emplace(m_updateLog[i].id, i);
+        m_updateIndexStale = false;
+    }
+    const auto found = m_updateIndex.find(id);
+    if (found == m_updateIndex.end()) {
         m_updateLog.push_back(UpdateEntry{id, status, before, after, position});
+        m_updateIndex.emplace(id, m_updateLog.size() - 1);
         return;
     }
+    const auto it = m_updateLog.begin() + std::ptrdiff_t(found->second);
     if (it->status == usInserted && status == usDeleted) {
         m_updateLog.erase(it);
+        m_updateIndexStale = true;
         return;
     }
     if (status == usDeleted) {

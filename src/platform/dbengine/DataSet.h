@@ -21,6 +21,7 @@
 #include <map>
 #include <unordered_set>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TDataSource;
@@ -488,6 +489,12 @@ private:
 
     bool m_cachedUpdates = false;
     std::vector<UpdateEntry> m_updateLog;
+    // Where each record's entry stands in m_updateLog, so that logging the
+    // millionth change does not search the other entries. Made again when
+    // stale: entries removed, ids moved, or the log cleared (the sizes then
+    // differ).
+    std::unordered_map<qint64, size_t> m_updateIndex;
+    bool m_updateIndexStale = true;
 
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;

@@ -143,6 +143,38 @@ TEST_F(QueryFixture, CachedUpdatesThatFailRollBackWhole)
               (QStringList{"Turin", "Milan", "Rome", "<null>"}));
 }
 
+// A cached insert taken back again leaves the log; the entries after it
+// must still be found for their own later changes.
+TEST_F(QueryFixture, CachedChangesAfterATakenBackInsertReachTheirOwnRows)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);
+    q->SetCachedUpdates(true);
+    for (const char* name : {"Alfa", "Beta", "Gamma"}) {
+        q->Append();
+        q->FieldByName(QStringLiteral("NAME"))->SetAsString(QLatin1String(name));
+        q->Post();
+    }
+    q->First();
+    q->Edit();
+    q->FieldByName(QStringLiteral("CITY"))->SetAsString(QStringLiteral("Bari"));
+    q->Post();
+    ASSERT_TRUE(q->Locate(QStringLiteral("NAME"), Variant(QStringLiteral("Beta")), 0));
+    q->Delete();
+    ASSERT_TRUE(q->Locate(QStringLiteral("NAME"), Variant(QStringLiteral("Gamma")), 0));
+    q->Edit();
+    q->FieldByName(QStringLiteral("CITY"))->SetAsString(QStringLiteral("Pisa"));
+    q->Post();
+    ASSERT_TRUE(q->Locate(QStringLiteral("NAME"), Variant(QStringLiteral("Alfa")), 0));
+    q->Edit();
+    q->FieldByName(QStringLiteral("CITY"))->SetAsString(QStringLiteral("Lodi"));
+    q->Post();
+    db->ApplyUpdates({q.get()});
+    EXPECT_FALSE(q->UpdatesPending());
+    auto stored = query(QStringLiteral("SELECT NAME, CITY FROM CUSTOMER ORDER BY CUSTNO"));
+    EXPECT_EQ(ColumnTexts(*stored, QStringLiteral("NAME")), (QStringList{"Rossi", "Bianchi", "Verdi", "Alfa", "Gamma"}));
+    EXPECT_EQ(ColumnTexts(*stored, QStringLiteral("CITY")), (QStringList{"Bari", "Milan", "Rome", "Lodi", "Pisa"}));
+}
+
 TEST_F(QueryFixture, CancelUpdatesRestoresTheRows)
 {
     auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);
