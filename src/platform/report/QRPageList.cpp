@@ -15,6 +15,17 @@
 
 namespace {
 
+// The picture of the record at `start` and the back link that follows it,
+// in one read.
+QByteArray readPicture(TQRStream& stream, qint64 start, qint64 payload, qint32& backLink)
+{
+    QByteArray picture(qsizetype(payload + 4), Qt::Uninitialized);
+    stream.ReadAt(start + 8, picture.data(), picture.size());
+    backLink = qFromLittleEndian<qint32>(picture.constData() + payload);
+    picture.truncate(qsizetype(payload));
+    return picture;
+}
+
 QString tr(const char* text) { return QCoreApplication::translate("TQRPageList", text); }
 
 // A coder deleted on every way out of a block, and forgotten by the list.
@@ -342,12 +353,8 @@ std::unique_ptr<TMetafile> TQRPageList::GetPage(int n)
         if (!m_compression) {
             if (payload > kMaxPageBytes)
                 damaged(tr("page %1 is larger than a page can be").arg(n));
-            // The picture and the back link after it in one read.
-            QByteArray picture(qsizetype(payload + 4), Qt::Uninitialized);
-            m_stream->ReadAt(start + 8, picture.data(), picture.size());
-            const qint32 backLink = qFromLittleEndian<qint32>(picture.constData() + payload);
-            picture.truncate(qsizetype(payload));
-            auto page = pictureOfPage(picture, n);
+            qint32 backLink;
+            auto page = pictureOfPage(readPicture(*m_stream, start, payload, backLink), n);
             if (backLink != start)
                 damaged(tr("the back link of page %1 does not lead to its record").arg(n));
             m_stream->Seek(next, TSeekOrigin::Beginning);
@@ -406,11 +413,7 @@ QString TQRPageList::checkEnds(TQRStream& stream, int headerSize, int count, QBy
     const qint64 picture = next - headerSize - kRecordOverhead;
     qint32 backLink;
     if (picture <= kMaxPageBytes) {
-        QByteArray record(qsizetype(picture + 4), Qt::Uninitialized);
-        stream.ReadAt(headerSize + 8, record.data(), record.size());
-        backLink = qFromLittleEndian<qint32>(record.constData() + picture);
-        record.truncate(qsizetype(picture));
-        firstPicture = record;
+        firstPicture = readPicture(stream, headerSize, picture, backLink);
     } else {
         backLink = stream.ReadInt32At(next - 4);
     }
