@@ -42,8 +42,7 @@ protected:
             p.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, m_owner->m_emptyText);
             return;
         }
-        const QSize size = m_owner->PageSizeOnScreen();
-        const QRect page(QPoint(kMargin, kMargin), size);
+        const QRect page(m_owner->pageOrigin(), m_owner->PageSizeOnScreen());
         p.fillRect(page.translated(kShadow, kShadow), QColor(64, 64, 64));
         p.fillRect(page, Qt::white);
         if (m_owner->m_page) {
@@ -191,15 +190,32 @@ void TQRPreview::loadPage()
     }
 }
 
+QSize TQRPreview::pageWithMargins() const
+{
+    return PageSizeOnScreen() + QSize(2 * kMargin + kShadow, 2 * kMargin + kShadow);
+}
+
+QPoint TQRPreview::pageOrigin() const
+{
+    // Centred where the scrolled widget is larger than the page needs, as
+    // the scroll area would centre a widget of the page's own size.
+    const QSize room = m_view->size() - pageWithMargins();
+    return QPoint(kMargin + std::max(0, room.width() / 2), kMargin + std::max(0, room.height() / 2));
+}
+
 void TQRPreview::relayout()
 {
     if (m_layoutHeld > 0) {
         m_layoutPending = true;
         return;
     }
-    // Without a page the painted area is the visible one, for the hint.
-    m_view->resize(m_printer ? PageSizeOnScreen() + QSize(2 * kMargin + kShadow, 2 * kMargin + kShadow)
-                             : viewport()->size());
+    // The scrolled widget covers the visible area at least: a page that
+    // fits in it (a report opened at whole page, a turn to a page of the
+    // same size) leaves the widget's size alone, and resizing a shown
+    // widget in a scroll area costs more than reading the page. Without a
+    // page the painted area is the visible one, for the hint.
+    const QSize visible = viewport()->size();
+    m_view->resize(m_printer ? pageWithMargins().expandedTo(visible) : visible);
     m_view->update();
 }
 
@@ -213,11 +229,12 @@ TQRPreview::LayoutOnce::~LayoutOnce()
     }
 }
 
+// Called for the control's resizes and for its viewport's (a scroll bar
+// shown or hidden): the scrolled widget follows the visible area.
 void TQRPreview::resizeEvent(QResizeEvent* event)
 {
     TQtComponent<QScrollArea>::resizeEvent(event);
-    if (!m_printer)
-        relayout();
+    relayout();
 }
 
 void TQRPreview::SetEmptyText(const QString& text)

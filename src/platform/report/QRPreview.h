@@ -88,6 +88,8 @@ private:
     void printerProgress(int percent);
     void loadPage();
     void relayout();
+    QSize pageWithMargins() const;
+    QPoint pageOrigin() const;
     bool landscape() const;
 
     QPointer<TQRPrinter> m_printer;

@@ -327,9 +327,59 @@ TEST(QRPreview, AHeldLayoutIsDoneOnceWhenTheLastHoldEnds)
         EXPECT_EQ(preview.widget()->size(), before);
     }
     EXPECT_EQ(preview.Zoom(), 30);
-    EXPECT_EQ(preview.widget()->size(), preview.PageSizeOnScreen() + margins);
+    auto laidOut = [&] { return (preview.PageSizeOnScreen() + margins).expandedTo(preview.viewport()->size()); };
+    EXPECT_EQ(preview.widget()->size(), laidOut());
     preview.SetZoom(60); // no longer held
-    EXPECT_EQ(preview.widget()->size(), preview.PageSizeOnScreen() + margins);
+    EXPECT_EQ(preview.widget()->size(), laidOut());
+}
+
+// A page smaller than the visible area is drawn in its middle, without
+// resizing the scrolled widget; a page taller than it gets only the bar it
+// needs, also after the other bar narrowed the visible area.
+TEST(QRPreview, APageThatFitsIsCentredAndGetsNoNeedlessScrollBar)
+{
+    TQRPrinter printer;
+    runReport(printer, 1);
+    TQRPreview preview;
+    preview.resize(500, 400);
+    preview.show();
+    QCoreApplication::processEvents();
+    const QSize visible = preview.viewport()->size();
+    preview.SetZoom(30); // 238 x 337
+    preview.SetQRPrinter(&printer);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview.widget()->size(), visible);
+    const QImage shown = preview.viewport()->grab().toImage();
+    // The white run across the middle row, and down the middle column.
+    auto whiteRun = [&shown](bool across) {
+        const int length = across ? shown.width() : shown.height();
+        int first = -1, last = -1;
+        for (int i = 0; i < length; ++i) {
+            const QRgb pixel = across ? shown.pixel(i, shown.height() / 2) : shown.pixel(shown.width() / 2, i);
+            if (pixel == qRgb(255, 255, 255)) {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        return std::pair(first, length - 1 - last); // the gaps before and after
+    };
+    const QSize page = preview.PageSizeOnScreen();
+    for (bool across : {true, false}) {
+        const auto [before, after] = whiteRun(across);
+        EXPECT_EQ((across ? visible.width() : visible.height()) - before - after, across ? page.width() : page.height());
+        EXPECT_LE(std::abs(after - 3 - before), 1) << "across " << across << ": " << before << " and " << after;
+    }
+
+    preview.SetZoom(50); // 397 x 562: taller than the area, not wider
+    QCoreApplication::processEvents();
+    EXPECT_GT(preview.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(preview.horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(preview.horizontalScrollBar()->isVisible());
+    preview.SetZoom(30); // back: no bar at all
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(preview.verticalScrollBar()->isVisible());
+    EXPECT_EQ(preview.widget()->size(), visible);
 }
 
 TEST(QRPreview, WithoutAPrinterNoPageIsShown)
