@@ -180,19 +180,24 @@ bool TFormReportPreview::OpenReportFile(const QString& path)
         showError(tr("Cannot open \"%1\": there is not enough memory.").arg(shown));
         return false;
     }
+    const QFileInfo file(path);
     {
-        // Attached anew, the preview shows page 1 of the report just
-        // loaded, laid out once at its new zoom.
+        // The preview shows page 1 of the report just loaded, laid out
+        // once at its new zoom; the printer stays attached from one file
+        // to the next.
         const TQRPreview::LayoutOnce layoutOnce(*QRPreview);
-        QRPreview->SetQRPrinter(nullptr);
-        QRPreview->SetQRPrinter(m_reportPrinter.get());
+        if (QRPreview->QRPrinter() == m_reportPrinter.get())
+            QRPreview->ShowNewReport();
+        else
+            QRPreview->SetQRPrinter(m_reportPrinter.get());
         m_fileName = path;
         // Printing to a file offers the report's own name.
-        m_reportPrinter->SetTitle(QFileInfo(path).completeBaseName());
+        m_reportPrinter->SetTitle(file.completeBaseName());
         m_reportPrinter->SetOutputFileName(QString());
-        BtnZToFitClick();
+        QRPreview->ZoomToFit();
+        m_zoomMode = zmWholePage;
     }
-    setWindowTitle(kProgramTitle + QStringLiteral(" - ") + QFileInfo(path).fileName());
+    setWindowTitle(kProgramTitle + QStringLiteral(" - ") + file.fileName());
     updateCommands();
     return true;
 }

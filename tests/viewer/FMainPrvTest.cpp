@@ -196,6 +196,35 @@ TEST_F(SkellanWindowTest, ADamagedFileIsReportedAndTheReportShownStays)
     }
 }
 
+// A second file opened in the same window replaces the report: its page 1
+// at whole page, its own page count and name, paging from its start.
+TEST_F(SkellanWindowTest, AnotherFileOpenedInTheWindowShowsItsFirstPage)
+{
+    const QString wide = writeReport(dir.filePath("Wide2.QVR"), 2, 29700, 21000);
+    TFormReportPreview window({five});
+    window.show();
+    settle();
+    window.BtnLastClick();
+    window.BtnZ100x100Click();
+    ASSERT_TRUE(window.OpenReportFile(wide));
+    EXPECT_EQ(window.QRPreview->QRPrinter(), window.ReportPrinter());
+    EXPECT_EQ(window.QRPreview->PageNumber(), 1);
+    ASSERT_NE(window.QRPreview->CurrentPage(), nullptr);
+    EXPECT_EQ(window.QRPreview->CurrentPage()->Data(), reporttest::makePage(1, 29700, 21000).Data());
+    EXPECT_EQ(window.windowTitle(), "Skellan - Wide2.QVR");
+    EXPECT_EQ(window.LabelPage->text(), "Page 1 of 2");
+    EXPECT_FALSE(window.BtnFirst->isEnabled());
+    EXPECT_TRUE(window.BtnNext->isEnabled());
+    EXPECT_EQ(window.ZoomMode(), TFormReportPreview::zmWholePage);
+    EXPECT_TRUE(window.BtnZToFit->isChecked());
+    EXPECT_FALSE(window.BtnZ100x100->isChecked());
+    const QSize size = window.QRPreview->size();
+    EXPECT_EQ(window.QRPreview->Zoom(), WholePageZoom(size.width(), size.height(), true));
+    window.BtnNextClick();
+    EXPECT_EQ(window.QRPreview->CurrentPage()->Data(), reporttest::makePage(2, 29700, 21000).Data());
+    EXPECT_EQ(window.LabelPage->text(), "Page 2 of 2");
+}
+
 TEST_F(SkellanWindowTest, PagingStaysWithinTheReportAndPagesBelowOneAreRefused)
 {
     TFormReportPreview window({five});

@@ -91,15 +91,18 @@ void TQRPreview::SetQRPrinter(TQRPrinter* printer)
         old->PreviewDetached();
     }
     m_printer = printer;
-    m_page.reset();
-    m_pageError.clear();
-    m_pageNumber = 1;
     if (m_printer) {
         m_printer->PreviewAttached();
         connect(m_printer, &TQRPrinter::pageAvailable, this, &TQRPreview::printerPageAvailable);
         connect(m_printer, &TQRPrinter::progressUpdate, this, &TQRPreview::printerProgress);
-        loadPage();
     }
+    ShowNewReport();
+}
+
+void TQRPreview::ShowNewReport()
+{
+    m_pageNumber = 1;
+    loadPage();
     relayout();
 }
 

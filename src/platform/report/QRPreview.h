@@ -27,6 +27,10 @@ public:
     // Attaches a printer (showing page 1) or, with nullptr, detaches the
     // current one, which stops a report still running into it.
     void SetQRPrinter(TQRPrinter* printer);
+    // The attached printer holds another report now (a file loaded into
+    // it): shows its page 1, as attaching it anew would, while staying
+    // attached.
+    void ShowNewReport();
 
     int PageNumber() const { return m_pageNumber; }
     void SetPageNumber(int page);
