@@ -214,7 +214,7 @@ void TFormReportPreview::updateCommands()
     for (QWidget* w : {static_cast<QWidget*>(BtnZToFit), static_cast<QWidget*>(BtnZ100x100),
                        static_cast<QWidget*>(BtnZPageW), static_cast<QWidget*>(BitPrint)})
         w->setEnabled(open);
-    LabelPage->setText(open ? tr("Page %1 of %2").arg(QString::number(page), QString::number(pages)) : QString());
+    LabelPage->setText(open ? m_pageLabelFormat.arg(QString::number(page), QString::number(pages)) : QString());
     BtnZToFit->setChecked(open && m_zoomMode == zmWholePage);
     BtnZ100x100->setChecked(open && m_zoomMode == zm100);
     BtnZPageW->setChecked(open && m_zoomMode == zmPageWidth);

@@ -92,6 +92,8 @@ private:
     // allow, and shows the page number.
     void updateCommands();
 
+    // Translated once: the label is set on every open and page turn.
+    const QString m_pageLabelFormat = tr("Page %1 of %2");
     std::unique_ptr<TQRPrinter> m_reportPrinter;
     QStringList m_arguments;
     QString m_fileName;
