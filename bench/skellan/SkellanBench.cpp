@@ -175,7 +175,11 @@ void openAndShowFirstPage(const QString& path, int reps)
         benchratio::RunAlternately(rep, ours, raw);
     }
     benchratio::PrintRatio("open + page 1 in the preview", median(fetched), median(peer), 2.0);
-    benchratio::PrintRatio("open + page 1 painted", median(painted), median(peer), 2.0);
+    // Painting 40 lines of text has no counterpart in reading bytes: the
+    // figure is printed as it is, without a ratio.
+    printf("  %-52s ours %9.3f ms  (no peer: the raw side paints nothing)\n", "open + page 1 painted",
+           median(painted) * 1e3);
+    fflush(stdout);
 }
 
 void turnPages(const QString& path, int pages, int reps)
