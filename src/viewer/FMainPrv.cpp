@@ -67,9 +67,16 @@ TFormReportPreview::TFormReportPreview(const QStringList& arguments, TComponent*
     LabelPage->setObjectName(QStringLiteral("LabelPage"));
     LabelPage->setAlignment(Qt::AlignCenter);
     LabelPage->setTextFormat(Qt::PlainText);
-    // Wide enough for three-digit page counts, so that the bar does not
-    // jump while paging.
-    LabelPage->setMinimumWidth(LabelPage->fontMetrics().horizontalAdvance(QStringLiteral("Page 888 of 888")));
+    // Wide enough for five-digit page counts, so that the bar does not
+    // jump while paging and a long report's page number is whole.
+    LabelPage->setMinimumWidth(LabelPage->fontMetrics().horizontalAdvance(QStringLiteral("Page 88888 of 88888")));
+    // In the smallest window the two push buttons give up the style's
+    // padding to the page number rather than cut it.
+    for (QPushButton* button : {BtnOpen, BitPrint}) {
+        const QString shown = button->text().remove(QLatin1Char('&'));
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(shown) + button->iconSize().width() + 20);
+        button->setSizePolicy(QSizePolicy::Preferred, button->sizePolicy().verticalPolicy());
+    }
     // The zoom buttons show the mode kept on resizing.
     for (QToolButton* zoom : {BtnZToFit, BtnZ100x100, BtnZPageW})
         zoom->setCheckable(true);

@@ -284,12 +284,13 @@ TEST_F(SkellanWindowTest, TheButtonBarFitsTheSmallestWindowWithoutCuttingThePage
     settle();
     ASSERT_EQ(window.width(), 550);
     const QFontMetrics metrics(window.LabelPage->font());
-    EXPECT_GE(window.LabelPage->width(), metrics.horizontalAdvance(QStringLiteral("Page 888 of 888")));
+    EXPECT_GE(window.LabelPage->width(), metrics.horizontalAdvance(QStringLiteral("Page 88888 of 88888")));
     for (QWidget* w : window.PanelButt->findChildren<QWidget*>()) {
         if (!w->isVisible())
             continue;
         SCOPED_TRACE(w->objectName().toStdString());
-        EXPECT_GE(w->width(), w->minimumSizeHint().width());
+        // A width of its own set below the style's hint is what it can give up to.
+        EXPECT_GE(w->width(), w->minimumWidth() > 0 ? w->minimumWidth() : w->minimumSizeHint().width());
         EXPECT_LE(w->geometry().right(), window.PanelButt->width());
     }
 }
