@@ -6,6 +6,8 @@
 
 #include <libpq-fe.h>
 
+#include <charconv>
+
 namespace {
 
 // Rows are sent in pieces of about this size: big enough that a piece
@@ -42,10 +44,63 @@ QString serverMessage(PGconn* conn, PGresult* r)
     return msg.isEmpty() ? QStringLiteral("The database server refused the rows") : msg;
 }
 
+// Appends an all-ASCII text escaped as appendEscaped does, straight from
+// its UTF-16 units (no UTF-8 copy made first). False, with `line` as it
+// was, when the text holds a NUL or anything beyond ASCII: the general
+// road then writes it.
+bool appendAsciiEscaped(QByteArray& line, const QString& text)
+{
+    const qsizetype n = text.size();
+    const qsizetype start = line.size();
+    line.resize(start + 2 * n); // room for every unit escaped
+    char* out = line.data() + start;
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        if (u >= 0x80 || u == 0) {
+            line.truncate(start);
+            return false;
+        }
+        char escape;
+        switch (u) {
+        case '\\': escape = '\\'; break;
+        case '\t': escape = 't'; break;
+        case '\n': escape = 'n'; break;
+        case '\r': escape = 'r'; break;
+        default: *out++ = char(u); continue;
+        }
+        *out++ = '\\';
+        *out++ = escape;
+    }
+    line.truncate(out - line.constData());
+    return true;
+}
+
+// Whole numbers and plain texts, the bulk of most rows, written without the
+// intermediate copy of PgEncodeParam; the text is the same.
+bool appendCommonValue(const DbParam& value, QByteArray& line)
+{
+    const Variant& v = value.value;
+    switch (v.type()) {
+    case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v.toInt64()).ptr;
+        line.append(digits, end - digits);
+        return true;
+    }
+    case TVarType::String:
+        return !IsBinaryType(value.type) && appendAsciiEscaped(line, v.textRef());
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& line, QByteArray& scratch)
 {
+    if (appendCommonValue(value, line))
+        return true;
     const PgParamText encoded = PgEncodeParam(value, scratch);
     if (encoded.null) {
         line.append("\\N", 2);

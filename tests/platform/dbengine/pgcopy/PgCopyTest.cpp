@@ -11,6 +11,7 @@
 #include "platform/dbengine/Query.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -38,6 +39,12 @@ TEST(PgCopyText, ValuesAreEscapedAsCopyReadsThemOrHandedBack)
         {"logical into its type", {Variant(true), ftBoolean}, pgoid::Bool, "true"},
         {"logical into a number", {Variant(true), ftBoolean}, Int4Oid, nullptr},
         {"text holding NUL", {Variant(QString::fromLatin1("a\0b", 3)), ftString}, TextOid, nullptr},
+        {"letters beyond ASCII", {Variant(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f\te \xe2\x82\xac\\")), ftString}, TextOid,
+         "Gr\xc3\xbc\xc3\x9f\\te \xe2\x82\xac\\\\"},
+        {"escapes only", {Variant(QStringLiteral("\\\t\n\r")), ftMemo}, TextOid, "\\\\\\t\\n\\r"},
+        {"smallest whole number", {Variant(qint64(std::numeric_limits<qint64>::min())), ftLargeint}, TextOid,
+         "-9223372036854775808"},
+        {"small integer", {Variant::fromSmallInt(-7), ftSmallint}, Int4Oid, "-7"},
     };
     for (const Case& c : cases) {
         QByteArray line = "x\t", scratch;
