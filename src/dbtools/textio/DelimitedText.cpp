@@ -306,7 +306,15 @@ void TDelimitedReader::readBare(QString& value)
         const qsizetype from = m_pos;
         while (m_pos < m_text.size() && !isLineEnd(m_text[m_pos]) && m_text[m_pos] != first)
             ++m_pos;
-        value += QStringView(m_text).mid(from, m_pos - from);
+        const QStringView run = QStringView(m_text).mid(from, m_pos - from);
+        // Most values lie whole in the text read, ended by a line end or a
+        // separator of one character: taken trimmed at once.
+        if (start == 0 && value.isEmpty() && m_pos < m_text.size()
+            && (isLineEnd(m_text[m_pos]) || m_separator.size() == 1)) {
+            value = run.trimmed().toString();
+            return;
+        }
+        value += run;
         if (m_pos < m_text.size()) {
             if (isLineEnd(m_text[m_pos]) || atSeparator())
                 break;
@@ -354,7 +362,7 @@ bool TDelimitedReader::Next(QStringList& values)
             if (value.isEmpty())
                 value = QString(); // empty written bare: no value
         }
-        values.append(value);
+        values.append(std::move(value));
         if (m_unclosedLine)
             return true;
         if (atSeparator()) {

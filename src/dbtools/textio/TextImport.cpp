@@ -40,6 +40,51 @@ struct PendingRow {
     std::vector<DbParam> params;
 };
 
+// The rows of the open transaction, kept to be written again: their values
+// in one list, so that keeping a row allocates nothing of its own.
+class PendingRows {
+public:
+    size_t size() const { return m_rows.size(); }
+    // Takes the row's values (its list stays, empty, for the next row).
+    void take(PendingRow& row)
+    {
+        m_rows.push_back(Kept{row.line, row.filled, m_params.size(), row.params.size()});
+        m_params.insert(m_params.end(), std::make_move_iterator(row.params.begin()),
+                        std::make_move_iterator(row.params.end()));
+        row.params.clear();
+    }
+    PendingRow at(size_t i) const
+    {
+        const Kept& k = m_rows[i];
+        const auto first = m_params.begin() + qsizetype(k.first);
+        return PendingRow{k.line, k.filled, std::vector<DbParam>(first, first + qsizetype(k.count))};
+    }
+    qint64 line(size_t i) const { return m_rows[i].line; }
+    void erase(size_t i)
+    {
+        const Kept gone = m_rows[i];
+        m_params.erase(m_params.begin() + qsizetype(gone.first), m_params.begin() + qsizetype(gone.first + gone.count));
+        m_rows.erase(m_rows.begin() + qsizetype(i));
+        for (size_t j = i; j < m_rows.size(); ++j)
+            m_rows[j].first -= gone.count;
+    }
+    void clear()
+    {
+        m_rows.clear();
+        m_params.clear();
+    }
+
+private:
+    struct Kept {
+        qint64 line;
+        int filled;
+        size_t first; // of its values in m_params
+        size_t count;
+    };
+    std::vector<Kept> m_rows;
+    std::vector<DbParam> m_params;
+};
+
 class Importer {
 public:
     Importer(TImpExpQuery& query, const TImportOptions& options, TImportResult& result)
@@ -84,6 +129,7 @@ public:
     bool convert(const QStringList& values, PendingRow& row, QString& reason)
     {
         row.params.clear();
+        row.params.reserve(m_fields.size());
         qsizetype cursor = -1;
         for (TField* field : m_fields) {
             do
@@ -132,7 +178,7 @@ public:
             // Rows are kept for writing again only where a failed statement
             // ends the transaction.
             if (m_replay)
-                m_pending.push_back(std::move(row));
+                m_pending.take(row);
             if (++m_inTransaction >= m_options.rowsPerTransaction)
                 commit();
             return;
@@ -225,12 +271,12 @@ private:
         m_conn.startTransaction(m_db.TransIsolation());
         for (size_t i = 0; i < m_pending.size();) {
             QString reason;
-            if (insert(m_pending[i], &reason)) {
+            if (insert(m_pending.at(i), &reason)) {
                 ++i;
                 continue;
             }
-            bad(m_pending[i].line, reason);
-            m_pending.erase(m_pending.begin() + qsizetype(i));
+            bad(m_pending.line(i), reason);
+            m_pending.erase(i);
             --m_inTransaction;
             m_conn.rollback();
             m_conn.startTransaction(m_db.TransIsolation());
@@ -257,7 +303,7 @@ private:
     // takes back only the statement.
     const bool m_replay = m_conn.driverName() == QLatin1String("POSTGRESQL");
     qint64 m_inTransaction = 0;
-    std::vector<PendingRow> m_pending;
+    PendingRows m_pending;
 };
 
 } // namespace
