@@ -1,5 +1,6 @@
 #include "platform/dbengine/PgBulkWriter.h"
 
+#include "platform/dbengine/DoubleText.h"
 #include "platform/dbengine/PgDriver.h"
 #include "platform/dbengine/PgParamText.h"
 #include "platform/dbengine/RowStore.h"
@@ -76,7 +77,7 @@ bool appendAsciiEscaped(QByteArray& line, const QString& text)
     return true;
 }
 
-// Whole numbers and plain texts, the bulk of most rows, written without the
+// Numbers and plain texts, the bulk of most rows, written without the
 // intermediate copy of PgEncodeParam; the text is the same.
 bool appendCommonValue(const DbParam& value, QByteArray& line)
 {
@@ -86,6 +87,14 @@ bool appendCommonValue(const DbParam& value, QByteArray& line)
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, v.toInt64()).ptr;
         line.append(digits, end - digits);
+        return true;
+    }
+    case TVarType::Single: case TVarType::Double: case TVarType::Currency: {
+        char text[ShortestDoubleRoom];
+        const int length = ShortestDoubleText(v.toDouble(), text);
+        if (length < 0)
+            return false;
+        line.append(text, length);
         return true;
     }
     case TVarType::String:
