@@ -126,7 +126,7 @@ public:
 
     // Fills `row` from one record's values; false with the reason when a
     // value does not convert.
-    bool convert(const QStringList& values, PendingRow& row, QString& reason)
+    bool convert(QStringList& values, PendingRow& row, QString& reason)
     {
         row.params.clear();
         row.params.reserve(m_fields.size());
@@ -137,9 +137,19 @@ public:
             while (cursor < values.size() && !columnChecked(cursor));
             if (cursor >= values.size())
                 break;
-            const QString& text = values[cursor];
+            QString& text = values[cursor];
             try {
-                row.params.push_back({text.isNull() ? Variant::Null() : field->ConvertValue(Variant(text)), field->DataType()});
+                if (text.isNull()) {
+                    row.params.push_back({Variant::Null(), field->DataType()});
+                    continue;
+                }
+                // The text itself where the field takes it as it is.
+                Variant value(std::move(text));
+                if (!field->TakesAsIs(value)) {
+                    text = value.textRef(); // kept for the message
+                    value = field->ConvertValue(value);
+                }
+                row.params.push_back({std::move(value), field->DataType()});
             } catch (const Exception& e) {
                 reason = BadValueText(*field, int(cursor) + 1, text, e.message());
                 return false;
