@@ -34,6 +34,27 @@ QString expectedValue(TFieldType type)
     }
 }
 
+// A text of an optional minus and one to nine digits: the whole number it
+// reads as (as the field's own conversion reads it). False for any other
+// text, which the field converts.
+bool plainWholeNumber(const QString& text, int& number)
+{
+    const qsizetype n = text.size();
+    const bool negative = n > 0 && text[0] == QLatin1Char('-');
+    const qsizetype digits = n - (negative ? 1 : 0);
+    if (digits < 1 || digits > 9)
+        return false;
+    int value = 0;
+    for (qsizetype i = negative ? 1 : 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + int(c - '0');
+    }
+    number = negative ? -value : value;
+    return true;
+}
+
 struct PendingRow {
     qint64 line = 0;
     int filled = 0;
@@ -141,6 +162,11 @@ public:
             try {
                 if (text.isNull()) {
                     row.params.push_back({Variant::Null(), field->DataType()});
+                    continue;
+                }
+                int number;
+                if ((field->DataType() == ftInteger || field->DataType() == ftAutoInc) && plainWholeNumber(text, number)) {
+                    row.params.push_back({Variant(number), field->DataType()});
                     continue;
                 }
                 // The text itself where the field takes it as it is.
