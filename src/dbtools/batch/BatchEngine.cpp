@@ -296,7 +296,7 @@ void BatchEngine::startRun(qint64 maximum)
 }
 
 bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow,
-                          KeyedTargetWriter* direct)
+                          KeyedTargetWriter* direct, int counted)
 {
     // A run that does not write its source reads it forward only, beside
     // the query the window shows (which keeps its place and its rows).
@@ -312,7 +312,9 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
         ~Restore() { source = shown; }
     } restore{m_ds.source, shown};
     TDataSet& source = *m_ds.source;
-    const int count = source.RecordCount(); // read once
+    // Read once; the copy reads the rows the run just counted (counting
+    // them again would read the whole source once more).
+    const int count = reader ? counted : source.RecordCount();
     source.First();
     // The fields of each relation, found once (nullptr: looked up by name
     // in each row, which reports a field that does not exist).
@@ -517,7 +519,7 @@ bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function
                 m_commitNote = QStringLiteral("Nothing was changed.");
                 ok = false;
             } else if (!m_stop) {
-                ok = runRows(target, updateMode, prepareRow, direct);
+                ok = runRows(target, updateMode, prepareRow, direct, count);
             }
             if (queued) {
                 if (!m_retryWithSavepoints && m_txDatabase && !queued->FlushQueuedAppends())

@@ -116,7 +116,7 @@ private:
     bool runWork(TDataSet& target, bool updateMode, const std::function<bool()>& beforeRows,
                  const std::function<Prepared()>& prepareRow, KeyedTargetWriter* direct = nullptr);
     bool runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow,
-                 KeyedTargetWriter* direct);
+                 KeyedTargetWriter* direct, int counted);
     bool emptyTarget();
     void startRun(qint64 maximum);
     // With `savepoints` each row of a server transaction stands under a
