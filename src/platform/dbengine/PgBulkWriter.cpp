@@ -1,6 +1,7 @@
 #include "platform/dbengine/PgBulkWriter.h"
 
 #include "platform/dbengine/DoubleText.h"
+#include "platform/dbengine/PgCopyLine.h"
 #include "platform/dbengine/PgDriver.h"
 #include "platform/dbengine/PgParamText.h"
 #include "platform/dbengine/RowStore.h"
@@ -45,71 +46,68 @@ QString serverMessage(PGconn* conn, PGresult* r)
     return msg.isEmpty() ? QStringLiteral("The database server refused the rows") : msg;
 }
 
-// Appends an all-ASCII text escaped as appendEscaped does, straight from
-// its UTF-16 units (no UTF-8 copy made first). False, with `line` as it
-// was, when the text holds a NUL or anything beyond ASCII: the general
+// Writes an all-ASCII text escaped as appendEscaped does, straight from
+// its UTF-16 units (no UTF-8 copy made first). False, with nothing
+// written, when the text holds a NUL or anything beyond ASCII: the general
 // road then writes it.
-bool appendAsciiEscaped(QByteArray& line, const QString& text)
+bool putAsciiEscaped(PgCopyLineWriter& line, const QString& text)
 {
     const qsizetype n = text.size();
-    const qsizetype start = line.size();
-    line.resize(start + 2 * n); // room for every unit escaped
-    char* out = line.data() + start;
+    char* const start = line.room(2 * n); // room for every unit escaped
+    char* out = start;
     const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = in[i];
-        if (u >= 0x80 || u == 0) {
-            line.truncate(start);
-            return false;
+        // Above the carriage return and below the backslash, or letters
+        // after it up to DEL: copied as they are.
+        if ((u > '\r' && u < '\\') || (u > '\\' && u < 0x80)) {
+            *out++ = char(u);
+            continue;
         }
-        char escape;
         switch (u) {
-        case '\\': escape = '\\'; break;
-        case '\t': escape = 't'; break;
-        case '\n': escape = 'n'; break;
-        case '\r': escape = 'r'; break;
-        default: *out++ = char(u); continue;
+        case '\\': *out++ = '\\'; *out++ = '\\'; break;
+        case '\t': *out++ = '\\'; *out++ = 't'; break;
+        case '\n': *out++ = '\\'; *out++ = 'n'; break;
+        case '\r': *out++ = '\\'; *out++ = 'r'; break;
+        default:
+            if (u == 0 || u >= 0x80)
+                return false; // nothing advanced: as it was
+            *out++ = char(u);
         }
-        *out++ = '\\';
-        *out++ = escape;
     }
-    line.truncate(out - line.constData());
+    line.advance(out);
     return true;
 }
 
 // Numbers and plain texts, the bulk of most rows, written without the
 // intermediate copy of PgEncodeParam; the text is the same.
-bool appendCommonValue(const DbParam& value, QByteArray& line)
+bool putCommonValue(PgCopyLineWriter& line, const DbParam& value)
 {
     const Variant& v = value.value;
     switch (v.type()) {
     case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64: {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, v.toInt64()).ptr;
-        line.append(digits, end - digits);
+        char* const at = line.room(24);
+        line.advance(std::to_chars(at, at + 24, v.toInt64()).ptr);
         return true;
     }
     case TVarType::Single: case TVarType::Double: case TVarType::Currency: {
-        char text[ShortestDoubleRoom];
-        const int length = ShortestDoubleText(v.toDouble(), text);
+        char* const at = line.room(ShortestDoubleRoom);
+        const int length = ShortestDoubleText(v.toDouble(), at);
         if (length < 0)
             return false;
-        line.append(text, length);
+        line.advance(at + length);
         return true;
     }
     case TVarType::String:
-        return !IsBinaryType(value.type) && appendAsciiEscaped(line, v.textRef());
+        return !IsBinaryType(value.type) && putAsciiEscaped(line, v.textRef());
     default:
         return false;
     }
 }
 
-} // namespace
-
-bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& line, QByteArray& scratch)
+// Any other value, through the text a statement binds.
+bool appendBoundValue(const DbParam& value, unsigned columnType, QByteArray& line, QByteArray& scratch)
 {
-    if (appendCommonValue(value, line))
-        return true;
     const PgParamText encoded = PgEncodeParam(value, scratch);
     if (encoded.null) {
         line.append("\\N", 2);
@@ -129,6 +127,18 @@ bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& li
         return false;
     appendEscaped(line, scratch.constData(), scratch.size());
     return true;
+}
+
+} // namespace
+
+bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& line, QByteArray& scratch)
+{
+    {
+        PgCopyLineWriter writer(line);
+        if (putCommonValue(writer, value))
+            return true;
+    }
+    return appendBoundValue(value, columnType, line, scratch);
 }
 
 PgBulkWriter::PgBulkWriter(PgConnection& connection, QByteArray copySql, std::vector<unsigned> columnTypes,
@@ -158,18 +168,25 @@ bool PgBulkWriter::add(const std::vector<DbParam>& row)
         return false;
     if (m_failed)
         return true; // the rows since the last flush are written again anyway
-    const qsizetype mark = m_buffer.size();
+    PgCopyLineWriter line(m_buffer);
+    const qsizetype mark = line.size();
     for (size_t i = 0; i < row.size(); ++i) {
         if (i > 0)
-            m_buffer.append('\t');
-        if (!PgAppendCopyValue(row[i], m_types[i], m_buffer, m_scratch)) {
+            line.put('\t');
+        if (putCommonValue(line, row[i]))
+            continue;
+        line.close();
+        const bool taken = appendBoundValue(row[i], m_types[i], m_buffer, m_scratch);
+        line.open();
+        if (!taken) {
             // The rows before this one still reach the server before its
             // INSERT: the connection sends them first.
-            m_buffer.truncate(mark);
+            line.cut(mark);
             return false;
         }
     }
-    m_buffer.append('\n');
+    line.put('\n');
+    line.close();
     // Whatever runs next on the connection sends these rows first.
     m_conn.copyStarted(this);
     if (m_buffer.size() >= PieceBytes)

@@ -46,6 +46,8 @@ TEST(PgCopyText, ValuesAreEscapedAsCopyReadsThemOrHandedBack)
         {"text holding NUL", {Variant(QString::fromLatin1("a\0b", 3)), ftString}, TextOid, nullptr},
         {"letters beyond ASCII", {Variant(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f\te \xe2\x82\xac\\")), ftString}, TextOid,
          "Gr\xc3\xbc\xc3\x9f\\te \xe2\x82\xac\\\\"},
+        {"other control characters", {Variant(QString::fromLatin1("a\x01\x0b\x0c\x7f~ b")), ftString}, TextOid,
+         "a\x01\x0b\x0c\x7f~ b"},
         {"escapes only", {Variant(QStringLiteral("\\\t\n\r")), ftMemo}, TextOid, "\\\\\\t\\n\\r"},
         {"smallest whole number", {Variant(qint64(std::numeric_limits<qint64>::min())), ftLargeint}, TextOid,
          "-9223372036854775808"},
