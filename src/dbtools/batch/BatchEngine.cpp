@@ -214,9 +214,13 @@ Variant BatchEngine::transferValue(TransferInput& in, int row, const TransferRel
     in.row = row;
     // A source field that cannot be read fails the relation: writing 0 in
     // its place would store a wrong value in silence.
-    in.source = relation.sourceField.isEmpty() ? Variant(0)
-                : sourceField                  ? sourceField->Value()
-                                               : m_ds.source->FieldByName(relation.sourceField)->Value();
+    Variant source = relation.sourceField.isEmpty() ? Variant(0)
+                     : sourceField                  ? sourceField->Value()
+                                                    : m_ds.source->FieldByName(relation.sourceField)->Value();
+    // Function 0 is the source value itself.
+    if (in.function == 0)
+        return source;
+    in.source = std::move(source);
     return TransferValueOf(in);
 }
 
