@@ -197,18 +197,33 @@ TDelimitedReader::~TDelimitedReader() = default;
 bool TDelimitedReader::fill()
 {
     while (!m_atEnd) {
-        const QByteArray bytes = m_device->read(kChunk);
-        if (bytes.isEmpty()) {
+        // The bytes and the text keep their storage from chunk to chunk: a
+        // large file costs no allocation (and no fresh pages) per chunk.
+        m_bytes.resize(kChunk);
+        const qint64 got = m_device->read(m_bytes.data(), kChunk);
+        if (got <= 0) {
             m_atEnd = true;
             break;
         }
-        m_bytesRead += bytes.size();
-        const QString more = m_decoder ? QString(m_decoder->decode(bytes)) : cp1252::decode(bytes.constData(), bytes.size());
-        if (more.isEmpty())
+        m_bytes.resize(got);
+        m_bytesRead += got;
+        // The text not read yet moves to the front, the new text after it.
+        const qsizetype rest = m_text.size() - m_pos;
+        if (m_pos > 0) {
+            QChar* const text = m_text.data();
+            std::memmove(text, text + m_pos, size_t(rest) * sizeof(QChar));
+            m_text.resize(rest);
+            m_pos = 0;
+        }
+        if (m_decoder) {
+            m_text.resize(rest + m_decoder->requiredSpace(got));
+            const QChar* const end = m_decoder->appendToBuffer(m_text.data() + rest, m_bytes);
+            m_text.resize(end - m_text.constData());
+        } else {
+            m_text += cp1252::decode(m_bytes.constData(), got);
+        }
+        if (m_text.size() == rest)
             continue; // half a character: it comes whole with the next bytes
-        m_text.remove(0, m_pos);
-        m_pos = 0;
-        m_text += more;
         return true;
     }
     return false;
