@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <ctime>
 #include <libpq-fe.h>
 
 namespace {
@@ -37,6 +38,16 @@ QTemporaryDir g_dir;
 QString g_textFile;
 qint64 g_rows = 1000000;
 QString g_sourceSum; // count and checksum of the source rows
+// QV_PGBULK_SPANS=1 prints each timed step's start and end on the
+// monotonic clock, to cut a profile (perf record -k mono) to those spans.
+bool g_printSpans = false;
+
+double monotonicSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 // The rows are read from table "items" of the server's database and
 // written into an identical, empty "items" of a second database (an export
@@ -104,8 +115,11 @@ void runCase(benchmark::State& state, const Step& step, const std::function<void
             prepare();
         QElapsedTimer t;
         t.start();
+        const double startedAt = monotonicSeconds();
         const QString error = step();
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        if (g_printSpans)
+            fprintf(stderr, "timed span: %.6f,%.6f\n", startedAt, monotonicSeconds());
         if (!error.isEmpty()) {
             state.SkipWithError(error.toStdString().c_str());
             return;
@@ -412,6 +426,7 @@ int main(int argc, char** argv)
 {
     benchratio::InterleavedArgs interleaved(argc, argv, benchratio::benchRepetitions(3));
     benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    g_printSpans = std::getenv("QV_PGBULK_SPANS") != nullptr;
     if (const char* rows = std::getenv("QV_PGBULK_ROWS"))
         g_rows = std::max(1000LL, std::atoll(rows));
     fprintf(stderr, "starting PostgreSQL and loading %lld rows...\n", g_rows);

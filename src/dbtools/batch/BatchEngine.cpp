@@ -11,6 +11,8 @@
 #include "platform/dbengine/Query.h"
 #include "platform/dbengine/Table.h"
 
+#include <exception>
+
 namespace {
 
 const QString kSavepoint = QStringLiteral("qv_batch_row");
@@ -165,7 +167,11 @@ Variant BatchEngine::targetValue(bool updateMode, const QString& field)
 bool BatchEngine::EvalCondition(bool updateMode, int row, const TransferRelation& relation)
 {
     (void)row;
-    const ConditionCode code = ParseCondition(relation.condition);
+    return conditionHolds(updateMode, relation, ParseCondition(relation.condition));
+}
+
+bool BatchEngine::conditionHolds(bool updateMode, const TransferRelation& relation, const ConditionCode& code)
+{
     if (code.always)
         return true;
     Variant value;
@@ -186,6 +192,12 @@ Variant BatchEngine::TransferValue(int row, const TransferRelation& relation)
 Variant BatchEngine::transferValue(int row, const TransferRelation& relation, TField* sourceField,
                                    const std::optional<double>* customNumber)
 {
+    TransferInput in = transferInput(relation, customNumber);
+    return transferValue(in, row, relation, sourceField);
+}
+
+TransferInput BatchEngine::transferInput(const TransferRelation& relation, const std::optional<double>* customNumber)
+{
     TransferInput in;
     bool ok = false;
     in.function = relation.functionNumber.toInt(&ok);
@@ -193,14 +205,22 @@ Variant BatchEngine::transferValue(int row, const TransferRelation& relation, TF
         in.function = -1;
     in.custom = relation.customValue();
     in.customNumber = customNumber;
+    in.fieldValue = [this](const QString& name) { return m_ds.source->FieldByName(name)->Value(); };
+    return in;
+}
+
+Variant BatchEngine::transferValue(TransferInput& in, int row, const TransferRelation& relation, TField* sourceField)
+{
     in.row = row;
-    TQuery* source = m_ds.source;
     // A source field that cannot be read fails the relation: writing 0 in
     // its place would store a wrong value in silence.
-    in.source = relation.sourceField.isEmpty() ? Variant(0)
-                : sourceField                  ? sourceField->Value()
-                                               : source->FieldByName(relation.sourceField)->Value();
-    in.fieldValue = [source](const QString& name) { return source->FieldByName(name)->Value(); };
+    Variant source = relation.sourceField.isEmpty() ? Variant(0)
+                     : sourceField                  ? sourceField->Value()
+                                                    : m_ds.source->FieldByName(relation.sourceField)->Value();
+    // Function 0 is the source value itself.
+    if (in.function == 0)
+        return source;
+    in.source = std::move(source);
     return TransferValueOf(in);
 }
 
@@ -280,7 +300,7 @@ void BatchEngine::startRun(qint64 maximum)
 }
 
 bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow,
-                          KeyedTargetWriter* direct)
+                          KeyedTargetWriter* direct, int counted)
 {
     // A run that does not write its source reads it forward only, beside
     // the query the window shows (which keeps its place and its rows).
@@ -296,7 +316,9 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
         ~Restore() { source = shown; }
     } restore{m_ds.source, shown};
     TDataSet& source = *m_ds.source;
-    const int count = source.RecordCount(); // read once
+    // Read once; the copy reads the rows the run just counted (counting
+    // them again would read the whole source once more).
+    const int count = reader ? counted : source.RecordCount();
     source.First();
     // The fields of each relation, found once (nullptr: looked up by name
     // in each row, which reports a field that does not exist).
@@ -314,6 +336,22 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
     std::vector<std::optional<double>> customNumbers;
     for (const TransferRelation& rel : m_def.relations)
         customNumbers.push_back(CustomNumber(rel.customValue()));
+    // Each relation's condition and function read once for the run; a
+    // condition that cannot be read fails each row as it comes.
+    struct Plan {
+        ConditionCode condition;
+        std::exception_ptr conditionError;
+        TransferInput input;
+    };
+    std::vector<Plan> plans(m_def.relations.size());
+    for (size_t k = 0; k < m_def.relations.size(); ++k) {
+        try {
+            plans[k].condition = ParseCondition(m_def.relations[k].condition);
+        } catch (...) {
+            plans[k].conditionError = std::current_exception();
+        }
+        plans[k].input = transferInput(m_def.relations[k], &customNumbers[k]);
+    }
     // A target apart from the source keeps the rows it wrote (to show them);
     // the run lets them go now and then, so that its memory does not grow
     // with the rows.
@@ -344,9 +382,12 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
                     if (rel.targetField.isEmpty())
                         continue;
                     try {
-                        if (!EvalCondition(updateMode, row, rel))
+                        Plan& plan = plans[k];
+                        if (plan.conditionError)
+                            std::rethrow_exception(plan.conditionError);
+                        if (!conditionHolds(updateMode, rel, plan.condition))
                             continue;
-                        const Variant value = transferValue(row, rel, fields[k].first, &customNumbers[k]);
+                        const Variant value = transferValue(plan.input, row, rel, fields[k].first);
                         if (direct)
                             direct->set(k, value);
                         else
@@ -482,7 +523,7 @@ bool BatchEngine::runWork(TDataSet& target, bool updateMode, const std::function
                 m_commitNote = QStringLiteral("Nothing was changed.");
                 ok = false;
             } else if (!m_stop) {
-                ok = runRows(target, updateMode, prepareRow, direct);
+                ok = runRows(target, updateMode, prepareRow, direct, count);
             }
             if (queued) {
                 if (!m_retryWithSavepoints && m_txDatabase && !queued->FlushQueuedAppends())

@@ -20,6 +20,9 @@
 #include <functional>
 #include <optional>
 
+struct ConditionCode;
+struct TransferInput;
+
 class TDataSet;
 class TField;
 class TDatabase;
@@ -113,7 +116,7 @@ private:
     bool runWork(TDataSet& target, bool updateMode, const std::function<bool()>& beforeRows,
                  const std::function<Prepared()>& prepareRow, KeyedTargetWriter* direct = nullptr);
     bool runRows(TDataSet& target, bool updateMode, const std::function<Prepared()>& prepareRow,
-                 KeyedTargetWriter* direct);
+                 KeyedTargetWriter* direct, int counted);
     bool emptyTarget();
     void startRun(qint64 maximum);
     // With `savepoints` each row of a server transaction stands under a
@@ -128,6 +131,11 @@ private:
     Variant targetValue(bool updateMode, const QString& field);
     Variant transferValue(int row, const TransferRelation& relation, TField* sourceField,
                           const std::optional<double>* customNumber);
+    // The parts of a relation's input that stay for the whole run, and the
+    // value for one row from them.
+    TransferInput transferInput(const TransferRelation& relation, const std::optional<double>* customNumber);
+    Variant transferValue(TransferInput& in, int row, const TransferRelation& relation, TField* sourceField);
+    bool conditionHolds(bool updateMode, const TransferRelation& relation, const ConditionCode& code);
     void addError(const QString& line);
     void progress(bool force);
     bool fail(const QString& message);

@@ -162,6 +162,15 @@ struct TTableExporter::Copy {
                 ++timesDropped;
             params[k] = DbParam{v, targetTypes[k]};
         }
+        const bool written = write(error);
+        // The values let go: the next row is decoded into their storage.
+        for (DbParam& p : params)
+            p.value.setNull();
+        return written;
+    }
+
+    bool write(QString* error)
+    {
         // Queued for COPY: the server answers for the batch at its end.
         if (bulk && !replaying && bulk->add(params))
             return true;

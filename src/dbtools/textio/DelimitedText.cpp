@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -196,18 +197,33 @@ TDelimitedReader::~TDelimitedReader() = default;
 bool TDelimitedReader::fill()
 {
     while (!m_atEnd) {
-        const QByteArray bytes = m_device->read(kChunk);
-        if (bytes.isEmpty()) {
+        // The bytes and the text keep their storage from chunk to chunk: a
+        // large file costs no allocation (and no fresh pages) per chunk.
+        m_bytes.resize(kChunk);
+        const qint64 got = m_device->read(m_bytes.data(), kChunk);
+        if (got <= 0) {
             m_atEnd = true;
             break;
         }
-        m_bytesRead += bytes.size();
-        const QString more = m_decoder ? QString(m_decoder->decode(bytes)) : cp1252::decode(bytes.constData(), bytes.size());
-        if (more.isEmpty())
+        m_bytes.resize(got);
+        m_bytesRead += got;
+        // The text not read yet moves to the front, the new text after it.
+        const qsizetype rest = m_text.size() - m_pos;
+        if (m_pos > 0) {
+            QChar* const text = m_text.data();
+            std::memmove(text, text + m_pos, size_t(rest) * sizeof(QChar));
+            m_text.resize(rest);
+            m_pos = 0;
+        }
+        if (m_decoder) {
+            m_text.resize(rest + m_decoder->requiredSpace(got));
+            const QChar* const end = m_decoder->appendToBuffer(m_text.data() + rest, m_bytes);
+            m_text.resize(end - m_text.constData());
+        } else {
+            m_text += cp1252::decode(m_bytes.constData(), got);
+        }
+        if (m_text.size() == rest)
             continue; // half a character: it comes whole with the next bytes
-        m_text.remove(0, m_pos);
-        m_pos = 0;
-        m_text += more;
         return true;
     }
     return false;
@@ -263,7 +279,7 @@ void TDelimitedReader::readQuoted(QChar quote, QString& value)
             return;
         }
         m_pos = at + 1;
-        if (have(1) && m_text[m_pos] == quote) {
+        if (have(1) && m_text.at(m_pos) == quote) {
             value += quote;
             ++m_pos;
             continue;
@@ -304,13 +320,26 @@ void TDelimitedReader::readBare(QString& value)
     const QChar first = m_separator.isEmpty() ? QChar() : m_separator.front();
     while (have(1)) {
         const qsizetype from = m_pos;
-        while (m_pos < m_text.size() && !isLineEnd(m_text[m_pos]) && m_text[m_pos] != first)
+        // Read through a const pointer: the string's own operator[] checks
+        // whether to detach at every character.
+        const QChar* const text = m_text.constData();
+        const qsizetype size = m_text.size();
+        while (m_pos < size && !isLineEnd(text[m_pos]) && text[m_pos] != first)
             ++m_pos;
-        value += QStringView(m_text).mid(from, m_pos - from);
+        const QStringView run = QStringView(m_text).mid(from, m_pos - from);
+        // Most values lie whole in the text read, ended by a line end or a
+        // separator of one character: taken trimmed at once.
+        if (start == 0 && value.isEmpty() && m_pos < size && (isLineEnd(text[m_pos]) || m_separator.size() == 1)) {
+            const QStringView trimmed = run.trimmed();
+            value.resize(trimmed.size()); // its own storage kept where it has room
+            std::copy(trimmed.begin(), trimmed.end(), value.begin());
+            return;
+        }
+        value += run;
         if (m_pos < m_text.size()) {
-            if (isLineEnd(m_text[m_pos]) || atSeparator())
+            if (isLineEnd(m_text.at(m_pos)) || atSeparator())
                 break;
-            value += m_text[m_pos++]; // the separator's first character alone
+            value += m_text.at(m_pos++); // the separator's first character alone
         }
     }
     const QStringView trimmed = QStringView(value).mid(start).trimmed();
@@ -320,11 +349,11 @@ void TDelimitedReader::readBare(QString& value)
 // Takes the line end at the reading position, if any.
 bool TDelimitedReader::endOfLine()
 {
-    if (!have(1) || !isLineEnd(m_text[m_pos]))
+    if (!have(1) || !isLineEnd(m_text.at(m_pos)))
         return false;
-    const bool cr = m_text[m_pos] == QLatin1Char('\r');
+    const bool cr = m_text.at(m_pos) == QLatin1Char('\r');
     ++m_pos;
-    if (cr && have(1) && m_text[m_pos] == QLatin1Char('\n'))
+    if (cr && have(1) && m_text.at(m_pos) == QLatin1Char('\n'))
         ++m_pos;
     ++m_line;
     return true;
@@ -332,37 +361,54 @@ bool TDelimitedReader::endOfLine()
 
 bool TDelimitedReader::Next(QStringList& values)
 {
-    values.clear();
     m_unclosedLine = 0;
-    if (!have(1))
+    if (!have(1)) {
+        values.clear();
         return false;
+    }
     m_recordLine = m_line;
     const bool separatorIsBlank = m_separator.size() == 1 && isBlank(m_separator[0]);
+    // Each value is read into the storage of the value read before at its
+    // place, where nothing else holds it any more: reading record after
+    // record then allocates nothing.
+    qsizetype count = 0;
+    const auto done = [&] {
+        if (values.size() > count)
+            values.resize(count);
+        return true;
+    };
     for (;;) {
         // Blanks before an opening quote are not part of the value.
         qsizetype blanks = 0;
-        while (have(blanks + 1) && isBlank(m_text[m_pos + blanks]) && !(separatorIsBlank && m_text[m_pos + blanks] == m_separator[0]))
+        while (have(blanks + 1) && isBlank(m_text.at(m_pos + blanks)) && !(separatorIsBlank && m_text.at(m_pos + blanks) == m_separator[0]))
             ++blanks;
-        QString value;
-        if (have(blanks + 1) && isQuote(m_text[m_pos + blanks])) {
-            const QChar quote = m_text[m_pos + blanks];
+        QString value = count < values.size() ? std::move(values[count]) : QString();
+        if (!value.isNull())
+            value.resize(0);
+        if (have(blanks + 1) && isQuote(m_text.at(m_pos + blanks))) {
+            const QChar quote = m_text.at(m_pos + blanks);
             m_pos += blanks + 1;
-            value = QString::fromLatin1(""); // never null, even when empty
+            if (value.isNull())
+                value = QString::fromLatin1(""); // never null, even when empty
             readQuoted(quote, value);
         } else {
             readBare(value);
             if (value.isEmpty())
                 value = QString(); // empty written bare: no value
         }
-        values.append(value);
+        if (count < values.size())
+            values[count] = std::move(value);
+        else
+            values.append(std::move(value));
+        ++count;
         if (m_unclosedLine)
-            return true;
+            return done();
         if (atSeparator()) {
             m_pos += m_separator.size();
             continue;
         }
         endOfLine();
-        return true;
+        return done();
     }
 }
 QStringList FirstDelimitedRecord(const QString& path, const QString& separator, bool* hasLines,

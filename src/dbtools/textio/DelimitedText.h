@@ -92,7 +92,8 @@ private:
     TTextEncoding m_encoding;
     QString m_separator;
     std::unique_ptr<QStringDecoder> m_decoder;
-    QString m_text; // decoded and not yet read from m_pos on
+    QByteArray m_bytes; // the chunk last read from the device
+    QString m_text;     // decoded and not yet read from m_pos on
     qsizetype m_pos = 0;
     bool m_atEnd = false;
     qint64 m_line = 1;

@@ -7,7 +7,10 @@
 #include "platform/dbengine/Fields.h"
 
 #include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -34,16 +37,87 @@ QString expectedValue(TFieldType type)
     }
 }
 
+// A text of an optional minus and one to nine digits: the whole number it
+// reads as (as the field's own conversion reads it). False for any other
+// text, which the field converts.
+bool plainWholeNumber(const QString& text, int& number)
+{
+    const qsizetype n = text.size();
+    const bool negative = n > 0 && text[0] == QLatin1Char('-');
+    const qsizetype digits = n - (negative ? 1 : 0);
+    if (digits < 1 || digits > 9)
+        return false;
+    int value = 0;
+    for (qsizetype i = negative ? 1 : 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + int(c - '0');
+    }
+    number = negative ? -value : value;
+    return true;
+}
+
 struct PendingRow {
     qint64 line = 0;
+    qint64 record = 0; // of the file's records, from 0
     int filled = 0;
     std::vector<DbParam> params;
 };
 
+// Rows to be written again, their values in one list.
+class PendingRows {
+public:
+    size_t size() const { return m_rows.size(); }
+    // Takes the row's values (its list stays, empty, for the next row).
+    void take(PendingRow& row)
+    {
+        m_rows.push_back(Kept{row.line, row.record, row.filled, m_params.size(), row.params.size()});
+        m_params.insert(m_params.end(), std::make_move_iterator(row.params.begin()),
+                        std::make_move_iterator(row.params.end()));
+        row.params.clear();
+    }
+    PendingRow at(size_t i) const
+    {
+        const Kept& k = m_rows[i];
+        const auto first = m_params.begin() + qsizetype(k.first);
+        return PendingRow{k.line, k.record, k.filled, std::vector<DbParam>(first, first + qsizetype(k.count))};
+    }
+    qint64 line(size_t i) const { return m_rows[i].line; }
+    qint64 record(size_t i) const { return m_rows[i].record; }
+    void erase(size_t i)
+    {
+        const Kept gone = m_rows[i];
+        m_params.erase(m_params.begin() + qsizetype(gone.first), m_params.begin() + qsizetype(gone.first + gone.count));
+        m_rows.erase(m_rows.begin() + qsizetype(i));
+        for (size_t j = i; j < m_rows.size(); ++j)
+            m_rows[j].first -= gone.count;
+    }
+    void clear()
+    {
+        m_rows.clear();
+        m_params.clear();
+    }
+
+private:
+    struct Kept {
+        qint64 line;
+        qint64 record;
+        int filled;
+        size_t first; // of its values in m_params
+        size_t count;
+    };
+    std::vector<Kept> m_rows;
+    std::vector<DbParam> m_params;
+};
+
 class Importer {
 public:
-    Importer(TImpExpQuery& query, const TImportOptions& options, TImportResult& result)
-        : m_query(query), m_options(options), m_result(result), m_db(*query.Database()), m_conn(m_db.connection())
+    Importer(TImpExpQuery& query, const TImportOptions& options, TImportResult& result, const QString& path,
+             TTextEncoding encoding)
+        : m_query(query), m_options(options), m_result(result), m_db(*query.Database()), m_conn(m_db.connection()),
+          m_path(path), m_fileSize(QFileInfo(path).size()), m_fileTime(QFileInfo(path).lastModified()),
+          m_encoding(encoding)
     {
     }
 
@@ -84,6 +158,7 @@ public:
     bool convert(const QStringList& values, PendingRow& row, QString& reason)
     {
         row.params.clear();
+        row.params.reserve(m_fields.size());
         qsizetype cursor = -1;
         for (TField* field : m_fields) {
             do
@@ -93,7 +168,22 @@ public:
                 break;
             const QString& text = values[cursor];
             try {
-                row.params.push_back({text.isNull() ? Variant::Null() : field->ConvertValue(Variant(text)), field->DataType()});
+                if (text.isNull()) {
+                    row.params.push_back({Variant::Null(), field->DataType()});
+                    continue;
+                }
+                int number;
+                if ((field->DataType() == ftInteger || field->DataType() == ftAutoInc) && plainWholeNumber(text, number)) {
+                    row.params.push_back({Variant(number), field->DataType()});
+                    continue;
+                }
+                // The text itself where the field takes it as it is (shared:
+                // the reader writes the next record over it once the row
+                // has let it go).
+                Variant value(text);
+                if (!field->TakesAsIs(value))
+                    value = field->ConvertValue(value);
+                row.params.push_back({std::move(value), field->DataType()});
             } catch (const Exception& e) {
                 reason = BadValueText(*field, int(cursor) + 1, text, e.message());
                 return false;
@@ -129,15 +219,15 @@ public:
             inserted = insert(row, &reason);
         }
         if (inserted) {
-            // Rows are kept for writing again only where a failed statement
-            // ends the transaction.
-            if (m_replay)
-                m_pending.push_back(std::move(row));
+            // Where a failed statement ends the transaction, its rows are
+            // read again from the file to be written once more.
+            m_writtenEnd = row.record + 1;
             if (++m_inTransaction >= m_options.rowsPerTransaction)
                 commit();
             return;
         }
         bad(row.line, reason);
+        m_refusedRecords.insert(row.record);
         if (m_replay) {
             recover();
         } else if (!m_conn.inTransaction()) {
@@ -174,7 +264,8 @@ public:
         m_conn.commit();
         m_result.imported += m_inTransaction;
         m_inTransaction = 0;
-        m_pending.clear();
+        m_firstRecord = m_writtenEnd;
+        m_refusedRecords.clear();
     }
 
     void abandon()
@@ -182,7 +273,7 @@ public:
         if (m_conn.inTransaction())
             m_conn.rollback();
         m_inTransaction = 0;
-        m_pending.clear();
+        m_refusedRecords.clear();
     }
 
     void bad(qint64 line, const QString& reason)
@@ -223,20 +314,52 @@ private:
         m_replaying = true;
         m_conn.rollback();
         m_conn.startTransaction(m_db.TransIsolation());
-        for (size_t i = 0; i < m_pending.size();) {
+        PendingRows pending = readTransactionAgain();
+        for (size_t i = 0; i < pending.size();) {
             QString reason;
-            if (insert(m_pending[i], &reason)) {
+            if (insert(pending.at(i), &reason)) {
                 ++i;
                 continue;
             }
-            bad(m_pending[i].line, reason);
-            m_pending.erase(m_pending.begin() + qsizetype(i));
+            bad(pending.line(i), reason);
+            m_refusedRecords.insert(pending.record(i));
+            pending.erase(i);
             --m_inTransaction;
             m_conn.rollback();
             m_conn.startTransaction(m_db.TransIsolation());
             i = 0;
         }
         m_replaying = false;
+    }
+
+    // The rows written in the open transaction, as they were read: its
+    // records from m_firstRecord up to m_writtenEnd that convert and were
+    // not refused. The file is read afresh (it must not have changed).
+    PendingRows readTransactionAgain()
+    {
+        const QFileInfo now(m_path);
+        if (now.size() != m_fileSize || now.lastModified() != m_fileTime)
+            throw EDatabaseError(QStringLiteral("The file %1 changed while it was imported: the rows since the last commit "
+                                                "were not written.")
+                                     .arg(m_path));
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EDatabaseError(QStringLiteral("The file %1 cannot be read again: %2").arg(m_path, file.errorString()));
+        TDelimitedReader reader(file, m_encoding, m_options.separator);
+        PendingRows pending;
+        QStringList values;
+        PendingRow row;
+        QString reason;
+        for (qint64 record = 0; record < m_writtenEnd && reader.Next(values); ++record) {
+            if (record < m_firstRecord || (record == 0 && m_options.skipFirst) || m_refusedRecords.count(record))
+                continue;
+            row.line = reader.LineNumber();
+            row.record = record;
+            // A line that does not convert was told when it was first read.
+            if (convert(values, row, reason))
+                pending.take(row);
+        }
+        return pending;
     }
 
     TImpExpQuery& m_query;
@@ -257,7 +380,13 @@ private:
     // takes back only the statement.
     const bool m_replay = m_conn.driverName() == QLatin1String("POSTGRESQL");
     qint64 m_inTransaction = 0;
-    std::vector<PendingRow> m_pending;
+    const QString m_path;
+    const qint64 m_fileSize; // as the import found the file
+    const QDateTime m_fileTime;
+    const TTextEncoding m_encoding;
+    qint64 m_firstRecord = 0; // the open transaction's first record
+    qint64 m_writtenEnd = 0;  // just after the last record written
+    std::set<qint64> m_refusedRecords; // of the open transaction, told already
 };
 
 } // namespace
@@ -283,11 +412,11 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
         result.error = QStringLiteral("The file %1 cannot be read: %2").arg(path, file.errorString());
         return result;
     }
-    Importer importer(query, options, result);
-    if (!importer.prepare())
-        return result;
     const qint64 size = file.size();
     const TTextEncoding encoding = DetectTextEncoding(file);
+    Importer importer(query, options, result, path, encoding);
+    if (!importer.prepare())
+        return result;
     TDelimitedReader reader(file, encoding, options.separator);
     qint64 unclosedQuote = 0;
     try {
@@ -296,7 +425,7 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
         PendingRow row;
         bool first = true;
         qint64 sinceProgress = 0;
-        while (reader.Next(values)) {
+        for (qint64 record = 0; reader.Next(values); ++record) {
             if (first && options.skipFirst) {
                 first = false;
                 continue;
@@ -310,6 +439,7 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
                 }
             }
             row.line = reader.LineNumber();
+            row.record = record;
             if (reader.UnclosedQuoteLine() > 0) {
                 // The record ran to the end of the file: nothing of it is
                 // a row.
@@ -321,9 +451,13 @@ TImportResult ImportDelimitedFile(TImpExpQuery& query, const QString& path, cons
                 // Lines are named in their order: the rows before it first.
                 importer.settleQueued();
                 importer.bad(row.line, reason);
+                row.params.clear();
                 continue;
             }
             importer.add(row);
+            // The values let go, so that the reader writes the next
+            // record over their storage.
+            row.params.clear();
         }
         importer.finish();
     } catch (const Exception& e) {

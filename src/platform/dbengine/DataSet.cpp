@@ -4,6 +4,7 @@
 #include "platform/classlib/ClassInfo.h"
 #include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/FilterExpression.h"
+#include "platform/dbengine/HeldValues.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -2123,22 +2124,31 @@ void TDataSet::ApplyUpdates()
         m_cursor->detach();
     // Keys the database gives inserted records are taken only once all
     // the changes went in: on a failure the pending records stay as they were.
-    std::vector<std::vector<Variant>> written(m_updateLog.size());
+    // Each record is written from a copy; only the copies the writing
+    // changed are kept (most records get nothing back).
+    std::vector<Variant> writing;
+    std::vector<std::pair<size_t, std::vector<Variant>>> written;
+    const auto post = [&](size_t i, bool inserting, const std::vector<Variant>* original) {
+        writing = m_updateLog[i].current;
+        InternalPostRecord(inserting, original, writing);
+        if (!SameHeldValues(writing, m_updateLog[i].current))
+            written.emplace_back(i, std::move(writing));
+    };
     BeginApplyUpdates();
     // Inserts may be queued (written many at a time); when anything fails
     // the unit goes again without queuing, so the error is the one of the
     // change at fault.
     for (;;) {
+        written.clear();
         try {
             for (size_t i = 0; i < m_updateLog.size(); ++i) {
                 UpdateEntry& e = m_updateLog[i];
-                written[i] = e.current;
                 switch (e.status) {
                 case usInserted:
-                    InternalPostRecord(true, nullptr, written[i]);
+                    post(i, true, nullptr);
                     break;
                 case usModified:
-                    InternalPostRecord(false, &e.original, written[i]);
+                    post(i, false, &e.original);
                     break;
                 case usDeleted:
                     InternalDeleteRecord(e.original);
@@ -2165,11 +2175,11 @@ void TDataSet::ApplyUpdates()
     }
     EndApplyUpdates(true);
     m_changed = true;
-    for (size_t i = 0; i < m_updateLog.size(); ++i) {
+    for (auto& [i, values] : written) {
         UpdateEntry& e = m_updateLog[i];
         if (e.status != usInserted)
             continue;
-        e.current = written[i];
+        e.current = std::move(values);
         qint64 pos = positionOfId(e.id);
         if (pos >= 0)
             setRowValues(pos, e.current);

@@ -1,10 +1,14 @@
 #include "platform/dbengine/PgBulkWriter.h"
 
+#include "platform/dbengine/DoubleText.h"
+#include "platform/dbengine/PgCopyLine.h"
 #include "platform/dbengine/PgDriver.h"
 #include "platform/dbengine/PgParamText.h"
 #include "platform/dbengine/RowStore.h"
 
 #include <libpq-fe.h>
+
+#include <charconv>
 
 namespace {
 
@@ -42,9 +46,67 @@ QString serverMessage(PGconn* conn, PGresult* r)
     return msg.isEmpty() ? QStringLiteral("The database server refused the rows") : msg;
 }
 
-} // namespace
+// Writes an all-ASCII text escaped as appendEscaped does, straight from
+// its UTF-16 units (no UTF-8 copy made first). False, with nothing
+// written, when the text holds a NUL or anything beyond ASCII: the general
+// road then writes it.
+bool putAsciiEscaped(PgCopyLineWriter& line, const QString& text)
+{
+    const qsizetype n = text.size();
+    char* const start = line.room(2 * n); // room for every unit escaped
+    char* out = start;
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = in[i];
+        // Above the carriage return and below the backslash, or letters
+        // after it up to DEL: copied as they are.
+        if ((u > '\r' && u < '\\') || (u > '\\' && u < 0x80)) {
+            *out++ = char(u);
+            continue;
+        }
+        switch (u) {
+        case '\\': *out++ = '\\'; *out++ = '\\'; break;
+        case '\t': *out++ = '\\'; *out++ = 't'; break;
+        case '\n': *out++ = '\\'; *out++ = 'n'; break;
+        case '\r': *out++ = '\\'; *out++ = 'r'; break;
+        default:
+            if (u == 0 || u >= 0x80)
+                return false; // nothing advanced: as it was
+            *out++ = char(u);
+        }
+    }
+    line.advance(out);
+    return true;
+}
 
-bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& line, QByteArray& scratch)
+// Numbers and plain texts, the bulk of most rows, written without the
+// intermediate copy of PgEncodeParam; the text is the same.
+bool putCommonValue(PgCopyLineWriter& line, const DbParam& value)
+{
+    const Variant& v = value.value;
+    switch (v.type()) {
+    case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64: {
+        char* const at = line.room(24);
+        line.advance(std::to_chars(at, at + 24, v.toInt64()).ptr);
+        return true;
+    }
+    case TVarType::Single: case TVarType::Double: case TVarType::Currency: {
+        char* const at = line.room(ShortestDoubleRoom);
+        const int length = ShortestDoubleText(v.toDouble(), at);
+        if (length < 0)
+            return false;
+        line.advance(at + length);
+        return true;
+    }
+    case TVarType::String:
+        return !IsBinaryType(value.type) && putAsciiEscaped(line, v.textRef());
+    default:
+        return false;
+    }
+}
+
+// Any other value, through the text a statement binds.
+bool appendBoundValue(const DbParam& value, unsigned columnType, QByteArray& line, QByteArray& scratch)
 {
     const PgParamText encoded = PgEncodeParam(value, scratch);
     if (encoded.null) {
@@ -65,6 +127,18 @@ bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& li
         return false;
     appendEscaped(line, scratch.constData(), scratch.size());
     return true;
+}
+
+} // namespace
+
+bool PgAppendCopyValue(const DbParam& value, unsigned columnType, QByteArray& line, QByteArray& scratch)
+{
+    {
+        PgCopyLineWriter writer(line);
+        if (putCommonValue(writer, value))
+            return true;
+    }
+    return appendBoundValue(value, columnType, line, scratch);
 }
 
 PgBulkWriter::PgBulkWriter(PgConnection& connection, QByteArray copySql, std::vector<unsigned> columnTypes,
@@ -94,18 +168,25 @@ bool PgBulkWriter::add(const std::vector<DbParam>& row)
         return false;
     if (m_failed)
         return true; // the rows since the last flush are written again anyway
-    const qsizetype mark = m_buffer.size();
+    PgCopyLineWriter line(m_buffer);
+    const qsizetype mark = line.size();
     for (size_t i = 0; i < row.size(); ++i) {
         if (i > 0)
-            m_buffer.append('\t');
-        if (!PgAppendCopyValue(row[i], m_types[i], m_buffer, m_scratch)) {
+            line.put('\t');
+        if (putCommonValue(line, row[i]))
+            continue;
+        line.close();
+        const bool taken = appendBoundValue(row[i], m_types[i], m_buffer, m_scratch);
+        line.open();
+        if (!taken) {
             // The rows before this one still reach the server before its
             // INSERT: the connection sends them first.
-            m_buffer.truncate(mark);
+            line.cut(mark);
             return false;
         }
     }
-    m_buffer.append('\n');
+    line.put('\n');
+    line.close();
     // Whatever runs next on the connection sends these rows first.
     m_conn.copyStarted(this);
     if (m_buffer.size() >= PieceBytes)

@@ -1,9 +1,11 @@
 #include "platform/dbengine/PgParamText.h"
 
 #include "platform/dbengine/DbDateTime.h"
+#include "platform/dbengine/DoubleText.h"
 
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 
 PgParamText PgEncodeParam(const DbParam& param, QByteArray& out)
 {
@@ -23,9 +25,17 @@ PgParamText PgEncodeParam(const DbParam& param, QByteArray& out)
     case TVarType::SmallInt: case TVarType::Integer: case TVarType::Int64:
         out.setNum(v.toInt64());
         break;
-    case TVarType::Single: case TVarType::Double: case TVarType::Currency:
-        out = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case TVarType::Single: case TVarType::Double: case TVarType::Currency: {
+        char text[ShortestDoubleRoom];
+        const int length = ShortestDoubleText(v.toDouble(), text);
+        if (length < 0) {
+            out = QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+        } else {
+            out.resize(length);
+            std::memcpy(out.data(), text, size_t(length));
+        }
         break;
+    }
     case TVarType::Date: {
         const double dt = v.toDateTime();
         const TFieldType dtType = IsDateTimeType(t) ? t : (dt == std::trunc(dt) ? ftDate : ftDateTime);

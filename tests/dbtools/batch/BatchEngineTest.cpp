@@ -56,6 +56,18 @@ TEST_F(BatchRun, AFailingRowIsCancelledWholeAndTheRunGoesOnWithoutBreakOnError)
     EXPECT_EQ(e.summary(), QStringLiteral("Rows read: 4, written: 2, refused: 2."));
 }
 
+TEST_F(BatchRun, AConditionThatCannotBeReadFailsEveryRowItComesTo)
+{
+    BatchEngine e = engine(transfer({rel("ID", 0, "ID"), rel("NAME", 0, "NAME", "", "1x5")}));
+    e.Run();
+    ASSERT_EQ(e.Errors().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(e.Errors()[i].startsWith(QStringLiteral("Row %1, relation 2 (NAME -> NAME): ").arg(i + 1)))
+            << e.Errors()[i].toStdString();
+    EXPECT_EQ(e.Counters().refused, 3);
+    EXPECT_EQ(rows(*dst, QStringLiteral("SELECT COUNT(*) FROM DST")), lines({"0"}));
+}
+
 TEST_F(BatchRun, BreakOnErrorStopsAtTheFailingRowAndKeepsTheRowsBefore)
 {
     src->Execute(QStringLiteral("UPDATE SRC SET NAME = NULL WHERE ID = 2"));

@@ -122,6 +122,48 @@ TEST(DelimitedText, EncodingIsUtf8WhenValidElseCp1252)
     EXPECT_EQ(readAll(QByteArray("a\nb"), QStringLiteral(";")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }
 
+// The reader takes the device in chunks of a mebibyte: a character whose
+// bytes (or a UTF-16 pair) fall on both sides of a chunk's end, and a
+// quoted value running across it, come back whole, in every encoding.
+TEST(DelimitedText, RecordsAcrossTheReadersChunksComeBackWhole)
+{
+    const qsizetype chunk = 1 << 20;
+    const QString tail = QStringLiteral("Z\u00fc\u20ac\U0001F600;\"across\nthe end\";\u00e9\n");
+    QString text;
+    int lines = 0;
+    for (; text.size() < chunk / 2 - 200; ++lines)
+        text += QStringLiteral("%1;plain \u00e9 value;%2\n").arg(lines).arg(lines * 7);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    // The tail starts a little before the chunk's end, so that each of its
+    // characters and its quoted value in turn is cut by it.
+    for (int before : {28, 20, 12, 9, 8, 7, 5, 4, 3, 2, 1, 0}) {
+        QByteArray utf8 = text.toUtf8();
+        utf8 += QByteArray(int(chunk - before - 1 - utf8.size()), 'x'); // a value of x's, its line end, the tail
+        cases.push_back({"UTF-8", utf8 + "\n" + tail.toUtf8()});
+    }
+    for (int before : {8, 7, 6, 5, 4, 3, 2, 1}) {
+        // In units after the byte-order mark; the chunk ends after unit (chunk - 2) / 2.
+        const QString padded = text + QString(int((chunk - 2) / 2 - before - 1 - text.size()), QLatin1Char('x'))
+                               + QLatin1Char('\n') + tail;
+        QByteArray utf16("\xFF\xFE", 2);
+        utf16 += QByteArray(reinterpret_cast<const char*>(padded.utf16()), padded.size() * 2);
+        cases.push_back({"UTF-16", utf16});
+    }
+    for (const Case& c : cases) {
+        std::vector<QStringList> records;
+        readAll(c.bytes, QStringLiteral(";"), nullptr, &records);
+        ASSERT_EQ(records.size(), size_t(lines + 2)) << c.what;
+        EXPECT_EQ(records[0], (QStringList{QStringLiteral("0"), QStringLiteral("plain \u00e9 value"), QStringLiteral("0")})) << c.what;
+        EXPECT_EQ(records.back(), (QStringList{QStringLiteral("Z\u00fc\u20ac\U0001F600"), QStringLiteral("across\nthe end"),
+                                               QStringLiteral("\u00e9")}))
+            << c.what;
+    }
+}
+
 TEST(DelimitedText, LineEndsEncodingsAndQuotesNeverClosed)
 {
     struct Case {

@@ -136,6 +136,24 @@ TEST_F(TextImportExportTest, BadLinesAreReportedByNumberAndTheOthersImported)
         << "the value at fault is named in words";
 }
 
+TEST_F(TextImportExportTest, WholeNumbersOfEveryFormReadAsTheFieldReadsThem)
+{
+    const QByteArray file = "1;007\n"
+                            "2;-12\n"
+                            "3;+5\n"
+                            "4; 42 \n"
+                            "5;-0\n"
+                            "6;2147483647\n"
+                            "7;2147483648\n" // line 7: beyond the field
+                            "8;1e3\n"
+                            "9;12x\n"; // line 9: not a number
+    const TImportResult r = import(file, QStringLiteral(";"), {0, 3}, {0, 1});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.badLines, (std::vector<qint64>{7, 9}));
+    EXPECT_EQ(rows(setup, QStringLiteral("select id, age from people order by id")),
+              (QStringList{"1|7", "2|-12", "3|5", "4|42", "5|0", "6|2147483647", "8|1000"}));
+}
+
 TEST_F(TextImportExportTest, StandardCsvWithDoubleQuotesAndAQuoteNeverClosed)
 {
     const QByteArray file = "id,name,city,age\r\n"

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -147,6 +148,49 @@ TEST_F(PgTextIoTest, ImportGoesOnPastALineTheServerRefuses)
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("name;id\r\nAnn;1\r\nBob;2\r\nCid;3\r\nEve;5\r\n"));
     EXPECT_EQ(host.Query()->FieldByName(QStringLiteral("id"))->AsInteger(), 2) << "the grid keeps its row";
+}
+
+// Copied rows the server refuses are read again from the file to be
+// written one by one; a file changed meanwhile is not read as if it were
+// the same: the transaction's rows are not written, and the import says why.
+TEST_F(PgTextIoTest, ACopiedImportWhoseFileChangedBeforeARefusalWritesNothingOfItsTransaction)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("changing.txt"));
+    auto write = [&](const QByteArray& extra) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 1500; ++i)
+            f.write(QByteArray::number(i == 1400 ? 5 : i) + ";name " + QByteArray::number(i) + "\n");
+        f.write(extra);
+    };
+    write({});
+    TFormImportExportText host;
+    host.Chooser()->SelectAlias(QStringLiteral("DBT_PG"));
+    host.MemoScript()->setPlainText(QStringLiteral("select * from tio_people"));
+    host.BtnExecuteClick();
+    TImportOptions options;
+    options.separator = QStringLiteral(";");
+    options.fields = {0, 1};
+    options.columns = {true, true};
+    bool changed = false;
+    const TImportResult r = ImportDelimitedFile(*host.Query(), path, options, [&](qint64, qint64) {
+        if (!std::exchange(changed, true))
+            write("1501;appended\n");
+        return true;
+    });
+    ASSERT_TRUE(changed);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("changed while it was imported"))) << r.error.toStdString();
+    EXPECT_EQ(RowCount(setup, QStringLiteral("tio_people")), 0);
+
+    // The same file left alone: the refused line is named, the others kept.
+    write({});
+    const TImportResult again = ImportDelimitedFile(*host.Query(), path, options);
+    EXPECT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(again.badLines, (std::vector<qint64>{1400}));
+    EXPECT_EQ(again.imported, 1499);
+    EXPECT_EQ(RowCount(setup, QStringLiteral("tio_people")), 1499);
 }
 
 // Awkward values, a line that does not convert, lines the server refuses

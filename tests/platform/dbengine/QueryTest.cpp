@@ -175,6 +175,28 @@ TEST_F(QueryFixture, CachedChangesAfterATakenBackInsertReachTheirOwnRows)
     EXPECT_EQ(ColumnTexts(*stored, QStringLiteral("CITY")), (QStringList{"Bari", "Milan", "Rome", "Lodi", "Pisa"}));
 }
 
+TEST_F(QueryFixture, AppliedInsertsShowTheKeysTheDatabaseGaveAndKeepTheirOwn)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);
+    q->SetCachedUpdates(true);
+    const struct {
+        const char* name;
+        int key; // 0: given by the database
+    } appended[] = {{"Alfa", 0}, {"Beta", 10}, {"Gamma", 0}};
+    for (const auto& a : appended) {
+        q->Append();
+        q->FieldByName(QStringLiteral("NAME"))->SetAsString(QLatin1String(a.name));
+        if (a.key)
+            q->FieldByName(QStringLiteral("CUSTNO"))->SetAsInteger(a.key);
+        q->Post();
+    }
+    db->ApplyUpdates({q.get()});
+    EXPECT_EQ(ColumnTexts(*q, QStringLiteral("CUSTNO")), (QStringList{"1", "2", "3", "4", "10", "11"}));
+    EXPECT_EQ(ColumnTexts(*q, QStringLiteral("NAME")), (QStringList{"Rossi", "Bianchi", "Verdi", "Alfa", "Beta", "Gamma"}));
+    EXPECT_EQ(ColumnTexts(*query(QStringLiteral("SELECT CUSTNO FROM CUSTOMER ORDER BY CUSTNO")), QStringLiteral("CUSTNO")),
+              (QStringList{"1", "2", "3", "4", "10", "11"}));
+}
+
 TEST_F(QueryFixture, CancelUpdatesRestoresTheRows)
 {
     auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"), true);

@@ -6,11 +6,17 @@
 #include "PgServer.h"
 
 #include "platform/dbengine/Database.h"
+#include "platform/dbengine/DoubleText.h"
 #include "platform/dbengine/PgBulkWriter.h"
 #include "platform/dbengine/PgParamText.h"
 #include "platform/dbengine/Query.h"
 
 #include <gtest/gtest.h>
+#include <QLocale>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 namespace {
 
@@ -38,6 +44,14 @@ TEST(PgCopyText, ValuesAreEscapedAsCopyReadsThemOrHandedBack)
         {"logical into its type", {Variant(true), ftBoolean}, pgoid::Bool, "true"},
         {"logical into a number", {Variant(true), ftBoolean}, Int4Oid, nullptr},
         {"text holding NUL", {Variant(QString::fromLatin1("a\0b", 3)), ftString}, TextOid, nullptr},
+        {"letters beyond ASCII", {Variant(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f\te \xe2\x82\xac\\")), ftString}, TextOid,
+         "Gr\xc3\xbc\xc3\x9f\\te \xe2\x82\xac\\\\"},
+        {"other control characters", {Variant(QString::fromLatin1("a\x01\x0b\x0c\x7f~ b")), ftString}, TextOid,
+         "a\x01\x0b\x0c\x7f~ b"},
+        {"escapes only", {Variant(QStringLiteral("\\\t\n\r")), ftMemo}, TextOid, "\\\\\\t\\n\\r"},
+        {"smallest whole number", {Variant(qint64(std::numeric_limits<qint64>::min())), ftLargeint}, TextOid,
+         "-9223372036854775808"},
+        {"small integer", {Variant::fromSmallInt(-7), ftSmallint}, Int4Oid, "-7"},
     };
     for (const Case& c : cases) {
         QByteArray line = "x\t", scratch;
@@ -47,6 +61,32 @@ TEST(PgCopyText, ValuesAreEscapedAsCopyReadsThemOrHandedBack)
             EXPECT_EQ(line, QByteArray("x\t") + c.expected) << c.what;
         }
     }
+}
+
+// The text of a double is the one Qt's shortest form gives, byte for byte:
+// statements bound before this writer existed read the same values.
+TEST(PgCopyText, DoublesAreWrittenAsQtsShortestForm)
+{
+    std::vector<double> values{0.0, -0.0, 1.0, 0.1, 0.37, -2.5, 1e-4, 1.2e-4, 1e-5, 1e5, 1.2e5, 1e7, 1.5e16, 1e17,
+                               12345678901234567e4, 1e21, 1e22, 1e100, 1.25e-100, 5e-324, 1.7976931348623157e308};
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 100000; ++i) {
+        const quint64 bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            values.push_back(any);
+        values.push_back(double(qint64(random() % 2000000000) - 1000000000) / std::pow(10.0, int(random() % 12)));
+    }
+    for (double value : values) {
+        char text[ShortestDoubleRoom];
+        const int length = ShortestDoubleText(value, text);
+        ASSERT_EQ(QByteArray(text, length), QByteArray::number(value, 'g', QLocale::FloatingPointShortest))
+            << "bits of " << value;
+    }
+    char text[ShortestDoubleRoom];
+    EXPECT_EQ(ShortestDoubleText(std::numeric_limits<double>::infinity(), text), -1);
+    EXPECT_EQ(ShortestDoubleText(std::nan(""), text), -1);
 }
 
 class PgCopy : public ::testing::Test {
