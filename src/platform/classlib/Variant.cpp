@@ -347,8 +347,9 @@ QString integerText(qint64 value)
 namespace {
 // Widens the ASCII run at the start of `in` into `out` (room for `length`
 // units); answers its length. Short texts are the common case: their
-// ends are read as overlapping 8- or 4-byte pieces.
-qsizetype widenAsciiPrefix(const unsigned char* in, qsizetype length, char16_t* out)
+// ends are read as overlapping 8- or 4-byte pieces. Inline: it runs for
+// every text read into a record.
+[[gnu::always_inline]] inline qsizetype widenAsciiPrefix(const unsigned char* in, qsizetype length, char16_t* out)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)

@@ -1508,7 +1508,19 @@ void TDataSet::Next()
     if (m_forward && m_state == dsBrowse && !m_eof && m_dataSources.empty() && !BeforeScroll.assigned()
         && !AfterScroll.assigned()) {
         m_bof = false;
-        if (forwardStep())
+        // The row straight from the cursor; the rest (rows read ahead, a
+        // client filter, the end of the rows, a statement given back) through
+        // forwardStep, which asks the cursor again: past its end a cursor
+        // keeps answering false.
+        bool got;
+        if (m_cursor && !m_filtered && !m_store.hasRow(m_forwardFetched)
+            && m_cursor->fetchRecord(m_columnTypes, m_buffer, m_scratch)) {
+            ++m_forwardFetched;
+            got = true;
+        } else {
+            got = forwardStep();
+        }
+        if (got)
             ++m_cur;
         else
             m_eof = true;
