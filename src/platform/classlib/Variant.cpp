@@ -5,6 +5,7 @@
 #include "platform/classlib/NumberFormat.h"
 
 #include <QStringDecoder>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -346,8 +347,9 @@ QString integerText(qint64 value)
 namespace {
 // Widens the ASCII run at the start of `in` into `out` (room for `length`
 // units); answers its length. Short texts are the common case: their
-// ends are read as overlapping 8- or 4-byte pieces.
-qsizetype widenAsciiPrefix(const unsigned char* in, qsizetype length, char16_t* out)
+// ends are read as overlapping 8- or 4-byte pieces. Inline: it runs for
+// every text read into a record.
+[[gnu::always_inline]] inline qsizetype widenAsciiPrefix(const unsigned char* in, qsizetype length, char16_t* out)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
@@ -385,26 +387,102 @@ qsizetype widenAsciiPrefix(const unsigned char* in, qsizetype length, char16_t* 
 }
 } // namespace
 
+struct Variant::ArrayBox {
+    std::atomic<int> refs{1};
+    std::vector<Variant> items;
+};
+
 void Variant::deleteBox(TextBox* box) noexcept
 {
     delete box;
 }
 
+void Variant::releaseOther() noexcept
+{
+    if (m_held == Held::Text) {
+        plainText().~QString();
+    } else if (m_held == Held::Array) {
+        if (m_v.array->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete m_v.array;
+    }
+}
+
+void Variant::shareHeld(const Variant& other)
+{
+    if (other.m_held == Held::Text)
+        new (m_v.text) QString(other.plainText());
+    else if (other.m_held == Held::Array)
+        m_v.array->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+const QString& Variant::emptyText()
+{
+    static const QString none;
+    return none;
+}
+
+std::vector<Variant>& Variant::arrayItems() const
+{
+    return m_v.array->items;
+}
+
+void Variant::detachArray()
+{
+    if (m_v.array->refs.load(std::memory_order_acquire) == 1)
+        return;
+    auto* own = new ArrayBox;
+    own->items = m_v.array->items;
+    release();
+    m_v.array = own;
+    m_held = Held::Array;
+}
+
+namespace {
+// Decodes the UTF-8 text from byte `from` (a character boundary: the bytes
+// before it were ASCII, already widened into `s`) as QString::fromUtf8
+// does: invalid bytes replaced, a byte order mark dropped at the start of
+// the text only. `s` has room for `length` units.
+[[gnu::noinline]] void decodeUtf8Rest(QString& s, qsizetype from, const char* utf8, qsizetype length)
+{
+    const auto bom = from == 0 ? QStringDecoder::Flag::Default : QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | bom);
+    QChar* end = decoder.appendToBuffer(s.data() + from, QByteArrayView(utf8 + from, length - from));
+    s.truncate(end - s.constData());
+}
+} // namespace
+
 void Variant::assignUtf8(const char* utf8, qsizetype length)
 {
-    if (m_array)
-        m_array.reset();
-    if (!m_s.isNull())
-        m_s = QString();
+    // The common case kept lean: the only copy of a text of the same length
+    // (a column's texts, row after row), written over in place.
+    if (m_held == Held::Box && m_v.box->refs == 1) {
+        QString& s = m_v.box->text;
+        if (s.size() == length && s.isDetached()) {
+            auto* out = reinterpret_cast<char16_t*>(const_cast<QChar*>(s.constData()));
+            const qsizetype ascii = widenAsciiPrefix(reinterpret_cast<const unsigned char*>(utf8), length, out);
+            if (ascii != length)
+                decodeUtf8Rest(s, ascii, utf8, length);
+            return;
+        }
+    }
+    assignUtf8Anew(utf8, length);
+}
+
+void Variant::assignUtf8Anew(const char* utf8, qsizetype length)
+{
     TextBox* box = hasBox() ? m_v.box : nullptr;
     if (box && box->refs > 1) {
         // A copy holds this text: it keeps it, this variant takes a new box.
         --box->refs;
+        m_held = Held::None;
         box = nullptr;
     }
+    if (!box && m_held != Held::None)
+        release();
     m_type = TVarType::String;
     if (!box) {
         m_v.box = new TextBox{1, QString::fromUtf8(utf8, length)};
+        m_held = Held::Box;
         return;
     }
     QString& s = box->text;
@@ -412,21 +490,12 @@ void Variant::assignUtf8(const char* utf8, qsizetype length)
         s = QString::fromUtf8(utf8, length);
         return;
     }
-    // A UTF-8 text never has more UTF-16 units than bytes. (Texts of a
-    // column often keep their length from row to row.)
-    if (s.size() != length)
-        s.resize(length);
+    // A UTF-8 text never has more UTF-16 units than bytes.
+    s.resize(length);
     auto* out = reinterpret_cast<char16_t*>(s.data());
     const qsizetype ascii = widenAsciiPrefix(reinterpret_cast<const unsigned char*>(utf8), length, out);
-    if (ascii == length)
-        return;
-    // The rest from the first non-ASCII byte (a character boundary) on,
-    // decoded as QString::fromUtf8 does: invalid bytes replaced, a byte
-    // order mark dropped at the start of the text only.
-    const auto bom = ascii == 0 ? QStringDecoder::Flag::Default : QStringDecoder::Flag::ConvertInitialBom;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | bom);
-    QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(out + ascii), QByteArrayView(utf8 + ascii, length - ascii));
-    s.truncate(end - s.constData());
+    if (ascii != length)
+        decodeUtf8Rest(s, ascii, utf8, length);
 }
 
 Variant Variant::fromCurrency(double value)
@@ -440,8 +509,11 @@ Variant Variant::fromCurrency(double value)
 Variant Variant::fromArray(std::vector<Variant> items)
 {
     Variant v;
+    auto* box = new ArrayBox;
+    box->items = std::move(items);
     v.m_type = TVarType::Array;
-    v.m_array = std::make_shared<std::vector<Variant>>(std::move(items));
+    v.m_v.array = box;
+    v.m_held = Held::Array;
     return v;
 }
 
@@ -612,7 +684,7 @@ qint64 Variant::currencyUnits() const
     overflowConverting(m_type, TVarType::Currency);
 }
 
-QString Variant::toString() const
+QString Variant::convertToString() const
 {
     switch (m_type) {
     case TVarType::Empty:
@@ -670,39 +742,39 @@ Variant Variant::convertedTo(TVarType type) const
 
 int Variant::arrayCount() const
 {
-    return isArray() ? int(m_array->size()) : 0;
+    return isArray() ? int(arrayItems().size()) : 0;
 }
 
 const Variant& Variant::at(int index) const
 {
     if (!isArray())
         throw EVariantError(QStringLiteral("Variant is not an array"));
-    if (index < 0 || index >= int(m_array->size()))
+    if (index < 0 || index >= int(arrayItems().size()))
         throw EVariantError(QStringLiteral("Variant array index out of bounds"));
-    return (*m_array)[size_t(index)];
+    return arrayItems()[size_t(index)];
 }
 
 Variant& Variant::operator[](int index)
 {
     (void)at(index); // checks
-    if (m_array.use_count() > 1)
-        m_array = std::make_shared<std::vector<Variant>>(*m_array);
-    return (*m_array)[size_t(index)];
+    detachArray();
+    return arrayItems()[size_t(index)];
 }
 
 const std::vector<Variant>& Variant::items() const
 {
     static const std::vector<Variant> none;
-    return isArray() ? *m_array : none;
+    return isArray() ? arrayItems() : none;
 }
 
 void Variant::append(const Variant& item)
 {
     if (!isArray())
         throw EVariantError(QStringLiteral("Variant is not an array"));
-    if (m_array.use_count() > 1)
-        m_array = std::make_shared<std::vector<Variant>>(*m_array);
-    m_array->push_back(item);
+    // Through a copy: `item` may be one of this array's own items.
+    Variant copy(item);
+    detachArray();
+    arrayItems().push_back(std::move(copy));
 }
 
 // --- Arithmetic ---

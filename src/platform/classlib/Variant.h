@@ -55,6 +55,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 enum class TVarType {
@@ -84,8 +85,8 @@ public:
     Variant& operator=(Variant&& other) noexcept;
     ~Variant()
     {
-        if (hasBox())
-            dropBox();
+        if (m_held != Held::None)
+            release();
     }
     void swap(Variant& other) noexcept;
     Variant(bool value);
@@ -166,7 +167,9 @@ public:
         return m_type == TVarType::Date || m_type == TVarType::Double ? m_v.d : convertToDateTime();
     }
     qint64 currencyUnits() const;
-    QString toString() const;
+    // A text read into a record inline: callers take the text of a field
+    // of every row.
+    QString toString() const { return m_held == Held::Box ? m_v.box->text : convertToString(); }
     // The text of a String without a copy (only when isText()).
     const QString& textRef() const { return text(); }
     // The value converted to the kind given (a text to a number, ...).
@@ -211,44 +214,72 @@ private:
         int refs = 1;
         QString text;
     };
-    bool hasBox() const { return m_type == TVarType::String && m_v.box; }
+    // The items of an array, shared by copies until one is changed.
+    struct ArrayBox;
+    // What the value holds outside itself. The common kinds (numbers,
+    // dates, Null) hold nothing, so copying or dropping them is a copy of
+    // the bytes and one test.
+    enum class Held : quint8 { None, Text, Box, Array };
+
+    bool hasBox() const { return m_held == Held::Box; }
     double convertToDouble() const;
     qint64 convertToInt64() const;
     double convertToDateTime() const;
-    // Whether any part of the value lives outside the variant itself.
-    bool heldElsewhere() const { return m_type == TVarType::String || m_type == TVarType::Array || !m_s.isNull() || m_array; }
-    // Lets go of this variant's share of its box.
-    void dropBox() noexcept
+    QString convertToString() const;
+    // assignUtf8 where the text held cannot simply be written over.
+    void assignUtf8Anew(const char* utf8, qsizetype length);
+    // The QString of a String held as one (Held::Text).
+    QString& plainText() { return *std::launder(reinterpret_cast<QString*>(m_v.text)); }
+    const QString& plainText() const { return *std::launder(reinterpret_cast<const QString*>(m_v.text)); }
+    // Lets go of what the value holds outside itself; it then holds nothing.
+    void release() noexcept
     {
-        if (--m_v.box->refs == 0)
-            deleteBox(m_v.box);
-        m_v.box = nullptr;
+        if (m_held == Held::Box) {
+            if (--m_v.box->refs == 0)
+                deleteBox(m_v.box);
+        } else {
+            releaseOther();
+        }
+        m_held = Held::None;
     }
+    void releaseOther() noexcept;
+    // After the bytes of `other` were copied: takes a share of what it holds.
+    void shareHeld(const Variant& other);
     static void deleteBox(TextBox* box) noexcept;
     // The text of a String, whichever way it is held.
-    const QString& text() const { return hasBox() ? m_v.box->text : m_s; }
+    const QString& text() const
+    {
+        if (m_held == Held::Box)
+            return m_v.box->text;
+        return m_held == Held::Text ? plainText() : emptyText();
+    }
+    static const QString& emptyText();
+    std::vector<Variant>& arrayItems() const;
+    // Makes the array this variant's own before it is changed.
+    void detachArray();
 
     // Forced inline: records are filled through it, value by value.
     [[gnu::always_inline]] void replaceBy(TVarType type, qint64 bits)
     {
-        if (hasBox())
-            dropBox();
-        m_s.clear();
-        if (m_array)
-            m_array.reset();
+        if (m_held != Held::None)
+            release();
         m_type = type;
         m_v.i = bits;
     }
 
     TVarType m_type = TVarType::Empty;
+    Held m_held = Held::None;
+    // Trivial members only: a value that holds nothing is copied as bytes.
+    // A QString is kept in `text` (moved between variants as bytes, as Qt
+    // itself moves it: it holds no pointer to itself).
     union {
         qint64 i;
         double d;
         bool b;
-        TextBox* box; // a String's box, or null when m_s holds the text
+        TextBox* box;
+        ArrayBox* array;
+        alignas(QString) unsigned char text[sizeof(QString)];
     } m_v{0};
-    QString m_s;
-    std::shared_ptr<std::vector<Variant>> m_array;
 };
 
 // The plain constructors are inline: rows of values are built from them in
@@ -257,44 +288,47 @@ inline Variant::Variant(bool value) : m_type(TVarType::Boolean) { m_v.b = value;
 inline Variant::Variant(int value) : m_type(TVarType::Integer) { m_v.i = value; }
 inline Variant::Variant(qint64 value) : m_type(TVarType::Int64) { m_v.i = value; }
 inline Variant::Variant(double value) : m_type(TVarType::Double) { m_v.d = value; }
-inline Variant::Variant(const QString& value) : m_type(TVarType::String), m_s(value) { m_v.box = nullptr; }
-inline Variant::Variant(QString&& value) noexcept : m_type(TVarType::String), m_s(std::move(value)) { m_v.box = nullptr; }
-
-inline Variant::Variant(const Variant& other) : m_type(other.m_type), m_v(other.m_v)
+inline Variant::Variant(const QString& value) : m_type(TVarType::String), m_held(Held::Text)
 {
-    if (!other.heldElsewhere())
-        return; // a number, a date, Null: the value is all there is
-    m_s = other.m_s;
-    m_array = other.m_array;
-    if (hasBox())
-        ++m_v.box->refs;
+    new (m_v.text) QString(value);
+}
+inline Variant::Variant(QString&& value) noexcept : m_type(TVarType::String), m_held(Held::Text)
+{
+    new (m_v.text) QString(std::move(value));
 }
 
-inline Variant::Variant(Variant&& other) noexcept
-    : m_type(other.m_type), m_v(other.m_v), m_s(std::move(other.m_s)), m_array(std::move(other.m_array))
+inline Variant::Variant(const Variant& other) : m_type(other.m_type), m_held(other.m_held), m_v(other.m_v)
 {
-    if (other.hasBox())
-        other.m_v.box = nullptr; // left an empty text
+    if (m_held == Held::None)
+        return; // a number, a date, Null: the value is all there is
+    if (m_held == Held::Box)
+        ++m_v.box->refs;
+    else
+        shareHeld(other);
+}
+
+inline Variant::Variant(Variant&& other) noexcept : m_type(other.m_type), m_held(other.m_held), m_v(other.m_v)
+{
+    other.m_held = Held::None; // a String left so is an empty text
 }
 
 inline void Variant::swap(Variant& other) noexcept
 {
     std::swap(m_type, other.m_type);
+    std::swap(m_held, other.m_held);
     std::swap(m_v, other.m_v);
-    m_s.swap(other.m_s);
-    m_array.swap(other.m_array);
 }
 
-// Through a copy made first: `other` may be an item of this variant's own
-// array, which the assignment lets go.
 inline Variant& Variant::operator=(const Variant& other)
 {
-    if (!heldElsewhere() && !other.heldElsewhere()) {
+    if (m_held == Held::None && other.m_held == Held::None) {
         // Numbers, dates, Null over the same: records are filled so.
         m_type = other.m_type;
         m_v = other.m_v;
         return *this;
     }
+    // Through a copy made first: `other` may be an item of this variant's
+    // own array, which the assignment lets go.
     Variant copy(other);
     swap(copy);
     return *this;

@@ -1491,7 +1491,46 @@ void TDataSet::Last()
     doAfterScroll();
 }
 
-void TDataSet::Next() { MoveBy(1); }
+Variant TDataSet::otherFieldValue(const TField* field) const
+{
+    if (m_state == dsInactive)
+        return Variant::Null();
+    const int idx = field->valueIndex();
+    if (field->Calculated())
+        return idx >= 0 && idx < int(m_calcBuffer.size()) ? m_calcBuffer[size_t(idx)] : Variant::Null();
+    return Variant::Null(); // a data field out of the record's range
+}
+
+void TDataSet::Next()
+{
+    // A forward-only read nobody follows row by row (no scroll events, no
+    // linked controls): what MoveBy(1) does there, without its tests for
+    // what is not set. Exports and batches read so, row after row.
+    if (m_forward && m_state == dsBrowse && !m_eof && m_dataSources.empty() && !BeforeScroll.assigned()
+        && !AfterScroll.assigned()) {
+        m_bof = false;
+        // The row straight from the cursor; the rest (rows read ahead, a
+        // client filter, the end of the rows, a statement given back) through
+        // forwardStep, which asks the cursor again: past its end a cursor
+        // keeps answering false.
+        bool got;
+        if (m_cursor && !m_filtered && !m_store.hasRow(m_forwardFetched)
+            && m_cursor->fetchRecord(m_columnTypes, m_buffer, m_scratch)) {
+            ++m_forwardFetched;
+            got = true;
+        } else {
+            got = forwardStep();
+        }
+        if (got)
+            ++m_cur;
+        else
+            m_eof = true;
+        currentLoaded();
+        notifyScrolled(); // notes the move while the controls are disabled
+        return;
+    }
+    MoveBy(1);
+}
 void TDataSet::Prior() { MoveBy(-1); }
 
 int TDataSet::MoveBy(int distance)

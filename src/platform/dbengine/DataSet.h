@@ -339,6 +339,8 @@ private:
 
     void openCore();
     void closeCore();
+    // fieldValue of what is not a data field of the record shown.
+    Variant otherFieldValue(const TField* field) const;
     // Reads the next row of the source into the store; with `record`, that
     // row's values are also written over it (a forward read loading the
     // current record as it fetches).
@@ -509,18 +511,15 @@ private:
 };
 
 // Inline: it is the whole of TField::Value, which callers run for every
-// field of every row they read.
+// field of every row they read. A data field of an open dataset is read
+// with one test; the rest (closed, calculated, out of range) out of line.
 inline Variant TDataSet::fieldValue(const TField* field) const
 {
-    if (m_state == dsInactive)
-        return Variant::Null();
-    const int idx = field->valueIndex();
-    if (field->Calculated())
-        return idx >= 0 && idx < int(m_calcBuffer.size()) ? m_calcBuffer[size_t(idx)] : Variant::Null();
     const std::vector<Variant>& rec = m_testRecord ? *m_testRecord : m_buffer;
-    if (idx < 0 || idx >= int(rec.size()))
-        return Variant::Null();
-    return rec[size_t(idx)];
+    const auto idx = size_t(unsigned(field->valueIndex())); // -1: past any record
+    if (idx < rec.size() && !field->Calculated() && m_state != dsInactive) [[likely]]
+        return rec[idx];
+    return otherFieldValue(field);
 }
 
 inline Variant TField::Value() const

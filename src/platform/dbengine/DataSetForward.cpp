@@ -40,7 +40,7 @@ constexpr size_t ReadAheadBytes = 2u << 20;
 // record; false at the end (the record then stays as it was).
 bool TDataSet::forwardStep()
 {
-    const bool filtering = filterActive();
+    const bool filtering = m_filtered && filterActive(); // no call for a read without filter
     for (;;) {
         std::vector<Variant>& into = filtering ? m_filterRecord : m_buffer;
         bool got;

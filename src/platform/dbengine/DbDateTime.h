@@ -32,7 +32,8 @@ std::optional<double> parseIsoAscii(const char* text, qsizetype length);
 // without reading its year and month again.
 class IsoDateReader {
 public:
-    std::optional<double> read(const char* text, qsizetype length)
+    // Inline: a date column reads it for every row.
+    [[gnu::always_inline]] std::optional<double> read(const char* text, qsizetype length)
     {
         if (length == 10 && m_monthKey) {
             uint64_t key;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <functional>
 #include <ostream>
 #include <limits>
@@ -368,6 +370,43 @@ TEST(VariantReadText, CopiesKeepTheirTextWhileTheRecordReadsOn)
     EXPECT_DOUBLE_EQ(record.toDouble(), 12.5);
     EXPECT_EQ(Variant::compare(record, Variant(S("12.5"))), TVarRelationship::Equal);
     EXPECT_EQ(Variant::compare(record, copy), TVarRelationship::Less);
+}
+
+// Texts of one length row after row are written over in place: whatever
+// held the text before (a plain text, an array, a text taken from it) keeps
+// its own, and bytes beyond ASCII decode as QString::fromUtf8 does.
+TEST(VariantReadText, SameLengthTextsWrittenOverInPlace)
+{
+    const char* const rows[] = {"Anna 1", "Bert 2", "\xc3\x84rger", "Cora 3", "\xff\xfe  12", "\xef\xbb\xbfabc", "Dora 4"};
+    Variant record;
+    for (const Variant& before : {Variant(S("plain")), Variant::fromArray({Variant(1)}), Variant(7), Variant()}) {
+        record = before;
+        QString previous; // the text held, decoded apart
+        for (const char* utf8 : rows) {
+            const auto n = qsizetype(std::strlen(utf8));
+            const Variant copy = record; // a copy alone, then a text taken too
+            record.assignUtf8(utf8, n);
+            const QString taken = record.toString();
+            EXPECT_EQ(record.toString(), QString::fromUtf8(utf8, n)) << utf8;
+            if (!previous.isNull())
+                EXPECT_EQ(copy.toString(), previous) << utf8;
+            else
+                EXPECT_TRUE(Variant::equals(copy, before)) << utf8;
+            const std::string reversed(std::make_reverse_iterator(utf8 + n), std::make_reverse_iterator(utf8));
+            record.assignUtf8(reversed.data(), n); // as long, over a text taken
+            EXPECT_EQ(taken, QString::fromUtf8(utf8, n));
+            previous = QString::fromUtf8(reversed.data(), n);
+        }
+    }
+    EXPECT_EQ(record.toString(), S("4 aroD"));
+
+    // A moved-from text is an empty text; a text read into it is its own.
+    Variant moved(std::move(record));
+    EXPECT_TRUE(record.isText());
+    EXPECT_EQ(record.toString(), QString());
+    record.assignUtf8("Eva 55", 6);
+    EXPECT_EQ(record.toString(), S("Eva 55"));
+    EXPECT_EQ(moved.toString(), S("4 aroD"));
 }
 
 } // namespace

@@ -168,3 +168,42 @@ TEST_F(ForwardOnly, WritesOnTheConnectionMidReadLeaveTheReadWhole)
     EXPECT_LT(q->RowMemoryBytes(), size_t(8) << 20);
     EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM LOG"))->Fields(0)->AsInteger(), 600);
 }
+
+// Next's short road is taken only where nobody follows the rows: scroll
+// handlers hear every move as on a stored read, calculated fields are
+// computed for every row.
+TEST_F(ForwardOnly, ScrollHandlersAndCalculatedFieldsSeeEveryRow)
+{
+    const QString sql = QStringLiteral("SELECT * FROM T ORDER BY ID");
+    auto countMoves = [](TDataSet& ds) {
+        std::vector<int> seen;
+        ds.AfterScroll = [&seen](TDataSet* d) { seen.push_back(d->Eof() ? -1 : id(*d)); };
+        for (; !ds.Eof(); ds.Next()) {
+        }
+        ds.Next(); // past the end: no move, no event
+        ds.AfterScroll = nullptr;
+        return seen;
+    };
+    auto stored = query(sql);
+    auto forward = forwardQuery(sql);
+    EXPECT_EQ(countMoves(*forward), countMoves(*stored));
+    EXPECT_EQ(countMoves(*forwardQuery(sql)), (std::vector<int>{2, 3, 4, 5, -1}));
+
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("TESTDB"));
+    q.SQL()->SetText(sql);
+    q.SetForwardOnly(true);
+    auto* idField = new TIntegerField(&q);
+    idField->SetFieldName(QStringLiteral("ID"));
+    idField->SetDataSet(&q);
+    auto* twice = new TIntegerField(&q);
+    twice->SetFieldName(QStringLiteral("TWICE"));
+    twice->SetFieldKind(fkCalculated);
+    twice->SetDataSet(&q);
+    q.OnCalcFields = [&](TDataSet*) { twice->SetAsInteger(idField->AsInteger() * 2); };
+    q.Open();
+    std::vector<int> doubled;
+    for (; !q.Eof(); q.Next())
+        doubled.push_back(twice->AsInteger());
+    EXPECT_EQ(doubled, (std::vector<int>{2, 4, 6, 8, 10}));
+}
