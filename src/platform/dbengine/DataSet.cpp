@@ -88,7 +88,10 @@ QV_DEFINE_CLASS(TDataSet, TComponent, [](TClassBuilder<TDataSet>& b) {
     b.event(QStringLiteral("OnPostError"), &TDataSet::OnPostError);
 })
 
-TDataSet::TDataSet(TComponent* owner) : TComponent(owner), m_serialId(++g_serial), m_fieldDefs(this) {}
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), m_serialId(++g_serial), m_fieldDefs(this)
+{
+    m_overlay.setReader([this](qint64 key, std::vector<Variant>& out) { return ReadWrittenRecord(key, out); });
+}
 
 TDataSet::~TDataSet()
 {
@@ -292,6 +295,22 @@ Variant TDataSet::fieldOldValue(const TField* field) const
 
 void TDataSet::setFieldValue(TField* field, const Variant& value)
 {
+    // Most often a data field of the record being inserted or edited takes
+    // a value of its own kind with no handler to refuse it (records written
+    // row after row): tested first, copied in place.
+    const int valueIdx = field->valueIndex();
+    if ((m_state == dsInsert || m_state == dsEdit) && !field->Calculated() && !field->ReadOnly()
+        && !field->OnValidate.assigned() && valueIdx >= 0 && size_t(valueIdx) < m_buffer.size()
+        && (value.type() == TVarType::Integer ? field->DataType() == ftInteger || field->DataType() == ftAutoInc
+                                               : field->TakesAsIs(value))) {
+        m_buffer[size_t(valueIdx)] = value;
+        m_modified = true;
+        field->OnChange(field);
+        if (m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty()))
+            calculateFields();
+        notifyRecordChanged(field);
+        return;
+    }
     const bool calcWrite = field->Calculated() && (m_state == dsCalcFields || m_state == dsEdit || m_state == dsInsert);
     if (m_state == dsSetKey && !field->Calculated()) {
         int idx = field->valueIndex();
@@ -1946,7 +1965,11 @@ void TDataSet::Post()
     qint64 position;
     qint64 id;
     if (inserting && m_identity) {
-        id = m_overlay.insert(before, values);
+        // A record the database holds and gives back by its key is not
+        // kept twice (a million rows appended would be).
+        const std::optional<qint64> key =
+            m_cachedUpdates || IsMemoryOnly() ? std::nullopt : WrittenRecordKey(values);
+        id = key ? m_overlay.insertWritten(before, *key) : m_overlay.insert(before, values);
         m_changed = true;
         resetView();
         position = m_overlay.positionOfInserted(id, m_baseCount);
