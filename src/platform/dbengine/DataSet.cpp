@@ -117,7 +117,7 @@ TDataSet::~TDataSet()
 
 QString TDataSet::dataSetLabel() const { return Name().isEmpty() ? ClassName() : Name(); }
 
-void TDataSet::checkActive() const
+[[gnu::hot]] void TDataSet::checkActive() const
 {
     if (!Active())
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(dataSetLabel()));
@@ -129,7 +129,7 @@ void TDataSet::checkInactive() const
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(dataSetLabel()));
 }
 
-void TDataSet::setState(TDataSetState state)
+[[gnu::hot]] void TDataSet::setState(TDataSetState state)
 {
     if (m_state == state)
         return;
@@ -293,7 +293,7 @@ Variant TDataSet::fieldOldValue(const TField* field) const
     return fieldValue(field);
 }
 
-void TDataSet::setFieldValue(TField* field, const Variant& value)
+[[gnu::hot]] void TDataSet::setFieldValue(TField* field, const Variant& value)
 {
     // Most often a data field of the record being inserted or edited takes
     // a value of its own kind with no handler to refuse it (records written
@@ -585,7 +585,7 @@ void TDataSet::ReleaseRows()
 // dataset itself changed lives in m_overlay, which maps visible positions
 // to base rows and inserted rows. A memory dataset keeps slots instead.
 
-qint64 TDataSet::allRowCount() const
+[[gnu::hot]] qint64 TDataSet::allRowCount() const
 {
     if (!m_identity)
         return qint64(m_slots.size());
@@ -866,7 +866,7 @@ void TDataSet::dropOverlay()
     m_anchorRow = -1;
 }
 
-void TDataSet::ensureBaseCount()
+[[gnu::hot]] void TDataSet::ensureBaseCount()
 {
     if (m_baseCount >= 0 || !m_identity)
         return;
@@ -1307,12 +1307,12 @@ void TDataSet::sortRows(const std::function<bool(const std::vector<Variant>&, co
 
 // --- Filter view --------------------------------------------------------
 
-bool TDataSet::filterActive() const
+[[gnu::hot]] bool TDataSet::filterActive() const
 {
     return m_filtered && ((m_filter && !m_sourceFiltered) || OnFilterRecord.assigned());
 }
 
-void TDataSet::resetView()
+[[gnu::hot]] void TDataSet::resetView()
 {
     m_view.clear();
     m_viewScanned = 0;
@@ -1427,13 +1427,13 @@ void TDataSet::calculateFields()
     OnCalcFields(this);
 }
 
-void TDataSet::doBeforeScroll()
+[[gnu::hot]] void TDataSet::doBeforeScroll()
 {
     if (!m_locating)
         BeforeScroll(this);
 }
 
-void TDataSet::doAfterScroll()
+[[gnu::hot]] void TDataSet::doAfterScroll()
 {
     if (!m_locating)
         AfterScroll(this);
@@ -1792,14 +1792,14 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
 
 bool TDataSet::CanModify() const { return Active(); }
 
-void TDataSet::checkCanModify() const
+[[gnu::hot]] void TDataSet::checkCanModify() const
 {
     checkNotForward("change a record of");
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(dataSetLabel()));
 }
 
-void TDataSet::CheckBrowseMode()
+[[gnu::hot]] void TDataSet::CheckBrowseMode()
 {
     checkActive();
     if (m_state == dsEdit || m_state == dsInsert) {
@@ -1841,9 +1841,9 @@ void TDataSet::Edit()
 
 void TDataSet::Insert() { beginInsert(false); }
 
-void TDataSet::Append() { beginInsert(true); }
+[[gnu::hot]] void TDataSet::Append() { beginInsert(true); }
 
-void TDataSet::beginInsert(bool appending)
+[[gnu::hot]] void TDataSet::beginInsert(bool appending)
 {
     checkActive();
     CheckBrowseMode();
@@ -1885,7 +1885,7 @@ void TDataSet::beginInsert(bool appending)
     doAfterScroll();
 }
 
-void TDataSet::checkRequiredFields()
+[[gnu::hot]] void TDataSet::checkRequiredFields()
 {
     for (TField* f : m_fields) {
         if (f->FieldKind() != fkData || !f->Required() || f->DataType() == ftAutoInc)
@@ -1924,7 +1924,7 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
     it->current = after;
 }
 
-void TDataSet::Post()
+[[gnu::hot]] void TDataSet::Post()
 {
     checkActive();
     if (m_state != dsEdit && m_state != dsInsert)
@@ -2511,7 +2511,7 @@ void TDataSet::detachDataSource(TDataSource* source)
     m_dataSources.erase(std::remove(m_dataSources.begin(), m_dataSources.end(), source), m_dataSources.end());
 }
 
-void TDataSet::notifyDataSetChanged()
+[[gnu::hot]] void TDataSet::notifyDataSetChanged()
 {
     if (ControlsDisabled()) {
         m_changedWhileDisabled = true;
@@ -2535,7 +2535,7 @@ void TDataSet::notifyDataSetChanged()
         s->dataEvent(TDataEvent::DataSetScroll, nullptr, 0);
 }
 
-void TDataSet::notifyRecordChanged(TField* field)
+[[gnu::hot]] void TDataSet::notifyRecordChanged(TField* field)
 {
     if (ControlsDisabled()) {
         m_changedWhileDisabled = true;
@@ -2546,7 +2546,7 @@ void TDataSet::notifyRecordChanged(TField* field)
         s->dataEvent(TDataEvent::FieldChange, field, 0);
 }
 
-void TDataSet::notifyStateChanged()
+[[gnu::hot]] void TDataSet::notifyStateChanged()
 {
     for (TDataSource* s : m_dataSources)
         s->dataEvent(TDataEvent::UpdateState, nullptr, 0);

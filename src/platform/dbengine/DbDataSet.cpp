@@ -48,14 +48,14 @@ TDatabase* TDBDataSet::OpenDatabase()
     return db;
 }
 
-DbConnection& TDBDataSet::conn()
+[[gnu::hot]] DbConnection& TDBDataSet::conn()
 {
     if (!m_database)
         OpenDatabase();
     return m_database->connection();
 }
 
-bool TDBDataSet::CanModify() const
+[[gnu::hot]] bool TDBDataSet::CanModify() const
 {
     return Active() && m_live.valid && !(m_database && m_database->ReadOnly());
 }
@@ -458,7 +458,7 @@ void TDBDataSet::InternalClose()
     }
 }
 
-void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues, std::vector<Variant>& values)
+[[gnu::hot]] void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues, std::vector<Variant>& values)
 {
     if (!m_live.valid)
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
@@ -752,7 +752,7 @@ void TDBDataSet::prepareReadBack()
                         .arg(names.join(QStringLiteral(", ")), c.quoteTableName(m_live.table), nameOf(key), c.placeholder(1));
 }
 
-std::optional<qint64> TDBDataSet::WrittenRecordKey(const std::vector<Variant>& values)
+[[gnu::hot]] std::optional<qint64> TDBDataSet::WrittenRecordKey(const std::vector<Variant>& values)
 {
     if (!m_insertWritten || m_readBackSql.isEmpty())
         return std::nullopt;

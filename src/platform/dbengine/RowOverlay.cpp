@@ -17,7 +17,7 @@ void RowOverlay::clear()
     m_readValid = false;
 }
 
-qint64 RowOverlay::deletedBefore(qint64 base) const
+[[gnu::hot]] qint64 RowOverlay::deletedBefore(qint64 base) const
 {
     return qint64(std::lower_bound(m_deleted.begin(), m_deleted.end(), base) - m_deleted.begin());
 }
@@ -76,7 +76,7 @@ RowOverlay::Element RowOverlay::at(qint64 position, qint64 baseCount) const
     return e;
 }
 
-qint64 RowOverlay::visibleCount(qint64 baseRows, bool complete) const
+[[gnu::hot]] qint64 RowOverlay::visibleCount(qint64 baseRows, bool complete) const
 {
     auto marksBefore = std::lower_bound(m_marks.begin(), m_marks.end(), baseRows,
                                         [](const Mark& m, qint64 b) { return m.anchor < b; })
@@ -94,7 +94,7 @@ qint64 RowOverlay::positionOfBase(qint64 base) const
     return base - deletedBefore(base) + qint64(marksUpTo);
 }
 
-qint64 RowOverlay::positionOfInserted(qint64 id, qint64 baseCount) const
+[[gnu::hot]] qint64 RowOverlay::positionOfInserted(qint64 id, qint64 baseCount) const
 {
     for (size_t j = 0; j < m_marks.size(); ++j)
         if (m_marks[j].id == id)
@@ -140,7 +140,7 @@ qint64 RowOverlay::insert(const Element& before, const std::vector<Variant>& val
     return place(before);
 }
 
-qint64 RowOverlay::insertWritten(const Element& before, qint64 key)
+[[gnu::hot]] qint64 RowOverlay::insertWritten(const Element& before, qint64 key)
 {
     const qint64 index = m_insertedCount;
     if (!m_keyRuns.empty()) {
@@ -157,7 +157,7 @@ qint64 RowOverlay::insertWritten(const Element& before, qint64 key)
 }
 
 // Hands out the next id and puts it before `before`.
-qint64 RowOverlay::place(const Element& before)
+[[gnu::hot]] qint64 RowOverlay::place(const Element& before)
 {
     const qint64 index = m_insertedCount++;
     const qint64 id = InsertedIdBase + index;
@@ -224,7 +224,7 @@ qint64 RowOverlay::tailId(qint64 index) const
     return run->firstId + (index - run->start);
 }
 
-qint64 RowOverlay::tailIndexOf(qint64 id) const
+[[gnu::hot]] qint64 RowOverlay::tailIndexOf(qint64 id) const
 {
     // Mostly the row just appended: the last run.
     for (auto run = m_tail.rbegin(); run != m_tail.rend(); ++run)
@@ -233,7 +233,7 @@ qint64 RowOverlay::tailIndexOf(qint64 id) const
     return -1;
 }
 
-void RowOverlay::tailInsert(qint64 index, qint64 id)
+[[gnu::hot]] void RowOverlay::tailInsert(qint64 index, qint64 id)
 {
     ++m_tailSize;
     if (index == m_tailSize - 1 && !m_tail.empty() && m_tail.back().firstId + m_tail.back().count == id) {

@@ -649,7 +649,7 @@ void SqliteConnection::giveBack(const SqliteStatementRef& statement, bool clearB
     giveBack(*statement, clearBindings);
 }
 
-void SqliteConnection::giveBack(SqliteCachedStatement& statement, bool clearBindings)
+[[gnu::hot]] void SqliteConnection::giveBack(SqliteCachedStatement& statement, bool clearBindings)
 {
     if (!statement.busy)
         return;
@@ -666,7 +666,7 @@ void SqliteConnection::giveBack(SqliteCachedStatement& statement, bool clearBind
     }
 }
 
-SqliteCachedStatement* SqliteConnection::lendSameAsLast(const QString& sql)
+[[gnu::hot]] SqliteCachedStatement* SqliteConnection::lendSameAsLast(const QString& sql)
 {
     // The cache's first key shares the caller's string: the text is the
     // same, and prepareSql gave it back unchanged when it was stored.
@@ -730,7 +730,7 @@ sqlite3_stmt* SqliteConnection::prepareText(const QString& sql, unsigned prepare
 namespace {
 // Binds a text from the kept binding's own buffer, unless the same text is
 // bound already (ASCII compared in place; other texts are bound again).
-int bindKeptText(sqlite3_stmt* stmt, int idx, const QString& text, SqliteKeptBinding& kept)
+[[gnu::hot]] int bindKeptText(sqlite3_stmt* stmt, int idx, const QString& text, SqliteKeptBinding& kept)
 {
     const qsizetype n = text.size();
     if (kept.kind == SqliteKeptBinding::Text && kept.text.size() == size_t(n)) {
@@ -774,7 +774,7 @@ int bindKeptBytes(sqlite3_stmt* stmt, int idx, const QString& bytes, SqliteKeptB
     return rc;
 }
 
-int bindKeptNumber(sqlite3_stmt* stmt, int idx, SqliteKeptBinding::Kind kind, qint64 bits, SqliteKeptBinding& kept)
+[[gnu::hot]] int bindKeptNumber(sqlite3_stmt* stmt, int idx, SqliteKeptBinding::Kind kind, qint64 bits, SqliteKeptBinding& kept)
 {
     if (kept.kind == kind && kept.bits == bits)
         return SQLITE_OK;
@@ -795,7 +795,7 @@ int bindKeptNumber(sqlite3_stmt* stmt, int idx, SqliteKeptBinding::Kind kind, qi
 }
 
 // Binds parameter `idx` for execute, leaving what it bound in `kept`.
-void bindKept(SqliteConnection& c, sqlite3_stmt* stmt, int idx, const Variant& v, TFieldType type, SqliteKeptBinding& kept)
+[[gnu::hot]] void bindKept(SqliteConnection& c, sqlite3_stmt* stmt, int idx, const Variant& v, TFieldType type, SqliteKeptBinding& kept)
 {
     using K = SqliteKeptBinding;
     int rc = SQLITE_OK;
@@ -844,7 +844,7 @@ void bindKept(SqliteConnection& c, sqlite3_stmt* stmt, int idx, const Variant& v
 } // namespace
 
 template <class ParamAt>
-void SqliteConnection::bindAll(SqliteCachedStatement& statement, size_t count, ParamAt paramAt)
+[[gnu::hot]] void SqliteConnection::bindAll(SqliteCachedStatement& statement, size_t count, ParamAt paramAt)
 {
     sqlite3_stmt* stmt = statement.stmt;
     if (statement.parameters < 0)
@@ -861,7 +861,7 @@ void SqliteConnection::bindAll(SqliteCachedStatement& statement, size_t count, P
 }
 
 template <class ParamAt>
-qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt paramAt)
+[[gnu::hot]] qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt paramAt)
 {
     checkFree();
     // A Cancel asked for before this statement is not for it.
@@ -905,7 +905,7 @@ qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>&
     return executeWith(sql, params.size(), paramsOf(params));
 }
 
-qint64 SqliteConnection::executeRefs(const QString& sql, const std::vector<DbParamRef>& params)
+[[gnu::hot]] qint64 SqliteConnection::executeRefs(const QString& sql, const std::vector<DbParamRef>& params)
 {
     return executeWith(sql, params.size(), [&params](size_t i) {
         return std::pair<const Variant*, TFieldType>{params[i].value, params[i].type};
