@@ -89,7 +89,10 @@ QV_DEFINE_CLASS(TDataSet, TComponent, [](TClassBuilder<TDataSet>& b) {
     b.event(QStringLiteral("OnPostError"), &TDataSet::OnPostError);
 })
 
-TDataSet::TDataSet(TComponent* owner) : TComponent(owner), m_serialId(++g_serial), m_fieldDefs(this) {}
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), m_serialId(++g_serial), m_fieldDefs(this)
+{
+    m_overlay.setReader([this](qint64 key, std::vector<Variant>& out) { return ReadWrittenRecord(key, out); });
+}
 
 TDataSet::~TDataSet()
 {
@@ -115,7 +118,7 @@ TDataSet::~TDataSet()
 
 QString TDataSet::dataSetLabel() const { return Name().isEmpty() ? ClassName() : Name(); }
 
-void TDataSet::checkActive() const
+[[gnu::hot]] void TDataSet::checkActive() const
 {
     if (!Active())
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(dataSetLabel()));
@@ -127,7 +130,7 @@ void TDataSet::checkInactive() const
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(dataSetLabel()));
 }
 
-void TDataSet::setState(TDataSetState state)
+[[gnu::hot]] void TDataSet::setState(TDataSetState state)
 {
     if (m_state == state)
         return;
@@ -291,8 +294,24 @@ Variant TDataSet::fieldOldValue(const TField* field) const
     return fieldValue(field);
 }
 
-void TDataSet::setFieldValue(TField* field, const Variant& value)
+[[gnu::hot]] void TDataSet::setFieldValue(TField* field, const Variant& value)
 {
+    // Most often a data field of the record being inserted or edited takes
+    // a value of its own kind with no handler to refuse it (records written
+    // row after row): tested first, copied in place.
+    const int valueIdx = field->valueIndex();
+    if ((m_state == dsInsert || m_state == dsEdit) && !field->Calculated() && !field->ReadOnly()
+        && !field->OnValidate.assigned() && valueIdx >= 0 && size_t(valueIdx) < m_buffer.size()
+        && (value.type() == TVarType::Integer ? field->DataType() == ftInteger || field->DataType() == ftAutoInc
+                                               : field->TakesAsIs(value))) {
+        m_buffer[size_t(valueIdx)] = value;
+        m_modified = true;
+        field->OnChange(field);
+        if (m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty()))
+            calculateFields();
+        notifyRecordChanged(field);
+        return;
+    }
     const bool calcWrite = field->Calculated() && (m_state == dsCalcFields || m_state == dsEdit || m_state == dsInsert);
     if (m_state == dsSetKey && !field->Calculated()) {
         int idx = field->valueIndex();
@@ -567,7 +586,7 @@ void TDataSet::ReleaseRows()
 // dataset itself changed lives in m_overlay, which maps visible positions
 // to base rows and inserted rows. A memory dataset keeps slots instead.
 
-qint64 TDataSet::allRowCount() const
+[[gnu::hot]] qint64 TDataSet::allRowCount() const
 {
     if (!m_identity)
         return qint64(m_slots.size());
@@ -848,7 +867,7 @@ void TDataSet::dropOverlay()
     m_anchorRow = -1;
 }
 
-void TDataSet::ensureBaseCount()
+[[gnu::hot]] void TDataSet::ensureBaseCount()
 {
     if (m_baseCount >= 0 || !m_identity)
         return;
@@ -1289,12 +1308,12 @@ void TDataSet::sortRows(const std::function<bool(const std::vector<Variant>&, co
 
 // --- Filter view --------------------------------------------------------
 
-bool TDataSet::filterActive() const
+[[gnu::hot]] bool TDataSet::filterActive() const
 {
     return m_filtered && ((m_filter && !m_sourceFiltered) || OnFilterRecord.assigned());
 }
 
-void TDataSet::resetView()
+[[gnu::hot]] void TDataSet::resetView()
 {
     m_view.clear();
     m_viewScanned = 0;
@@ -1409,13 +1428,13 @@ void TDataSet::calculateFields()
     OnCalcFields(this);
 }
 
-void TDataSet::doBeforeScroll()
+[[gnu::hot]] void TDataSet::doBeforeScroll()
 {
     if (!m_locating)
         BeforeScroll(this);
 }
 
-void TDataSet::doAfterScroll()
+[[gnu::hot]] void TDataSet::doAfterScroll()
 {
     if (!m_locating)
         AfterScroll(this);
@@ -1813,14 +1832,14 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark)
 
 bool TDataSet::CanModify() const { return Active(); }
 
-void TDataSet::checkCanModify() const
+[[gnu::hot]] void TDataSet::checkCanModify() const
 {
     checkNotForward("change a record of");
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(dataSetLabel()));
 }
 
-void TDataSet::CheckBrowseMode()
+[[gnu::hot]] void TDataSet::CheckBrowseMode()
 {
     checkActive();
     if (m_state == dsEdit || m_state == dsInsert) {
@@ -1862,9 +1881,9 @@ void TDataSet::Edit()
 
 void TDataSet::Insert() { beginInsert(false); }
 
-void TDataSet::Append() { beginInsert(true); }
+[[gnu::hot]] void TDataSet::Append() { beginInsert(true); }
 
-void TDataSet::beginInsert(bool appending)
+[[gnu::hot]] void TDataSet::beginInsert(bool appending)
 {
     checkActive();
     CheckBrowseMode();
@@ -1906,7 +1925,7 @@ void TDataSet::beginInsert(bool appending)
     doAfterScroll();
 }
 
-void TDataSet::checkRequiredFields()
+[[gnu::hot]] void TDataSet::checkRequiredFields()
 {
     for (TField* f : m_fields) {
         if (f->FieldKind() != fkData || !f->Required() || f->DataType() == ftAutoInc)
@@ -1945,7 +1964,7 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
     it->current = after;
 }
 
-void TDataSet::Post()
+[[gnu::hot]] void TDataSet::Post()
 {
     checkActive();
     if (m_state != dsEdit && m_state != dsInsert)
@@ -1986,7 +2005,11 @@ void TDataSet::Post()
     qint64 position;
     qint64 id;
     if (inserting && m_identity) {
-        id = m_overlay.insert(before, values);
+        // A record the database holds and gives back by its key is not
+        // kept twice (a million rows appended would be).
+        const std::optional<qint64> key =
+            m_cachedUpdates || IsMemoryOnly() ? std::nullopt : WrittenRecordKey(values);
+        id = key ? m_overlay.insertWritten(before, *key) : m_overlay.insert(before, values);
         m_changed = true;
         resetView();
         position = m_overlay.positionOfInserted(id, m_baseCount);
@@ -2537,7 +2560,7 @@ void TDataSet::detachDataSource(TDataSource* source)
     m_dataSources.erase(std::remove(m_dataSources.begin(), m_dataSources.end(), source), m_dataSources.end());
 }
 
-void TDataSet::notifyDataSetChanged()
+[[gnu::hot]] void TDataSet::notifyDataSetChanged()
 {
     if (ControlsDisabled()) {
         m_changedWhileDisabled = true;
@@ -2561,7 +2584,7 @@ void TDataSet::notifyDataSetChanged()
         s->dataEvent(TDataEvent::DataSetScroll, nullptr, 0);
 }
 
-void TDataSet::notifyRecordChanged(TField* field)
+[[gnu::hot]] void TDataSet::notifyRecordChanged(TField* field)
 {
     if (ControlsDisabled()) {
         m_changedWhileDisabled = true;
@@ -2572,7 +2595,7 @@ void TDataSet::notifyRecordChanged(TField* field)
         s->dataEvent(TDataEvent::FieldChange, field, 0);
 }
 
-void TDataSet::notifyStateChanged()
+[[gnu::hot]] void TDataSet::notifyStateChanged()
 {
     for (TDataSource* s : m_dataSources)
         s->dataEvent(TDataEvent::UpdateState, nullptr, 0);

@@ -21,6 +21,7 @@
 #include <map>
 #include <unordered_set>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -238,6 +239,20 @@ protected:
     virtual std::unique_ptr<DbCursor> ReopenCursor() { return nullptr; }
     // Whether the dataset keeps its rows only in memory (the memory table).
     virtual bool IsMemoryOnly() const { return false; }
+    // The integer key under which the record InternalPostRecord just
+    // inserted can be read back by ReadWrittenRecord, when it can: the
+    // dataset then keeps the key, not the values.
+    virtual std::optional<qint64> WrittenRecordKey(const std::vector<Variant>& values)
+    {
+        (void)values;
+        return std::nullopt;
+    }
+    // The values of a record written under `key`; false when it is gone.
+    virtual bool ReadWrittenRecord(qint64 key, std::vector<Variant>& out)
+    {
+        (void)key, (void)out;
+        return false;
+    }
     // A cursor over the source's rows with the filter expression applied by
     // the database (a WHERE on the server), or over all of them when
     // `filter` is nullptr; nullptr when the source cannot apply it, and the

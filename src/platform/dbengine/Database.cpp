@@ -299,7 +299,7 @@ void TDatabase::CloseDataSets()
             ds->Close();
 }
 
-DbConnection& TDatabase::connection()
+[[gnu::hot]] DbConnection& TDatabase::connection()
 {
     if (!Connected())
         connect();

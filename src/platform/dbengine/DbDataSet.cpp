@@ -48,14 +48,14 @@ TDatabase* TDBDataSet::OpenDatabase()
     return db;
 }
 
-DbConnection& TDBDataSet::conn()
+[[gnu::hot]] DbConnection& TDBDataSet::conn()
 {
     if (!m_database)
         OpenDatabase();
     return m_database->connection();
 }
 
-bool TDBDataSet::CanModify() const
+[[gnu::hot]] bool TDBDataSet::CanModify() const
 {
     return Active() && m_live.valid && !(m_database && m_database->ReadOnly());
 }
@@ -162,6 +162,7 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
     for (int i = 0; i < int(cols.size()); ++i)
         m_columnBases.emplace_back(cols[size_t(i)].baseTable, i == hidden ? c.rowIdColumn() : cols[size_t(i)].baseColumn);
     setColumnsFromCursor(cols, hidden);
+    prepareReadBack();
     setCursor(std::move(cursor));
     m_cursorSql = hidden >= 0 ? sql.left(selectListStart) + c.quoteIdentifier(alias) + QLatin1Char('.') + c.rowIdColumn()
                                     + QStringLiteral(" AS ") + c.quoteIdentifier(QStringLiteral("qv$rowid")) + QStringLiteral(", ")
@@ -448,13 +449,16 @@ void TDBDataSet::InternalClose()
     m_appendWriterAsked = false;
     closeCursor();
     m_live = LiveTarget{};
+    m_readBackSql.clear();
+    m_readBackColumns.clear();
+    m_readBackOthers.clear();
     if (m_database) {
         m_database->unregisterDataSet(this);
         m_database = nullptr;
     }
 }
 
-void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues, std::vector<Variant>& values)
+[[gnu::hot]] void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues, std::vector<Variant>& values)
 {
     if (!m_live.valid)
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
@@ -465,11 +469,14 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
     std::vector<DbParam>& params = m_writeParams;
     // The statement's text depends only on which columns it names (and
     // which keys are null), so it is built once for each such set.
-    std::string shape(values.size() + m_live.keyColumns.size() + 1, '0');
+    m_insertWritten = false;
     if (inserting && m_queueAppends && queueInsert(values))
         return;
     if (inserting) {
-        // The values are bound where they are, in the record.
+        // The values are bound where they are, in the record. The shape is
+        // built in a buffer kept from record to record.
+        std::string& shape = m_insertShape;
+        shape.assign(values.size() + m_live.keyColumns.size() + 1, '0');
         std::vector<DbParamRef>& refs = m_writeRefs;
         refs.clear();
         shape[0] = 'I';
@@ -490,6 +497,7 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
             c.executeRefs(*m_lastWriteSql, refs);
             if (someNull)
                 completeInserted(c, values);
+            m_insertWritten = true;
             return;
         }
         auto it = m_writeSql.find(shape);
@@ -511,9 +519,11 @@ void TDBDataSet::InternalPostRecord(bool inserting, const std::vector<Variant>* 
         c.executeRefs(it->second, refs);
         if (someNull)
             completeInserted(c, values);
+        m_insertWritten = true;
         return;
     }
     params.clear();
+    std::string shape(values.size() + m_live.keyColumns.size() + 1, '0');
     shape[0] = 'U';
     for (int i = 0; i < int(values.size()); ++i) {
         const QString& base = m_live.baseColumns[size_t(i)];
@@ -709,4 +719,75 @@ void TDBDataSet::EndApplyUpdates(bool success)
     if (!success)
         c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT qv_apply_updates"), {});
     c.execute(QStringLiteral("RELEASE SAVEPOINT qv_apply_updates"), {});
+}
+
+void TDBDataSet::prepareReadBack()
+{
+    m_readBackSql.clear();
+    m_readBackColumns.clear();
+    m_readBackOthers.clear();
+    if (!m_live.valid || m_live.keyColumns.size() != 1 || !m_database)
+        return;
+    DbConnection& c = conn();
+    // Only where the database runs in this process (a read is a call, not
+    // a round trip to a server).
+    if (c.rowIdColumn().isEmpty())
+        return;
+    const int key = m_live.keyColumns.front();
+    if (!IsIntegerType(columns()[size_t(key)].type))
+        return;
+    auto nameOf = [&](int col) {
+        return col == m_live.rowIdColumn ? c.rowIdColumn() : c.quoteIdentifier(m_live.baseColumns[size_t(col)]);
+    };
+    QStringList names;
+    for (int i = 0; i < int(m_live.baseColumns.size()); ++i) {
+        if (!m_live.baseColumns[size_t(i)].isEmpty()) {
+            names << nameOf(i);
+            m_readBackColumns.push_back(i);
+        } else {
+            m_readBackOthers.push_back(i);
+        }
+    }
+    m_readBackSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4")
+                        .arg(names.join(QStringLiteral(", ")), c.quoteTableName(m_live.table), nameOf(key), c.placeholder(1));
+}
+
+[[gnu::hot]] std::optional<qint64> TDBDataSet::WrittenRecordKey(const std::vector<Variant>& values)
+{
+    if (!m_insertWritten || m_readBackSql.isEmpty())
+        return std::nullopt;
+    // Values of columns the table does not hold (set by a handler) would
+    // not be read back: such a record is kept.
+    for (int col : m_readBackOthers)
+        if (size_t(col) < values.size() && !values[size_t(col)].isEmptyOrNull())
+            return std::nullopt;
+    const Variant& key = values[size_t(m_live.keyColumns.front())];
+    switch (key.type()) {
+    case TVarType::SmallInt:
+    case TVarType::Integer:
+    case TVarType::Int64:
+        return key.toInt64();
+    default:
+        return std::nullopt; // a key the database gave but did not tell
+    }
+}
+
+bool TDBDataSet::ReadWrittenRecord(qint64 key, std::vector<Variant>& out)
+{
+    if (m_readBackSql.isEmpty() || !m_database || !m_database->Connected())
+        return false;
+    try {
+        auto cursor = conn().openCursor(m_readBackSql, {DbParam{Variant(key), ftLargeint}}, true);
+        RowStore row;
+        if (!cursor->fetch(row))
+            return false;
+        out.assign(columns().size(), Variant::Null());
+        for (size_t j = 0; j < m_readBackColumns.size(); ++j) {
+            const int col = m_readBackColumns[j];
+            out[size_t(col)] = row.value(row.rowCount() - 1, int(j), columns()[size_t(col)].type);
+        }
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
 }

@@ -88,6 +88,8 @@ protected:
     void BeginApplyUpdates() override;
     void EndApplyUpdates(bool success) override;
     bool FinishQueuedWrites() override { return FlushQueuedAppends(); }
+    std::optional<qint64> WrittenRecordKey(const std::vector<Variant>& values) override;
+    bool ReadWrittenRecord(qint64 key, std::vector<Variant>& out) override;
     bool RestartApplyUpdates() override;
 
 private:
@@ -102,6 +104,10 @@ private:
     // Fills in the keys the database gave a row just inserted.
     void completeInserted(DbConnection& c, std::vector<Variant>& values);
     void setColumnsFromCursor(const std::vector<DbColumn>& cols, int hiddenColumn);
+    // Prepares reading inserted records back by their key (see
+    // WrittenRecordKey) when the table has one integer key and the
+    // database runs in this process, so that a read costs no round trip.
+    void prepareReadBack();
     // Queues an inserted record; false when it is written by INSERT (no
     // bulk writer, a key the database gives, a default for a null value).
     bool queueInsert(const std::vector<Variant>& values);
@@ -121,6 +127,7 @@ private:
     std::vector<DbParamRef> m_writeRefs; // an inserted record's values, bound in place
     // The statement of the last record inserted, most often the next one's.
     std::string m_lastWriteShape;
+    std::string m_insertShape; // the shape of the record being inserted
     const QString* m_lastWriteSql = nullptr; // in m_writeSql
     // The statement as opened, before a filter is applied to it.
     QString m_plainSql;
@@ -137,6 +144,12 @@ private:
     std::vector<int> m_appendColumns;
     std::vector<DbParam> m_appendParams;
     QString m_queueFailure; // a refusal met when the dataset closed
+    // Reading inserted records back: the statement (empty when they are
+    // kept) and the columns it reads, in its order.
+    QString m_readBackSql;
+    std::vector<int> m_readBackColumns;
+    std::vector<int> m_readBackOthers; // columns the table does not hold
+    bool m_insertWritten = false; // by the last InternalPostRecord
     // The table and column each result column comes from (as the server
     // tells; empty when it is computed).
     std::vector<std::pair<QString, QString>> m_columnBases;

@@ -122,7 +122,7 @@ void DbConnection::deleteIndex(const QString& table, const QString& indexName)
     execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(indexName), {});
 }
 
-void DbConnection::detachCursors()
+[[gnu::hot]] void DbConnection::detachCursors()
 {
     // Run before every write: mostly with no cursor or one (a dataset's),
     // which need no copy of the list.

@@ -134,7 +134,7 @@ int TField::DisplayWidth() const
 
 // TField::Value is defined inline in DataSet.h, beside the dataset's fieldValue.
 
-void TField::SetValue(const Variant& value)
+[[gnu::hot]] void TField::SetValue(const Variant& value)
 {
     if (!m_dataSet)
         throwNoDataSet();
@@ -145,7 +145,7 @@ bool TField::IsNull() const { return Value().isEmptyOrNull(); }
 
 Variant TField::OldValue() const { return m_dataSet ? m_dataSet->fieldOldValue(this) : Variant::Null(); }
 
-bool TField::TakesAsIs(const Variant& value) const
+[[gnu::hot]] bool TField::TakesAsIs(const Variant& value) const
 {
     switch (value.type()) {
     case TVarType::Integer:

@@ -13,9 +13,11 @@ void RowOverlay::clear()
     m_insertedCount = 0;
     m_firstRows.clear();
     m_laterRows.clear();
+    m_keyRuns.clear();
+    m_readValid = false;
 }
 
-qint64 RowOverlay::deletedBefore(qint64 base) const
+[[gnu::hot]] qint64 RowOverlay::deletedBefore(qint64 base) const
 {
     return qint64(std::lower_bound(m_deleted.begin(), m_deleted.end(), base) - m_deleted.begin());
 }
@@ -74,7 +76,7 @@ RowOverlay::Element RowOverlay::at(qint64 position, qint64 baseCount) const
     return e;
 }
 
-qint64 RowOverlay::visibleCount(qint64 baseRows, bool complete) const
+[[gnu::hot]] qint64 RowOverlay::visibleCount(qint64 baseRows, bool complete) const
 {
     auto marksBefore = std::lower_bound(m_marks.begin(), m_marks.end(), baseRows,
                                         [](const Mark& m, qint64 b) { return m.anchor < b; })
@@ -92,7 +94,7 @@ qint64 RowOverlay::positionOfBase(qint64 base) const
     return base - deletedBefore(base) + qint64(marksUpTo);
 }
 
-qint64 RowOverlay::positionOfInserted(qint64 id, qint64 baseCount) const
+[[gnu::hot]] qint64 RowOverlay::positionOfInserted(qint64 id, qint64 baseCount) const
 {
     for (size_t j = 0; j < m_marks.size(); ++j)
         if (m_marks[j].id == id)
@@ -131,11 +133,34 @@ qint64 RowOverlay::touchedBefore(qint64 base) const
 
 qint64 RowOverlay::insert(const Element& before, const std::vector<Variant>& values)
 {
-    const qint64 index = m_insertedCount++;
-    const qint64 id = InsertedIdBase + index;
+    const qint64 index = m_insertedCount;
     const qint64 row = addRow(values);
     if (m_firstRows.empty() || m_firstRows.back().firstRow + (index - m_firstRows.back().firstIndex) != row)
         m_firstRows.push_back(RowRun{index, row});
+    return place(before);
+}
+
+[[gnu::hot]] qint64 RowOverlay::insertWritten(const Element& before, qint64 key)
+{
+    const qint64 index = m_insertedCount;
+    if (!m_keyRuns.empty()) {
+        KeyRun& last = m_keyRuns.back();
+        if (last.firstIndex + last.count == index && last.firstKey + last.count == key) {
+            ++last.count;
+            return place(before);
+        }
+    }
+    m_keyRuns.push_back(KeyRun{index, key, 1});
+    // A row read back before under the same key may have been another one.
+    m_readValid = false;
+    return place(before);
+}
+
+// Hands out the next id and puts it before `before`.
+[[gnu::hot]] qint64 RowOverlay::place(const Element& before)
+{
+    const qint64 index = m_insertedCount++;
+    const qint64 id = InsertedIdBase + index;
     if (before.kind == Element::Base) {
         // After the rows already inserted before the same base row.
         auto it = std::upper_bound(m_marks.begin(), m_marks.end(), before.base,
@@ -155,6 +180,33 @@ qint64 RowOverlay::insert(const Element& before, const std::vector<Variant>& val
     return id;
 }
 
+const RowOverlay::KeyRun* RowOverlay::keyRunOf(qint64 index) const
+{
+    auto run = std::upper_bound(m_keyRuns.begin(), m_keyRuns.end(), index,
+                                [](qint64 i, const KeyRun& r) { return i < r.firstIndex; });
+    if (run == m_keyRuns.begin())
+        return nullptr;
+    --run;
+    return index < run->firstIndex + run->count ? &*run : nullptr;
+}
+
+const std::vector<Variant>& RowOverlay::writtenValues(qint64 key) const
+{
+    if (m_readValid && m_readKey == key)
+        return m_readValues;
+    m_readValid = false;
+    if (!m_reader || !m_reader(key, m_readValues)) {
+        // Gone from the database, or it cannot be read now: an empty row,
+        // asked for again next time.
+        m_readValues.assign(m_types->size(), Variant::Null());
+        return m_readValues;
+    }
+    m_readValues.resize(m_types->size(), Variant::Null());
+    m_readKey = key;
+    m_readValid = true;
+    return m_readValues;
+}
+
 qint64 RowOverlay::addRow(const std::vector<Variant>& values)
 {
     m_rows.beginRow();
@@ -172,7 +224,7 @@ qint64 RowOverlay::tailId(qint64 index) const
     return run->firstId + (index - run->start);
 }
 
-qint64 RowOverlay::tailIndexOf(qint64 id) const
+[[gnu::hot]] qint64 RowOverlay::tailIndexOf(qint64 id) const
 {
     // Mostly the row just appended: the last run.
     for (auto run = m_tail.rbegin(); run != m_tail.rend(); ++run)
@@ -181,7 +233,7 @@ qint64 RowOverlay::tailIndexOf(qint64 id) const
     return -1;
 }
 
-void RowOverlay::tailInsert(qint64 index, qint64 id)
+[[gnu::hot]] void RowOverlay::tailInsert(qint64 index, qint64 id)
 {
     ++m_tailSize;
     if (index == m_tailSize - 1 && !m_tail.empty() && m_tail.back().firstId + m_tail.back().count == id) {
@@ -247,6 +299,8 @@ qint64 RowOverlay::storeRowOf(qint64 id) const
     }
     auto run = std::upper_bound(m_firstRows.begin(), m_firstRows.end(), index,
                                 [](qint64 i, const RowRun& r) { return i < r.firstIndex; });
+    if (run == m_firstRows.begin())
+        return -1; // written, not kept
     --run;
     return run->firstRow + (index - run->firstIndex);
 }
@@ -262,6 +316,13 @@ void RowOverlay::setInserted(qint64 id, const std::vector<Variant>& values)
 
 void RowOverlay::insertedValues(qint64 id, std::vector<Variant>& out) const
 {
+    const qint64 index = id - InsertedIdBase;
+    if (m_laterRows.count(index) == 0) {
+        if (const KeyRun* run = keyRunOf(index)) {
+            out = writtenValues(run->firstKey + (index - run->firstIndex));
+            return;
+        }
+    }
     const qint64 row = storeRowOf(id);
     if (row < 0) {
         out.assign(m_types->size(), Variant::Null());
@@ -272,8 +333,15 @@ void RowOverlay::insertedValues(qint64 id, std::vector<Variant>& out) const
 
 Variant RowOverlay::insertedValue(qint64 id, int column) const
 {
+    if (column < 0 || column >= int(m_types->size()))
+        return Variant::Null();
+    const qint64 index = id - InsertedIdBase;
+    if (m_laterRows.count(index) == 0) {
+        if (const KeyRun* run = keyRunOf(index))
+            return writtenValues(run->firstKey + (index - run->firstIndex))[size_t(column)];
+    }
     const qint64 row = storeRowOf(id);
-    if (row < 0 || column < 0 || column >= int(m_types->size()))
+    if (row < 0)
         return Variant::Null();
     return m_rows.value(row, column, (*m_types)[size_t(column)]);
 }
@@ -286,6 +354,7 @@ void RowOverlay::removeInserted(qint64 id)
     const qint64 index = id - InsertedIdBase;
     if (index >= 0 && index < m_insertedCount)
         m_laterRows[index] = -1;
+    m_readValid = false;
 }
 
 std::vector<qint64> RowOverlay::insertedIds() const
@@ -302,7 +371,7 @@ std::vector<qint64> RowOverlay::insertedIds() const
 
 size_t RowOverlay::memoryBytes() const
 {
-    size_t bytes = m_rows.memoryBytes() + m_firstRows.capacity() * sizeof(RowRun)
+    size_t bytes = m_rows.memoryBytes() + m_firstRows.capacity() * sizeof(RowRun) + m_keyRuns.capacity() * sizeof(KeyRun)
                    + m_laterRows.size() * 4 * sizeof(qint64) + m_deleted.capacity() * sizeof(qint64)
                    + m_marks.capacity() * sizeof(Mark) + m_tail.capacity() * sizeof(TailRun);
     for (const auto& e : m_edited)

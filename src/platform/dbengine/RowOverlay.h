@@ -5,12 +5,16 @@
 // only what differs: edited base rows with their new values, deleted base
 // rows, and inserted rows with where they stand. It maps a position of the
 // visible sequence to a base row or an inserted row and back, in time that
-// grows with the logarithm of the number of changes.
+// grows with the logarithm of the number of changes. An inserted row the
+// database already holds and can give again by an integer key need not be
+// kept: only its key is, consecutive keys as one run, and its values are
+// read back when asked for.
 
 #include "platform/classlib/Variant.h"
 #include "platform/dbengine/FieldTypes.h"
 #include "platform/dbengine/RowStore.h"
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +63,12 @@ public:
     // --- Inserted rows ---
     // Inserts a row before the element `before` (Beyond: appends); its id.
     qint64 insert(const Element& before, const std::vector<Variant>& values);
+    // The same for a row written to the database under `key`: its values
+    // are not kept but read back through the reader (see setReader).
+    qint64 insertWritten(const Element& before, qint64 key);
+    // Reads the row of a key back from the database; false when it is gone.
+    using Reader = std::function<bool(qint64 key, std::vector<Variant>& out)>;
+    void setReader(Reader reader) { m_reader = std::move(reader); }
     void setInserted(qint64 id, const std::vector<Variant>& values);
     void insertedValues(qint64 id, std::vector<Variant>& out) const;
     Variant insertedValue(qint64 id, int column) const;
@@ -90,6 +100,19 @@ private:
         qint64 firstIndex;
         qint64 firstRow;
     };
+    // Inserted ids from firstIndex on, `count` of them, were written to the
+    // database under the keys from firstKey on, one more each.
+    struct KeyRun {
+        qint64 firstIndex;
+        qint64 firstKey;
+        qint64 count;
+    };
+    qint64 place(const Element& before);
+    // The key row `index` was written under, or nothing when it was kept.
+    const KeyRun* keyRunOf(qint64 index) const;
+    // The values of a written row, read back once for as long as no row
+    // is inserted or removed (a grid asks for one column at a time).
+    const std::vector<Variant>& writtenValues(qint64 key) const;
     qint64 deletedBefore(qint64 base) const;
     qint64 markPosition(size_t index) const;
     qint64 storeRowOf(qint64 id) const;
@@ -110,4 +133,9 @@ private:
     std::vector<RowRun> m_firstRows;
     // Inserted rows written again (their newest row) or removed (-1).
     std::unordered_map<qint64, qint64> m_laterRows;
+    std::vector<KeyRun> m_keyRuns;
+    Reader m_reader;
+    mutable bool m_readValid = false;
+    mutable qint64 m_readKey = 0;
+    mutable std::vector<Variant> m_readValues;
 };

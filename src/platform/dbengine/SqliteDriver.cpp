@@ -646,19 +646,35 @@ void SqliteConnection::disposeCached(SqliteStatementRef& statement)
 
 void SqliteConnection::giveBack(const SqliteStatementRef& statement, bool clearBindings)
 {
-    if (!statement->busy)
+    giveBack(*statement, clearBindings);
+}
+
+[[gnu::hot]] void SqliteConnection::giveBack(SqliteCachedStatement& statement, bool clearBindings)
+{
+    if (!statement.busy)
         return;
-    statement->busy = false;
-    if (statement->cached) {
-        sqlite3_reset(statement->stmt);
+    statement.busy = false;
+    if (statement.cached) {
+        sqlite3_reset(statement.stmt);
         if (clearBindings) {
-            sqlite3_clear_bindings(statement->stmt);
-            statement->kept.clear();
+            sqlite3_clear_bindings(statement.stmt);
+            statement.kept.clear();
         }
     } else {
-        sqlite3_finalize(statement->stmt);
-        statement->stmt = nullptr;
+        sqlite3_finalize(statement.stmt);
+        statement.stmt = nullptr;
     }
+}
+
+[[gnu::hot]] SqliteCachedStatement* SqliteConnection::lendSameAsLast(const QString& sql)
+{
+    // The cache's first key shares the caller's string: the text is the
+    // same, and prepareSql gave it back unchanged when it was stored.
+    SqliteStatementRef* ref = m_db ? m_cache.frontIfSame(sql) : nullptr;
+    if (!ref || (*ref)->busy)
+        return nullptr;
+    (*ref)->busy = true;
+    return ref->get();
 }
 
 SqliteStatementRef SqliteConnection::lendStatement(const QString& sqlIn)
@@ -714,7 +730,7 @@ sqlite3_stmt* SqliteConnection::prepareText(const QString& sql, unsigned prepare
 namespace {
 // Binds a text from the kept binding's own buffer, unless the same text is
 // bound already (ASCII compared in place; other texts are bound again).
-int bindKeptText(sqlite3_stmt* stmt, int idx, const QString& text, SqliteKeptBinding& kept)
+[[gnu::hot]] int bindKeptText(sqlite3_stmt* stmt, int idx, const QString& text, SqliteKeptBinding& kept)
 {
     const qsizetype n = text.size();
     if (kept.kind == SqliteKeptBinding::Text && kept.text.size() == size_t(n)) {
@@ -758,7 +774,7 @@ int bindKeptBytes(sqlite3_stmt* stmt, int idx, const QString& bytes, SqliteKeptB
     return rc;
 }
 
-int bindKeptNumber(sqlite3_stmt* stmt, int idx, SqliteKeptBinding::Kind kind, qint64 bits, SqliteKeptBinding& kept)
+[[gnu::hot]] int bindKeptNumber(sqlite3_stmt* stmt, int idx, SqliteKeptBinding::Kind kind, qint64 bits, SqliteKeptBinding& kept)
 {
     if (kept.kind == kind && kept.bits == bits)
         return SQLITE_OK;
@@ -779,7 +795,7 @@ int bindKeptNumber(sqlite3_stmt* stmt, int idx, SqliteKeptBinding::Kind kind, qi
 }
 
 // Binds parameter `idx` for execute, leaving what it bound in `kept`.
-void bindKept(SqliteConnection& c, sqlite3_stmt* stmt, int idx, const Variant& v, TFieldType type, SqliteKeptBinding& kept)
+[[gnu::hot]] void bindKept(SqliteConnection& c, sqlite3_stmt* stmt, int idx, const Variant& v, TFieldType type, SqliteKeptBinding& kept)
 {
     using K = SqliteKeptBinding;
     int rc = SQLITE_OK;
@@ -828,10 +844,12 @@ void bindKept(SqliteConnection& c, sqlite3_stmt* stmt, int idx, const Variant& v
 } // namespace
 
 template <class ParamAt>
-void SqliteConnection::bindAll(SqliteCachedStatement& statement, size_t count, ParamAt paramAt)
+[[gnu::hot]] void SqliteConnection::bindAll(SqliteCachedStatement& statement, size_t count, ParamAt paramAt)
 {
     sqlite3_stmt* stmt = statement.stmt;
-    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (statement.parameters < 0)
+        statement.parameters = sqlite3_bind_parameter_count(stmt);
+    const int expected = statement.parameters;
     if (expected > int(count))
         throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(expected).arg(count));
     if (statement.kept.size() != size_t(expected))
@@ -843,19 +861,33 @@ void SqliteConnection::bindAll(SqliteCachedStatement& statement, size_t count, P
 }
 
 template <class ParamAt>
-qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt paramAt)
+[[gnu::hot]] qint64 SqliteConnection::executeWith(const QString& sql, size_t count, ParamAt paramAt)
 {
     checkFree();
     // A Cancel asked for before this statement is not for it.
     m_interrupt.store(false, std::memory_order_relaxed);
+    // The statement run last by the same string is taken without a shared
+    // reference (two atomic counts a row); the cache keeps it alive.
+    SqliteStatementRef held;
+    SqliteCachedStatement* lent = lendSameAsLast(sql);
+    if (!lent) {
+        held = lendStatement(sql);
+        lent = held.get();
+    }
     // Until every parameter is bound, a failure clears the bindings.
-    StatementLease lease{lendStatement(sql)};
-    SqliteCachedStatement& statement = *lease.ref;
+    struct Lease {
+        SqliteCachedStatement& statement;
+        bool clearBindings = true;
+        ~Lease() { SqliteConnection::giveBack(statement, clearBindings); }
+    } lease{*lent};
+    SqliteCachedStatement& statement = *lent;
     sqlite3_stmt* stmt = statement.stmt;
     bindAll(statement, count, paramAt);
     // Bound from the statement's own buffers: the values stay for its next run.
     lease.clearBindings = false;
-    const bool reads = sqlite3_stmt_readonly(stmt);
+    if (statement.readOnly < 0)
+        statement.readOnly = sqlite3_stmt_readonly(stmt) ? 1 : 0;
+    const bool reads = statement.readOnly == 1;
     if (!reads)
         detachCursors();
     int rc;
@@ -873,7 +905,7 @@ qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>&
     return executeWith(sql, params.size(), paramsOf(params));
 }
 
-qint64 SqliteConnection::executeRefs(const QString& sql, const std::vector<DbParamRef>& params)
+[[gnu::hot]] qint64 SqliteConnection::executeRefs(const QString& sql, const std::vector<DbParamRef>& params)
 {
     return executeWith(sql, params.size(), [&params](size_t i) {
         return std::pair<const Variant*, TFieldType>{params[i].value, params[i].type};

@@ -42,6 +42,10 @@ struct SqliteCachedStatement {
     bool columnsKnown = false;
     // What execute left bound, by parameter; empty when unknown.
     std::vector<SqliteKeptBinding> kept;
+    // Asked of the library once: the number of parameters and whether the
+    // statement only reads (-1 until asked).
+    int parameters = -1;
+    int readOnly = -1;
 };
 using SqliteStatementRef = std::shared_ptr<SqliteCachedStatement>;
 
@@ -102,6 +106,7 @@ public:
     // no longer cached). Its bindings may be left in place when they hold
     // no copies: every use binds all parameters before the statement runs.
     static void giveBack(const SqliteStatementRef& statement, bool clearBindings = true);
+    static void giveBack(SqliteCachedStatement& statement, bool clearBindings);
 
 protected:
     // Lets the folder driver rewrite table names of its dialect.
@@ -148,5 +153,9 @@ private:
     // execute and executeRefs: `paramAt(i)` gives parameter i's value and type.
     template <class ParamAt>
     qint64 executeWith(const QString& sql, size_t count, ParamAt paramAt);
+    // The cached statement of `sql`, lent without a shared reference, when
+    // it is the one the previous call ran by the same string and it is
+    // free (rows written one after another); nullptr otherwise.
+    SqliteCachedStatement* lendSameAsLast(const QString& sql);
     std::atomic<bool> m_interrupt{false};
 };

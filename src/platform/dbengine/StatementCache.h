@@ -40,6 +40,16 @@ public:
         return &m_entries.front().second;
     }
 
+    // The most recently used statement when `key` is the very string it was
+    // last found or added by (no hashing, no reordering); else nullptr.
+    Statement* frontIfSame(const QString& key)
+    {
+        if (m_entries.empty())
+            return nullptr;
+        const QString& front = m_entries.front().first;
+        return front.constData() == key.constData() && front.size() == key.size() ? &m_entries.front().second : nullptr;
+    }
+
     // Adds a statement (the key must be absent), giving back the least
     // recently used one when the table is full.
     Statement& insert(const QString& key, Statement statement)

@@ -146,6 +146,78 @@ TEST_P(WritePath, AppendedRecordsFollowTheLastWithoutReadingTheRows)
     EXPECT_EQ(idOf(*q), Rows);
 }
 
+// Records appended to a table the database reads back by an integer key
+// are not kept by the dataset; they show, change and go as kept ones do.
+TEST_P(WritePath, AppendedRecordsAreReadBackFromTheDatabase)
+{
+    constexpr int Base = 100, Added = 3000;
+    createItems(Base);
+    auto q = liveQuery(QStringLiteral("SELECT * FROM items ORDER BY id"));
+    q->Last();
+    const size_t before = q->RowMemoryBytes();
+    const QString filler(Pad, QLatin1Char('y'));
+    auto nameFor = [&](int id) { return QStringLiteral("added-%1%2").arg(id).arg(filler); };
+    db->StartTransaction();
+    for (int id = Base + 1; id <= Base + Added; ++id) {
+        q->Append();
+        q->FieldByName(QStringLiteral("id"))->SetValue(id);
+        q->FieldByName(QStringLiteral("name"))->SetValue(nameFor(id));
+        q->FieldByName(QStringLiteral("qty"))->SetValue(id % 5);
+        q->Post();
+    }
+    db->Commit();
+    if (GetParam() == Backend::Sqlite) // about 170 bytes a record if kept
+        EXPECT_LT(q->RowMemoryBytes() - before, size_t(64) << 10);
+    EXPECT_EQ(q->RecordCount(), Base + Added);
+    for (const int recNo : {Base, Base + 1, Base + Added / 2, Base + Added}) {
+        SCOPED_TRACE(recNo);
+        q->SetRecNo(recNo);
+        EXPECT_EQ(idOf(*q), recNo);
+        EXPECT_EQ(nameOf(*q), recNo > Base ? nameFor(recNo) : QStringLiteral("name-%1").arg(recNo));
+        EXPECT_EQ(q->FieldByName(QStringLiteral("qty"))->AsInteger(), recNo > Base ? recNo % 5 : recNo % 7);
+    }
+    // Edited and deleted like any other record.
+    q->SetRecNo(Base + 10);
+    q->Edit();
+    q->FieldByName(QStringLiteral("name"))->SetValue(QStringLiteral("edited"));
+    q->Post();
+    q->SetRecNo(Base + 20);
+    q->Delete();
+    EXPECT_EQ(q->RecordCount(), Base + Added - 1);
+    q->SetRecNo(Base + 10);
+    EXPECT_EQ(nameOf(*q), QStringLiteral("edited"));
+    q->SetRecNo(Base + 20);
+    EXPECT_EQ(idOf(*q), Base + 21);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT name FROM items WHERE id = %1").arg(Base + 10)), QStringLiteral("edited"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM items WHERE id = %1").arg(Base + 20)), QStringLiteral("0"));
+}
+
+// A value the table cannot hold (a computed column a handler filled) is
+// not lost by reading the record back: such a record is kept.
+TEST_P(WritePath, AppendedRecordWithAComputedValueKeepsIt)
+{
+    createItems(10);
+    auto q = liveQuery(QStringLiteral("SELECT id, name, qty, qty * 2 AS twice FROM items ORDER BY id"));
+    TField* twice = q->FieldByName(QStringLiteral("twice"));
+    ASSERT_TRUE(twice->ReadOnly());
+    twice->SetReadOnly(false);
+    for (const int id : {11, 12}) {
+        q->Append();
+        q->FieldByName(QStringLiteral("id"))->SetValue(id);
+        q->FieldByName(QStringLiteral("qty"))->SetValue(3);
+        if (id == 11)
+            twice->SetValue(99);
+        q->Post();
+    }
+    q->First();
+    q->SetRecNo(11);
+    EXPECT_EQ(idOf(*q), 11);
+    EXPECT_EQ(twice->AsInteger(), 99);
+    q->SetRecNo(12);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("qty"))->AsInteger(), 3);
+    EXPECT_TRUE(twice->IsNull()); // not written, not computed until read again
+}
+
 // Cached updates keep only the pending records and write them as one unit.
 TEST_P(WritePath, CachedUpdatesApplyAllOrNothing)
 {
