@@ -2,7 +2,9 @@
 
 #include "dbtools/textio/DelimitedText.h"
 #include "dbtools/textio/ImpExpQuery.h"
+#include "dbtools/textio/PlainNumbers.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/FormatSettings.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Fields.h"
 
@@ -35,27 +37,6 @@ QString expectedValue(TFieldType type)
     default:
         return QString();
     }
-}
-
-// A text of an optional minus and one to nine digits: the whole number it
-// reads as (as the field's own conversion reads it). False for any other
-// text, which the field converts.
-bool plainWholeNumber(const QString& text, int& number)
-{
-    const qsizetype n = text.size();
-    const bool negative = n > 0 && text[0] == QLatin1Char('-');
-    const qsizetype digits = n - (negative ? 1 : 0);
-    if (digits < 1 || digits > 9)
-        return false;
-    int value = 0;
-    for (qsizetype i = negative ? 1 : 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + int(c - '0');
-    }
-    number = negative ? -value : value;
-    return true;
 }
 
 struct PendingRow {
@@ -160,6 +141,7 @@ public:
         row.params.clear();
         row.params.reserve(m_fields.size());
         qsizetype cursor = -1;
+        const QChar decimalSeparator = FormatSettings().DecimalSeparator;
         for (TField* field : m_fields) {
             do
                 ++cursor;
@@ -173,8 +155,19 @@ public:
                     continue;
                 }
                 int number;
-                if ((field->DataType() == ftInteger || field->DataType() == ftAutoInc) && plainWholeNumber(text, number)) {
+                if ((field->DataType() == ftInteger || field->DataType() == ftAutoInc) && PlainWholeNumber(text, number)) {
                     row.params.push_back({Variant(number), field->DataType()});
+                    continue;
+                }
+                // A plain decimal is read here as the field reads it from
+                // text; the field then treats the number as it would
+                // (a currency rounded to its places).
+                double decimal;
+                if (IsFloatType(field->DataType()) && PlainDecimalNumber(text, decimalSeparator, decimal)) {
+                    Variant value(decimal);
+                    if (!field->TakesAsIs(value))
+                        value = field->ConvertValue(value);
+                    row.params.push_back({std::move(value), field->DataType()});
                     continue;
                 }
                 // The text itself where the field takes it as it is (shared:

@@ -13,12 +13,15 @@
 #include "platform/classlib/ScriptedUiService.h"
 #include "platform/dbengine/Query.h"
 
+#include "platform/classlib/FormatSettings.h"
+
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <optional>
 
 namespace {
 
@@ -340,3 +343,24 @@ TEST_F(TextImportExportTest, EmptyAsksFirst)
 }
 
 } // namespace
+
+TEST_F(TextImportExportTest, DecimalsFollowTheDecimalSeparatorSettingAndCurrencyKeepsFourPlaces)
+{
+    ExecOn(setup, {QStringLiteral("create table prices (id integer primary key, amount float8, price money)")});
+    select(QStringLiteral("select * from prices"));
+    TFormatSettings comma = FormatSettings();
+    comma.DecimalSeparator = u',';
+    std::optional<TFormatSettingsOverride> use(std::in_place, comma);
+    const QByteArray file = "1|1,5|2,00004\n"
+                            "2|-0,25|-3,123456\n"
+                            "3|1.5|1\n" // line 3: a point is not the decimal separator
+                            "4| 7,5 |+8\n"
+                            "5|1e2|9,00006\n"
+                            "6|12x|1\n"; // line 6: not a number
+    const TImportResult r = import(file, QStringLiteral("|"), {0, 1, 2}, {0, 1, 2});
+    use.reset();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.badLines, (std::vector<qint64>{3, 6}));
+    EXPECT_EQ(rows(setup, QStringLiteral("select id, amount, price * 1000000 from prices order by id")),
+              (QStringList{"1|1.5|2000000", "2|-0.25|-3123500", "4|7.5|8000000", "5|100|9000100"}));
+}
