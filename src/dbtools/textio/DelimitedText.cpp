@@ -54,6 +54,19 @@ qint64 lineEndsIn(QStringView text)
     return count;
 }
 
+// QStringView::trimmed's result (the same blanks taken off), without its
+// call for each value.
+QStringView trimmedRun(QStringView run)
+{
+    const QChar* begin = run.data();
+    const QChar* end = begin + run.size();
+    while (begin < end && begin->isSpace())
+        ++begin;
+    while (end > begin && end[-1].isSpace())
+        --end;
+    return QStringView(begin, end);
+}
+
 } // namespace
 
 void AppendDelimitedValue(QByteArray& out, const QString& value, const QString& separator, bool alwaysQuote)
@@ -239,6 +252,8 @@ bool TDelimitedReader::have(qsizetype count)
 
 bool TDelimitedReader::atSeparator()
 {
+    if (m_separator.size() == 1)
+        return have(1) && m_text.constData()[m_pos] == m_separator.front();
     if (m_separator.isEmpty() || !have(m_separator.size()))
         return false;
     return QStringView(m_text).mid(m_pos, m_separator.size()) == m_separator;
@@ -330,7 +345,7 @@ void TDelimitedReader::readBare(QString& value)
         // Most values lie whole in the text read, ended by a line end or a
         // separator of one character: taken trimmed at once.
         if (start == 0 && value.isEmpty() && m_pos < size && (isLineEnd(text[m_pos]) || m_separator.size() == 1)) {
-            const QStringView trimmed = run.trimmed();
+            const QStringView trimmed = trimmedRun(run);
             value.resize(trimmed.size()); // its own storage kept where it has room
             std::copy(trimmed.begin(), trimmed.end(), value.begin());
             return;
