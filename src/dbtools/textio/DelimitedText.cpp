@@ -329,9 +329,11 @@ void TDelimitedReader::stopAtLimit(qint64 openLine, QString& value)
     m_pos = 0;
 }
 
-void TDelimitedReader::readBare(QString& value)
+void TDelimitedReader::readBare(QString& value, bool replace)
 {
-    const qsizetype start = value.size();
+    // Most values are taken whole below, where a resize to the value's
+    // size replaces the old text; only the slow way empties it first.
+    const qsizetype start = replace ? 0 : value.size();
     const QChar first = m_separator.isEmpty() ? QChar() : m_separator.front();
     while (have(1)) {
         const qsizetype from = m_pos;
@@ -344,11 +346,16 @@ void TDelimitedReader::readBare(QString& value)
         const QStringView run = QStringView(m_text).mid(from, m_pos - from);
         // Most values lie whole in the text read, ended by a line end or a
         // separator of one character: taken trimmed at once.
-        if (start == 0 && value.isEmpty() && m_pos < size && (isLineEnd(text[m_pos]) || m_separator.size() == 1)) {
+        if (start == 0 && (replace || value.isEmpty()) && m_pos < size && (isLineEnd(text[m_pos]) || m_separator.size() == 1)) {
             const QStringView trimmed = trimmedRun(run);
             value.resize(trimmed.size()); // its own storage kept where it has room
             std::copy(trimmed.begin(), trimmed.end(), value.begin());
             return;
+        }
+        if (replace) {
+            if (!value.isNull())
+                value.resize(0);
+            replace = false;
         }
         value += run;
         if (m_pos < m_text.size()) {
@@ -357,6 +364,8 @@ void TDelimitedReader::readBare(QString& value)
             value += m_text.at(m_pos++); // the separator's first character alone
         }
     }
+    if (replace && !value.isNull())
+        value.resize(0); // nothing left to read
     const QStringView trimmed = QStringView(value).mid(start).trimmed();
     value = value.left(start) + trimmed.toString();
 }
@@ -398,16 +407,16 @@ bool TDelimitedReader::Next(QStringList& values)
         while (have(blanks + 1) && isBlank(m_text.at(m_pos + blanks)) && !(separatorIsBlank && m_text.at(m_pos + blanks) == m_separator[0]))
             ++blanks;
         QString value = count < values.size() ? std::move(values[count]) : QString();
-        if (!value.isNull())
-            value.resize(0);
         if (have(blanks + 1) && isQuote(m_text.at(m_pos + blanks))) {
             const QChar quote = m_text.at(m_pos + blanks);
             m_pos += blanks + 1;
+            if (!value.isNull())
+                value.resize(0);
             if (value.isNull())
                 value = QString::fromLatin1(""); // never null, even when empty
             readQuoted(quote, value);
         } else {
-            readBare(value);
+            readBare(value, true);
             if (value.isEmpty())
                 value = QString(); // empty written bare: no value
         }

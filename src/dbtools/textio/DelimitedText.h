@@ -85,7 +85,9 @@ private:
     bool atSeparator();
     void readQuoted(QChar quote, QString& value);
     void stopAtLimit(qint64 openLine, QString& value);
-    void readBare(QString& value);
+    // Appends the bare value at the reading position to `value`, or puts
+    // it in place of what `value` holds when `replace`.
+    void readBare(QString& value, bool replace = false);
     bool endOfLine();
 
     QIODevice* m_device = nullptr;

@@ -103,6 +103,14 @@ TEST(DelimitedText, UnquotedValuesAreTrimmedAndEmptyValuesKept)
     // Tabs as separator are not blanks to skip.
     EXPECT_EQ(SplitDelimitedRecord(QStringLiteral("\t'q'\t"), QStringLiteral("\t")),
               (QStringList{QString(), QStringLiteral("q"), QString()}));
+    // Each record's values are read into the storage of the record before:
+    // nothing of it shows through an empty value, a file's last one too.
+    std::vector<QStringList> records;
+    readAll("long one;x;later\n;;'q'\nlong one;x\nz;", QStringLiteral(";"), nullptr, &records);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1], (QStringList{QString(), QString(), QStringLiteral("q")}));
+    EXPECT_EQ(records[3], (QStringList{QStringLiteral("z"), QString()}));
+    EXPECT_TRUE(records[3][1].isNull());
 }
 
 TEST(DelimitedText, EncodingIsUtf8WhenValidElseCp1252)
