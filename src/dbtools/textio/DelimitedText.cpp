@@ -341,8 +341,13 @@ void TDelimitedReader::readBare(QString& value, bool replace)
         // whether to detach at every character.
         const QChar* const text = m_text.constData();
         const qsizetype size = m_text.size();
-        while (m_pos < size && !isLineEnd(text[m_pos]) && text[m_pos] != first)
+        // Most characters lie above CR and are no separator: one test each.
+        while (m_pos < size) {
+            const char16_t c = text[m_pos].unicode();
+            if (c == first.unicode() || (c <= u'\r' && isLineEnd(QChar(c))))
+                break;
             ++m_pos;
+        }
         const QStringView run = QStringView(m_text).mid(from, m_pos - from);
         // Most values lie whole in the text read, ended by a line end or a
         // separator of one character: taken trimmed at once.

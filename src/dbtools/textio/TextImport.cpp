@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -111,6 +112,9 @@ public:
             return false;
         }
         m_table = m_conn.quoteTableName(target.table);
+        for (size_t i = 0; i < m_options.columns.size(); ++i)
+            if (m_options.columns[i])
+                m_checkedColumns.push_back(qsizetype(i));
         for (int index : m_options.fields) {
             TField* field = m_query.Fields(index);
             const QString column = target.columns[size_t(index)];
@@ -140,12 +144,11 @@ public:
     {
         row.params.clear();
         row.params.reserve(m_fields.size());
-        qsizetype cursor = -1;
         const QChar decimalSeparator = FormatSettings().DecimalSeparator;
-        for (TField* field : m_fields) {
-            do
-                ++cursor;
-            while (cursor < values.size() && !columnChecked(cursor));
+        const size_t mapped = std::min(m_fields.size(), m_checkedColumns.size());
+        for (size_t f = 0; f < mapped; ++f) {
+            TField* const field = m_fields[f];
+            const qsizetype cursor = m_checkedColumns[f];
             if (cursor >= values.size())
                 break;
             const QString& text = values[cursor];
@@ -277,10 +280,6 @@ public:
     }
 
 private:
-    bool columnChecked(qsizetype index) const
-    {
-        return size_t(index) < m_options.columns.size() && m_options.columns[size_t(index)];
-    }
 
     const QString& statement(int filled)
     {
@@ -362,6 +361,8 @@ private:
     DbConnection& m_conn;
     QString m_table;
     std::vector<TField*> m_fields;
+    // The text columns checked, in order: the n-th field takes the n-th.
+    std::vector<qsizetype> m_checkedColumns;
     QStringList m_columns;
     QStringList m_columnNames;
     std::map<int, QString> m_statements;
