@@ -411,7 +411,9 @@ bool TDelimitedReader::Next(QStringList& values)
         qsizetype blanks = 0;
         while (have(blanks + 1) && isBlank(m_text.at(m_pos + blanks)) && !(separatorIsBlank && m_text.at(m_pos + blanks) == m_separator[0]))
             ++blanks;
-        QString value = count < values.size() ? std::move(values[count]) : QString();
+        if (count == values.size())
+            values.emplace_back();
+        QString& value = values[count]; // the reading below leaves the list alone
         if (have(blanks + 1) && isQuote(m_text.at(m_pos + blanks))) {
             const QChar quote = m_text.at(m_pos + blanks);
             m_pos += blanks + 1;
@@ -425,10 +427,6 @@ bool TDelimitedReader::Next(QStringList& values)
             if (value.isEmpty())
                 value = QString(); // empty written bare: no value
         }
-        if (count < values.size())
-            values[count] = std::move(value);
-        else
-            values.append(std::move(value));
         ++count;
         if (m_unclosedLine)
             return done();
