@@ -6,6 +6,7 @@
 #include "platform/classlib/NumberFormat.h"
 
 #include <cstring>
+#include <random>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +29,9 @@ TEST(PlainNumbers, DecimalsReadExactlyAsTheFieldReadsThemOrAreLeftToIt)
         {"370.37", u'.', true},
         {"-12.5", u'.', true},
         {"0.1", u'.', true},
+        {"999999999999999", u'.', true},
+        {"0.000000000000001", u'.', true},
+        {"9007199254740993", u'.', true},
         {"123456789012345678.25", u'.', true},
         {"0.30000000000000004", u'.', true},
         {"1,5", u',', true},
@@ -64,6 +68,28 @@ TEST(PlainNumbers, DecimalsReadExactlyAsTheFieldReadsThemOrAreLeftToIt)
         } else {
             EXPECT_EQ(quick, 99) << "a text left to the field leaves the number alone: " << c.text;
         }
+    }
+}
+
+TEST(PlainNumbers, ManyDecimalsOfEveryLengthReadToTheSameBits)
+{
+    // Random digits, 1 to 19 of them, the separator anywhere between them.
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int count = 1 + int(random() % 19);
+        QString text = random() % 3 == 0 ? QStringLiteral("-") : QString();
+        const int point = int(random() % unsigned(count));
+        for (int d = 0; d < count; ++d) {
+            if (d == point && d > 0)
+                text += QLatin1Char(',');
+            text += QChar(u'0' + char16_t(random() % 10));
+        }
+        TFormatSettings settings = FormatSettings();
+        settings.DecimalSeparator = u',';
+        double quick = 0, field = 0;
+        ASSERT_TRUE(PlainDecimalNumber(text, u',', quick)) << text.toStdString();
+        ASSERT_TRUE(TryStrToFloat(text, field, settings)) << text.toStdString();
+        ASSERT_TRUE(sameBits(quick, field)) << text.toStdString() << ": " << quick << " vs " << field;
     }
 }
 
