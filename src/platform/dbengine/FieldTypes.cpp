@@ -33,8 +33,6 @@ QString FieldTypeIdent(int type)
     return QString::fromLatin1(idents[std::size_t(type)]);
 }
 
-bool IsStringType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
-
 bool IsIntegerType(TFieldType t)
 {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
@@ -54,8 +52,6 @@ bool IsBlobType(TFieldType t)
         return false;
     }
 }
-
-bool IsTextBlobType(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftOraClob; }
 
 bool IsBinaryType(TFieldType t)
 {

@@ -21,13 +21,15 @@ QString FieldTypeDisplayName(int type);
 // The identifier of a type ("ftString" ...), used in messages and streams.
 QString FieldTypeIdent(int type);
 
-bool IsStringType(TFieldType t);   // string, fixed char, wide string
+// string, fixed char, wide string (inline: asked for every value written)
+inline bool IsStringType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
 bool IsIntegerType(TFieldType t);  // small, integer, word, auto-inc, large
 bool IsFloatType(TFieldType t);    // float, currency, BCD
 bool IsNumericType(TFieldType t);  // integers and floats
 bool IsDateTimeType(TFieldType t); // date, time, date-time
 bool IsBlobType(TFieldType t);     // blob kinds, memo kinds, OLE, graphic
-bool IsTextBlobType(TFieldType t); // memo, formatted memo, Oracle CLOB
+// memo, formatted memo, Oracle CLOB
+inline bool IsTextBlobType(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftOraClob; }
 bool IsBinaryType(TFieldType t);   // bytes, var-bytes and binary blobs
 
 // Errors of the database engine: connection, SQL, field and state faults.
