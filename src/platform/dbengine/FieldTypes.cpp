@@ -42,18 +42,3 @@ bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == 
 bool IsNumericType(TFieldType t) { return IsIntegerType(t) || IsFloatType(t); }
 bool IsDateTimeType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
 
-bool IsBlobType(TFieldType t)
-{
-    switch (t) {
-    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
-    case ftDBaseOle: case ftTypedBinary: case ftOraBlob: case ftOraClob:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsBinaryType(TFieldType t)
-{
-    return t == ftBytes || t == ftVarBytes || (IsBlobType(t) && !IsTextBlobType(t));
-}

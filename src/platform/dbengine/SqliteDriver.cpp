@@ -833,7 +833,7 @@ int bindKeptBytes(sqlite3_stmt* stmt, int idx, const QString& bytes, SqliteKeptB
         break;
     }
     case TVarType::String:
-        rc = !IsStringType(type) && IsBinaryType(type) ? bindKeptBytes(stmt, idx, v.textRef(), kept) : bindKeptText(stmt, idx, v.textRef(), kept);
+        rc = IsBinaryType(type) ? bindKeptBytes(stmt, idx, v.textRef(), kept) : bindKeptText(stmt, idx, v.textRef(), kept);
         break;
     case TVarType::Array:
         throw EDatabaseError(QStringLiteral("An array cannot be bound as a parameter"));
