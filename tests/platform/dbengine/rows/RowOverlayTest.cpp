@@ -10,6 +10,19 @@
 
 namespace {
 
+// Removes the row at `pos` from the overlay (a base row is deleted) and
+// from the plain list that models it.
+void removeOverlayRowAt(RowOverlay& overlay, std::vector<qint64>& model, qint64 pos, qint64 baseCount)
+{
+    RowOverlay::Element e = overlay.at(pos, baseCount);
+    ASSERT_EQ(e.id, model[size_t(pos)]);
+    if (e.kind == RowOverlay::Element::Base)
+        overlay.deleteBase(e.base);
+    else
+        overlay.removeInserted(e.id);
+    model.erase(model.begin() + pos);
+}
+
 TEST(RowOverlay, PositionsFollowInsertsAndDeletesLikeAList)
 {
     const std::vector<TFieldType> types{ftInteger};
@@ -29,13 +42,7 @@ TEST(RowOverlay, PositionsFollowInsertsAndDeletesLikeAList)
                 model.insert(model.begin() + at, id);
             } else if (!model.empty()) {
                 const qint64 pos = at == qint64(model.size()) ? at - 1 : at;
-                RowOverlay::Element e = overlay.at(pos, baseCount);
-                ASSERT_EQ(e.id, model[size_t(pos)]);
-                if (e.kind == RowOverlay::Element::Base)
-                    overlay.deleteBase(e.base);
-                else
-                    overlay.removeInserted(e.id);
-                model.erase(model.begin() + pos);
+                removeOverlayRowAt(overlay, model, pos, baseCount);
             }
             ASSERT_EQ(overlay.visibleCount(baseCount, true), qint64(model.size()));
         }
@@ -136,13 +143,7 @@ TEST(RowOverlay, WrittenRowsKeepTheirPlacesAndKeysAmongOtherChanges)
                 keyOf[id] = nextKey;
             } else {
                 const qint64 pos = qint64(random() % model.size());
-                RowOverlay::Element e = overlay.at(pos, baseCount);
-                ASSERT_EQ(e.id, model[size_t(pos)]);
-                if (e.kind == RowOverlay::Element::Base)
-                    overlay.deleteBase(e.base);
-                else
-                    overlay.removeInserted(e.id);
-                model.erase(model.begin() + pos);
+                removeOverlayRowAt(overlay, model, pos, baseCount);
             }
             ASSERT_EQ(overlay.visibleCount(baseCount, true), qint64(model.size()));
             ASSERT_EQ(overlay.visibleCount(baseCount, false),
