@@ -309,7 +309,8 @@ Variant TDataSet::fieldOldValue(const TField* field) const
         field->OnChange(field);
         if (m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty()))
             calculateFields();
-        notifyRecordChanged(field);
+        if (noticesHeard())
+            notifyRecordChanged(field);
         return;
     }
     const bool calcWrite = field->Calculated() && (m_state == dsCalcFields || m_state == dsEdit || m_state == dsInsert);
@@ -1920,7 +1921,8 @@ void TDataSet::Insert() { beginInsert(false); }
         calculateFields();
     OnNewRecord(this);
     m_modified = false;
-    notifyDataSetChanged();
+    if (noticesHeard())
+        notifyDataSetChanged();
     AfterInsert(this);
     doAfterScroll();
 }
@@ -1980,8 +1982,10 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
     // (rows appended after the last need the count of the rows as read).
     RowOverlay::Element before;
     if (m_identity && inserting) {
-        if (m_appending || m_cur < 0 || !ensureVisible(m_insertRow))
-            ensureBaseCount();
+        if (m_appending || m_cur < 0 || !ensureVisible(m_insertRow)) {
+            if (m_baseCount < 0) // counted once, kept while appending
+                ensureBaseCount();
+        }
         else
             before = elementAt(viewPosition(m_insertRow));
     }
@@ -2059,8 +2063,10 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
     } else {
         loadCurrent();
     }
-    notifyStateChanged();
-    notifyDataSetChanged();
+    if (noticesHeard()) {
+        notifyStateChanged();
+        notifyDataSetChanged();
+    }
     AfterPost(this);
 }
 

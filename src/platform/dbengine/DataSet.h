@@ -410,6 +410,9 @@ private:
     void notifyScrolled();
     void notifyRecordChanged(TField* field);
     void notifyStateChanged();
+    // Whether a notice has anyone to reach or anything to note (controls
+    // disabled): records written one after another skip the calls when not.
+    bool noticesHeard() const { return !m_dataSources.empty() || ControlsDisabled(); }
     void notifyActiveChanged();
     void checkCanModify() const;
     void checkRequiredFields();

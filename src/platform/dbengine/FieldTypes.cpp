@@ -33,8 +33,6 @@ QString FieldTypeIdent(int type)
     return QString::fromLatin1(idents[std::size_t(type)]);
 }
 
-bool IsStringType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
-
 bool IsIntegerType(TFieldType t)
 {
     return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint;
@@ -44,20 +42,3 @@ bool IsFloatType(TFieldType t) { return t == ftFloat || t == ftCurrency || t == 
 bool IsNumericType(TFieldType t) { return IsIntegerType(t) || IsFloatType(t); }
 bool IsDateTimeType(TFieldType t) { return t == ftDate || t == ftTime || t == ftDateTime; }
 
-bool IsBlobType(TFieldType t)
-{
-    switch (t) {
-    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
-    case ftDBaseOle: case ftTypedBinary: case ftOraBlob: case ftOraClob:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool IsTextBlobType(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftOraClob; }
-
-bool IsBinaryType(TFieldType t)
-{
-    return t == ftBytes || t == ftVarBytes || (IsBlobType(t) && !IsTextBlobType(t));
-}

@@ -21,14 +21,30 @@ QString FieldTypeDisplayName(int type);
 // The identifier of a type ("ftString" ...), used in messages and streams.
 QString FieldTypeIdent(int type);
 
-bool IsStringType(TFieldType t);   // string, fixed char, wide string
+// string, fixed char, wide string (inline: asked for every value written)
+inline bool IsStringType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
 bool IsIntegerType(TFieldType t);  // small, integer, word, auto-inc, large
 bool IsFloatType(TFieldType t);    // float, currency, BCD
 bool IsNumericType(TFieldType t);  // integers and floats
 bool IsDateTimeType(TFieldType t); // date, time, date-time
-bool IsBlobType(TFieldType t);     // blob kinds, memo kinds, OLE, graphic
-bool IsTextBlobType(TFieldType t); // memo, formatted memo, Oracle CLOB
-bool IsBinaryType(TFieldType t);   // bytes, var-bytes and binary blobs
+// blob kinds, memo kinds, OLE, graphic
+inline bool IsBlobType(TFieldType t)
+{
+    switch (t) {
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
+    case ftDBaseOle: case ftTypedBinary: case ftOraBlob: case ftOraClob:
+        return true;
+    default:
+        return false;
+    }
+}
+// memo, formatted memo, Oracle CLOB
+inline bool IsTextBlobType(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftOraClob; }
+// bytes, var-bytes and binary blobs (inline: asked for every text bound)
+inline bool IsBinaryType(TFieldType t)
+{
+    return t == ftBytes || t == ftVarBytes || (IsBlobType(t) && !IsTextBlobType(t));
+}
 
 // Errors of the database engine: connection, SQL, field and state faults.
 // The message is the one shown to the user (the server's text included).

@@ -76,7 +76,7 @@ RowOverlay::Element RowOverlay::at(qint64 position, qint64 baseCount) const
     return e;
 }
 
-[[gnu::hot]] qint64 RowOverlay::visibleCount(qint64 baseRows, bool complete) const
+qint64 RowOverlay::visibleCountAmongChanges(qint64 baseRows, bool complete) const
 {
     auto marksBefore = std::lower_bound(m_marks.begin(), m_marks.end(), baseRows,
                                         [](const Mark& m, qint64 b) { return m.anchor < b; })
@@ -94,7 +94,7 @@ qint64 RowOverlay::positionOfBase(qint64 base) const
     return base - deletedBefore(base) + qint64(marksUpTo);
 }
 
-[[gnu::hot]] qint64 RowOverlay::positionOfInserted(qint64 id, qint64 baseCount) const
+qint64 RowOverlay::positionOfInsertedAmongChanges(qint64 id, qint64 baseCount) const
 {
     for (size_t j = 0; j < m_marks.size(); ++j)
         if (m_marks[j].id == id)
@@ -140,7 +140,7 @@ qint64 RowOverlay::insert(const Element& before, const std::vector<Variant>& val
     return place(before);
 }
 
-[[gnu::hot]] qint64 RowOverlay::insertWritten(const Element& before, qint64 key)
+qint64 RowOverlay::insertWrittenAnywhere(const Element& before, qint64 key)
 {
     const qint64 index = m_insertedCount;
     if (!m_keyRuns.empty()) {

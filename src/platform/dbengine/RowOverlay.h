@@ -42,11 +42,27 @@ public:
     Element at(qint64 position, qint64 baseCount) const;
     // Visible rows standing for the first `baseRows` base rows, with the
     // appended rows when `complete`.
-    qint64 visibleCount(qint64 baseRows, bool complete) const;
+    // Rows only appended (nothing deleted or inserted among the base rows)
+    // are answered here, without a call: records appended one by one ask
+    // for each.
+    qint64 visibleCount(qint64 baseRows, bool complete) const
+    {
+        if (m_marks.empty() && m_deleted.empty())
+            return baseRows + (complete ? m_tailSize : 0);
+        return visibleCountAmongChanges(baseRows, complete);
+    }
     // The position of a base row (-1 when deleted) or of an inserted row
     // (-1 when unknown; appended rows need `baseCount`).
     qint64 positionOfBase(qint64 base) const;
-    qint64 positionOfInserted(qint64 id, qint64 baseCount) const;
+    qint64 positionOfInserted(qint64 id, qint64 baseCount) const
+    {
+        if (m_marks.empty() && !m_tail.empty() && baseCount >= 0) {
+            const TailRun& last = m_tail.back();
+            if (id >= last.firstId && id < last.firstId + last.count)
+                return baseCount - qint64(m_deleted.size()) + last.start + (id - last.firstId);
+        }
+        return positionOfInsertedAmongChanges(id, baseCount);
+    }
 
     // --- Base rows ---
     bool isDeleted(qint64 base) const;
@@ -65,7 +81,26 @@ public:
     qint64 insert(const Element& before, const std::vector<Variant>& values);
     // The same for a row written to the database under `key`: its values
     // are not kept but read back through the reader (see setReader).
-    qint64 insertWritten(const Element& before, qint64 key);
+    qint64 insertWritten(const Element& before, qint64 key)
+    {
+        // Appended after the last row under the key after the last one
+        // written: both runs grow by one.
+        if (before.kind == Element::Beyond && !m_keyRuns.empty() && !m_tail.empty()) {
+            KeyRun& keys = m_keyRuns.back();
+            TailRun& tail = m_tail.back();
+            const qint64 index = m_insertedCount;
+            const qint64 id = InsertedIdBase + index;
+            if (keys.firstIndex + keys.count == index && keys.firstKey + keys.count == key
+                && tail.firstId + tail.count == id && tail.start + tail.count == m_tailSize) {
+                ++keys.count;
+                ++tail.count;
+                ++m_tailSize;
+                ++m_insertedCount;
+                return id;
+            }
+        }
+        return insertWrittenAnywhere(before, key);
+    }
     // Reads the row of a key back from the database; false when it is gone.
     using Reader = std::function<bool(qint64 key, std::vector<Variant>& out)>;
     void setReader(Reader reader) { m_reader = std::move(reader); }
@@ -108,6 +143,9 @@ private:
         qint64 count;
     };
     qint64 place(const Element& before);
+    qint64 visibleCountAmongChanges(qint64 baseRows, bool complete) const;
+    qint64 positionOfInsertedAmongChanges(qint64 id, qint64 baseCount) const;
+    qint64 insertWrittenAnywhere(const Element& before, qint64 key);
     // The key row `index` was written under, or nothing when it was kept.
     const KeyRun* keyRunOf(qint64 index) const;
     // The values of a written row, read back once for as long as no row

@@ -4,9 +4,24 @@
 #include "platform/dbengine/RowOverlay.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
 #include <random>
 
 namespace {
+
+// Removes the row at `pos` from the overlay (a base row is deleted) and
+// from the plain list that models it.
+void removeOverlayRowAt(RowOverlay& overlay, std::vector<qint64>& model, qint64 pos, qint64 baseCount)
+{
+    RowOverlay::Element e = overlay.at(pos, baseCount);
+    ASSERT_EQ(e.id, model[size_t(pos)]);
+    if (e.kind == RowOverlay::Element::Base)
+        overlay.deleteBase(e.base);
+    else
+        overlay.removeInserted(e.id);
+    model.erase(model.begin() + pos);
+}
 
 TEST(RowOverlay, PositionsFollowInsertsAndDeletesLikeAList)
 {
@@ -27,13 +42,7 @@ TEST(RowOverlay, PositionsFollowInsertsAndDeletesLikeAList)
                 model.insert(model.begin() + at, id);
             } else if (!model.empty()) {
                 const qint64 pos = at == qint64(model.size()) ? at - 1 : at;
-                RowOverlay::Element e = overlay.at(pos, baseCount);
-                ASSERT_EQ(e.id, model[size_t(pos)]);
-                if (e.kind == RowOverlay::Element::Base)
-                    overlay.deleteBase(e.base);
-                else
-                    overlay.removeInserted(e.id);
-                model.erase(model.begin() + pos);
+                removeOverlayRowAt(overlay, model, pos, baseCount);
             }
             ASSERT_EQ(overlay.visibleCount(baseCount, true), qint64(model.size()));
         }
@@ -97,6 +106,60 @@ TEST(RowOverlay, ManyAppendedRowsOfChangingLengthsComeBackAsWritten)
         ASSERT_EQ(values[2].toDouble(), i * 0.5) << i;
     }
     EXPECT_EQ(overlay.visibleCount(0, true), rows);
+}
+
+// Rows written to the database and kept only by their key: appended one
+// after another under consecutive keys (the quick path), under a key that
+// jumps, or put among other rows, with rows deleted between. Positions
+// and the key each row reads back by must follow a plain list.
+TEST(RowOverlay, WrittenRowsKeepTheirPlacesAndKeysAmongOtherChanges)
+{
+    const std::vector<TFieldType> types{ftLargeint};
+    for (const qint64 baseCount : {qint64(0), qint64(25)}) {
+        SCOPED_TRACE(baseCount);
+        RowOverlay overlay(&types);
+        overlay.setReader([](qint64 key, std::vector<Variant>& out) {
+            out.assign(1, Variant(key));
+            return true;
+        });
+        std::vector<qint64> model; // ids in visible order
+        std::map<qint64, qint64> keyOf;
+        for (qint64 b = 0; b < baseCount; ++b)
+            model.push_back(b + 1);
+        std::mt19937 random(unsigned(baseCount) + 11);
+        qint64 nextKey = 1000;
+        for (int step = 0; step < 400; ++step) {
+            const int what = int(random() % 8);
+            if (what < 5 || model.empty()) { // appended; now and then under a key further on
+                nextKey += what == 0 ? 7 : 1;
+                const qint64 id = overlay.insertWritten(RowOverlay::Element{}, nextKey);
+                model.push_back(id);
+                keyOf[id] = nextKey;
+            } else if (what < 7) { // put before a row
+                const qint64 at = qint64(random() % model.size());
+                nextKey += 1;
+                const qint64 id = overlay.insertWritten(overlay.at(at, baseCount), nextKey);
+                model.insert(model.begin() + at, id);
+                keyOf[id] = nextKey;
+            } else {
+                const qint64 pos = qint64(random() % model.size());
+                removeOverlayRowAt(overlay, model, pos, baseCount);
+            }
+            ASSERT_EQ(overlay.visibleCount(baseCount, true), qint64(model.size()));
+            ASSERT_EQ(overlay.visibleCount(baseCount, false),
+                      qint64(std::count_if(model.begin(), model.end(), [&](qint64 id) {
+                          return !RowOverlay::isInsertedId(id) || overlay.positionOfInserted(id, -1) >= 0;
+                      })));
+        }
+        for (qint64 p = 0; p < qint64(model.size()); ++p) {
+            const qint64 id = model[size_t(p)];
+            ASSERT_EQ(overlay.at(p, baseCount).id, id) << "position " << p;
+            if (!RowOverlay::isInsertedId(id))
+                continue;
+            EXPECT_EQ(overlay.positionOfInserted(id, baseCount), p);
+            EXPECT_EQ(overlay.insertedValue(id, 0).toInt64(), keyOf[id]) << "position " << p;
+        }
+    }
 }
 
 } // namespace
