@@ -302,8 +302,7 @@ Variant TDataSet::fieldOldValue(const TField* field) const
     const int valueIdx = field->valueIndex();
     if ((m_state == dsInsert || m_state == dsEdit) && !field->Calculated() && !field->ReadOnly()
         && !field->OnValidate.assigned() && valueIdx >= 0 && size_t(valueIdx) < m_buffer.size()
-        && (value.type() == TVarType::Integer ? field->DataType() == ftInteger || field->DataType() == ftAutoInc
-                                               : field->TakesAsIs(value))) {
+        && field->TakesAsIs(value)) {
         m_buffer[size_t(valueIdx)] = value;
         m_modified = true;
         field->OnChange(field);

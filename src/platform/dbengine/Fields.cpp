@@ -145,20 +145,6 @@ bool TField::IsNull() const { return Value().isEmptyOrNull(); }
 
 Variant TField::OldValue() const { return m_dataSet ? m_dataSet->fieldOldValue(this) : Variant::Null(); }
 
-[[gnu::hot]] bool TField::TakesAsIs(const Variant& value) const
-{
-    switch (value.type()) {
-    case TVarType::Integer:
-        return m_dataType == ftInteger || m_dataType == ftAutoInc;
-    case TVarType::Double:
-        return m_dataType == ftFloat;
-    case TVarType::String:
-        return IsTextBlobType(m_dataType) || (IsStringType(m_dataType) && (m_size <= 0 || value.textRef().size() <= m_size));
-    default:
-        return false;
-    }
-}
-
 Variant TField::ConvertValue(const Variant& value) const
 {
     if (value.isEmptyOrNull())

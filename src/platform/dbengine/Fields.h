@@ -133,6 +133,21 @@ private:
     QString m_editFormat;
 };
 
+// Inline: setting a field's value asks it for every value written.
+inline bool TField::TakesAsIs(const Variant& value) const
+{
+    switch (value.type()) {
+    case TVarType::Integer:
+        return m_dataType == ftInteger || m_dataType == ftAutoInc;
+    case TVarType::Double:
+        return m_dataType == ftFloat;
+    case TVarType::String:
+        return IsTextBlobType(m_dataType) || (IsStringType(m_dataType) && (m_size <= 0 || value.textRef().size() <= m_size));
+    default:
+        return false;
+    }
+}
+
 #define QV_FIELD_CLASS(Name, Base, Type)                                        \
     class Name : public Base {                                                  \
         QV_CLASS(Name)                                                          \

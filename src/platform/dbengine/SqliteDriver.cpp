@@ -457,15 +457,22 @@ struct StmtGuard {
 };
 
 // A statement lent by the connection, given back when the scope ends.
+// A statement lent for one run, given back at the end of the scope. It
+// holds a reference of its own, or borrows one the cache keeps alive.
 struct StatementLease {
-    SqliteStatementRef ref;
-    bool clearBindings = true;
+    StatementLease(SqliteStatementRef owned) : ref(std::move(owned)), statement(ref.get()) {}
+    explicit StatementLease(SqliteCachedStatement* borrowed) : statement(borrowed) {}
+    StatementLease(const StatementLease&) = delete;
+    StatementLease& operator=(const StatementLease&) = delete;
     ~StatementLease()
     {
-        if (ref)
-            SqliteConnection::giveBack(ref, clearBindings);
+        if (statement)
+            SqliteConnection::giveBack(*statement, clearBindings);
     }
-    sqlite3_stmt* get() const { return ref->stmt; }
+    sqlite3_stmt* get() const { return statement->stmt; }
+    SqliteStatementRef ref; // empty when borrowed
+    SqliteCachedStatement* statement;
+    bool clearBindings = true;
 };
 
 // Statements worth keeping prepared: those that read or change rows. Schema
@@ -868,19 +875,10 @@ template <class ParamAt>
     m_interrupt.store(false, std::memory_order_relaxed);
     // The statement run last by the same string is taken without a shared
     // reference (two atomic counts a row); the cache keeps it alive.
-    SqliteStatementRef held;
-    SqliteCachedStatement* lent = lendSameAsLast(sql);
-    if (!lent) {
-        held = lendStatement(sql);
-        lent = held.get();
-    }
+    SqliteCachedStatement* const same = lendSameAsLast(sql);
     // Until every parameter is bound, a failure clears the bindings.
-    struct Lease {
-        SqliteCachedStatement& statement;
-        bool clearBindings = true;
-        ~Lease() { SqliteConnection::giveBack(statement, clearBindings); }
-    } lease{*lent};
-    SqliteCachedStatement& statement = *lent;
+    StatementLease lease = same ? StatementLease(same) : StatementLease(lendStatement(sql));
+    SqliteCachedStatement& statement = *lease.statement;
     sqlite3_stmt* stmt = statement.stmt;
     bindAll(statement, count, paramAt);
     // Bound from the statement's own buffers: the values stay for its next run.
