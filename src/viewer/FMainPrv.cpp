@@ -26,6 +26,16 @@ const QString kProgramTitle = QStringLiteral("Skellan");
 
 void showError(const QString& text) { UiService().showMessage(TMessageKind::Error, text); }
 
+// The last part of a path, as the title shows it (no file system lookup).
+QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// A file name without its last extension ("a.b.QVR" gives "a.b").
+QString completeBaseName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
 } // namespace
 
 namespace skellan {
@@ -68,8 +78,11 @@ TFormReportPreview::TFormReportPreview(const QStringList& arguments, TComponent*
     LabelPage->setAlignment(Qt::AlignCenter);
     LabelPage->setTextFormat(Qt::PlainText);
     // Wide enough for five-digit page counts, so that the bar does not
-    // jump while paging and a long report's page number is whole.
-    LabelPage->setMinimumWidth(LabelPage->fontMetrics().horizontalAdvance(QStringLiteral("Page 88888 of 88888")));
+    // jump while paging and a long report's page number is whole. Its size
+    // is fixed: a new text then repaints the label without laying out the
+    // bar again (see fitPageLabel for longer reports).
+    LabelPage->setFixedSize(LabelPage->fontMetrics().horizontalAdvance(QStringLiteral("Page 88888 of 88888")),
+                            LabelPage->sizeHint().height());
     // In the smallest window the two push buttons give up the style's
     // padding to the page number rather than cut it.
     for (QPushButton* button : {BtnOpen, BitPrint}) {
@@ -175,19 +188,19 @@ void TFormReportPreview::QRPreviewPageAvailable(int pageCount)
 
 bool TFormReportPreview::OpenReportFile(const QString& path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
     try {
         m_reportPrinter->LoadReportFile(path);
     } catch (const Exception& e) {
+        const QString shown = QDir::toNativeSeparators(path);
         // The file is named once, by the message or before it.
         const QString& why = e.message();
         showError(why.contains(shown) ? why : tr("Cannot open \"%1\": %2").arg(shown, why));
         return false;
     } catch (const std::bad_alloc&) {
-        showError(tr("Cannot open \"%1\": there is not enough memory.").arg(shown));
+        showError(tr("Cannot open \"%1\": there is not enough memory.").arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    const QFileInfo file(path);
+    const QString fileName = fileNameOf(path);
     {
         // The preview shows page 1 of the report just loaded, laid out
         // once at its new zoom; the printer stays attached from one file
@@ -199,14 +212,28 @@ bool TFormReportPreview::OpenReportFile(const QString& path)
             QRPreview->SetQRPrinter(m_reportPrinter.get());
         m_fileName = path;
         // Printing to a file offers the report's own name.
-        m_reportPrinter->SetTitle(file.completeBaseName());
+        m_reportPrinter->SetTitle(completeBaseName(fileName));
         m_reportPrinter->SetOutputFileName(QString());
         QRPreview->ZoomToFit();
         m_zoomMode = zmWholePage;
     }
-    setWindowTitle(kProgramTitle + QStringLiteral(" - ") + file.fileName());
+    setWindowTitle(kProgramTitle + QStringLiteral(" - ") + fileName);
+    fitPageLabel();
     updateCommands();
     return true;
+}
+
+void TFormReportPreview::fitPageLabel()
+{
+    // Five digits fit the label as it was made; only a longer count
+    // measures its text.
+    const int pages = m_reportPrinter->PageCount();
+    if (pages <= 99999)
+        return;
+    const QString longest = m_pageLabelText(pages, pages);
+    const int needed = LabelPage->fontMetrics().horizontalAdvance(longest);
+    if (needed > LabelPage->width())
+        LabelPage->setFixedWidth(needed);
 }
 
 void TFormReportPreview::updateCommands()
@@ -214,17 +241,28 @@ void TFormReportPreview::updateCommands()
     const int pages = m_reportPrinter->PageCount();
     const bool open = QRPreview->QRPrinter() != nullptr && pages > 0;
     const int page = QRPreview->PageNumber();
-    BtnFirst->setEnabled(open && page > 1);
-    BtnPrior->setEnabled(open && page > 1);
-    BtnNext->setEnabled(open && page < pages);
-    BtnLast->setEnabled(open && page < pages);
+    // Only what changes is set: an open touches as little of the widgets'
+    // code as it can (a command's own state is the one set on it, whatever
+    // its parent's).
+    auto enable = [](QWidget* w, bool on) {
+        if (w->testAttribute(Qt::WA_ForceDisabled) == on)
+            w->setEnabled(on);
+    };
+    enable(BtnFirst, open && page > 1);
+    enable(BtnPrior, open && page > 1);
+    enable(BtnNext, open && page < pages);
+    enable(BtnLast, open && page < pages);
     for (QWidget* w : {static_cast<QWidget*>(BtnZToFit), static_cast<QWidget*>(BtnZ100x100),
                        static_cast<QWidget*>(BtnZPageW), static_cast<QWidget*>(BitPrint)})
-        w->setEnabled(open);
-    LabelPage->setText(open ? m_pageLabelFormat.arg(QString::number(page), QString::number(pages)) : QString());
-    BtnZToFit->setChecked(open && m_zoomMode == zmWholePage);
-    BtnZ100x100->setChecked(open && m_zoomMode == zm100);
-    BtnZPageW->setChecked(open && m_zoomMode == zmPageWidth);
+        enable(w, open);
+    LabelPage->setText(open ? m_pageLabelText(page, pages) : QString());
+    auto check = [](QToolButton* b, bool on) {
+        if (b->isChecked() != on)
+            b->setChecked(on);
+    };
+    check(BtnZToFit, open && m_zoomMode == zmWholePage);
+    check(BtnZ100x100, open && m_zoomMode == zm100);
+    check(BtnZPageW, open && m_zoomMode == zmPageWidth);
 }
 
 void TFormReportPreview::BtnOpenClick()

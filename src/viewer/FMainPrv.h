@@ -12,6 +12,7 @@
 // viewer's lives in its own namespace so that the two never meet.
 
 #include "platform/classlib/Component.h"
+#include "viewer/PageLabelText.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -91,9 +92,12 @@ private:
     // Enables paging, zoom and print as the report and the page shown
     // allow, and shows the page number.
     void updateCommands();
+    // Widens the page label when the report's page count has more digits
+    // than the label was made for.
+    void fitPageLabel();
 
     // Translated once: the label is set on every open and page turn.
-    const QString m_pageLabelFormat = tr("Page %1 of %2");
+    const PageLabelText m_pageLabelText{tr("Page %1 of %2")};
     std::unique_ptr<TQRPrinter> m_reportPrinter;
     QStringList m_arguments;
     QString m_fileName;

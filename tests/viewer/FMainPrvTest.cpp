@@ -432,3 +432,45 @@ TEST_F(SkellanWindowTest, AManyPageReportShowsThePageAskedForWhereverItLies)
         EXPECT_EQ(window.QRPreview->CurrentPage()->Data(), reporttest::makePage(page).Data());
     }
 }
+
+// A saved report of `pages` pages whose page 1 is `source`'s and whose other
+// records are empty: opening reads page 1 and the last record only, so a
+// report of a six-digit page count stays small and quick to write.
+QString writeLongReport(const QString& source, const QString& path, int pages)
+{
+    const QByteArray one = readAll(source); // a report of one page
+    const int header = 128;
+    QByteArray bytes = one.left(header);
+    qToLittleEndian<qint32>(pages, bytes.data() + 8);
+    bytes += one.mid(header);
+    for (int page = 2; page <= pages; ++page) {
+        const qint32 start = qint32(bytes.size());
+        uchar record[12];
+        qToLittleEndian<qint32>(page, record);
+        qToLittleEndian<qint32>(start + 12, record + 4);
+        qToLittleEndian<qint32>(start, record + 8);
+        bytes.append(reinterpret_cast<const char*>(record), 12);
+    }
+    writeAll(path, bytes);
+    return path;
+}
+
+TEST_F(SkellanWindowTest, ASixDigitPageCountWidensThePageLabel)
+{
+    const QString one = writeReport(dir.filePath("One.QVR"), 1);
+    const QString longReport = writeLongReport(one, dir.filePath("Long.QVR"), 123456);
+    TFormReportPreview window;
+    window.show();
+    settle();
+    const int fiveDigits = window.LabelPage->width();
+    ASSERT_TRUE(window.OpenReportFile(longReport));
+    settle();
+    EXPECT_EQ(window.LabelPage->text(), "Page 1 of 123456");
+    const QFontMetrics metrics(window.LabelPage->font());
+    EXPECT_GE(window.LabelPage->width(), metrics.horizontalAdvance(QStringLiteral("Page 123456 of 123456")));
+    EXPECT_GT(window.LabelPage->width(), fiveDigits);
+    // A shorter report keeps the width: the bar does not jump back.
+    ASSERT_TRUE(window.OpenReportFile(five));
+    EXPECT_EQ(window.LabelPage->text(), "Page 1 of 5");
+    EXPECT_GE(window.LabelPage->width(), metrics.horizontalAdvance(QStringLiteral("Page 123456 of 123456")));
+}

@@ -218,7 +218,9 @@ void TQRPreview::relayout()
     // widget in a scroll area costs more than reading the page. Without a
     // page the painted area is the visible one, for the hint.
     const QSize visible = viewport()->size();
-    m_view->resize(m_printer ? pageWithMargins().expandedTo(visible) : visible);
+    const QSize wanted = m_printer ? pageWithMargins().expandedTo(visible) : visible;
+    if (m_view->size() != wanted)
+        m_view->resize(wanted);
     m_view->update();
 }
 
