@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -181,7 +182,10 @@ void TFormReportPreview::QRPreviewPageAvailable(int pageCount)
 {
     (void)pageCount;
     unsetCursor();
-    updateCommands();
+    // A file being opened announces its pages while the preview still shows
+    // the previous report: the open sets the commands once it shows page 1.
+    if (!m_loadingFile)
+        updateCommands();
 }
 
 // --- Opening ---
@@ -189,6 +193,7 @@ void TFormReportPreview::QRPreviewPageAvailable(int pageCount)
 bool TFormReportPreview::OpenReportFile(const QString& path)
 {
     try {
+        const QScopedValueRollback loading(m_loadingFile, true);
         m_reportPrinter->LoadReportFile(path);
     } catch (const Exception& e) {
         const QString shown = QDir::toNativeSeparators(path);

@@ -103,6 +103,7 @@ private:
     QString m_fileName;
     int m_zoomMode = zmNone;
     bool m_shown = false;
+    bool m_loadingFile = false; // inside OpenReportFile's load of the file
 };
 
 } // namespace skellan

@@ -474,3 +474,35 @@ TEST_F(SkellanWindowTest, ASixDigitPageCountWidensThePageLabel)
     EXPECT_EQ(window.LabelPage->text(), "Page 1 of 5");
     EXPECT_GE(window.LabelPage->width(), metrics.horizontalAdvance(QStringLiteral("Page 123456 of 123456")));
 }
+
+// Counts the enabled-state changes a widget goes through.
+class EnabledChanges : public QObject {
+public:
+    explicit EnabledChanges(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::EnabledChange)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(SkellanWindowTest, OpeningAnotherReportSetsEachCommandOnceWithoutAPassingState)
+{
+    const QString two = writeReport(dir.filePath("Two.QVR"), 2);
+    TFormReportPreview window({five});
+    window.show();
+    settle();
+    window.QRPreview->SetPageNumber(4); // past the end of the next report
+    ASSERT_TRUE(window.BtnNext->isEnabled());
+    EnabledChanges next(window.BtnNext), first(window.BtnFirst);
+    ASSERT_TRUE(window.OpenReportFile(two));
+    EXPECT_EQ(window.LabelPage->text(), "Page 1 of 2");
+    EXPECT_TRUE(window.BtnNext->isEnabled());
+    EXPECT_EQ(next.count, 0); // never shown as page 4 of 2, with no next page
+    EXPECT_FALSE(window.BtnFirst->isEnabled());
+    EXPECT_EQ(first.count, 1);
+}
