@@ -56,32 +56,16 @@ std::optional<Header> readHeader(const uchar* data, quint64 available, QString* 
     return h;
 }
 
-QString walkRecords(const uchar* data, const Header& header,
-                    const std::function<bool(const Record&)>& visit)
+QString recordCutShort(int index, quint64 offset)
 {
-    quint64 pos = header.headerSize;
-    int index = 1;
-    while (pos < header.bytes) {
-        if (header.bytes - pos < 8)
-            return tr("record %1 at offset %2 is cut short").arg(index).arg(pos);
-        RecordView head(data + pos, 8);
-        const quint32 type = head.u32At(0);
-        const quint32 size = head.u32At(4);
-        if (size < 8 || size % 4 != 0 || size > header.bytes - pos)
-            return tr("record %1 at offset %2 has an invalid size (%3)").arg(index).arg(pos).arg(size);
-        Record r;
-        r.type = type;
-        r.offset = quint32(pos);
-        r.index = index;
-        r.view = RecordView(data + pos, size);
-        if (!visit(r))
-            return QString();
-        if (type == EMR_EOF)
-            return QString();
-        pos += size;
-        ++index;
-    }
-    return tr("the metafile has no end record");
+    return tr("record %1 at offset %2 is cut short").arg(index).arg(offset);
 }
+
+QString recordSizeInvalid(int index, quint64 offset, quint32 size)
+{
+    return tr("record %1 at offset %2 has an invalid size (%3)").arg(index).arg(offset).arg(size);
+}
+
+QString noEndRecord() { return tr("the metafile has no end record"); }
 
 } // namespace emf

@@ -10,7 +10,6 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace emf {
@@ -43,11 +42,43 @@ struct Record {
     RecordView view;
 };
 
-// Walks the records after the header up to EMR_EOF, calling `visit` for
-// each (EMR_EOF included). `visit` returns false to stop early. Returns an
-// error message when the chain is broken (a size of 0, not a multiple of
-// four, past the end, or no end record); empty when the walk was sound.
-QString walkRecords(const uchar* data, const Header& header,
-                    const std::function<bool(const Record&)>& visit);
+// The messages of a broken record chain.
+QString recordCutShort(int index, quint64 offset);
+QString recordSizeInvalid(int index, quint64 offset, quint32 size);
+QString noEndRecord();
+
+// Walks the records after the header up to EMR_EOF, calling `visit` (a
+// `bool(const Record&)`) for each (EMR_EOF included). `visit` returns false
+// to stop early. Returns an error message when the chain is broken (a size
+// of 0, not a multiple of four, past the end, or no end record); empty when
+// the walk was sound. A template, so that a check of every record (page 1
+// of every report opened) calls its visitor inline.
+template <class Visit>
+QString walkRecords(const uchar* data, const Header& header, Visit&& visit)
+{
+    quint64 pos = header.headerSize;
+    int index = 1;
+    while (pos < header.bytes) {
+        if (header.bytes - pos < 8)
+            return recordCutShort(index, pos);
+        const RecordView head(data + pos, 8);
+        const quint32 type = head.u32At(0);
+        const quint32 size = head.u32At(4);
+        if (size < 8 || size % 4 != 0 || size > header.bytes - pos)
+            return recordSizeInvalid(index, pos, size);
+        Record r;
+        r.type = type;
+        r.offset = quint32(pos);
+        r.index = index;
+        r.view = RecordView(data + pos, size);
+        if (!visit(static_cast<const Record&>(r)))
+            return QString();
+        if (type == EMR_EOF)
+            return QString();
+        pos += size;
+        ++index;
+    }
+    return noEndRecord();
+}
 
 } // namespace emf
