@@ -1517,6 +1517,9 @@ Variant TDataSet::otherFieldValue(const TField* field) const
     const int idx = field->valueIndex();
     if (field->Calculated())
         return idx >= 0 && idx < int(m_calcBuffer.size()) ? m_calcBuffer[size_t(idx)] : Variant::Null();
+    const std::vector<Variant>& rec = m_testRecord ? *m_testRecord : m_buffer; // a record under a filter test
+    if (idx >= 0 && size_t(idx) < rec.size())
+        return rec[size_t(idx)];
     return Variant::Null(); // a data field out of the record's range
 }
 

@@ -530,14 +530,15 @@ private:
 
 // Inline: it is the whole of TField::Value, which callers run for every
 // field of every row they read. A data field of an open dataset is read
-// with one test; the rest (closed, calculated, out of range) out of line.
+// with three tests (the field's record index, no record under a filter
+// test, open); the rest (closed, calculated, out of range, a record under
+// test) out of line.
 inline Variant TDataSet::fieldValue(const TField* field) const
 {
-    const std::vector<Variant>& rec = m_testRecord ? *m_testRecord : m_buffer;
-    const auto idx = size_t(unsigned(field->valueIndex())); // -1: past any record
-    if (idx < rec.size() && !field->Calculated() && m_state != dsInactive) [[likely]]
-        return rec[idx];
-    return otherFieldValue(field);
+    const auto idx = size_t(unsigned(field->recordIndex())); // -1: past any record
+    if (idx >= m_buffer.size() || m_testRecord || m_state == dsInactive) [[unlikely]]
+        return otherFieldValue(field);
+    return m_buffer[idx];
 }
 
 inline Variant TField::Value() const

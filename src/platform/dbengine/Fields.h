@@ -45,7 +45,11 @@ public:
     int Size() const { return m_size; }
     void SetSize(int size) { m_size = size; }
     TFieldKind FieldKind() const { return m_fieldKind; }
-    void SetFieldKind(TFieldKind kind) { m_fieldKind = kind; }
+    void SetFieldKind(TFieldKind kind)
+    {
+        m_fieldKind = kind;
+        noteRecordIndex();
+    }
     bool Calculated() const { return m_fieldKind == fkCalculated || m_fieldKind == fkInternalCalc; }
     TFieldType DataType() const { return m_dataType; }
     // Position among the dataset's data fields from 1; 0 for calculated ones.
@@ -106,8 +110,16 @@ public:
     TEvent<TField*, QString&, bool> OnGetText; // field, text, display text?
 
     // Set by the dataset when it binds the field.
-    void bind(int fieldNo, int valueIndex) { m_fieldNo = fieldNo; m_valueIndex = valueIndex; }
+    void bind(int fieldNo, int valueIndex)
+    {
+        m_fieldNo = fieldNo;
+        m_valueIndex = valueIndex;
+        noteRecordIndex();
+    }
     int valueIndex() const { return m_valueIndex; }
+    // Where a data field's value sits in the dataset's current record; -1
+    // for a calculated field (its value is kept apart) or one not bound.
+    int recordIndex() const { return m_recordIndex; }
 
 protected:
     explicit TField(TComponent* owner, TFieldType type);
@@ -117,6 +129,7 @@ private:
     friend class TDataSet;
     friend class TFieldDef;
     [[noreturn, gnu::cold, gnu::noinline]] void throwNoDataSet() const;
+    void noteRecordIndex() { m_recordIndex = Calculated() ? -1 : m_valueIndex; }
     TDataSet* m_dataSet = nullptr;
     QString m_fieldName;
     QString m_displayLabel;
@@ -129,6 +142,9 @@ private:
     TFieldType m_dataType = ftUnknown;
     int m_fieldNo = 0;
     int m_valueIndex = -1;
+    // m_valueIndex of a data field, -1 otherwise: reading a value of the
+    // current record then asks one index, not the kind as well.
+    int m_recordIndex = -1;
     QString m_displayFormat;
     QString m_editFormat;
 };

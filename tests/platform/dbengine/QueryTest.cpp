@@ -1,6 +1,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/dbengine/DataSource.h"
+#include "support/QStringPrinter.h"
 
 namespace {
 
@@ -320,6 +321,31 @@ TEST_F(QueryFixture, LocateAndFilterOnAQuery)
     q->SetFiltered(true);
     EXPECT_EQ(ColumnTexts(*q, QStringLiteral("NAME")), (QStringList{"Verdi"}));
     EXPECT_EQ(q->RecordCount(), 1);
+}
+
+// A field reads the current record only while it is a data field of an
+// open query: turned calculated it reads its own (here unset) value, turned
+// back it reads the record again, and under a filter test it reads the row
+// being tested rather than the current one.
+TEST_F(QueryFixture, AFieldReadsTheRecordOnlyAsADataFieldOfAnOpenQuery)
+{
+    auto q = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"));
+    TField* name = q->FieldByName(QStringLiteral("NAME"));
+    EXPECT_EQ(name->AsString(), QStringLiteral("Rossi"));
+    name->SetFieldKind(fkCalculated);
+    EXPECT_TRUE(name->Value().isNull());
+    name->SetFieldKind(fkData);
+    EXPECT_EQ(name->AsString(), QStringLiteral("Rossi"));
+
+    QStringList tested;
+    q->OnFilterRecord = [&](TDataSet*, bool& accept) {
+        tested << name->AsString();
+        accept = true;
+    };
+    q->SetFiltered(true);
+    q->Last();
+    EXPECT_EQ(tested, (QStringList{"Rossi", "Bianchi", "Verdi"}));
+    EXPECT_EQ(name->AsString(), QStringLiteral("Verdi"));
 }
 
 } // namespace
