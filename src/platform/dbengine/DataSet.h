@@ -194,6 +194,7 @@ public:
     // --- Used by fields and data sources ---
     Variant fieldValue(const TField* field) const;
     void setFieldValue(TField* field, const Variant& value);
+    void setFieldValue(TField* field, Variant&& value); // moves it in when it can
     Variant fieldOldValue(const TField* field) const;
     void addField(TField* field);
     void removeField(TField* field);
@@ -321,7 +322,12 @@ protected:
                   bool keepRowNumber = false);
     void removeAllRows();
     void notifyDataSetChanged();
-    void checkActive() const;
+    // Inline: every change of a record asks it; the error is out of line.
+    void checkActive() const
+    {
+        if (!Active()) [[unlikely]]
+            refuseClosed();
+    }
     void checkInactive() const;
     void setState(TDataSetState state);
     qint64 allRowCount() const;
@@ -389,14 +395,18 @@ private:
     qint64 positionOfId(qint64 id);
 
     // View (visible rows under the filter).
-    bool filterActive() const;
+    bool filterActive() const { return m_filtered && ((m_filter && !m_sourceFiltered) || OnFilterRecord.assigned()); }
     // Last() without reading every row: the source's count and its last
     // rows read in reverse order; false when that cannot be done here.
     bool jumpToEnd();
     bool passesFilter(qint64 position);
     // Tests m_filterRecord against the client filter.
     bool filterAccepts();
-    void resetView();
+    void resetView()
+    {
+        m_view.clear();
+        m_viewScanned = 0;
+    }
     bool ensureVisible(qint64 row);
     qint64 viewPosition(qint64 row) const;
     qint64 visibleRowOfPosition(qint64 position);
@@ -417,6 +427,20 @@ private:
     void checkCanModify() const;
     void checkRequiredFields();
     void beginInsert(bool appending);
+    // Where an appended record is shown (see VisibleRowCount).
+    qint64 appendedRecordRow() const;
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseClosed() const;
+    // Parts of setFieldValue: the plain case's test and what follows a
+    // write; every other case (conversions, handlers, key entry, errors).
+    bool takesInPlace(const TField* field, const Variant& value) const;
+    void fieldWritten(TField* field);
+    [[gnu::noinline]] void setFieldValueChecked(TField* field, const Variant& value);
+    // Parts of Post (see there).
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseNotEditing() const;
+    [[gnu::noinline]] RowOverlay::Element insertionPoint();
+    void writePosted(bool inserting);
+    [[gnu::noinline]] qint64 placePosted(bool inserting);
+    [[gnu::noinline]] qint64 rowNearRefused();
     // The visible row of the record being inserted, -1 when none is.
     qint64 newRecordRow() const { return m_state == dsInsert ? m_newRecordRow : -1; }
     std::vector<Variant> emptyRecord() const;

@@ -61,6 +61,7 @@ public:
     // Inline (defined in DataSet.h): callers read a field of every row.
     inline Variant Value() const;
     void SetValue(const Variant& value);
+    void SetValue(Variant&& value); // a temporary is moved into the record
     Variant AsVariant() const { return Value(); }
     void SetAsVariant(const Variant& v) { SetValue(v); }
     bool IsNull() const;

@@ -863,7 +863,24 @@ template <class ParamAt>
         statement.kept.assign(size_t(expected), SqliteKeptBinding{});
     for (int i = 0; i < expected; ++i) {
         const auto [value, type] = paramAt(size_t(i));
-        bindKept(*this, stmt, i + 1, *value, type, statement.kept[size_t(i)]);
+        SqliteKeptBinding& kept = statement.kept[size_t(i)];
+        // Integers and texts, most parameters of rows written one after
+        // another, skip the dispatch over every kind.
+        const TVarType kind = value->type();
+        int rc;
+        if (kind == TVarType::Integer || kind == TVarType::Int64) {
+            const qint64 bits = value->toInt64();
+            if (kept.kind == SqliteKeptBinding::Integer && kept.bits == bits)
+                continue;
+            rc = bindKeptNumber(stmt, i + 1, SqliteKeptBinding::Integer, bits, kept);
+        } else if (kind == TVarType::String && !IsBinaryType(type)) {
+            rc = bindKeptText(stmt, i + 1, value->textRef(), kept);
+        } else {
+            bindKept(*this, stmt, i + 1, *value, type, kept);
+            continue;
+        }
+        if (rc != SQLITE_OK) [[unlikely]]
+            fail();
     }
 }
 
