@@ -129,13 +129,6 @@ void TDataSet::checkInactive() const
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(dataSetLabel()));
 }
 
-[[gnu::hot]] void TDataSet::setState(TDataSetState state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    notifyStateChanged();
-}
 
 // --- Fields -----------------------------------------------------------------
 
@@ -308,9 +301,9 @@ Variant TDataSet::fieldOldValue(const TField* field) const
 {
     m_modified = true;
     field->OnChange(field);
-    if (m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty()))
+    if (m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty())) [[unlikely]]
         calculateFields();
-    if (noticesHeard())
+    if (noticesHeard()) [[unlikely]]
         notifyRecordChanged(field);
 }
 
@@ -327,7 +320,8 @@ Variant TDataSet::fieldOldValue(const TField* field) const
 [[gnu::hot]] void TDataSet::setFieldValue(TField* field, Variant&& value)
 {
     if (takesInPlace(field, value)) [[likely]] {
-        m_buffer[size_t(field->valueIndex())] = std::move(value);
+        // The record's previous value goes to the caller's temporary.
+        m_buffer[size_t(field->valueIndex())].swap(value);
         fieldWritten(field);
         return;
     }
@@ -430,6 +424,7 @@ void TDataSet::openCore()
     BeforeOpen(this);
     m_opening = true;
     m_mayDropRows = true;
+    m_memoryOnly = IsMemoryOnly();
     dropOverlay();
     try {
         InternalOpen();
@@ -610,15 +605,6 @@ void TDataSet::ReleaseRows()
 // dataset itself changed lives in m_overlay, which maps visible positions
 // to base rows and inserted rows. A memory dataset keeps slots instead.
 
-[[gnu::hot]] qint64 TDataSet::allRowCount() const
-{
-    if (!m_identity)
-        return qint64(m_slots.size());
-    if (m_overlay.empty())
-        return m_store.rowCount();
-    const bool complete = m_baseCount >= 0;
-    return m_overlay.visibleCount(complete ? m_baseCount : m_store.rowCount(), complete);
-}
 
 // Forced inline, as are fetchNextCurrent, currentLoaded and notifyScrolled
 // (all used in this file only): they run for every row a forward read steps
@@ -1901,7 +1887,7 @@ void TDataSet::Insert() { beginInsert(false); }
 {
     checkActive();
     // Only a pending edit, insert or key entry has anything to post or cancel.
-    if (m_state == dsEdit || m_state == dsInsert || m_state == dsSetKey)
+    if (m_state == dsEdit || m_state == dsInsert || m_state == dsSetKey) [[unlikely]]
         CheckBrowseMode();
     checkCanModify();
     BeforeInsert(this);
@@ -1918,15 +1904,15 @@ void TDataSet::Insert() { beginInsert(false); }
     } else {
         m_buffer.assign(m_columns.size(), Variant::Null());
     }
-    if (!m_oldBuffer.empty())
+    if (!m_oldBuffer.empty()) [[unlikely]]
         m_oldBuffer.clear();
     m_modified = false;
     setState(dsInsert);
-    if (m_calcCount > 0 || !m_calcBuffer.empty())
+    if (m_calcCount > 0 || !m_calcBuffer.empty()) [[unlikely]]
         calculateFields();
     OnNewRecord(this);
     m_modified = false;
-    if (noticesHeard())
+    if (noticesHeard()) [[unlikely]]
         notifyDataSetChanged();
     AfterInsert(this);
     if (!m_locating)
@@ -1954,7 +1940,7 @@ void TDataSet::Insert() { beginInsert(false); }
 [[gnu::hot]] void TDataSet::checkRequiredFields()
 {
     for (TField* f : m_fields) {
-        if (f->FieldKind() != fkData || !f->Required() || f->DataType() == ftAutoInc)
+        if (!f->Required() || f->FieldKind() != fkData || f->DataType() == ftAutoInc)
             continue;
         if (f->IsNull())
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
@@ -1995,7 +1981,7 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
     checkActive();
     if (m_state != dsEdit && m_state != dsInsert) [[unlikely]]
         refuseNotEditing();
-    if (!m_dataSources.empty())
+    if (!m_dataSources.empty()) [[unlikely]]
         UpdateRecord();
     BeforePost(this);
     checkRequiredFields();
@@ -2007,9 +1993,9 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
     // (rows appended after the last need the count of the rows as read).
     RowOverlay::Element before;
     if (m_identity && inserting) {
-        if (!m_appending && m_cur >= 0)
+        if (!m_appending && m_cur >= 0) [[unlikely]]
             before = insertionPoint();
-        else if (m_baseCount < 0) // counted once, kept while appending
+        else if (m_baseCount < 0) [[unlikely]] // counted once, kept while appending
             ensureBaseCount();
     }
     writePosted(inserting);
@@ -2018,12 +2004,16 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
         // A record the database holds and gives back by its key is not
         // kept twice (a million rows appended would be).
         const std::optional<qint64> key =
-            m_cachedUpdates || IsMemoryOnly() ? std::nullopt : WrittenRecordKey(values);
-        const qint64 id = key ? m_overlay.insertWritten(before, *key) : m_overlay.insert(before, values);
+            m_cachedUpdates || m_memoryOnly ? std::nullopt : WrittenRecordKey(values);
+        qint64 id;
+        if (key) [[likely]]
+            id = m_overlay.insertWritten(before, *key);
+        else
+            id = m_overlay.insert(before, values);
         m_changed = true;
         resetView();
         position = m_overlay.positionOfInserted(id, m_baseCount);
-        if (m_cachedUpdates)
+        if (m_cachedUpdates) [[unlikely]]
             logUpdate(id, usInserted, {}, values, position);
     } else {
         position = placePosted(inserting);
@@ -2039,16 +2029,16 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
         row = rowNearRefused();
     m_cur = row;
     m_bof = m_eof = false;
-    if (m_identity && row == position && !filtered) {
+    if (m_identity && row == position && !filtered) [[likely]] {
         // The record as posted is the current one: it need not be read back.
-        if (!m_oldBuffer.empty())
+        if (!m_oldBuffer.empty()) [[unlikely]]
             m_oldBuffer.clear();
-        if (m_calcCount > 0 || !m_calcBuffer.empty())
+        if (m_calcCount > 0 || !m_calcBuffer.empty()) [[unlikely]]
             calculateFields();
     } else {
         loadCurrent();
     }
-    if (noticesHeard()) {
+    if (noticesHeard()) [[unlikely]] {
         notifyStateChanged();
         notifyDataSetChanged();
     }
@@ -2074,7 +2064,7 @@ RowOverlay::Element TDataSet::insertionPoint()
 
 [[gnu::hot]] void TDataSet::writePosted(bool inserting)
 {
-    if (m_cachedUpdates || IsMemoryOnly())
+    if (m_cachedUpdates || m_memoryOnly)
         return;
     for (;;) {
         try {

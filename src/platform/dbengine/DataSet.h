@@ -329,8 +329,25 @@ protected:
             refuseClosed();
     }
     void checkInactive() const;
-    void setState(TDataSetState state);
-    qint64 allRowCount() const;
+    // Inline: Append runs it for every record; only links hear the change.
+    void setState(TDataSetState state)
+    {
+        if (m_state == state)
+            return;
+        m_state = state;
+        if (!m_dataSources.empty())
+            notifyStateChanged();
+    }
+    // Inline: appending after the last row asks it for every record.
+    qint64 allRowCount() const
+    {
+        if (!m_identity)
+            return qint64(m_slots.size());
+        if (m_overlay.empty())
+            return m_store.rowCount();
+        const bool complete = m_baseCount >= 0;
+        return m_overlay.visibleCount(complete ? m_baseCount : m_store.rowCount(), complete);
+    }
     // Key entry (TTable.SetKey): field writes go to an empty key record.
     void beginSetKey();
     std::vector<Variant> endSetKey();
@@ -532,6 +549,7 @@ private:
     bool m_sourceFiltered = false; // the source applies m_filter
 
     bool m_cachedUpdates = false;
+    bool m_memoryOnly = false; // IsMemoryOnly, asked once at open
     std::vector<UpdateEntry> m_updateLog;
     // Where each record's entry stands in m_updateLog, so that logging the
     // millionth change does not search the other entries. Made again when

@@ -135,7 +135,7 @@ private:
 };
 
 // Inline: setting a field's value asks it for every value written.
-inline bool TField::TakesAsIs(const Variant& value) const
+[[gnu::always_inline]] inline bool TField::TakesAsIs(const Variant& value) const
 {
     switch (value.type()) {
     case TVarType::Integer:

@@ -859,7 +859,7 @@ template <class ParamAt>
     const int expected = statement.parameters;
     if (expected > int(count))
         throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(expected).arg(count));
-    if (statement.kept.size() != size_t(expected))
+    if (statement.kept.size() != size_t(expected)) [[unlikely]]
         statement.kept.assign(size_t(expected), SqliteKeptBinding{});
     for (int i = 0; i < expected; ++i) {
         const auto [value, type] = paramAt(size_t(i));
@@ -900,17 +900,17 @@ template <class ParamAt>
     bindAll(statement, count, paramAt);
     // Bound from the statement's own buffers: the values stay for its next run.
     lease.clearBindings = false;
-    if (statement.readOnly < 0)
+    if (statement.readOnly < 0) [[unlikely]]
         statement.readOnly = sqlite3_stmt_readonly(stmt) ? 1 : 0;
     const bool reads = statement.readOnly == 1;
-    if (!reads)
+    if (!reads && !m_cursors.empty())
         detachCursors();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) [[unlikely]]
         fail();
-    if (!statement.cached && changesSchema(sql))
+    if (!statement.cached && changesSchema(sql)) [[unlikely]]
         clearStatementCache();
     return reads ? 0 : sqlite3_changes64(m_db);
 }
