@@ -118,10 +118,9 @@ TDataSet::~TDataSet()
 
 QString TDataSet::dataSetLabel() const { return Name().isEmpty() ? ClassName() : Name(); }
 
-[[gnu::hot]] void TDataSet::checkActive() const
+void TDataSet::refuseClosed() const
 {
-    if (!Active())
-        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(dataSetLabel()));
+    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(dataSetLabel()));
 }
 
 void TDataSet::checkInactive() const
@@ -130,13 +129,6 @@ void TDataSet::checkInactive() const
         throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(dataSetLabel()));
 }
 
-[[gnu::hot]] void TDataSet::setState(TDataSetState state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    notifyStateChanged();
-}
 
 // --- Fields -----------------------------------------------------------------
 
@@ -294,24 +286,50 @@ Variant TDataSet::fieldOldValue(const TField* field) const
     return fieldValue(field);
 }
 
+// Most often a data field of the record being inserted or edited takes a
+// value of its own kind with no handler to refuse it (records written row
+// after row): tested first, the value goes in place.
+[[gnu::always_inline]] inline bool TDataSet::takesInPlace(const TField* field, const Variant& value) const
+{
+    const int valueIdx = field->valueIndex();
+    return (m_state == dsInsert || m_state == dsEdit) && !field->Calculated() && !field->ReadOnly()
+           && !field->OnValidate.assigned() && valueIdx >= 0 && size_t(valueIdx) < m_buffer.size()
+           && field->TakesAsIs(value);
+}
+
+[[gnu::always_inline]] inline void TDataSet::fieldWritten(TField* field)
+{
+    m_modified = true;
+    field->OnChange(field);
+    if (m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty())) [[unlikely]]
+        calculateFields();
+    if (noticesHeard()) [[unlikely]]
+        notifyRecordChanged(field);
+}
+
 [[gnu::hot]] void TDataSet::setFieldValue(TField* field, const Variant& value)
 {
-    // Most often a data field of the record being inserted or edited takes
-    // a value of its own kind with no handler to refuse it (records written
-    // row after row): tested first, copied in place.
-    const int valueIdx = field->valueIndex();
-    if ((m_state == dsInsert || m_state == dsEdit) && !field->Calculated() && !field->ReadOnly()
-        && !field->OnValidate.assigned() && valueIdx >= 0 && size_t(valueIdx) < m_buffer.size()
-        && field->TakesAsIs(value)) {
-        m_buffer[size_t(valueIdx)] = value;
-        m_modified = true;
-        field->OnChange(field);
-        if (m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty()))
-            calculateFields();
-        if (noticesHeard())
-            notifyRecordChanged(field);
+    if (takesInPlace(field, value)) [[likely]] {
+        m_buffer[size_t(field->valueIndex())] = value;
+        fieldWritten(field);
         return;
     }
+    setFieldValueChecked(field, value);
+}
+
+[[gnu::hot]] void TDataSet::setFieldValue(TField* field, Variant&& value)
+{
+    if (takesInPlace(field, value)) [[likely]] {
+        // The record's previous value goes to the caller's temporary.
+        m_buffer[size_t(field->valueIndex())].swap(value);
+        fieldWritten(field);
+        return;
+    }
+    setFieldValueChecked(field, value);
+}
+
+void TDataSet::setFieldValueChecked(TField* field, const Variant& value)
+{
     const bool calcWrite = field->Calculated() && (m_state == dsCalcFields || m_state == dsEdit || m_state == dsInsert);
     if (m_state == dsSetKey && !field->Calculated()) {
         int idx = field->valueIndex();
@@ -406,6 +424,7 @@ void TDataSet::openCore()
     BeforeOpen(this);
     m_opening = true;
     m_mayDropRows = true;
+    m_memoryOnly = IsMemoryOnly();
     dropOverlay();
     try {
         InternalOpen();
@@ -586,15 +605,6 @@ void TDataSet::ReleaseRows()
 // dataset itself changed lives in m_overlay, which maps visible positions
 // to base rows and inserted rows. A memory dataset keeps slots instead.
 
-[[gnu::hot]] qint64 TDataSet::allRowCount() const
-{
-    if (!m_identity)
-        return qint64(m_slots.size());
-    if (m_overlay.empty())
-        return m_store.rowCount();
-    const bool complete = m_baseCount >= 0;
-    return m_overlay.visibleCount(complete ? m_baseCount : m_store.rowCount(), complete);
-}
 
 // Forced inline, as are fetchNextCurrent, currentLoaded and notifyScrolled
 // (all used in this file only): they run for every row a forward read steps
@@ -1308,16 +1318,6 @@ void TDataSet::sortRows(const std::function<bool(const std::vector<Variant>&, co
 
 // --- Filter view --------------------------------------------------------
 
-[[gnu::hot]] bool TDataSet::filterActive() const
-{
-    return m_filtered && ((m_filter && !m_sourceFiltered) || OnFilterRecord.assigned());
-}
-
-[[gnu::hot]] void TDataSet::resetView()
-{
-    m_view.clear();
-    m_viewScanned = 0;
-}
 
 bool TDataSet::passesFilter(qint64 position)
 {
@@ -1889,50 +1889,61 @@ void TDataSet::Insert() { beginInsert(false); }
 [[gnu::hot]] void TDataSet::beginInsert(bool appending)
 {
     checkActive();
-    CheckBrowseMode();
+    // Only a pending edit, insert or key entry has anything to post or cancel.
+    if (m_state == dsEdit || m_state == dsInsert || m_state == dsSetKey) [[unlikely]]
+        CheckBrowseMode();
     checkCanModify();
     BeforeInsert(this);
-    doBeforeScroll();
+    if (!m_locating)
+        BeforeScroll(this);
     m_appending = appending;
     m_insertRow = m_cur < 0 ? 0 : m_cur;
-    m_newRecordRow = m_insertRow;
-    if (appending) {
-        // Shown after the last row when their count is known (read to the
-        // end, as a grid reads a small result, or counted by an earlier
-        // append); nothing is read or counted only to show it.
-        const bool numbered = m_anchorRow < 0; // rows are numbered from the first
-        if (numbered && allFetched()) {
-            if (!filterActive())
-                m_newRecordRow = allRowCount();
-            else if (m_viewScanned >= allRowCount())
-                m_newRecordRow = qint64(m_view.size());
-        } else if (numbered && m_identity && m_baseCount >= 0 && !filterActive()) {
-            m_newRecordRow = m_overlay.empty() ? m_baseCount : m_overlay.visibleCount(m_baseCount, true);
-        }
-    }
-    if (m_buffer.size() == m_columns.size()) {
+    m_newRecordRow = appending ? appendedRecordRow() : m_insertRow;
+    // The record of the previous insert is written over: it has a value for
+    // every column already, and only a text or an array needs letting go.
+    if (m_buffer.size() == m_columns.size()) [[likely]] {
         for (Variant& v : m_buffer)
             v.setNull();
     } else {
         m_buffer.assign(m_columns.size(), Variant::Null());
     }
-    m_oldBuffer.clear();
+    if (!m_oldBuffer.empty()) [[unlikely]]
+        m_oldBuffer.clear();
     m_modified = false;
     setState(dsInsert);
-    if (m_calcCount > 0 || !m_calcBuffer.empty())
+    if (m_calcCount > 0 || !m_calcBuffer.empty()) [[unlikely]]
         calculateFields();
     OnNewRecord(this);
     m_modified = false;
-    if (noticesHeard())
+    if (noticesHeard()) [[unlikely]]
         notifyDataSetChanged();
     AfterInsert(this);
-    doAfterScroll();
+    if (!m_locating)
+        AfterScroll(this);
+}
+
+[[gnu::hot]] qint64 TDataSet::appendedRecordRow() const
+{
+    // Shown after the last row when their count is known (read to the
+    // end, as a grid reads a small result, or counted by an earlier
+    // append); nothing is read or counted only to show it.
+    const qint64 atCurrent = m_insertRow;
+    if (m_anchorRow >= 0) // rows are not numbered from the first
+        return atCurrent;
+    if (allFetched()) {
+        if (!filterActive())
+            return allRowCount();
+        return m_viewScanned >= allRowCount() ? qint64(m_view.size()) : atCurrent;
+    }
+    if (m_identity && m_baseCount >= 0 && !filterActive())
+        return m_overlay.empty() ? m_baseCount : m_overlay.visibleCount(m_baseCount, true);
+    return atCurrent;
 }
 
 [[gnu::hot]] void TDataSet::checkRequiredFields()
 {
     for (TField* f : m_fields) {
-        if (f->FieldKind() != fkData || !f->Required() || f->DataType() == ftAutoInc)
+        if (!f->Required() || f->FieldKind() != fkData || f->DataType() == ftAutoInc)
             continue;
         if (f->IsNull())
             throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
@@ -1971,9 +1982,10 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
 [[gnu::hot]] void TDataSet::Post()
 {
     checkActive();
-    if (m_state != dsEdit && m_state != dsInsert)
-        throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(dataSetLabel()));
-    UpdateRecord();
+    if (m_state != dsEdit && m_state != dsInsert) [[unlikely]]
+        refuseNotEditing();
+    if (!m_dataSources.empty()) [[unlikely]]
+        UpdateRecord();
     BeforePost(this);
     checkRequiredFields();
     const bool inserting = m_state == dsInsert;
@@ -1984,23 +1996,87 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
     // (rows appended after the last need the count of the rows as read).
     RowOverlay::Element before;
     if (m_identity && inserting) {
-        if (m_appending || m_cur < 0 || !ensureVisible(m_insertRow)) {
-            if (m_baseCount < 0) // counted once, kept while appending
-                ensureBaseCount();
-        }
-        else
-            before = elementAt(viewPosition(m_insertRow));
+        if (!m_appending && m_cur >= 0) [[unlikely]]
+            before = insertionPoint();
+        else if (m_baseCount < 0) [[unlikely]] // counted once, kept while appending
+            ensureBaseCount();
     }
+    writePosted(inserting);
+    qint64 position;
+    if (inserting && m_identity) [[likely]] {
+        // A record the database holds and gives back by its key is not
+        // kept twice (a million rows appended would be).
+        const std::optional<qint64> key =
+            m_cachedUpdates || m_memoryOnly ? std::nullopt : WrittenRecordKey(values);
+        qint64 id;
+        if (key) [[likely]]
+            id = m_overlay.insertWritten(before, *key);
+        else
+            id = m_overlay.insert(before, values);
+        m_changed = true;
+        resetView();
+        position = m_overlay.positionOfInserted(id, m_baseCount);
+        if (m_cachedUpdates) [[unlikely]]
+            logUpdate(id, usInserted, {}, values, position);
+    } else {
+        position = placePosted(inserting);
+    }
+    m_modified = false;
+    m_state = dsBrowse;
+    // A record appended after the rows as read (their count known) stands
+    // where the overlay put it: nothing is to be read to find it.
+    const bool filtered = filterActive();
+    const bool appendedAtEnd = inserting && m_identity && m_appending && position >= 0 && !filtered;
+    qint64 row = appendedAtEnd ? position : visibleRowOfPosition(position);
+    if (row < 0) [[unlikely]]
+        row = rowNearRefused();
+    m_cur = row;
+    m_bof = m_eof = false;
+    if (m_identity && row == position && !filtered) [[likely]] {
+        // The record as posted is the current one: it need not be read back.
+        if (!m_oldBuffer.empty()) [[unlikely]]
+            m_oldBuffer.clear();
+        if (m_calcCount > 0 || !m_calcBuffer.empty()) [[unlikely]]
+            calculateFields();
+    } else {
+        loadCurrent();
+    }
+    if (noticesHeard()) [[unlikely]] {
+        notifyStateChanged();
+        notifyDataSetChanged();
+    }
+    AfterPost(this);
+}
+
+// The cases of Post other than a record appended after the rows as read
+// stay out of its way.
+
+void TDataSet::refuseNotEditing() const
+{
+    throw EDatabaseError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(dataSetLabel()));
+}
+
+RowOverlay::Element TDataSet::insertionPoint()
+{
+    if (ensureVisible(m_insertRow))
+        return elementAt(viewPosition(m_insertRow));
+    if (m_baseCount < 0)
+        ensureBaseCount();
+    return {};
+}
+
+[[gnu::hot]] void TDataSet::writePosted(bool inserting)
+{
+    if (m_cachedUpdates || m_memoryOnly)
+        return;
     for (;;) {
         try {
-            if (!m_cachedUpdates && !IsMemoryOnly()) {
-                // The database is about to change: what is still to come from
-                // the cursor is read first, so the cursor cannot see the change.
-                if (m_cursor)
-                    m_cursor->detach();
-                InternalPostRecord(inserting, inserting ? nullptr : &m_oldBuffer, values);
-            }
-            break;
+            // The database is about to change: what is still to come from
+            // the cursor is read first, so the cursor cannot see the change.
+            if (m_cursor)
+                m_cursor->detach();
+            InternalPostRecord(inserting, inserting ? nullptr : &m_oldBuffer, m_buffer);
+            return;
         } catch (EDatabaseError& e) {
             TDataAction action = daFail;
             OnPostError(this, e, action);
@@ -2008,20 +2084,13 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
                 throw;
         }
     }
+}
+
+qint64 TDataSet::placePosted(bool inserting)
+{
+    std::vector<Variant>& values = m_buffer;
     qint64 position;
-    qint64 id;
-    if (inserting && m_identity) {
-        // A record the database holds and gives back by its key is not
-        // kept twice (a million rows appended would be).
-        const std::optional<qint64> key =
-            m_cachedUpdates || IsMemoryOnly() ? std::nullopt : WrittenRecordKey(values);
-        id = key ? m_overlay.insertWritten(before, *key) : m_overlay.insert(before, values);
-        m_changed = true;
-        resetView();
-        position = m_overlay.positionOfInserted(id, m_baseCount);
-        if (m_cachedUpdates)
-            logUpdate(id, usInserted, {}, values, position);
-    } else if (inserting) {
+    if (inserting) {
         if (m_appending || m_cur < 0) {
             fetchAll();
             position = allRowCount();
@@ -2030,46 +2099,28 @@ void TDataSet::logUpdate(qint64 id, TUpdateStatus status, const std::vector<Vari
             if (position > allRowCount())
                 position = allRowCount();
         }
-        id = m_nextId++;
+        const qint64 id = m_nextId++;
         insertSlot(position, Slot{id, -1, int(newMemRow(values))});
         if (m_cachedUpdates)
             logUpdate(id, usInserted, {}, values, position);
-    } else {
-        position = viewPosition(m_cur);
-        id = idAt(position);
-        if (m_cachedUpdates)
-            logUpdate(id, usModified, m_oldBuffer, values, position);
-        if (m_identity)
-            noteTouched(position, m_oldBuffer);
-        setRowValues(position, values);
-        resetView();
+        return position;
     }
-    m_modified = false;
-    m_state = dsBrowse;
-    // A record appended after the rows as read (their count known) stands
-    // where the overlay put it: nothing is to be read to find it.
-    const bool appendedAtEnd = inserting && m_identity && m_appending && position >= 0 && !filterActive();
-    qint64 row = appendedAtEnd ? position : visibleRowOfPosition(position);
-    if (row < 0) {
-        // The posted record does not pass the filter: stay near it.
-        qint64 count = VisibleRowCount(m_cur + 1);
-        row = std::min(m_cur, count - 1);
-    }
-    m_cur = row;
-    m_bof = m_eof = false;
-    if (m_identity && row == position && !filterActive()) {
-        // The record as posted is the current one: it need not be read back.
-        m_oldBuffer.clear();
-        if (m_calcCount > 0 || !m_calcBuffer.empty())
-            calculateFields();
-    } else {
-        loadCurrent();
-    }
-    if (noticesHeard()) {
-        notifyStateChanged();
-        notifyDataSetChanged();
-    }
-    AfterPost(this);
+    position = viewPosition(m_cur);
+    const qint64 id = idAt(position);
+    if (m_cachedUpdates)
+        logUpdate(id, usModified, m_oldBuffer, values, position);
+    if (m_identity)
+        noteTouched(position, m_oldBuffer);
+    setRowValues(position, values);
+    resetView();
+    return position;
+}
+
+qint64 TDataSet::rowNearRefused()
+{
+    // The posted record does not pass the filter: stay near it.
+    const qint64 count = VisibleRowCount(m_cur + 1);
+    return std::min(m_cur, count - 1);
 }
 
 void TDataSet::Cancel()

@@ -194,6 +194,7 @@ public:
     // --- Used by fields and data sources ---
     Variant fieldValue(const TField* field) const;
     void setFieldValue(TField* field, const Variant& value);
+    void setFieldValue(TField* field, Variant&& value); // moves it in when it can
     Variant fieldOldValue(const TField* field) const;
     void addField(TField* field);
     void removeField(TField* field);
@@ -321,10 +322,32 @@ protected:
                   bool keepRowNumber = false);
     void removeAllRows();
     void notifyDataSetChanged();
-    void checkActive() const;
+    // Inline: every change of a record asks it; the error is out of line.
+    void checkActive() const
+    {
+        if (!Active()) [[unlikely]]
+            refuseClosed();
+    }
     void checkInactive() const;
-    void setState(TDataSetState state);
-    qint64 allRowCount() const;
+    // Inline: Append runs it for every record; only links hear the change.
+    void setState(TDataSetState state)
+    {
+        if (m_state == state)
+            return;
+        m_state = state;
+        if (!m_dataSources.empty())
+            notifyStateChanged();
+    }
+    // Inline: appending after the last row asks it for every record.
+    qint64 allRowCount() const
+    {
+        if (!m_identity)
+            return qint64(m_slots.size());
+        if (m_overlay.empty())
+            return m_store.rowCount();
+        const bool complete = m_baseCount >= 0;
+        return m_overlay.visibleCount(complete ? m_baseCount : m_store.rowCount(), complete);
+    }
     // Key entry (TTable.SetKey): field writes go to an empty key record.
     void beginSetKey();
     std::vector<Variant> endSetKey();
@@ -389,14 +412,18 @@ private:
     qint64 positionOfId(qint64 id);
 
     // View (visible rows under the filter).
-    bool filterActive() const;
+    bool filterActive() const { return m_filtered && ((m_filter && !m_sourceFiltered) || OnFilterRecord.assigned()); }
     // Last() without reading every row: the source's count and its last
     // rows read in reverse order; false when that cannot be done here.
     bool jumpToEnd();
     bool passesFilter(qint64 position);
     // Tests m_filterRecord against the client filter.
     bool filterAccepts();
-    void resetView();
+    void resetView()
+    {
+        m_view.clear();
+        m_viewScanned = 0;
+    }
     bool ensureVisible(qint64 row);
     qint64 viewPosition(qint64 row) const;
     qint64 visibleRowOfPosition(qint64 position);
@@ -417,6 +444,20 @@ private:
     void checkCanModify() const;
     void checkRequiredFields();
     void beginInsert(bool appending);
+    // Where an appended record is shown (see VisibleRowCount).
+    qint64 appendedRecordRow() const;
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseClosed() const;
+    // Parts of setFieldValue: the plain case's test and what follows a
+    // write; every other case (conversions, handlers, key entry, errors).
+    bool takesInPlace(const TField* field, const Variant& value) const;
+    void fieldWritten(TField* field);
+    [[gnu::noinline]] void setFieldValueChecked(TField* field, const Variant& value);
+    // Parts of Post (see there).
+    [[noreturn, gnu::cold, gnu::noinline]] void refuseNotEditing() const;
+    [[gnu::noinline]] RowOverlay::Element insertionPoint();
+    void writePosted(bool inserting);
+    [[gnu::noinline]] qint64 placePosted(bool inserting);
+    [[gnu::noinline]] qint64 rowNearRefused();
     // The visible row of the record being inserted, -1 when none is.
     qint64 newRecordRow() const { return m_state == dsInsert ? m_newRecordRow : -1; }
     std::vector<Variant> emptyRecord() const;
@@ -508,6 +549,7 @@ private:
     bool m_sourceFiltered = false; // the source applies m_filter
 
     bool m_cachedUpdates = false;
+    bool m_memoryOnly = false; // IsMemoryOnly, asked once at open
     std::vector<UpdateEntry> m_updateLog;
     // Where each record's entry stands in m_updateLog, so that logging the
     // millionth change does not search the other entries. Made again when

@@ -473,33 +473,46 @@ void TDBDataSet::InternalClose()
     if (inserting && m_queueAppends && queueInsert(values))
         return;
     if (inserting) {
-        // The values are bound where they are, in the record. The shape is
-        // built in a buffer kept from record to record.
-        std::string& shape = m_insertShape;
-        shape.assign(values.size() + m_live.keyColumns.size() + 1, '0');
+        // The values are bound where they are, in the record. A column is
+        // named when it has a value and the table holds it; the statement
+        // run for the previous record serves when it named the same ones
+        // (compared as the columns are gone through).
+        const size_t count = values.size();
+        const size_t shapeSize = count + m_live.keyColumns.size() + 1;
+        auto named = [&](size_t i) {
+            return int(i) != m_live.rowIdColumn && !m_live.baseColumns[i].isEmpty();
+        };
         std::vector<DbParamRef>& refs = m_writeRefs;
         refs.clear();
-        shape[0] = 'I';
-        bool someNull = false;
         const std::vector<Column>& cols = columns();
-        for (int i = 0; i < int(values.size()); ++i) {
-            const Variant& value = values[size_t(i)];
-            if (value.isEmptyOrNull()) {
+        const char* last = m_lastWriteSql && m_lastWriteShape.size() == shapeSize ? m_lastWriteShape.data() + 1 : nullptr;
+        bool same = last != nullptr;
+        bool someNull = false;
+        for (size_t i = 0; i < count; ++i) {
+            const Variant& value = values[i];
+            bool bound = false;
+            if (value.isEmptyOrNull())
                 someNull = true;
-                continue;
+            else if (named(i)) {
+                refs.push_back(DbParamRef{&value, cols[i].type});
+                bound = true;
             }
-            if (i == m_live.rowIdColumn || m_live.baseColumns[size_t(i)].isEmpty())
-                continue;
-            refs.push_back(DbParamRef{&value, cols[size_t(i)].type});
-            shape[size_t(i) + 1] = '1';
+            same = same && last[i] == (bound ? '1' : '0');
         }
-        if (m_lastWriteSql && shape == m_lastWriteShape) {
+        if (same) [[likely]] {
             c.executeRefs(*m_lastWriteSql, refs);
             if (someNull)
                 completeInserted(c, values);
             m_insertWritten = true;
             return;
         }
+        // The statement's text depends only on which columns it names.
+        std::string& shape = m_insertShape;
+        shape.assign(shapeSize, '0');
+        shape[0] = 'I';
+        for (size_t i = 0; i < count; ++i)
+            if (!values[i].isEmptyOrNull() && named(i))
+                shape[i + 1] = '1';
         auto it = m_writeSql.find(shape);
         if (it == m_writeSql.end()) {
             QStringList names, marks;

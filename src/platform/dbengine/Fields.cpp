@@ -141,6 +141,13 @@ int TField::DisplayWidth() const
     m_dataSet->setFieldValue(this, value);
 }
 
+[[gnu::hot]] void TField::SetValue(Variant&& value)
+{
+    if (!m_dataSet)
+        throwNoDataSet();
+    m_dataSet->setFieldValue(this, std::move(value));
+}
+
 bool TField::IsNull() const { return Value().isEmptyOrNull(); }
 
 Variant TField::OldValue() const { return m_dataSet ? m_dataSet->fieldOldValue(this) : Variant::Null(); }

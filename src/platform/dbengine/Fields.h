@@ -65,6 +65,7 @@ public:
     // Inline (defined in DataSet.h): callers read a field of every row.
     inline Variant Value() const;
     void SetValue(const Variant& value);
+    void SetValue(Variant&& value); // a temporary is moved into the record
     Variant AsVariant() const { return Value(); }
     void SetAsVariant(const Variant& v) { SetValue(v); }
     bool IsNull() const;
@@ -150,7 +151,7 @@ private:
 };
 
 // Inline: setting a field's value asks it for every value written.
-inline bool TField::TakesAsIs(const Variant& value) const
+[[gnu::always_inline]] inline bool TField::TakesAsIs(const Variant& value) const
 {
     switch (value.type()) {
     case TVarType::Integer:

@@ -91,7 +91,7 @@ public:
             const qint64 index = m_insertedCount;
             const qint64 id = InsertedIdBase + index;
             if (keys.firstIndex + keys.count == index && keys.firstKey + keys.count == key
-                && tail.firstId + tail.count == id && tail.start + tail.count == m_tailSize) {
+                && tail.firstId + tail.count == id && tail.start + tail.count == m_tailSize) [[likely]] {
                 ++keys.count;
                 ++tail.count;
                 ++m_tailSize;

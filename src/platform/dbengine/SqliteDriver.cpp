@@ -859,11 +859,28 @@ template <class ParamAt>
     const int expected = statement.parameters;
     if (expected > int(count))
         throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(expected).arg(count));
-    if (statement.kept.size() != size_t(expected))
+    if (statement.kept.size() != size_t(expected)) [[unlikely]]
         statement.kept.assign(size_t(expected), SqliteKeptBinding{});
     for (int i = 0; i < expected; ++i) {
         const auto [value, type] = paramAt(size_t(i));
-        bindKept(*this, stmt, i + 1, *value, type, statement.kept[size_t(i)]);
+        SqliteKeptBinding& kept = statement.kept[size_t(i)];
+        // Integers and texts, most parameters of rows written one after
+        // another, skip the dispatch over every kind.
+        const TVarType kind = value->type();
+        int rc;
+        if (kind == TVarType::Integer || kind == TVarType::Int64) {
+            const qint64 bits = value->toInt64();
+            if (kept.kind == SqliteKeptBinding::Integer && kept.bits == bits)
+                continue;
+            rc = bindKeptNumber(stmt, i + 1, SqliteKeptBinding::Integer, bits, kept);
+        } else if (kind == TVarType::String && !IsBinaryType(type)) {
+            rc = bindKeptText(stmt, i + 1, value->textRef(), kept);
+        } else {
+            bindKept(*this, stmt, i + 1, *value, type, kept);
+            continue;
+        }
+        if (rc != SQLITE_OK) [[unlikely]]
+            fail();
     }
 }
 
@@ -883,17 +900,17 @@ template <class ParamAt>
     bindAll(statement, count, paramAt);
     // Bound from the statement's own buffers: the values stay for its next run.
     lease.clearBindings = false;
-    if (statement.readOnly < 0)
+    if (statement.readOnly < 0) [[unlikely]]
         statement.readOnly = sqlite3_stmt_readonly(stmt) ? 1 : 0;
     const bool reads = statement.readOnly == 1;
-    if (!reads)
+    if (!reads && !m_cursors.empty())
         detachCursors();
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) [[unlikely]]
         fail();
-    if (!statement.cached && changesSchema(sql))
+    if (!statement.cached && changesSchema(sql)) [[unlikely]]
         clearStatementCache();
     return reads ? 0 : sqlite3_changes64(m_db);
 }

@@ -192,6 +192,42 @@ TEST_P(WritePath, AppendedRecordsAreReadBackFromTheDatabase)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM items WHERE id = %1").arg(Base + 20)), QStringLiteral("0"));
 }
 
+// Records written one after another name only the columns they give a
+// value; one that leaves a column out, between records that do not, is
+// written with its own column list, and the next one with the full list.
+TEST_P(WritePath, AppendedRecordsLeavingColumnsOutWriteOnlyTheirOwn)
+{
+    createItems(2);
+    auto q = liveQuery(QStringLiteral("SELECT * FROM items ORDER BY id"));
+    struct Row {
+        int id;
+        const char* name; // nullptr: left out
+        int qty;          // -1: left out
+    };
+    const Row rows[] = {{3, "c", 3}, {4, nullptr, 4}, {5, "e", -1}, {6, "f", 6}, {7, nullptr, -1}, {8, "h", 8}};
+    for (const Row& r : rows) {
+        q->Append();
+        q->FieldByName(QStringLiteral("id"))->SetValue(r.id);
+        if (r.name)
+            q->FieldByName(QStringLiteral("name"))->SetValue(QString::fromLatin1(r.name));
+        if (r.qty >= 0)
+            q->FieldByName(QStringLiteral("qty"))->SetValue(r.qty);
+        q->Post();
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        const QString where = QStringLiteral(" FROM items WHERE id = %1").arg(r.id);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*)") + where + QStringLiteral(" AND name IS NULL")),
+                  r.name ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*)") + where + QStringLiteral(" AND qty IS NULL")),
+                  r.qty < 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        if (r.name)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT name") + where), QString::fromLatin1(r.name));
+        if (r.qty >= 0)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT qty") + where), QString::number(r.qty));
+    }
+}
+
 // A value the table cannot hold (a computed column a handler filled) is
 // not lost by reading the record back: such a record is kept.
 TEST_P(WritePath, AppendedRecordWithAComputedValueKeepsIt)
