@@ -46,6 +46,8 @@ public:
     // value the queue hands back to the INSERT, rows still to read, or
     // anything that listens (events, field handlers, data sources,
     // calculated fields). The caller then writes the record the usual way.
+    // Only for a dataset whose Post writes the record alone: a kind with an
+    // InternalPostRecord of its own is to be written the usual way.
     bool QueueNewRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values);
 
     // Called by a database being destroyed that this dataset registered with.
