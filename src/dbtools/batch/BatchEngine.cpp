@@ -359,7 +359,7 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
     // the target's queue where the target takes them as its own round would.
     bool plainRelations = m_spoilable && !updateMode && !direct && m_def.mode == BatchMode::Transfer
                           && &target == m_ds.targetQuery && &target != &source
-                          // a kind of query that writes more than its own row posts it
+                          // not a kind of query whose post writes more than the row
                           && typeid(target) == typeid(TQuery);
     for (size_t k = 0; k < m_def.relations.size() && plainRelations; ++k)
         plainRelations = m_def.relations[k].targetField.isEmpty()
