@@ -5,6 +5,7 @@
 #include "core/Util.h"
 #include "dbtools/batch/BatchTexts.h"
 #include "dbtools/batch/KeyedTargetWriter.h"
+#include "dbtools/batch/PlainAppendRoute.h"
 #include "dbtools/batch/SelectOnly.h"
 #include "dbtools/batch/TransferFunctions.h"
 #include "platform/dbengine/Database.h"
@@ -12,6 +13,7 @@
 #include "platform/dbengine/Table.h"
 
 #include <exception>
+#include <typeinfo>
 
 namespace {
 
@@ -352,6 +354,28 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
         }
         plans[k].input = transferInput(m_def.relations[k], &customNumbers[k]);
     }
+    // A transfer whose relations each hand a source value through, on the
+    // first attempt (queued, no savepoints), writes its rows straight into
+    // the target's queue where the target takes them as its own round would.
+    bool plainRelations = m_spoilable && !updateMode && !direct && m_def.mode == BatchMode::Transfer
+                          && &target == m_ds.targetQuery && &target != &source
+                          // not a kind of query whose post writes more than the row
+                          && typeid(target) == typeid(TQuery);
+    for (size_t k = 0; k < m_def.relations.size() && plainRelations; ++k)
+        plainRelations = m_def.relations[k].targetField.isEmpty()
+                         || (plans[k].input.function == 0 && plans[k].condition.always && !plans[k].conditionError);
+    PlainAppendRoute plain;
+    auto findPlain = [&] {
+        plain.clear();
+        if (!plainRelations)
+            return;
+        std::vector<std::pair<TField*, TField*>> pairs;
+        for (size_t k = 0; k < m_def.relations.size(); ++k)
+            if (!m_def.relations[k].targetField.isEmpty())
+                pairs.push_back(fields[k]);
+        plain.set(*m_ds.targetQuery, pairs);
+    };
+    findPlain();
     // A target apart from the source keeps the rows it wrote (to show them);
     // the run lets them go now and then, so that its memory does not grow
     // with the rows.
@@ -374,7 +398,9 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
             if (m_savepoints)
                 m_txDatabase->Execute(QStringLiteral("SAVEPOINT ") + kSavepoint);
             inRow = true;
-            if (prepareRow() == Prepared::Skip) {
+            if (plain.open() && plain.append()) {
+                ++m_counters.written;
+            } else if (prepareRow() == Prepared::Skip) {
                 ++m_counters.unmatched;
             } else {
                 for (size_t k = 0; k < m_def.relations.size() && failure.isEmpty(); ++k) {
@@ -407,6 +433,7 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
                         writtenSinceRelease = 0;
                         target.ReleaseRows();
                         findFields();
+                        findPlain();
                     }
                 }
             }

@@ -165,6 +165,7 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+    bool HasDataSources() const { return !m_dataSources.empty(); }
     bool AutoCalcFields() const { return m_autoCalcFields; }
     void SetAutoCalcFields(bool v) { m_autoCalcFields = v; }
 

@@ -592,6 +592,61 @@ bool TDBDataSet::FlushQueuedAppends(QString* error)
     return ok;
 }
 
+bool TDBDataSet::QueueNewRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values)
+{
+    // Append, the field writes and Post would do more than this where
+    // anything listens, where the dataset still reads rows (Post lets its
+    // cursor go first) or where a record is open.
+    if (!m_queueAppends || !CanModify() || ForwardOnly() || CachedUpdates() || State() != dsBrowse || !allFetched()
+        || HasDataSources() || ControlsDisabled() || BeforeInsert || AfterInsert || OnNewRecord || BeforePost
+        || AfterPost || OnPostError || BeforeScroll || AfterScroll || OnCalcFields || fields.size() != values.size())
+        return false;
+    const size_t width = columns().size();
+    m_newRecord.resize(width);
+    for (Variant& v : m_newRecord)
+        v.setNull();
+    const auto letGo = [&] {
+        for (Variant& v : m_newRecord)
+            v.setNull();
+    };
+    for (size_t k = 0; k < fields.size(); ++k) {
+        const TField* f = fields[k];
+        const Variant& value = values[k];
+        const int idx = f->valueIndex();
+        // Written as the field's own write keeps it: a value of its kind
+        // as it is, a null as null; anything else is converted or refused
+        // there.
+        if (f->DataSet() != this || f->FieldKind() != fkData || f->ReadOnly() || f->OnValidate || f->OnChange
+            || idx < 0 || size_t(idx) >= width || !(value.isEmptyOrNull() || f->TakesAsIs(value))) {
+            letGo();
+            return false;
+        }
+        if (value.isEmptyOrNull())
+            m_newRecord[size_t(idx)].setNull();
+        else
+            m_newRecord[size_t(idx)] = value;
+    }
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField* f = Fields(i);
+        const int idx = f->valueIndex();
+        const bool inRecord = idx >= 0 && size_t(idx) < width;
+        // A calculated field would be computed; a required one left null
+        // is refused by Post with its own message.
+        if (f->FieldKind() != fkData
+            || (f->Required() && f->DataType() != ftAutoInc && (!inRecord || m_newRecord[size_t(idx)].isEmptyOrNull()))) {
+            letGo();
+            return false;
+        }
+    }
+    const bool queued = m_live.valid && queueInsert(m_newRecord);
+    // The values are in the writer's piece now: the copies held here let
+    // go, so the reader's record can take its next texts in place.
+    for (DbParam& p : m_appendParams)
+        p.value.setNull();
+    letGo();
+    return queued;
+}
+
 bool TDBDataSet::queueInsert(const std::vector<Variant>& values)
 {
     if (!m_appendWriterAsked) {

@@ -37,6 +37,18 @@ public:
     // Writes the queued records; false, with the server's message, when it
     // refused one: none of them was written and the transaction is spoilt.
     bool FlushQueuedAppends(QString* error = nullptr);
+    // Queues a new record with `values[k]` in `fields[k]` and every other
+    // field null, as Append, setting those fields and Post would while
+    // appends are queued, for callers that write many rows and keep none:
+    // the record is not kept among the dataset's rows and nothing is made
+    // current. False, with nothing done, where that would not be the same:
+    // a value the field converts or refuses, a required field left null, a
+    // value the queue hands back to the INSERT, rows still to read, or
+    // anything that listens (events, field handlers, data sources,
+    // calculated fields). The caller then writes the record the usual way.
+    // Only for a dataset whose Post writes the record alone: a kind with an
+    // InternalPostRecord of its own is to be written the usual way.
+    bool QueueNewRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values);
 
     // Called by a database being destroyed that this dataset registered with.
     void forgetDatabase(const TDatabase* database)
@@ -143,6 +155,7 @@ private:
     std::unique_ptr<DbBulkWriter> m_appendWriter;
     std::vector<int> m_appendColumns;
     std::vector<DbParam> m_appendParams;
+    std::vector<Variant> m_newRecord; // QueueNewRecord's record, kept for its storage
     QString m_queueFailure; // a refusal met when the dataset closed
     // Reading inserted records back: the statement (empty when they are
     // kept) and the columns it reads, in its order.

@@ -148,3 +148,62 @@ TEST_F(PgBatch, CopiedTransferGivesTheRowsAndErrorsOfInsertedOnes)
     EXPECT_EQ(copied.rows, inserted.rows);
     EXPECT_EQ(copied.rows, "1|O'Brien \"q\"|1\n2|a\tb|2\n4|C:\\new\\N|<null>\n5|<null>|5\n7|\\.|7");
 }
+
+// Relations that hand each value through let a run queue its rows without
+// the target's own round of Append, field writes and Post. A handler on the
+// target keeps that round; both must give the same rows, counts and error
+// lines: texts too long for their column, nulls into a column with a
+// default (left to it), and a row the server refuses, which starts the run
+// again row by row.
+TEST_F(PgBatch, HandedThroughValuesGiveTheRowsOfTheTargetsOwnRound)
+{
+    src->Execute(QStringLiteral("CREATE TABLE PLAIN (ID INTEGER PRIMARY KEY, S TEXT, N INTEGER, R REAL)"));
+    src->Execute(QStringLiteral("INSERT INTO PLAIN VALUES (1, 'plain', 1, 0.5), (2, 'tab' || char(9) || 'x', NULL, 1e300), "
+                                "(3, NULL, 3, 2.25), (4, 'four', 4, NULL), (5, 'five', 5, 0.1)"));
+    dst.Execute(QStringLiteral("DROP TABLE IF EXISTS batch_plain"));
+    dst.Execute(QStringLiteral("CREATE TABLE batch_plain (id integer PRIMARY KEY, s varchar(12), "
+                               "n integer DEFAULT 7 CHECK (n >= 0), r double precision)"));
+    BatchDefinition d;
+    d.emptyTarget = true;
+    d.sourceSql = QStringList{QStringLiteral("SELECT * FROM PLAIN ORDER BY ID")};
+    d.targetSql = QStringList{QStringLiteral("SELECT * FROM batch_plain")};
+    d.relations = {rel("ID", 0, "id"), rel("S", 0, "s"), rel("N", 0, "n"), rel("R", 0, "r")};
+    struct Outcome {
+        bool ok;
+        QStringList errors;
+        QString summary;
+        std::string rows;
+    };
+    auto run = [&](bool ownRound) {
+        dst.Execute(QStringLiteral("DELETE FROM batch_plain"));
+        dst.Execute(QStringLiteral("INSERT INTO batch_plain VALUES (99, 'old', 0, 0)"));
+        int posts = 0;
+        if (ownRound)
+            target.AfterPost = [&](TDataSet*) { ++posts; };
+        else
+            target.AfterPost.clear();
+        BatchEngine e = engine(d);
+        const bool ok = e.Run();
+        EXPECT_EQ(posts > 0, ownRound);
+        return Outcome{ok, e.Errors(), e.summary(),
+                       BatchRun::rows(dst, QStringLiteral("SELECT id, coalesce(s, '<null>'), coalesce(n::text, '<null>'), "
+                                                          "coalesce(r::text, '<null>') FROM batch_plain ORDER BY id"))};
+    };
+    // Each change adds a row that fails: none, then one refused before it
+    // is sent, then one the server refuses too.
+    const char* const changes[] = {"", "UPDATE PLAIN SET S = 'far too long for it' WHERE ID = 4",
+                                   "UPDATE PLAIN SET N = -1 WHERE ID = 3"};
+    for (int failing = 0; failing < 3; ++failing) {
+        const char* refused = changes[failing];
+        if (*refused)
+            src->Execute(QString::fromUtf8(refused));
+        const Outcome queued = run(false);
+        const Outcome posted = run(true);
+        EXPECT_EQ(queued.ok, posted.ok) << refused;
+        EXPECT_EQ(queued.errors, posted.errors) << refused;
+        EXPECT_EQ(queued.summary.toStdString(), posted.summary.toStdString()) << refused;
+        EXPECT_EQ(queued.rows, posted.rows) << refused;
+        EXPECT_NE(queued.rows.find("2|tab\tx|7|1e+300"), std::string::npos) << queued.rows;
+        EXPECT_EQ(queued.errors.size(), failing) << queued.errors.join(QLatin1Char('\n')).toStdString();
+    }
+}

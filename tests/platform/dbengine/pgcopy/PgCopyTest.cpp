@@ -4,7 +4,9 @@
 // and the tables whose INSERT does more than store a row left to INSERT.
 
 #include "PgServer.h"
+#include "QStringPrinter.h"
 
+#include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/DoubleText.h"
 #include "platform/dbengine/PgBulkWriter.h"
@@ -329,3 +331,73 @@ TEST_F(PgCopy, AppliedUpdatesCopyTheirInsertsAndFailAsInsertsDo)
 }
 
 } // namespace
+
+// A record queued straight from its values is taken only where Append, the
+// field writes and Post would write the very same row; any other record is
+// refused untouched, for its writer to go the usual way.
+TEST_F(PgCopy, ANewRecordIsQueuedOnlyWhereItsPostWouldWriteTheSame)
+{
+    db->Execute(QStringLiteral("CREATE TABLE t (id integer PRIMARY KEY, s varchar(5), n integer DEFAULT 3, m integer)"));
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("PGCOPY"));
+    q.SQL()->SetText(QStringLiteral("SELECT * FROM t"));
+    q.SetRequestLive(true);
+    q.Open();
+    TField* id = q.FieldByName(QStringLiteral("id"));
+    TField* s = q.FieldByName(QStringLiteral("s"));
+    TField* n = q.FieldByName(QStringLiteral("n"));
+    TField* m = q.FieldByName(QStringLiteral("m"));
+    TDataSource listener;
+    struct Case {
+        const char* what;
+        std::vector<TField*> fields;
+        std::vector<Variant> values;
+        std::function<void()> arrange; // undone after the case
+        bool queued;
+    };
+    const Variant text(QStringLiteral("abc"));
+    std::function<void()> undo;
+    const Case cases[] = {
+        {"plain", {id, s, n, m}, {Variant(1), text, Variant(4), Variant(5)}, {}, true},
+        {"null into a column without a default", {id, s, n}, {Variant(2), Variant::Null(), Variant(4)}, {}, true},
+        {"text longer than the field", {id, s, n}, {Variant(10), Variant(QStringLiteral("abcdef")), Variant(4)}, {}, false},
+        {"text the field converts", {id, n}, {Variant(QStringLiteral("11")), Variant(4)}, {}, false},
+        {"null into a column with a default", {id}, {Variant(12)}, {}, false},
+        {"required field left null", {id, n}, {Variant(13), Variant(4)},
+         [&] { m->SetRequired(true); undo = [&] { m->SetRequired(false); }; }, false},
+        {"read-only field", {id, n, m}, {Variant(14), Variant(4), Variant(1)},
+         [&] { m->SetReadOnly(true); undo = [&] { m->SetReadOnly(false); }; }, false},
+        {"field handler", {id, n, m}, {Variant(15), Variant(4), Variant(1)},
+         [&] { m->OnChange = [](TField*) {}; undo = [&] { m->OnChange.clear(); }; }, false},
+        {"dataset handler", {id, n}, {Variant(16), Variant(4)},
+         [&] { q.BeforePost = [](TDataSet*) {}; undo = [&] { q.BeforePost.clear(); }; }, false},
+        {"data source", {id, n}, {Variant(17), Variant(4)},
+         [&] { listener.SetDataSet(&q); undo = [&] { listener.SetDataSet(nullptr); }; }, false},
+        {"queuing off", {id, n}, {Variant(18), Variant(4)},
+         [&] {
+             // Turning queuing off drops what is queued: written first.
+             EXPECT_TRUE(q.FlushQueuedAppends());
+             q.SetQueuedAppends(false);
+             undo = [&] { q.SetQueuedAppends(true); };
+         },
+         false},
+        {"a second plain one", {id, s, n}, {Variant(3), text, Variant(4)}, {}, true},
+    };
+    db->StartTransaction();
+    q.SetQueuedAppends(true);
+    for (const Case& c : cases) {
+        undo = {};
+        if (c.arrange)
+            c.arrange();
+        EXPECT_EQ(q.QueueNewRecord(c.fields, c.values), c.queued) << c.what;
+        EXPECT_EQ(q.State(), dsBrowse) << c.what;
+        if (undo)
+            undo();
+    }
+    QString error;
+    EXPECT_TRUE(q.FlushQueuedAppends(&error)) << error.toStdString();
+    q.SetQueuedAppends(false);
+    db->Commit();
+    EXPECT_EQ(dump(QStringLiteral("SELECT id, s, n, m FROM t ORDER BY id")),
+              (QStringList{"1|abc|4|5", "2|<null>|4|<null>", "3|abc|4|<null>"}));
+}
