@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -922,7 +923,20 @@ void TFormNVXBatch::BtnTransferClick()
     };
     m_engine = &engine;
     runStarted();
-    engine.Run();
+    {
+        // The target grid, locked with the rest of the window, shows the
+        // rows it showed until the run ends and the target is read again:
+        // following every row written would cost more than writing it, and
+        // new rows can then go to the target's bulk writer directly.
+        TDataSet* shownTarget = d.mode == BatchMode::Transfer ? m_queryDst.get() : nullptr;
+        if (shownTarget)
+            shownTarget->DisableControls();
+        const auto enable = qScopeGuard([shownTarget] {
+            if (shownTarget)
+                shownTarget->EnableControls();
+        });
+        engine.Run();
+    }
     m_engine = nullptr;
     runEnded();
     m_memoErrors->setPlainText(engine.Errors().join(QLatin1Char('\n')));

@@ -596,9 +596,11 @@ bool TDBDataSet::QueueNewRecord(const std::vector<TField*>& fields, const std::v
 {
     // Append, the field writes and Post would do more than this where
     // anything listens, where the dataset still reads rows (Post lets its
-    // cursor go first) or where a record is open.
+    // cursor go first) or where a record is open. Controls linked while they
+    // are disabled hear nothing of the record either way: the caller reads
+    // the dataset again before it enables them.
     if (!m_queueAppends || !CanModify() || ForwardOnly() || CachedUpdates() || State() != dsBrowse || !allFetched()
-        || HasDataSources() || ControlsDisabled() || BeforeInsert || AfterInsert || OnNewRecord || BeforePost
+        || (HasDataSources() && !ControlsDisabled()) || BeforeInsert || AfterInsert || OnNewRecord || BeforePost
         || AfterPost || OnPostError || BeforeScroll || AfterScroll || OnCalcFields || fields.size() != values.size())
         return false;
     const size_t width = columns().size();

@@ -44,8 +44,9 @@ public:
     // current. False, with nothing done, where that would not be the same:
     // a value the field converts or refuses, a required field left null, a
     // value the queue hands back to the INSERT, rows still to read, or
-    // anything that listens (events, field handlers, data sources,
-    // calculated fields). The caller then writes the record the usual way.
+    // anything that listens (events, field handlers, data sources whose
+    // controls are enabled, calculated fields). The caller then writes the
+    // record the usual way.
     // Only for a dataset whose Post writes the record alone: a kind with an
     // InternalPostRecord of its own is to be written the usual way.
     bool QueueNewRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values);

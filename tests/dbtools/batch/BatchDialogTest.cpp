@@ -154,6 +154,11 @@ TEST_F(BatchDialog, ExecuteRunsTheTransferAndTellsHowManyRowsWentWhere)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.BtnTransfer()->text(), BatchText::Execute);
     EXPECT_EQ(dlg.STRecNum()->text(), QStringLiteral("3"));
+    // The target grid, still during the run, follows its query again and
+    // shows the rows written.
+    ASSERT_TRUE(dlg.QueryDst()->Active());
+    EXPECT_FALSE(dlg.QueryDst()->ControlsDisabled());
+    EXPECT_EQ(dlg.QueryDst()->RecordCount(), 3);
     TDatabase check;
     check.SetDatabaseName(QStringLiteral("DBT_CHECK"));
     check.SetDriverName(QStringLiteral("SQLITE"));

@@ -373,6 +373,16 @@ TEST_F(PgCopy, ANewRecordIsQueuedOnlyWhereItsPostWouldWriteTheSame)
          [&] { q.BeforePost = [](TDataSet*) {}; undo = [&] { q.BeforePost.clear(); }; }, false},
         {"data source", {id, n}, {Variant(17), Variant(4)},
          [&] { listener.SetDataSet(&q); undo = [&] { listener.SetDataSet(nullptr); }; }, false},
+        {"data source with its controls disabled", {id, n}, {Variant(4), Variant(4)},
+         [&] {
+             listener.SetDataSet(&q);
+             q.DisableControls();
+             undo = [&] {
+                 q.EnableControls();
+                 listener.SetDataSet(nullptr);
+             };
+         },
+         true},
         {"queuing off", {id, n}, {Variant(18), Variant(4)},
          [&] {
              // Turning queuing off drops what is queued: written first.
@@ -399,5 +409,5 @@ TEST_F(PgCopy, ANewRecordIsQueuedOnlyWhereItsPostWouldWriteTheSame)
     q.SetQueuedAppends(false);
     db->Commit();
     EXPECT_EQ(dump(QStringLiteral("SELECT id, s, n, m FROM t ORDER BY id")),
-              (QStringList{"1|abc|4|5", "2|<null>|4|<null>", "3|abc|4|<null>"}));
+              (QStringList{"1|abc|4|5", "2|<null>|4|<null>", "3|abc|4|<null>", "4|<null>|4|<null>"}));
 }
