@@ -718,6 +718,16 @@ void PgConnection::close()
 
 void PgConnection::settle()
 {
+    // A cancel request may reach the server after the statement it was for
+    // ended: the server signals the session once for itself and once for
+    // its process group, and a late second signal cancels whatever runs
+    // then. The next command goes once the request is wholly handled.
+    joinCanceller();
+    settleQueued();
+}
+
+void PgConnection::settleQueued()
+{
     if (m_copy) {
         PgCopyStream* copy = m_copy;
         m_copy = nullptr;
@@ -873,7 +883,24 @@ void PgConnection::cursorFinished()
         return;
     m_implicitTransaction = false;
     detachCursors();
-    PQclear(runRaw(failed ? "ROLLBACK" : "COMMIT", false));
+    if (failed)
+        rollbackAfterFailure();
+    else
+        PQclear(runRaw("COMMIT", false));
+}
+
+void PgConnection::rollbackAfterFailure()
+{
+    // Sent at once, so that a cancelled statement gives control back without
+    // waiting for its cancel request to end; the request's late signal may
+    // cancel this ROLLBACK, which then goes again once the request is done.
+    checkFree();
+    settleQueued();
+    PGresult* r = awaitResult(PQsendQueryParams(m_conn, "ROLLBACK", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    const bool cancelled = r && QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "57014";
+    PQclear(r);
+    if (cancelled)
+        PQclear(runRaw("ROLLBACK", false));
 }
 
 namespace {

@@ -172,8 +172,14 @@ private:
     pg_cancel* m_cancel = nullptr; // made at connect: PQcancel may run on any thread
     // Sends the cancel request: PQcancel waits until the server's helper
     // process has gone, well after the statement already answered with its
-    // error, so the wait for that answer must not wait for it too.
+    // error, so the wait for that answer must not wait for it too; the
+    // next command waits for it (settle).
     std::thread m_canceller;
+    // settle without waiting for a cancel request (see settle).
+    void settleQueued();
+    // Ends a failed transaction of our own (ROLLBACK) without waiting for
+    // a cancel request under way.
+    void rollbackAfterFailure();
     void joinCanceller();
     PgCopyStream* m_copy = nullptr;
 };
