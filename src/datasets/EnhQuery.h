@@ -158,6 +158,8 @@ protected:
     void InternalOpen() override;
     void InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues,
                             std::vector<Variant>& values) override;
+    // Its post may write the linked dataset too.
+    bool PostWritesRecordAlone() const override { return false; }
     void InternalDeleteRecord(const std::vector<Variant>& values) override;
 
 private:

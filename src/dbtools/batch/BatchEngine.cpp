@@ -13,7 +13,6 @@
 #include "platform/dbengine/Table.h"
 
 #include <exception>
-#include <typeinfo>
 
 namespace {
 
@@ -358,9 +357,7 @@ bool BatchEngine::runRows(TDataSet& target, bool updateMode, const std::function
     // first attempt (queued, no savepoints), writes its rows straight into
     // the target's queue where the target takes them as its own round would.
     bool plainRelations = m_spoilable && !updateMode && !direct && m_def.mode == BatchMode::Transfer
-                          && &target == m_ds.targetQuery && &target != &source
-                          // not a kind of query whose post writes more than the row
-                          && typeid(target) == typeid(TQuery);
+                          && &target == m_ds.targetQuery && &target != &source;
     for (size_t k = 0; k < m_def.relations.size() && plainRelations; ++k)
         plainRelations = m_def.relations[k].targetField.isEmpty()
                          || (plans[k].input.function == 0 && plans[k].condition.always && !plans[k].conditionError);

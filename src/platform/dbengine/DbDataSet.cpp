@@ -5,6 +5,8 @@
 #include "platform/dbengine/OrderByClause.h"
 #include "platform/dbengine/Session.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <utility>
 
@@ -599,18 +601,18 @@ bool TDBDataSet::QueueNewRecord(const std::vector<TField*>& fields, const std::v
     // cursor go first) or where a record is open. Controls linked while they
     // are disabled hear nothing of the record either way: the caller reads
     // the dataset again before it enables them.
-    if (!m_queueAppends || !CanModify() || ForwardOnly() || CachedUpdates() || State() != dsBrowse || !allFetched()
+    if (!m_queueAppends || !PostWritesRecordAlone() || !CanModify() || ForwardOnly() || CachedUpdates() || State() != dsBrowse || !allFetched()
         || (HasDataSources() && !ControlsDisabled()) || BeforeInsert || AfterInsert || OnNewRecord || BeforePost
         || AfterPost || OnPostError || BeforeScroll || AfterScroll || OnCalcFields || fields.size() != values.size())
         return false;
     const size_t width = columns().size();
-    m_newRecord.resize(width);
-    for (Variant& v : m_newRecord)
-        v.setNull();
-    const auto letGo = [&] {
+    m_newRecord.assign(width, Variant::Null());
+    // However it ends, the copies held here let go, so that the reader's
+    // record can take its next texts in place.
+    const auto letGo = qScopeGuard([this] {
         for (Variant& v : m_newRecord)
             v.setNull();
-    };
+    });
     for (size_t k = 0; k < fields.size(); ++k) {
         const TField* f = fields[k];
         const Variant& value = values[k];
@@ -619,13 +621,9 @@ bool TDBDataSet::QueueNewRecord(const std::vector<TField*>& fields, const std::v
         // as it is, a null as null; anything else is converted or refused
         // there.
         if (f->DataSet() != this || f->FieldKind() != fkData || f->ReadOnly() || f->OnValidate || f->OnChange
-            || idx < 0 || size_t(idx) >= width || !(value.isEmptyOrNull() || f->TakesAsIs(value))) {
-            letGo();
+            || idx < 0 || size_t(idx) >= width || !(value.isEmptyOrNull() || f->TakesAsIs(value)))
             return false;
-        }
-        if (value.isEmptyOrNull())
-            m_newRecord[size_t(idx)].setNull();
-        else
+        if (!value.isEmptyOrNull())
             m_newRecord[size_t(idx)] = value;
     }
     for (int i = 0; i < FieldCount(); ++i) {
@@ -635,17 +633,13 @@ bool TDBDataSet::QueueNewRecord(const std::vector<TField*>& fields, const std::v
         // A calculated field would be computed; a required one left null
         // is refused by Post with its own message.
         if (f->FieldKind() != fkData
-            || (f->Required() && f->DataType() != ftAutoInc && (!inRecord || m_newRecord[size_t(idx)].isEmptyOrNull()))) {
-            letGo();
+            || (f->Required() && f->DataType() != ftAutoInc && (!inRecord || m_newRecord[size_t(idx)].isEmptyOrNull())))
             return false;
-        }
     }
     const bool queued = m_live.valid && queueInsert(m_newRecord);
-    // The values are in the writer's piece now: the copies held here let
-    // go, so the reader's record can take its next texts in place.
+    // The values are in the writer's piece now: its parameters let go too.
     for (DbParam& p : m_appendParams)
         p.value.setNull();
-    letGo();
     return queued;
 }
 

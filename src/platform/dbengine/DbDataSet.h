@@ -45,10 +45,9 @@ public:
     // a value the field converts or refuses, a required field left null, a
     // value the queue hands back to the INSERT, rows still to read, or
     // anything that listens (events, field handlers, data sources whose
-    // controls are enabled, calculated fields). The caller then writes the
-    // record the usual way.
-    // Only for a dataset whose Post writes the record alone: a kind with an
-    // InternalPostRecord of its own is to be written the usual way.
+    // controls are enabled, calculated fields), or a kind of dataset whose
+    // Post writes more than the record (PostWritesRecordAlone). The caller
+    // then writes the record the usual way.
     bool QueueNewRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values);
 
     // Called by a database being destroyed that this dataset registered with.
@@ -97,6 +96,9 @@ protected:
     // The rows of the statement with the filter the source applies.
     qint64 SourceRecordCount() override;
     void InternalPostRecord(bool inserting, const std::vector<Variant>* oldValues, std::vector<Variant>& values) override;
+    // False for a kind whose InternalPostRecord writes more than the record
+    // (QueueNewRecord then leaves its records to Post).
+    virtual bool PostWritesRecordAlone() const { return true; }
     void InternalDeleteRecord(const std::vector<Variant>& values) override;
     void BeginApplyUpdates() override;
     void EndApplyUpdates(bool success) override;

@@ -746,10 +746,18 @@ void PgConnection::settleQueued()
 
 PGresult* PgConnection::runRaw(const QByteArray& sql, bool binaryResult)
 {
+    return sendRaw(sql, binaryResult, true);
+}
+
+PGresult* PgConnection::sendRaw(const QByteArray& sql, bool binaryResult, bool waitForCancel)
+{
     if (!m_conn)
         throw EDatabaseError(QStringLiteral("The database is not connected"));
     checkFree();
-    settle();
+    if (waitForCancel)
+        settle();
+    else
+        settleQueued();
     return awaitResult(PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, binaryResult ? 1 : 0));
 }
 
@@ -894,9 +902,7 @@ void PgConnection::rollbackAfterFailure()
     // Sent at once, so that a cancelled statement gives control back without
     // waiting for its cancel request to end; the request's late signal may
     // cancel this ROLLBACK, which then goes again once the request is done.
-    checkFree();
-    settleQueued();
-    PGresult* r = awaitResult(PQsendQueryParams(m_conn, "ROLLBACK", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    PGresult* r = sendRaw("ROLLBACK", false, false);
     const bool cancelled = r && QByteArray(PQresultErrorField(r, PG_DIAG_SQLSTATE)) == "57014";
     PQclear(r);
     if (cancelled)

@@ -177,6 +177,8 @@ private:
     std::thread m_canceller;
     // settle without waiting for a cancel request (see settle).
     void settleQueued();
+    // runRaw, waiting for a cancel request under way or not.
+    pg_result* sendRaw(const QByteArray& sql, bool binaryResult, bool waitForCancel);
     // Ends a failed transaction of our own (ROLLBACK) without waiting for
     // a cancel request under way.
     void rollbackAfterFailure();
