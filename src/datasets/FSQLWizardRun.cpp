@@ -4,6 +4,7 @@
 #include "datasets/FSQLWizardClauses.h"
 #include "platform/classlib/Cp1252.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Session.h"
@@ -93,10 +94,9 @@ void TFormSQLWizard::BtnSaveSQLClick()
 {
     TFileDialogOptions options;
     options.filter = kSaveFilter;
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (!chosen)
+    const QString path = ChooseSaveFile(options, sqlwiz::WithDefaultExtension).fileName;
+    if (path.isEmpty())
         return;
-    const QString path = sqlwiz::WithDefaultExtension(chosen.fileName(), chosen.filterIndex);
     QString text = m_memoSql->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(path);

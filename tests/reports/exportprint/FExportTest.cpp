@@ -258,12 +258,14 @@ TEST_F(ExportPrintTest, TextExportUnderTheCsvFilterGetsItsExtension)
     EXPECT_EQ(form->ProgressBar()->value(), 100);
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
 
-    // The same name again: the file named with its extension is asked about.
+    // The same name again: the file named with its extension is asked about;
+    // No brings the dialog back, and cancelling it writes nothing.
     const QByteArray first = readFile(dir.filePath("clients.CSV"));
     form->CBQuoted()->setChecked(false);
     ui.answerSave(dir.filePath("clients"), 2);
     ui.answerConfirm(TConfirmResult::No, QStringLiteral("The file %1 already exists.")
                                              .arg(QDir::toNativeSeparators(dir.filePath("clients.CSV"))));
+    ui.cancelSave();
     form->BtnExportClick();
     EXPECT_EQ(ui.pendingAnswers(), 0);
     EXPECT_EQ(readFile(dir.filePath("clients.CSV")), first);
