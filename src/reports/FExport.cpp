@@ -738,6 +738,12 @@ void TFormExportPrint::BtnExportClick()
 
 void TFormExportPrint::ExportText()
 {
+    // Refused before a file is chosen: the file could not be read back.
+    if (!IsUsableSeparator(SeparatorFromText(m_editSep->text()))) {
+        ShowError(UnusableSeparatorMessage());
+        m_editSep->setFocus();
+        return;
+    }
     const QString fileName = chooseFile(
         QStringLiteral("Text Files (*.txt)|*.TXT|Formatted Text Files (*.csv)|*.CSV|All Files (*.*)|*.*"),
         {QStringLiteral(".TXT"), QStringLiteral(".CSV"), QStringLiteral(".TXT")}, false);

@@ -93,10 +93,6 @@ QStringList SplitDelimitedRecord(const QString& text, const QString& separator)
     return values;
 }
 
-bool IsUsableSeparator(const QString& separator)
-{
-    return !separator.isEmpty() && !separator.contains(kQuote) && !separator.contains(QLatin1Char('"'));
-}
 
 TDelimitedReader::TDelimitedReader(QIODevice& device, TTextEncoding encoding, const QString& separator)
     : m_device(&device), m_encoding(encoding), m_separator(separator), m_decoder(TextDecoderFor(encoding))

@@ -44,8 +44,6 @@ void AppendDelimitedValue(QByteArray& out, const QString& value, const QString& 
 // quote left open takes the rest of the text.
 QStringList SplitDelimitedRecord(const QString& text, const QString& separator);
 
-// Whether a separator can be read at all: a quote character opens values.
-bool IsUsableSeparator(const QString& separator);
 
 // The encoding of a file (TTextEncoding, DetectTextEncoding) is the one
 // rule of every text file read (platform/classlib/TextDecoding.h).

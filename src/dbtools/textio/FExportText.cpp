@@ -94,6 +94,12 @@ void TFormExportText::BtnOkClick()
 {
     if (m_exporting)
         return;
+    // Refused before a file is chosen: the file could not be read back.
+    if (!IsUsableSeparator(SeparatorFromText(m_editSep->text()))) {
+        ShowError(UnusableSeparatorMessage());
+        m_editSep->setFocus();
+        return;
+    }
     TFileDialogOptions options;
     options.filter = TextFileFilter();
     options.initialDir = QDir::homePath();

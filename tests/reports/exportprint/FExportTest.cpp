@@ -278,6 +278,25 @@ TEST_F(ExportPrintTest, TextExportUnderTheCsvFilterGetsItsExtension)
               QByteArray("ZIP\tCITY\tNAME\tPHONE\r\n10100\tTurin\tBolt, Inc.\t555\r\n00100\tRome\t'O''Hara'\t\r\n"));
 }
 
+// The text export refuses, where it is typed, a separator its file could
+// not be read back with, in the words of the text import; the clipboard,
+// whose separator is the tab, still copies.
+TEST_F(ExportPrintTest, AQuoteOrNothingCannotBeTheTextSeparator)
+{
+    auto form = dialog();
+    form->FormShow();
+    for (const char* sep : {"'", "\"", ",'", ""}) {
+        SCOPED_TRACE(sep);
+        form->EditSep()->setText(QString::fromLatin1(sep));
+        const size_t before = ui.questions().size();
+        form->BtnExportClick(); // no save dialog is scripted: none may open
+        ASSERT_EQ(ui.questions().size(), before + 1);
+        EXPECT_EQ(ui.questions().back().text, UnusableSeparatorMessage());
+        EXPECT_EQ(ui.questions().back().messageKind, TMessageKind::Error);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(ExportPrintTest, FailedAndCancelledExportsSaySoAndKeepNoFile)
 {
     auto form = dialog();
