@@ -141,11 +141,16 @@ void Journal::rollback()
     if (!active())
         return;
     m_file.close();
-    recover(m_path, m_files);
+    apply(m_path, m_files, {}, true);
     m_saved.clear();
 }
 
 bool Journal::recover(const QString& path, const std::vector<PosixFile*>& files, const HeadCheck& check)
+{
+    return apply(path, files, check, false);
+}
+
+bool Journal::apply(const QString& path, const std::vector<PosixFile*>& files, const HeadCheck& check, bool own)
 {
     if (!exists(path))
         return false;
@@ -229,16 +234,16 @@ bool Journal::recover(const QString& path, const std::vector<PosixFile*>& files,
     // the file had, and that header must fit the size it goes back to.
     // A journal without it (a head written and never followed, a journal
     // of another table, of another time) would cut rows away unasked.
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < files.size() && !own; ++i) {
         if (!files[i] || sizes[i] >= files[i]->size())
             continue;
-        std::vector<const Entry*> own;
+        std::vector<const Entry*> kept;
         for (const Entry& e : entries)
             if (e.index == i)
-                own.push_back(&e);
-        std::sort(own.begin(), own.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+                kept.push_back(&e);
+        std::sort(kept.begin(), kept.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
         std::string head;
-        for (const Entry* e : own) {
+        for (const Entry* e : kept) {
             if (e->offset > int64_t(head.size()) || int64_t(head.size()) >= HeadBytes)
                 break;
             const int64_t skip = int64_t(head.size()) - e->offset;

@@ -69,6 +69,9 @@ private:
 
     // Keeps the bytes of [offset, end) not kept yet; one write, one sync.
     void keep(size_t index, int64_t offset, int64_t end);
+    // recover's work; a journal this object wrote (`own`, a rollback) is
+    // not asked for the heads of the files it cuts.
+    static bool apply(const QString& path, const std::vector<PosixFile*>& files, const HeadCheck& check, bool own);
 };
 
 } // namespace legacy
