@@ -136,6 +136,9 @@ void TFormAttachment::showEvent(QShowEvent* event)
 void TFormAttachment::FormShow()
 {
     Modified = false;
+    m_btnNew->setEnabled(!ReadOnly);
+    m_btnOk->setVisible(!ReadOnly);
+    m_btnCancel->setText(ReadOnly ? QStringLiteral("&Close") : QStringLiteral("&Cancel"));
     QString caption = DesignCaption + QLatin1Char(' ') + RecordKey.left(kCaptionKeyLength);
     if (RecordKey.size() > kCaptionKeyLength)
         caption += QStringLiteral("...");
@@ -155,7 +158,7 @@ void TFormAttachment::FormShow()
         break;
     }
     ListViewChange();
-    setAcceptDrops(true);
+    setAcceptDrops(!ReadOnly);
 }
 
 QString TFormAttachment::PathProblem(const QString& path)
@@ -168,6 +171,30 @@ QString TFormAttachment::PathProblem(const QString& path)
             return QStringLiteral("The file \"%1\" can not be attached: the character \"%2\" of its path cannot be stored.")
                 .arg(path, c);
     return QString();
+}
+
+QString TFormAttachment::KeyProblem(const QString& key)
+{
+    const QString cannot = QStringLiteral("No file can be attached to the record \"%1\": ").arg(key.left(kCaptionKeyLength));
+    if (key.contains(QLatin1Char('\n')) || key.contains(QLatin1Char('\r')))
+        return cannot + QStringLiteral("its key holds a line break, which the window's list of attachments cannot store.");
+    if (key.contains(KeySeparator))
+        return cannot + QStringLiteral("its key holds \"%1\", which separates a key from its files.").arg(KeySeparator);
+    for (QChar c : key)
+        if (!cp1252::canEncode(QString(c)))
+            return cannot + QStringLiteral("the character \"%1\" of its key cannot be stored.").arg(c);
+    return QString();
+}
+
+bool TFormAttachment::mayAdd()
+{
+    if (ReadOnly)
+        return false;
+    const QString problem = KeyProblem(RecordKey);
+    if (problem.isEmpty())
+        return true;
+    ShowError(problem);
+    return false;
 }
 
 bool TFormAttachment::AddAttachment(const QString& fullPath)
@@ -223,6 +250,8 @@ void TFormAttachment::addFiles(const QStringList& files)
 
 void TFormAttachment::BtnNewClick()
 {
+    if (!mayAdd())
+        return;
     TFileDialogOptions options;
     options.filter = OpenDialogFilter;
     options.multiSelect = true;
@@ -232,7 +261,11 @@ void TFormAttachment::BtnNewClick()
         addFiles(chosen.files);
 }
 
-void TFormAttachment::FileDragDrop(const QStringList& files) { addFiles(files); }
+void TFormAttachment::FileDragDrop(const QStringList& files)
+{
+    if (mayAdd())
+        addFiles(files);
+}
 
 void TFormAttachment::dragEnterEvent(QDragEnterEvent* event)
 {
@@ -264,6 +297,8 @@ bool TFormAttachment::eventFilter(QObject* watched, QEvent* event)
 
 void TFormAttachment::BtnDeleteClick()
 {
+    if (ReadOnly)
+        return;
     delete selectedItem();
     ListViewChange();
 }
@@ -319,7 +354,7 @@ void TFormAttachment::BtnOpenClick()
 void TFormAttachment::ListViewChange()
 {
     const bool selected = selectedItem() != nullptr;
-    m_btnDelete->setEnabled(selected);
+    m_btnDelete->setEnabled(selected && !ReadOnly);
     m_btnShow->setEnabled(selected);
     m_btnOpen->setEnabled(selected);
 }
@@ -339,6 +374,10 @@ void TFormAttachment::BtnDetIconClick() { setLargeIcons(false); }
 
 void TFormAttachment::BtnOkClick()
 {
+    if (ReadOnly) {
+        reject();
+        return;
+    }
     if (AttachLines) {
         Parser.Parts.Clear();
         for (int i = 0; i < m_list->topLevelItemCount(); ++i)

@@ -8,8 +8,10 @@
 // and files were added). Cancel leaves the lines as they were.
 //
 // A path that holds ";" or a line break cannot be stored in that line: it
-// is refused with a message when it is added. Opening a file that is a
-// program or a script asks first.
+// is refused with a message when it is added; so is any file of a record
+// whose key the line cannot hold (a character code page 1252 has not, a
+// line break, the separator). Opening a file that is a program or a script
+// asks first. A dialog shown ReadOnly lists, shows and opens files only.
 
 #include "core/Util.h"
 #include "core/childwin/FDlgVoid.h"
@@ -43,6 +45,9 @@ public:
     int LineIndex = -1;
     // Set when the dialog was closed with OK.
     bool Modified = false;
+    // Files are listed, shown and opened, never added or removed (set before
+    // showing: the user may not change the window's definition).
+    bool ReadOnly = false;
     TStringParser Parser;
 
     // Starts a file with its default program; by default ShellOpen with
@@ -56,6 +61,8 @@ public:
     bool AddAttachment(const QString& fullPath);
     // Why a path cannot be attached ("" when it can).
     static QString PathProblem(const QString& path);
+    // Why no file can be attached to the record of this key ("" when it can).
+    static QString KeyProblem(const QString& key);
     // The full path of a listed file, as it is stored.
     QString ItemPath(const QTreeWidgetItem* item) const;
     // The paths listed, in order.
@@ -97,6 +104,8 @@ private:
     QTreeWidgetItem* selectedItem() const;
     // Adds each file; an error shows its message and the next file follows.
     void addFiles(const QStringList& files);
+    // Whether files may be added here; says why not when they may not.
+    bool mayAdd();
     void setLargeIcons(bool on);
 
     TPatternPanel* m_panel = nullptr;

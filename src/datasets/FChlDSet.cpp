@@ -885,6 +885,10 @@ void TFormNVXChildDataSet::Prepare()
     EnhDBGrid()->SetClearOnRestore(true);
     if (!UserCanModifyData())
         PanelCBLive()->SetHeight(1);
+    // The commands that change the stored settings whatever is selected.
+    const bool mayChange = UserMayChangeDefinition();
+    for (const char* item : {"PopTreeClearFilters", "PopGridDelLinks"})
+        MenuItem(QString::fromLatin1(item))->SetEnabled(mayChange);
     FillExternFilters();
     FillPersonalFilters();
     SelectMasterNode();
@@ -943,9 +947,10 @@ void TFormNVXChildDataSet::TreeViewFiltersChange(TObject*, TTreeNode* node)
         return;
     const int group = LeafGroup(node);
     PopTreeExtFilterDynamic()->SetEnabled(group == fgExtern);
-    MenuItem(QStringLiteral("PopTreeNewFilter"))->SetEnabled(node == GroupNode(fgPersonal));
-    MenuItem(QStringLiteral("PopTreeEditFilter"))->SetEnabled(group == fgPersonal);
-    MenuItem(QStringLiteral("PopTreeDeleteFilter"))->SetEnabled(group == fgPersonal);
+    const bool mayChange = UserMayChangeDefinition();
+    MenuItem(QStringLiteral("PopTreeNewFilter"))->SetEnabled(mayChange && node == GroupNode(fgPersonal));
+    MenuItem(QStringLiteral("PopTreeEditFilter"))->SetEnabled(mayChange && group == fgPersonal);
+    MenuItem(QStringLiteral("PopTreeDeleteFilter"))->SetEnabled(mayChange && group == fgPersonal);
 }
 
 void TFormNVXChildDataSet::TreeViewFiltersChangeCheckState(TObject*) { ApplyCheckedFilters(); }
@@ -975,7 +980,7 @@ void TFormNVXChildDataSet::PopTreeJoinWithORClick(TObject*)
 void TFormNVXChildDataSet::PopTreeNewFilterClick(TObject*)
 {
     TTreeNode* node = TreeViewFilters()->Selected();
-    if (!node || node != GroupNode(fgPersonal))
+    if (!node || node != GroupNode(fgPersonal) || !CheckMayChange(QStringLiteral("filters")))
         return;
     if (!QueryMaster()->Active() && !QueryMaster()->ApplySQL(true)) {
         ShowError(QStringLiteral("The query cannot be opened:\n%1").arg(QueryMaster()->LastError()));
@@ -993,7 +998,7 @@ void TFormNVXChildDataSet::PopTreeNewFilterClick(TObject*)
 void TFormNVXChildDataSet::PopTreeEditFilterClick(TObject*)
 {
     TTreeNode* node = TreeViewFilters()->Selected();
-    if (LeafGroup(node) != fgPersonal)
+    if (LeafGroup(node) != fgPersonal || !CheckMayChange(QStringLiteral("filters")))
         return;
     if (!QueryMaster()->Active() && !QueryMaster()->ApplySQL(true)) {
         ShowError(QStringLiteral("The query cannot be opened:\n%1").arg(QueryMaster()->LastError()));
@@ -1019,7 +1024,7 @@ void TFormNVXChildDataSet::PopTreeDeleteFilterClick(TObject*)
         return;
     TStringList* lines = SHPersonalFilters()->Strings();
     const int index = lineIndexOf(*lines, node->Text());
-    if (index < 0)
+    if (index < 0 || !CheckMayChange(QStringLiteral("filters")))
         return;
     lines->Delete(index);
     TreeViewFilters()->Items()->Delete(node);
@@ -1028,6 +1033,8 @@ void TFormNVXChildDataSet::PopTreeDeleteFilterClick(TObject*)
 
 void TFormNVXChildDataSet::PopTreeClearFiltersClick(TObject*)
 {
+    if (!CheckMayChange(QStringLiteral("filters")))
+        return;
     SHPersonalFilters()->Strings()->Clear();
     if (TTreeNode* group = GroupNode(fgPersonal))
         while (group->Count() > 0)

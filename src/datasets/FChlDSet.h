@@ -179,9 +179,14 @@ public:
     bool LiveEditing() const;
     // Whether the user may modify data (false without a main window).
     static bool UserCanModifyData();
-    // The links change the window's stored settings: right 3, asked
-    // whatever menu reached the command; says so when refused.
-    static bool UserMayChangeLinks();
+    // Filters, links and attachments are the window's stored settings:
+    // changing them needs right 3, asked by every command that changes them
+    // whatever menu or key reached it.
+    static bool UserMayChangeDefinition();
+    // The same, saying so when refused ("You have no right to modify the
+    // <what> of this window.").
+    static bool CheckMayChange(const QString& what);
+    static bool UserMayChangeLinks() { return CheckMayChange(QStringLiteral("links")); }
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;

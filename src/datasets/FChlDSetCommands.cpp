@@ -104,6 +104,9 @@ void TFormNVXChildDataSet::PopGridLinksClick(TObject*)
     dialog.SetPatternHolder(ChildPattern());
     dialog.RecordKey = RecordKey();
     dialog.AttachLines = SHAttach()->Strings();
+    // Without the right to change the window's settings the files are
+    // only listed, shown and opened.
+    dialog.ReadOnly = !UserMayChangeDefinition();
     ExecAttachDialog(dialog);
     if (dialog.Modified)
         Modified = true;
@@ -111,18 +114,25 @@ void TFormNVXChildDataSet::PopGridLinksClick(TObject*)
 
 void TFormNVXChildDataSet::PopGridDelLinksClick(TObject*)
 {
+    if (!CheckMayChange(QStringLiteral("attachments")))
+        return;
     SHAttach()->Strings()->Clear();
     Modified = true;
 }
 
 // ---------------------------------------------------------------- links
 
-bool TFormNVXChildDataSet::UserMayChangeLinks()
+bool TFormNVXChildDataSet::UserMayChangeDefinition()
 {
     IMainServices* services = MainServices();
-    if (services && services->CanChangeObjects())
+    return services && services->CanChangeObjects();
+}
+
+bool TFormNVXChildDataSet::CheckMayChange(const QString& what)
+{
+    if (UserMayChangeDefinition())
         return true;
-    ShowMessage(QStringLiteral("You have no right to modify the links of this window."));
+    ShowMessage(QStringLiteral("You have no right to modify the %1 of this window.").arg(what));
     return false;
 }
 

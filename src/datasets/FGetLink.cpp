@@ -5,6 +5,7 @@
 #include "core/childwin/MainServices.h"
 #include "datasets/DlgParts.h"
 #include "datasets/EnhQuery.h"
+#include "platform/classlib/Cp1252.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
 
@@ -20,6 +21,16 @@
 namespace {
 const QString kDataSetWindowClass = QStringLiteral("TFormNVXChildDataSet");
 const QString kQueryMasterName = QStringLiteral("QueryMaster");
+// The first character of `text` the window's code-page-1252 definition
+// cannot hold; a null QChar when there is none.
+QChar unstorable(const QString& text)
+{
+    for (QChar c : text)
+        if (!cp1252::canEncode(QString(c)))
+            return c;
+    return QChar();
+}
+
 } // namespace
 
 TFormGetLink::TFormGetLink(QWidget* parent) : TFormNVXDialogVoid(parent)
@@ -146,11 +157,30 @@ void TFormGetLink::BtnOkClick()
                         .arg(m_cbDataSrc->currentText()));
         return;
     }
-    for (int i = 0; i < m_clbFields->count(); ++i)
-        if (m_clbFields->item(i)->checkState() == Qt::Checked) {
-            accept();
+    // The link line is stored with the window's definition, in code page 1252.
+    if (const QChar c = unstorable(m_cbDataSrc->currentText()); !c.isNull()) {
+        ShowMessage(QStringLiteral("The window \"%1\" cannot be linked: the character \"%2\" of its caption cannot be "
+                                   "stored. Give it another caption first.")
+                        .arg(m_cbDataSrc->currentText(), c));
+        return;
+    }
+    bool anyChecked = false;
+    for (int i = 0; i < m_clbFields->count(); ++i) {
+        const QListWidgetItem* item = m_clbFields->item(i);
+        if (item->checkState() != Qt::Checked)
+            continue;
+        anyChecked = true;
+        if (const QChar c = unstorable(item->text()); !c.isNull()) {
+            ShowMessage(QStringLiteral("The field \"%1\" cannot be a key of the link: the character \"%2\" of its "
+                                       "name cannot be stored.")
+                            .arg(item->text(), c));
             return;
         }
+    }
+    if (anyChecked) {
+        accept();
+        return;
+    }
     ShowMessage(QStringLiteral("Check the key fields whose values the linked window follows."));
 }
 
@@ -164,8 +194,8 @@ bool TFormGetLink::ReadLinkDef(int modalResult, QString& targetCaption, QString&
     for (int i = 0; i < m_clbFields->count(); ++i)
         if (m_clbFields->item(i)->checkState() == Qt::Checked)
             linkLine += m_clbFields->item(i)->text() + QLatin1Char(';');
-    // A link without key fields is never stored.
-    if (linkLine.endsWith(QLatin1Char('='))) {
+    // A link without key fields, or that the definition cannot hold, is never stored.
+    if (linkLine.endsWith(QLatin1Char('=')) || !unstorable(linkLine).isNull()) {
         linkLine.clear();
         return false;
     }

@@ -4,6 +4,8 @@
 #include "datasets/FSQLWizardClauses.h"
 #include "platform/classlib/Cp1252.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/TextDecoding.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Session.h"
@@ -21,17 +23,6 @@ namespace {
 const QString kInvalidName = QStringLiteral("Il Nome della Query non è valido!");
 const QString kOpenFilter = QStringLiteral("File Query (*.sql)|*.SQL|File di Testo (*.txt)|*.TXT|Tutti i File|*.*");
 const QString kSaveFilter = QStringLiteral("SQL Script (*.sql)|*.SQL|Text Files (*.txt)|*.TXT|All Files (*.*)|*.*");
-
-// Script and query files: UTF-8 when the bytes are valid UTF-8, else code
-// page 1252.
-QString decodeTextFile(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return cp1252::decode(bytes);
-}
 
 } // namespace
 
@@ -84,7 +75,7 @@ void TFormSQLWizard::BtnOpenSQLClick()
         ShowError(QStringLiteral("The file %1 cannot be read: %2").arg(chosen.fileName(), file.errorString()));
         return;
     }
-    QString text = decodeTextFile(file.readAll());
+    QString text = DecodeTextBytes(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_memoSql->setPlainText(text);
 }
@@ -93,10 +84,9 @@ void TFormSQLWizard::BtnSaveSQLClick()
 {
     TFileDialogOptions options;
     options.filter = kSaveFilter;
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (!chosen)
+    const QString path = ChooseSaveFile(options, sqlwiz::WithDefaultExtension).fileName;
+    if (path.isEmpty())
         return;
-    const QString path = sqlwiz::WithDefaultExtension(chosen.fileName(), chosen.filterIndex);
     QString text = m_memoSql->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(path);

@@ -1,6 +1,7 @@
 #include "datasets/ToolParts.h"
 
 #include "datasets/EnhDBGrd.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 
 #include <QAction>
@@ -67,16 +68,7 @@ QString AskScriptFileToSave()
 {
     TFileDialogOptions options;
     options.filter = ScriptFileFilter();
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (!chosen)
-        return QString();
-    QString path = chosen.fileName();
-    if (QFileInfo(path).suffix().trimmed().isEmpty()) {
-        if (path.endsWith(QLatin1Char('.')))
-            path.chop(1);
-        path += QStringLiteral(".SQL");
-    }
-    return path;
+    return ChooseSaveFile(options, ExtensionByFilter({QStringLiteral(".SQL")})).fileName;
 }
 
 bool WriteScriptFile(const QString& path, const QString& text)

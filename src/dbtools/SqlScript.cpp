@@ -2,6 +2,7 @@
 
 #include "platform/classlib/Cp1252.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/TextDecoding.h"
 #include "platform/dbengine/Database.h"
 
 #include <QRegularExpression>
@@ -355,9 +356,5 @@ QString ScriptConfirmText(int statementCount)
 
 QString DecodeScriptFile(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return cp1252::decode(bytes);
+    return DecodeTextBytes(bytes);
 }

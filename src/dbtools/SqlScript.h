@@ -47,5 +47,6 @@ QString ScriptFailureText(const TScriptRunResult& result, int statementCount);
 // The confirmation asked before a script runs.
 QString ScriptConfirmText(int statementCount);
 
-// Script files: UTF-8 when the bytes are valid UTF-8, else code page 1252.
+// Script files, read as every text file is (platform/classlib/TextDecoding.h):
+// UTF-16 by its byte-order mark, UTF-8 when valid, else code page 1252.
 QString DecodeScriptFile(const QByteArray& bytes);

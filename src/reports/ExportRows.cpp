@@ -209,6 +209,17 @@ QString SeparatorFromText(const QString& text)
     return text.compare(QLatin1String("^T"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\t") : text;
 }
 
+bool IsUsableSeparator(const QString& separator)
+{
+    return !separator.isEmpty() && !separator.contains(QLatin1Char('\'')) && !separator.contains(QLatin1Char('"'));
+}
+
+QString UnusableSeparatorMessage()
+{
+    return QStringLiteral("The fields separator cannot be empty or hold a quote character (' or \"): "
+                          "quotes enclose values.");
+}
+
 bool IsQuotedStringType(int fieldType) { return IsStringType(TFieldType(fieldType)); }
 
 void AppendDelimitedValue(QString& out, const QString& text, const QString& separator, bool quote)
@@ -269,6 +280,11 @@ TExportResult ExportDelimitedFile(TDataSet* dataSet, const std::vector<TExportCo
                                   const QString& separator, bool quoteStrings, const QString& fileName,
                                   TExportProgress& progress)
 {
+    if (!IsUsableSeparator(separator)) {
+        TExportResult result;
+        result.error = UnusableSeparatorMessage();
+        return result;
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         TExportResult result;

@@ -67,6 +67,11 @@ struct TExportResult {
 
 // "^T" (letter case ignored) means a tab; any other text is itself.
 QString SeparatorFromText(const QString& text);
+// Whether a separator can be read back at all: not empty, and no quote
+// character (a quote opens a value). The import and both exports refuse
+// any other where it is typed, with UnusableSeparatorMessage.
+bool IsUsableSeparator(const QString& separator);
+QString UnusableSeparatorMessage();
 // Whether a field of this type is quoted as a string field.
 bool IsQuotedStringType(int fieldType);
 // A value as written in delimited text. The value is put between single

@@ -10,6 +10,7 @@
 #include "datasets/DlgParts.h"
 #include "datasets/memotab/MemoTab.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Fields.h"
@@ -80,18 +81,6 @@ QImage targetImage(int index)
     p.setFont(font);
     p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::fromLatin1(kLooks[index].letter));
     return image;
-}
-
-// The name with the extension of the filter chosen when it has none (a
-// bare final "." counts as none).
-QString withExtension(QString fileName, const QString& extension)
-{
-    const QString name = QFileInfo(fileName).fileName();
-    if (name.endsWith(QLatin1Char('.')))
-        fileName.chop(1);
-    else if (name.contains(QLatin1Char('.')))
-        return fileName;
-    return fileName + extension;
 }
 
 void emptyStream(QIODevice& stream)
@@ -665,7 +654,7 @@ QString TFormExportPrint::chooseFile(const QString& filter, const QStringList& e
     const QString previousExt = dialog.defaultExt;
     dialog.filter = filter;
     dialog.defaultExt.clear(); // the extension follows the filter chosen
-    const TFileDialogResult chosen = UiService().saveFileDialog(dialog);
+    const TSaveChoice chosen = ChooseSaveFile(dialog, ExtensionByFilter(extensions));
     dialog.defaultExt = previousExt;
     if (restoreFilter)
         dialog.filter = previous;
@@ -673,17 +662,7 @@ QString TFormExportPrint::chooseFile(const QString& filter, const QStringList& e
         return QString();
     dialog.filterIndex = chosen.filterIndex;
     QApplication::processEvents();
-    const int index = std::clamp(chosen.filterIndex, 1, int(extensions.size())) - 1;
-    const QString fileName = withExtension(chosen.fileName(), extensions.value(index));
-    // The dialog asked about the name it returned; a file found only under
-    // the name completed here is asked about now.
-    if (fileName != chosen.fileName() && dialog.overwritePrompt && QFileInfo::exists(fileName)
-        && UiService().confirm(tr("The file %1 already exists.\nDo you want to replace it?")
-                                   .arg(QDir::toNativeSeparators(fileName)),
-                               TConfirmButtons::YesNo)
-               != TConfirmResult::Yes)
-        return QString();
-    return fileName;
+    return chosen.fileName;
 }
 
 bool TFormExportPrint::haveData()
@@ -759,6 +738,12 @@ void TFormExportPrint::BtnExportClick()
 
 void TFormExportPrint::ExportText()
 {
+    // Refused before a file is chosen: the file could not be read back.
+    if (!IsUsableSeparator(SeparatorFromText(m_editSep->text()))) {
+        ShowError(UnusableSeparatorMessage());
+        m_editSep->setFocus();
+        return;
+    }
     const QString fileName = chooseFile(
         QStringLiteral("Text Files (*.txt)|*.TXT|Formatted Text Files (*.csv)|*.CSV|All Files (*.*)|*.*"),
         {QStringLiteral(".TXT"), QStringLiteral(".CSV"), QStringLiteral(".TXT")}, false);

@@ -7,6 +7,7 @@
 #include "datasets/DlgParts.h"
 #include "datasets/memotab/MemoTab.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 #include "reports/HandOffFolder.h"
 
@@ -179,11 +180,13 @@ void TFormHtmlExporter::BtnSaveClick()
     TFileDialogOptions own;
     TFileDialogOptions& dialog = FileDialog != nullptr ? *FileDialog : own;
     dialog.filter = SaveFilter;
-    const TFileDialogResult chosen = UiService().saveFileDialog(dialog);
+    const TSaveChoice chosen =
+        ChooseSaveFile(dialog, [](const QString& name, int) { return withHtmlExtension(name); });
     if (!chosen)
         return;
+    dialog.filterIndex = chosen.filterIndex;
     QApplication::processEvents();
-    writeTable(withHtmlExtension(chosen.fileName()), -1);
+    writeTable(chosen.fileName, -1);
 }
 
 void TFormHtmlExporter::BtnExplorerClick()

@@ -1,6 +1,7 @@
 #include "reports/FPreview.h"
 
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 #include "platform/report/PreviewControls.h"
 #include "platform/report/QRPreview.h"
@@ -304,19 +305,18 @@ void TFormReportPreview::BtnSaveClick()
     options.fileName = m_activeReport->ReportTitle() + QStringLiteral(".QVR");
     options.filter = SaveDialogFilter();
     options.defaultExt = QStringLiteral("QVR");
-    options.overwritePrompt = true;
     // Not the program's working folder: the folder of the last save, else
     // the documents folder that printing to a file offers too.
     options.initialDir =
         m_saveFolder.isEmpty() ? QFileInfo(m_printer->DefaultPdfFileName()).absolutePath() : m_saveFolder;
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (!chosen)
+    const QString path = ChooseSaveFile(options, ExtensionByFilter({options.defaultExt})).fileName;
+    if (path.isEmpty())
         return;
     try {
-        m_printer->SaveReportFile(chosen.fileName());
-        m_saveFolder = QFileInfo(chosen.fileName()).absolutePath();
+        m_printer->SaveReportFile(path);
+        m_saveFolder = QFileInfo(path).absolutePath();
         UiService().showMessage(TMessageKind::Information,
-                                QStringLiteral("The report is saved in %1").arg(QDir::toNativeSeparators(chosen.fileName())));
+                                QStringLiteral("The report is saved in %1").arg(QDir::toNativeSeparators(path)));
     } catch (const Exception& e) {
         showError(e);
     }

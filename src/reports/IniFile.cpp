@@ -1,6 +1,7 @@
 #include "reports/IniFile.h"
 
 #include "platform/classlib/Cp1252.h"
+#include "platform/classlib/StringList.h"
 
 #include <QFile>
 
@@ -15,10 +16,12 @@ TIniFile::TIniFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString text = cp1252::decode(file.read(kMaxIniBytes));
+    // Lines end at CR LF, LF or a lone CR, as the string list reads them.
+    TStringList lines;
+    lines.SetText(cp1252::decode(file.read(kMaxIniBytes)));
     QHash<QString, QString>* section = nullptr;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.trimmed();
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString line = lines[i].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {

@@ -203,7 +203,7 @@ TEST_F(ConsoleTest, ASaveThatFailsMidwayKeepsTheOldScriptWhole)
         f.write(old);
     }
     console.SetScriptText(QStringLiteral("select 'x';\n").repeated(2000)); // about 24 KB
-    ui.answerSave(path);
+    ui.answerSave(path).answerConfirm(TConfirmResult::Yes, QStringLiteral("already exists"));
     {
         const FileSizeLimit limit(4096);
         console.BtnSaveSQLClick();

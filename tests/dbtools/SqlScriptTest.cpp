@@ -7,6 +7,7 @@
 #include "datasets/DBUtil.h"
 #include "platform/classlib/Cp1252.h"
 
+#include <QStringEncoder>
 #include <QDir>
 
 namespace {
@@ -78,11 +79,26 @@ TEST(SqlScriptSplit, SelectDetection)
     EXPECT_FALSE(IsSelectStatement(QStringLiteral("insert into t select 1")));
 }
 
-TEST(SqlScriptFile, Utf8OrCodePage1252)
+TEST(SqlScriptFile, ReadAsEveryTextFileIs)
 {
-    EXPECT_EQ(DecodeScriptFile(QStringLiteral("select 'Straße'").toUtf8()), QStringLiteral("select 'Straße'"));
-    // "ß" alone as one byte is not UTF-8: read as code page 1252.
-    EXPECT_EQ(DecodeScriptFile(QByteArray("select 'Stra\xDF" "e'")), QStringLiteral("select 'Straße'"));
+    const QString script = QStringLiteral("select 'Straße'\r\nfrom t");
+    auto utf16 = [&](QStringConverter::Encoding encoding) {
+        QStringEncoder encode(encoding, QStringConverter::Flag::WriteBom);
+        return QByteArray(encode.encode(script));
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", script.toUtf8()},
+        {"UTF-8 with its byte-order mark", QByteArray("\xEF\xBB\xBF") + script.toUtf8()},
+        // "ß" alone as one byte is not UTF-8: read as code page 1252.
+        {"code page 1252", QByteArray("select 'Stra\xDF" "e'\r\nfrom t")},
+        {"UTF-16 little-endian", utf16(QStringConverter::Utf16LE)},
+        {"UTF-16 big-endian", utf16(QStringConverter::Utf16BE)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeScriptFile(c.bytes), script) << c.what;
 }
 
 // The script whose second of three statements fails.

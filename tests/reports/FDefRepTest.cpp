@@ -99,6 +99,8 @@ TEST_F(DefaultReportTest, ALogoMakesRoomInThePageHeader)
     const Case cases[] = {
         {"[ReportLogo]\nFileName=Logo.png\n", true, 76, 61, 39, 170, 37, 150, 60},
         {"[reportlogo]\r\nfilename = Logo.png\r\nWidth=200\r\nHeight=80\r\n", true, 96, 81, 59, 220, 57, 200, 80},
+        // Lines ended by a lone CR, as older editors write them.
+        {"[ReportLogo]\rFileName=Logo.png\rWidth=200\rHeight=80\r", true, 96, 81, 59, 220, 57, 200, 80},
         {"[ReportLogo]\nFileName=Logo.png\nWidth=wide\n", true, 76, 61, 39, 170, 37, 150, 60},
         {"[ReportLogo]\nFileName=Missing.png\n", false, 51, 40, 22, 64, 16, 45, 39},
         {"[ReportLogo]\nWidth=150\n", false, 51, 40, 22, 64, 16, 45, 39},

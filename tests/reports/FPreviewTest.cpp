@@ -131,7 +131,7 @@ TEST_F(PreviewTest, SaveOffersTheTitleAsAFileNameAndWritesTheSavedReport)
     const TFileDialogOptions& asked = ui.questions()[1].fileOptions;
     EXPECT_EQ(asked.fileName, "Sales.QVR");
     EXPECT_TRUE(asked.filter.contains("*.QVR"));
-    EXPECT_TRUE(asked.overwritePrompt);
+    EXPECT_FALSE(asked.overwritePrompt) << "the replace question is about the name written, asked after the dialog";
     // The first save starts in a folder of the user's, not the working folder.
     EXPECT_EQ(asked.initialDir, QFileInfo(paged.report->QRPrinter()->DefaultPdfFileName()).absolutePath());
     EXPECT_TRUE(QFileInfo(asked.initialDir).isDir());

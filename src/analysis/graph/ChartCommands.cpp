@@ -5,6 +5,7 @@
 #include "platform/chart/ChartSeries.h"
 #include "platform/chart/DBChart.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 
 #include <QFileInfo>
@@ -63,9 +64,8 @@ void SaveChartWithDialog(TDBChart& chart)
     options.caption = QStringLiteral("Save Graph");
     options.filter = SaveFilter();
     options.filterIndex = 1;
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (chosen)
-        SaveChartAs(chart, chosen.fileName(), chosen.filterIndex);
+    if (const TSaveChoice chosen = ChooseSaveFile(options, SaveFileName))
+        SaveChartAs(chart, chosen.fileName, chosen.filterIndex);
 }
 
 void PrintChart(TDBChart& chart, bool landscape)

@@ -12,6 +12,7 @@
 #include "core/project/NVXPrj.h"
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/Database.h"
@@ -31,11 +32,6 @@ namespace {
 QString modifiedQuestion(const QString& name)
 {
     return name + Msg::HasBeenModified + QStringLiteral("\n\r") + Msg::SaveTheModify;
-}
-
-QString replaceQuestion(const QString& path)
-{
-    return QStringLiteral("The file %1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path));
 }
 
 QString missingRecentProject(const QString& path)
@@ -352,25 +348,11 @@ bool TFormNorvexMain::ItemMainSaveAsClick()
     options.filter = kProjectFilter;
     options.initialDir = FileDialogFolder();
     options.fileName = m_project->FileName;
-    // The dialog sees the name as typed; the file written may carry an
-    // added extension, so the replace question is asked here, for the
-    // name actually written.
-    options.overwritePrompt = false;
-    options.fileMustExist = false;
-    QString path;
-    for (;;) {
-        const TFileDialogResult chosen = UiService().saveFileDialog(options);
-        if (!chosen)
-            return false;
-        path = ProjectFileNameWithExtension(chosen.fileName());
-        LastDialogFolder = QFileInfo(path).absolutePath();
-        if (!QFileInfo::exists(path)
-            || UiService().confirm(replaceQuestion(path), TConfirmButtons::YesNo) == TConfirmResult::Yes)
-            break;
-        // No: the dialog comes back for another name.
-        options.initialDir = LastDialogFolder;
-        options.fileName = path;
-    }
+    const QString path =
+        ChooseSaveFile(options, [](const QString& chosen, int) { return ProjectFileNameWithExtension(chosen); }).fileName;
+    if (path.isEmpty())
+        return false;
+    LastDialogFolder = QFileInfo(path).absolutePath();
     // The project stays modified unless the file was written.
     if (!m_project->SaveProject(path, m_crypter)) {
         ShowError(m_project->LastError());

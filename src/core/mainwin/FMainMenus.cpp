@@ -40,14 +40,15 @@ struct TModuleCommand {
     int right; // 0: none beyond the window's own checks
 };
 
-// Edit Record needs right 1; filters and links change the window's stored
-// settings, which needs right 3.
+// Edit Record needs right 1; filters, links and attachments change the
+// window's stored settings, which needs right 3 (the attachments' dialog
+// opens without it, to list, show and open the files).
 constexpr TModuleCommand kModuleCommands[] = {
     {"ItemModShowRec", "PopGridShowRecClick", 0},       {"ItemModEditRec", "PopGridEditRecClick", 1},
     {"ItemModExport", "PopGridExportClick", 0},         {"ItemModCopySQL", "PopGridCopySQLClick", 0},
     {"ItemModShowInf", "PopGridShowInfClick", 0},       {"ItemModDoCustom", "PopGridDoCustomClick", 0},
     {"ItemModRestoreSet", "PopGridRestoreSetClick", 0}, {"ItemModLinks", "PopGridLinksClick", 0},
-    {"ItemModDelLinks", "PopGridDelLinksClick", 0},     {"ItemModNewFilter", "PopTreeNewFilterClick", 3},
+    {"ItemModDelLinks", "PopGridDelLinksClick", 3},     {"ItemModNewFilter", "PopTreeNewFilterClick", 3},
     {"ItemModEditFilter", "PopTreeEditFilterClick", 3}, {"ItemModDeleteFilter", "PopTreeDeleteFilterClick", 3},
     {"ItemModClearFilters", "PopTreeClearFiltersClick", 3}, {"ItemModLinksAdd", "PopLinksAddClick", 3},
     {"ItemModLinksDelete", "PopLinksDeleteClick", 3},   {"ItemModLinksEmpty", "PopLinksEmptyClick", 3},

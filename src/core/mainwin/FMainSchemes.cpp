@@ -157,19 +157,24 @@ void TFormNorvexMain::RestoreScheme()
     const qint32 size = qFromLittleEndian<qint32>(count);
     if (size < 0 || size > stream.bytesAvailable())
         throw EReadError(QStringLiteral("The window scheme is damaged: its list of windows runs past its end."));
-    // The open windows go only once the scheme is known to be readable.
-    CloseAllChildren();
     m_schemeLines->SetText(cp1252::decode(stream.read(size)));
+    // Every line is read before anything changes: the open windows go only
+    // once the whole scheme is known to be readable.
+    const int lineCount = m_schemeLines->Count();
+    QList<std::optional<TSchemeLine>> lines(lineCount);
+    for (int i = 0; i < lineCount; ++i) {
+        lines[i] = ParseSchemeLine(m_schemeLines->Strings(i));
+        if (!lines[i])
+            throw EReadError(QStringLiteral("The window scheme is damaged: its line %1 (\"%2\") names no window.")
+                                 .arg(i + 1)
+                                 .arg(m_schemeLines->Strings(i).left(80)));
+    }
+    CloseAllChildren();
 
     // Opened from the last line to the first, so that the window of the
     // first line ends first in window order again.
-    const int lineCount = m_schemeLines->Count();
-    QList<std::optional<TSchemeLine>> lines(lineCount);
     QList<QPointer<TFormNVXChildVoid>> windows(lineCount);
     for (int i = lineCount - 1; i >= 0; --i) {
-        lines[i] = ParseSchemeLine(m_schemeLines->Strings(i));
-        if (!lines[i])
-            continue;
         TFormNVXChildVoid* window = nullptr;
         try {
             window = RestoreSchemeWindow(lines[i]->className, lines[i]->caption, lines[i]->left, lines[i]->top,
@@ -189,8 +194,6 @@ void TFormNorvexMain::RestoreScheme()
     // Records are read in line order; they stop at the first window that did
     // not open, whose record cannot be told apart from the next one's.
     for (int i = 0; i < lineCount; ++i) {
-        if (!lines[i])
-            continue;
         if (!windows[i]) {
             ShowMessage(QStringLiteral("The window \"%1\" of the scheme cannot be opened: the windows after it "
                                        "keep their first state.")

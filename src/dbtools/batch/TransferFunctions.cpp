@@ -36,16 +36,38 @@ Variant divide(const Variant& a, const Variant& b)
     return Variant(a.toDouble() / b.toDouble());
 }
 
+// Decimals a value can be rounded to, either side of the point: the
+// powers of ten a double holds.
+constexpr qint64 kMaxDecimals = 308;
+// From 2^53 on a double has no fraction left to round.
+constexpr double kWholeFrom = 9007199254740992.0;
+
 // Rounds (or truncates) to `decimals` decimals; halves go to the even
 // neighbour.
-Variant roundTo(const Variant& v, qint64 decimals, bool truncate)
+Variant roundTo(const Variant& v, qint64 decimals, const QString& custom, bool truncate)
 {
+    if (decimals > kMaxDecimals || decimals < -kMaxDecimals)
+        fail(QStringLiteral("The custom value \"%1\" asks for %2 decimals; a value is rounded to %3 to %4 decimals.")
+                 .arg(custom)
+                 .arg(decimals)
+                 .arg(-kMaxDecimals)
+                 .arg(kMaxDecimals));
     if (v.isNull())
         return v;
+    const double value = v.toDouble();
+    if (!std::isfinite(value))
+        fail(QStringLiteral("The source value is not a number that can be rounded."));
     const double p = std::pow(10.0, double(decimals));
-    const double scaled = v.toDouble() * p;
+    const double scaled = value * p;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= kWholeFrom)
+        return Variant(value); // no digit that far after the point
     const double whole = truncate ? std::trunc(scaled) : RoundHalfEven(scaled);
-    return Variant(whole / p);
+    const double result = whole / p;
+    if (!std::isfinite(result))
+        fail(QStringLiteral("%1 rounded to %2 decimals is larger than any number a field holds.")
+                 .arg(value)
+                 .arg(decimals));
+    return Variant(result);
 }
 
 TDateTime dateOfNumber(qint64 n)
@@ -93,8 +115,8 @@ Variant compute(const TransferInput& in)
     case 7: return v * Variant(k);
     case 8: return divide(v, Variant(k));
     case 9: return divide(Variant(k), v);
-    case 13: return roundTo(v, n, false);
-    case 14: return roundTo(v, n, true);
+    case 13: return roundTo(v, n, c, false);
+    case 14: return roundTo(v, n, c, true);
     case 15: return Variant(n <= 0 ? QString() : v.toString().left(n));
     case 16: return Variant(v.toString().mid(std::max<qint64>(n, 1) - 1));
     case 17: return v.isNull() ? v : Variant(v.toString().toUpper());
@@ -172,7 +194,14 @@ std::optional<double> CustomNumber(const QString& custom)
 Variant TransferValueOf(const TransferInput& in)
 {
     try {
-        return compute(in);
+        Variant value = compute(in);
+        // Arithmetic past what a double holds gives no number to write.
+        if (value.isFloat() && !std::isfinite(value.toDouble()))
+            fail(QStringLiteral("Function %1 with the custom value \"%2\" gives %3, which is no number a field holds.")
+                     .arg(in.function)
+                     .arg(in.custom)
+                     .arg(value.toDouble()));
+        return value;
     } catch (const BatchValueError&) {
         throw;
     } catch (const Exception& e) {

@@ -7,6 +7,7 @@
 #include "dbtools/explorer/RelationTree.h"
 #include "dbtools/explorer/TreeText.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Session.h"
@@ -496,9 +497,8 @@ void TFormDBAnalizer::BtnSaveTreeClick()
     TFileDialogOptions options;
     options.filter = kTreeFileFilter;
     options.defaultExt = QStringLiteral("DAT");
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (chosen)
-        SaveTreeText(chosen.fileName(), TreeText(*m_treeView->Items()));
+    if (const TSaveChoice chosen = ChooseSaveFile(options, ExtensionByFilter({options.defaultExt})))
+        SaveTreeText(chosen.fileName, TreeText(*m_treeView->Items()));
 }
 
 void TFormDBAnalizer::openPopup(const QPoint& pos)

@@ -24,6 +24,7 @@
 // byte-order mark dropped, one further on kept as text), else as code
 // page 1252.
 
+#include "platform/classlib/TextDecoding.h"
 #include "reports/ExportRows.h"
 
 #include <QByteArray>
@@ -43,15 +44,9 @@ void AppendDelimitedValue(QByteArray& out, const QString& value, const QString& 
 // quote left open takes the rest of the text.
 QStringList SplitDelimitedRecord(const QString& text, const QString& separator);
 
-// Whether a separator can be read at all: a quote character opens values.
-bool IsUsableSeparator(const QString& separator);
 
-enum class TTextEncoding { Utf8, Cp1252, Utf16LE, Utf16BE };
-
-// The device's encoding (read from its start, then put back there): UTF-16
-// by its byte-order mark, UTF-8 when the whole of it is valid UTF-8, else
-// code page 1252.
-TTextEncoding DetectTextEncoding(QIODevice& device);
+// The encoding of a file (TTextEncoding, DetectTextEncoding) is the one
+// rule of every text file read (platform/classlib/TextDecoding.h).
 
 // Reads the records of a delimited file one at a time, holding only a
 // small buffer whatever the file's size.

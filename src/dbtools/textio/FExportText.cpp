@@ -3,6 +3,7 @@
 #include "dbtools/textio/DelimitedText.h"
 #include "dbtools/textio/TextDialogParts.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/Query.h"
 
@@ -93,13 +94,18 @@ void TFormExportText::BtnOkClick()
 {
     if (m_exporting)
         return;
+    // Refused before a file is chosen: the file could not be read back.
+    if (!IsUsableSeparator(SeparatorFromText(m_editSep->text()))) {
+        ShowError(UnusableSeparatorMessage());
+        m_editSep->setFocus();
+        return;
+    }
     TFileDialogOptions options;
     options.filter = TextFileFilter();
     options.initialDir = QDir::homePath();
-    const TFileDialogResult chosen = UiService().saveFileDialog(options);
-    if (!chosen)
+    const QString path = ChooseSaveFile(options, ExportFileName).fileName;
+    if (path.isEmpty())
         return;
-    const QString path = ExportFileName(chosen.fileName(), chosen.filterIndex);
     const TTextExportResult result = ExportTo(path);
     if (!result.ok)
         ShowError(result.error);

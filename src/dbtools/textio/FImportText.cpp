@@ -104,8 +104,7 @@ bool TFormImportText::separatorUsable()
 {
     if (IsUsableSeparator(SeparatorFromText(m_editSep->text())))
         return true;
-    ShowError(QStringLiteral("The fields separator cannot be empty or hold a quote character (' or \"): "
-                             "quotes enclose values."));
+    ShowError(UnusableSeparatorMessage());
     m_editSep->setFocus();
     return false;
 }

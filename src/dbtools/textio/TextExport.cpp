@@ -118,6 +118,11 @@ TTextExportResult ExportDelimitedFile(TQuery& query, const QString& path, const 
         result.error = QStringLiteral("There are no rows to export: the select is not open.");
         return result;
     }
+    if (!IsUsableSeparator(options.separator)) {
+        result.ok = false;
+        result.error = UnusableSeparatorMessage();
+        return result;
+    }
     std::vector<TField*> fields;
     for (int index : options.fields)
         fields.push_back(query.Fields(index));

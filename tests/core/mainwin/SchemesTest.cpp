@@ -236,7 +236,10 @@ TEST_F(SchemeTest, DamagedSchemeTextIsRefused)
     ASSERT_NE(open("[Tab] Sales.Clients"), nullptr);
     TStreamHolder* holder = main->StreamHolder();
     for (const QByteArray& bytes : {QByteArray("\x01\x00", 2), QByteArray("\xff\xff\xff\x7f" "abc", 7),
-                                    QByteArray("\xfe\xff\xff\xff", 4)}) {
+                                    QByteArray("\xfe\xff\xff\xff", 4),
+                                    // A sound length over lines that name no window.
+                                    QByteArray("\x07\x00\x00\x00" ",,,\r\n,,", 11),
+                                    QByteArray("\x31\x00\x00\x00" "TFormNVXChildMixer,Mixer,1,2,3,4,\r\n,none,1,2,3,4,", 53)}) {
         holder->SetDataSize(0);
         holder->GetStream()->write(bytes);
         holder->GetStream()->seek(0);

@@ -131,6 +131,64 @@ TEST_F(AttachmentDialogTest, AddedFilesAreListedAndRefusedPathsReported)
     EXPECT_TRUE(ui.questions()[3].text.contains(QStringLiteral("\"Ł\""))) << ui.questions()[3].text.toStdString();
 }
 
+// The key is stored in the window's code-page-1252 lines with the files:
+// a record whose key they cannot hold gets no file, and the user is told
+// which character, before any file is chosen.
+TEST_F(AttachmentDialogTest, ARecordWhoseKeyCannotBeStoredTakesNoFile)
+{
+    const struct {
+        QString key;
+        QString told;
+    } cases[] = {
+        {QStringLiteral("\u0141ukasz.Rome."), QStringLiteral("\"\u0141\"")},
+        {QStringLiteral("Two\nlines."), QStringLiteral("line break")},
+        {QStringLiteral("A") + kListSep + QStringLiteral("B."), kListSep},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        ScriptedUiService ui;
+        TUiServiceOverride use(ui);
+        showFor(c.key, {});
+        dialog.BtnNew()->click();
+        dialog.FileDragDrop({text});
+        EXPECT_TRUE(dialog.ListedPaths().isEmpty());
+        ASSERT_EQ(ui.questions().size(), 2u) << "no open dialog: only the two refusals";
+        for (const auto& q : ui.questions()) {
+            EXPECT_EQ(q.kind, ScriptedUiService::Kind::Message);
+            EXPECT_TRUE(q.text.contains(c.told)) << q.text.toStdString();
+        }
+        dialog.BtnOk()->click();
+        EXPECT_TRUE(lines.toQStringList().isEmpty());
+        dialog.hide();
+    }
+}
+
+// Shown read-only (the user may not change the window's settings), the
+// dialog lists, shows and opens the files, and changes nothing.
+TEST_F(AttachmentDialogTest, ReadOnlyListsShowsAndOpensOnly)
+{
+    const QStringList stored{QStringLiteral("K.") + kListSep + text};
+    dialog.ReadOnly = true;
+    showFor(QStringLiteral("K."), stored);
+    EXPECT_EQ(dialog.ListedPaths(), QStringList{text});
+    EXPECT_FALSE(dialog.BtnNew()->isEnabled());
+    EXPECT_FALSE(dialog.BtnOk()->isVisible());
+    EXPECT_EQ(dialog.BtnCancel()->text(), QStringLiteral("&Close"));
+    EXPECT_FALSE(dialog.acceptDrops());
+    select(0);
+    EXPECT_FALSE(dialog.BtnDelete()->isEnabled());
+    EXPECT_TRUE(dialog.BtnOpen()->isEnabled());
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(dialog.ListView(), &del);
+    dialog.FileDragDrop({picture});
+    dialog.BtnOpen()->click();
+    EXPECT_EQ(opened, QStringList{text});
+    dialog.BtnOkClick();
+    EXPECT_FALSE(dialog.Modified);
+    EXPECT_EQ(dialog.ListedPaths(), QStringList{text});
+    EXPECT_EQ(lines.toQStringList(), stored);
+}
+
 TEST_F(AttachmentDialogTest, OkWritesTheRecordsLineBack)
 {
     struct Case {

@@ -114,23 +114,33 @@ TEST_F(LinkDialogTest, TheLinkLineNamesTheCheckedFieldsInListOrder)
     }
 }
 
-TEST_F(LinkDialogTest, AWindowWhoseCaptionHoldsAnEqualsSignIsRefused)
+TEST_F(LinkDialogTest, AWindowWhoseLinkLineCannotBeStoredIsRefused)
 {
-    // The stored line "caption=fields" would read back cut at the caption's "=".
-    FakeDataSetWindow detail(QStringLiteral("[Qry] A=B"));
-    ScriptedUiService ui;
-    TUiServiceOverride use(ui);
-    TFormGetLink dialog;
-    dialog.FillDataSources(nullptr, {&detail});
-    dialog.CBDataSrc()->setCurrentIndex(0);
-    check(dialog, {"NAME"});
-    dialog.BtnOkClick();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    ASSERT_EQ(ui.questions().size(), 1u);
-    EXPECT_TRUE(ui.questions()[0].text.contains(QStringLiteral("[Qry] A=B"))) << ui.questions()[0].text.toStdString();
-    QString caption, line = QStringLiteral("untouched");
-    EXPECT_FALSE(dialog.ReadLinkDef(QDialog::Accepted, caption, line));
-    EXPECT_EQ(line, QStringLiteral("untouched"));
+    // The stored line "caption=fields" would read back cut at the caption's
+    // "="; the window's definition is code page 1252.
+    const struct {
+        QString caption;
+        QString told;
+    } cases[] = {
+        {QStringLiteral("[Qry] A=B"), QStringLiteral("[Qry] A=B")},
+        {QStringLiteral("[Qry] \u0141\u00f3d\u017a"), QStringLiteral("\"\u0141\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        FakeDataSetWindow detail(c.caption);
+        ScriptedUiService ui;
+        TUiServiceOverride use(ui);
+        TFormGetLink dialog;
+        dialog.FillDataSources(nullptr, {&detail});
+        dialog.CBDataSrc()->setCurrentIndex(0);
+        check(dialog, {"NAME"});
+        dialog.BtnOkClick();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        ASSERT_EQ(ui.questions().size(), 1u);
+        EXPECT_TRUE(ui.questions()[0].text.contains(c.told)) << ui.questions()[0].text.toStdString();
+        QString caption, line = QStringLiteral("untouched");
+        EXPECT_FALSE(dialog.ReadLinkDef(QDialog::Accepted, caption, line));
+    }
 }
 
 // The whole run: the windows come from the main window's MDI area.

@@ -3,6 +3,7 @@
 // a query window sets), external filters following a master record (NULL,
 // a missing field, quotes, dates), the recursion guard, failures reported
 // with the leaf unchecked, and editing a filter under a new name.
+#include "FakeMainServices.h"
 #include "WindowTestSupport.h"
 
 #include "components/trees/ChkTreeV.h"
@@ -320,6 +321,7 @@ TEST_F(WindowFilterTest, DynamicDetailFollowsScrollsAndLosesItsLeafWhenTheMaster
 
 TEST_F(WindowFilterTest, EditingAFilterUnderANewNameAddsASecondOneAndKeepsTheFirst)
 {
+    FakeMainServices main; // the user may change the window's settings
     auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
     addPersonal(*w, QStringLiteral("Old"), {QStringLiteral("ID > 1")});
     addPersonal(*w, QStringLiteral("Other"), {QStringLiteral("ID > 2")});

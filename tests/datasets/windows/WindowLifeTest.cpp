@@ -11,6 +11,7 @@
 #include "core/Stringhl.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/FAttach.h"
+#include "datasets/FFilter.h"
 #include "datasets/FGetLink.h"
 #include "components/trees/ListView.h"
 
@@ -369,6 +370,70 @@ TEST_F(WindowLifeTest, AttachmentsOfTheCurrentRecordSetModifiedOnlyOnOk)
     EXPECT_TRUE(w->RecordKey().startsWith(QStringLiteral("4.O'brien.Cork.")));
     EXPECT_EQ(w->SHAttach()->StringsList().toQStringList(),
               QStringList{w->RecordKey() + QStringLiteral("=/^\\=") + file});
+}
+
+// Filters, links and attachments are the window's stored settings: without
+// right 3 no command changes them, whatever menu reached it, and the
+// popup's items that would are disabled.
+TEST_F(WindowLifeTest, WithoutTheRightToChangeObjectsFiltersAndAttachmentsStayAsTheyAre)
+{
+    main.canChangeObjects = false;
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    w->Prepare();
+    ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+    TTreeNode* filter = addPersonal(*w, QStringLiteral("Rome"), {QStringLiteral("CITY = 'Rome'")});
+    w->SHAttach()->Strings()->Add(QStringLiteral("1.Ann.=/^\\=/tmp/a.txt"));
+    w->Modified = false;
+    const QStringList filters = w->SHPersonalFilters()->StringsList().toQStringList();
+    const QStringList attachments = w->SHAttach()->StringsList().toQStringList();
+
+    const auto previousFilter = TFormNVXChildDataSet::ExecFilterDialog;
+    const auto previousAttach = TFormNVXChildDataSet::ExecAttachDialog;
+    int filterDialogs = 0;
+    TFormNVXChildDataSet::ExecFilterDialog = [&filterDialogs](TFormEditFilter&) {
+        ++filterDialogs;
+        return int(QDialog::Accepted);
+    };
+    bool readOnly = false;
+    TFormNVXChildDataSet::ExecAttachDialog = [&readOnly](TFormAttachment& dialog) {
+        readOnly = dialog.ReadOnly;
+        return int(QDialog::Rejected);
+    };
+    TTreeNode* group = w->GroupNode(TFormNVXChildDataSet::fgPersonal);
+    w->TreeViewFilters()->SetSelected(group);
+    w->PopTreeNewFilterClick(nullptr);
+    w->TreeViewFilters()->SetSelected(filter);
+    for (const char* item : {"PopTreeNewFilter", "PopTreeEditFilter", "PopTreeDeleteFilter", "PopTreeClearFilters",
+                             "PopGridDelLinks"})
+        EXPECT_FALSE(w->MenuItem(QString::fromLatin1(item))->Enabled()) << item;
+    w->PopTreeEditFilterClick(nullptr);
+    w->PopTreeDeleteFilterClick(nullptr);
+    w->PopTreeClearFiltersClick(nullptr);
+    w->PopGridDelLinksClick(nullptr);
+    w->PopGridLinksClick(nullptr); // opens to list, show and open the files only
+    TFormNVXChildDataSet::ExecFilterDialog = previousFilter;
+    TFormNVXChildDataSet::ExecAttachDialog = previousAttach;
+
+    EXPECT_EQ(filterDialogs, 0);
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(w->SHPersonalFilters()->StringsList().toQStringList(), filters);
+    EXPECT_EQ(group->Count(), 1);
+    EXPECT_EQ(w->SHAttach()->StringsList().toQStringList(), attachments);
+    EXPECT_FALSE(w->Modified);
+    EXPECT_EQ(messages().size(), 5);
+    for (const QString& m : messages())
+        EXPECT_TRUE(m.startsWith(QStringLiteral("You have no right to modify the"))) << m.toStdString();
+
+    // With the right, the same popup deletes.
+    main.canChangeObjects = true;
+    w->TreeViewFilters()->SetSelected(group);
+    w->TreeViewFilters()->SetSelected(filter);
+    EXPECT_TRUE(w->MenuItem(QStringLiteral("PopTreeDeleteFilter"))->Enabled());
+    w->PopTreeDeleteFilterClick(nullptr);
+    w->PopGridDelLinksClick(nullptr);
+    EXPECT_EQ(w->SHPersonalFilters()->StringsList().Count(), 0);
+    EXPECT_EQ(w->SHAttach()->StringsList().Count(), 0);
+    EXPECT_TRUE(w->Modified);
 }
 
 TEST_F(WindowLifeTest, RecordKeyCapitalizesTheFirstTenFieldsSkippingBlobs)

@@ -99,6 +99,18 @@ TEST_F(BatchRun, AConversionFailureNamesRowAndRelationAndWritesNothingOfTheRow)
         << e.Errors()[1].toStdString();
 }
 
+TEST_F(BatchRun, DecimalsNoNumberHoldsAreReportedForEveryRowInsteadOfWritingNaN)
+{
+    BatchEngine e = engine(transfer({rel("ID", 0, "ID"), rel("PRICE", 13, "PRICE", "400")}));
+    e.Run();
+    ASSERT_EQ(e.Errors().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(e.Errors()[i].startsWith(
+            QStringLiteral("Row %1, relation 2 (PRICE -> PRICE): The custom value \"400\" asks for 400 decimals").arg(i + 1)))
+            << e.Errors()[i].toStdString();
+    EXPECT_EQ(rows(*dst, QStringLiteral("SELECT COUNT(*) FROM DST")), lines({"0"}));
+}
+
 TEST_F(BatchRun, AnUnknownSourceFieldFailsTheRelationInsteadOfWritingZero)
 {
     BatchEngine e = engine(transfer({rel("ID", 0, "ID"), rel("NAME", 0, "NAME"), rel("MISSING", 0, "SEQ")}));

@@ -74,6 +74,10 @@ TEST(TransferFunctions, EachFunctionGivesItsValue)
         {13, "2", kNull, kNull},
         {14, "2", Variant(2.349), Variant(2.34)},
         {14, "0", Variant(-2.9), Variant(-2.0)},
+        // At the bounds of the decimals: nothing that far to round, or zero.
+        {13, "308", Variant(2.5), Variant(2.5)},
+        {14, "20", Variant(2.349), Variant(2.349)},
+        {13, "-308", Variant(2.5), Variant(0.0)},
         {15, "3", S("ABCDEF"), S("ABC")},
         {15, "0", S("ABCDEF"), S("")},
         {15, "-2", S("ABCDEF"), S("")},
@@ -141,6 +145,14 @@ TEST(TransferFunctions, AValueThatCannotBeComputedIsAnErrorNotZero)
         {9, "5", Variant(0)},           // division by zero
         {4, "abc", Variant(10)},        // custom value no number
         {13, "two", Variant(2.5)},
+        {13, "400", Variant(2.5)},      // decimals no double has
+        {13, "-400", Variant(2.5)},
+        {13, "1e6", Variant(2.5)},
+        {14, "400", Variant(2.5)},
+        {14, "-1e6", Variant(2.5)},
+        {13, "-308", Variant(1.7e308)}, // rounds up past the largest double
+        {7, "1e308", Variant(10)},      // a product no double holds
+        {4, "1e308", Variant(1.7e308)},
         {22, "YYYYMMDD", S("2024-13-45")}, // does not fit the mask
         {22, "DD/MM/YYYY", S("31/02/2024")},
         {23, "", Variant(20241399)},    // no such date

@@ -16,6 +16,7 @@
 #include "platform/classlib/FormatSettings.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -172,9 +173,15 @@ TEST_F(TextImportExportTest, StandardCsvWithDoubleQuotesAndAQuoteNeverClosed)
     EXPECT_EQ(ui.questions().back().messageKind, TMessageKind::Error);
 }
 
+// A file written with a quote as its separator cannot be read back (the
+// values "" and "A" would come back as "'A" and null): the import and the
+// export refuse it alike, where it is typed, before any file is chosen.
 TEST_F(TextImportExportTest, AQuoteCannotBeTheSeparator)
 {
-    for (const QString sep : {QStringLiteral("\""), QStringLiteral("'")}) {
+    ExecOn(setup, {QStringLiteral("insert into people values (1, '', 'A', 30)")});
+    select(QStringLiteral("select * from people"));
+    for (const QString sep : {QStringLiteral("\""), QStringLiteral("'"), QStringLiteral(";'"), QString()}) {
+        SCOPED_TRACE(sep.toStdString());
         const size_t before = ui.questions().size();
         TFormImportText dialog(writeFile("1\"Ann\n"), host.Query());
         dialog.FormShow();
@@ -182,10 +189,19 @@ TEST_F(TextImportExportTest, AQuoteCannotBeTheSeparator)
         dialog.BtnParseClick();
         EXPECT_EQ(dialog.CheckListTextF()->count(), 0);
         dialog.BtnOkClick();
-        ASSERT_EQ(ui.questions().size(), before + 2) << sep.toStdString();
-        EXPECT_TRUE(ui.questions().back().text.contains(QStringLiteral("quote")));
+        ASSERT_EQ(ui.questions().size(), before + 2);
+        EXPECT_EQ(ui.questions().back().text, UnusableSeparatorMessage());
+
+        TFormExportText exporter(host.Query());
+        exporter.FormShow();
+        exporter.EditSep()->setText(sep);
+        exporter.BtnOkClick(); // no save dialog is scripted: none may open
+        ASSERT_EQ(ui.questions().size(), before + 3);
+        EXPECT_EQ(ui.questions().back().text, UnusableSeparatorMessage());
     }
-    EXPECT_TRUE(people().isEmpty());
+    EXPECT_EQ(people().size(), 1);
+    for (const QString& name : QDir(aliases.dir.path()).entryList(QDir::Files))
+        EXPECT_FALSE(name.endsWith(QStringLiteral(".CSV")) || name.endsWith(QStringLiteral(".TXT"))) << name.toStdString();
 }
 
 TEST_F(TextImportExportTest, ParsingAFirstRecordWithAQuoteNeverClosedTellsItsLine)

@@ -258,12 +258,14 @@ TEST_F(ExportPrintTest, TextExportUnderTheCsvFilterGetsItsExtension)
     EXPECT_EQ(form->ProgressBar()->value(), 100);
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join('\n').toStdString();
 
-    // The same name again: the file named with its extension is asked about.
+    // The same name again: the file named with its extension is asked about;
+    // No brings the dialog back, and cancelling it writes nothing.
     const QByteArray first = readFile(dir.filePath("clients.CSV"));
     form->CBQuoted()->setChecked(false);
     ui.answerSave(dir.filePath("clients"), 2);
     ui.answerConfirm(TConfirmResult::No, QStringLiteral("The file %1 already exists.")
                                              .arg(QDir::toNativeSeparators(dir.filePath("clients.CSV"))));
+    ui.cancelSave();
     form->BtnExportClick();
     EXPECT_EQ(ui.pendingAnswers(), 0);
     EXPECT_EQ(readFile(dir.filePath("clients.CSV")), first);
@@ -274,6 +276,25 @@ TEST_F(ExportPrintTest, TextExportUnderTheCsvFilterGetsItsExtension)
     form->BtnExportClick();
     EXPECT_EQ(readFile(dir.filePath("tabbed.TXT")),
               QByteArray("ZIP\tCITY\tNAME\tPHONE\r\n10100\tTurin\tBolt, Inc.\t555\r\n00100\tRome\t'O''Hara'\t\r\n"));
+}
+
+// The text export refuses, where it is typed, a separator its file could
+// not be read back with, in the words of the text import; the clipboard,
+// whose separator is the tab, still copies.
+TEST_F(ExportPrintTest, AQuoteOrNothingCannotBeTheTextSeparator)
+{
+    auto form = dialog();
+    form->FormShow();
+    for (const char* sep : {"'", "\"", ",'", ""}) {
+        SCOPED_TRACE(sep);
+        form->EditSep()->setText(QString::fromLatin1(sep));
+        const size_t before = ui.questions().size();
+        form->BtnExportClick(); // no save dialog is scripted: none may open
+        ASSERT_EQ(ui.questions().size(), before + 1);
+        EXPECT_EQ(ui.questions().back().text, UnusableSeparatorMessage());
+        EXPECT_EQ(ui.questions().back().messageKind, TMessageKind::Error);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ExportPrintTest, FailedAndCancelledExportsSaySoAndKeepNoFile)

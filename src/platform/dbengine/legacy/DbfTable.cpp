@@ -344,8 +344,35 @@ void DbfTable::undoLeftChange()
 {
     if (!m_journalLeft)
         return;
-    Journal::recover(m_journal->path(), {&m_file, m_memo.isOpen() ? &m_memo : nullptr});
+    Journal::recover(m_journal->path(), {&m_file, m_memo.isOpen() ? &m_memo : nullptr},
+                     [this](size_t index, const std::string& head, int64_t size) {
+                         return journalHeadProblem(index, head, size);
+                     });
     m_journalLeft = false;
+}
+
+QString DbfTable::journalHeadProblem(size_t index, const std::string& head, int64_t recordedSize) const
+{
+    if (index != 0)
+        return QString(); // a memo file's head tells nothing its size must match
+    if (head.size() < 12)
+        return QStringLiteral("it holds only %1 bytes of its header").arg(head.size());
+    const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+    // A change never alters the kind of file, the header's length or the records'.
+    const int headerLength = int(le16(h + 8));
+    const int recordLength = int(le16(h + 10));
+    if (h[0] != m_version || headerLength != m_headerLength || recordLength != m_recordLength)
+        return QStringLiteral("the header it holds is not this table's (records of %1 bytes after %2 bytes of header, "
+                              "where the table has %3 and %4)")
+            .arg(recordLength)
+            .arg(headerLength)
+            .arg(m_recordLength)
+            .arg(m_headerLength);
+    const int64_t count = le32(h + 4);
+    const int64_t needed = int64_t(headerLength) + count * recordLength;
+    if (needed > recordedSize)
+        return QStringLiteral("the header it holds counts %1 records, which take %2 bytes").arg(count).arg(needed);
+    return QString();
 }
 
 void DbfTable::refresh()

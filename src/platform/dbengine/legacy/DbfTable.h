@@ -120,6 +120,9 @@ private:
     void ensureTransaction();
     // Applies the journal of a change cut off by a crash, found at open.
     void undoLeftChange();
+    // Why the header a left journal holds cannot be this table's at the
+    // size the journal cuts it to ("" when it can): see Journal::HeadCheck.
+    QString journalHeadProblem(size_t index, const std::string& head, int64_t recordedSize) const;
     char blankFill(const DbfField& f) const;
     QString fieldError(const DbfField& f, const QString& what) const;
 

@@ -48,7 +48,7 @@ void Journal::begin(const std::vector<PosixFile*>& files)
         return;
     m_files = files;
     m_sizes.clear();
-    m_saved.clear();
+    m_saved.assign(files.size(), {});
     std::string head(Magic, sizeof Magic);
     put32(head, uint32_t(files.size()));
     for (PosixFile* f : files) {
@@ -63,22 +63,65 @@ void Journal::begin(const std::vector<PosixFile*>& files)
 
 void Journal::protect(size_t index, int64_t offset, int64_t length)
 {
-    if (!active() || index >= m_files.size() || !m_files[index])
+    if (!active() || index >= m_files.size() || !m_files[index] || length <= 0 || offset < 0)
         return;
+    // A file about to grow keeps its head first: recovery cuts a file only
+    // where the journal holds the header the file had.
+    const std::map<int64_t, int64_t>& saved = m_saved[index];
+    if (offset + length > m_sizes[index] && (saved.empty() || saved.begin()->first != 0))
+        keep(index, 0, HeadBytes);
     // Bytes beyond the size at the start are cut away by rollback anyway.
-    const int64_t keep = std::min(length, m_sizes[index] - offset);
-    if (keep <= 0 || !m_saved.insert({index, offset}).second)
+    keep(index, offset, offset + length);
+}
+
+void Journal::keep(size_t index, int64_t offset, int64_t end)
+{
+    end = std::min(end, m_sizes[index]);
+    if (end <= offset)
         return;
-    std::string entry;
-    put32(entry, uint32_t(index));
-    put64(entry, uint64_t(offset));
-    put32(entry, uint32_t(keep));
-    const size_t at = entry.size();
-    entry.resize(at + size_t(keep));
-    m_files[index]->readExactly(offset, entry.data() + at, keep, QStringLiteral("a block"));
-    m_file.writeAt(m_end, entry.data(), int64_t(entry.size()));
+    std::map<int64_t, int64_t>& saved = m_saved[index];
+    // The parts of [offset, end) that no kept range covers.
+    std::vector<std::pair<int64_t, int64_t>> gaps;
+    int64_t at = offset;
+    auto it = saved.upper_bound(offset);
+    if (it != saved.begin() && std::prev(it)->second > at)
+        at = std::prev(it)->second;
+    for (; at < end; ++it) {
+        const int64_t next = it == saved.end() ? end : std::min(end, it->first);
+        if (next > at)
+            gaps.emplace_back(at, next);
+        if (it == saved.end())
+            break;
+        at = std::max(at, it->second);
+    }
+    if (gaps.empty())
+        return;
+    std::string entries;
+    for (const auto& [from, to] : gaps) {
+        put32(entries, uint32_t(index));
+        put64(entries, uint64_t(from));
+        put32(entries, uint32_t(to - from));
+        const size_t bytesAt = entries.size();
+        entries.resize(bytesAt + size_t(to - from));
+        m_files[index]->readExactly(from, entries.data() + bytesAt, to - from, QStringLiteral("a block"));
+    }
+    m_file.writeAt(m_end, entries.data(), int64_t(entries.size()));
     m_file.sync();
-    m_end += int64_t(entry.size());
+    m_end += int64_t(entries.size());
+    // Merged with the ranges they touch.
+    for (const auto& [from, to] : gaps) {
+        int64_t start = from, stop = to;
+        auto after = saved.lower_bound(start);
+        if (after != saved.begin() && std::prev(after)->second >= start) {
+            --after;
+            start = after->first;
+        }
+        while (after != saved.end() && after->first <= stop) {
+            stop = std::max(stop, after->second);
+            after = saved.erase(after);
+        }
+        saved[start] = stop;
+    }
 }
 
 void Journal::commit()
@@ -98,11 +141,16 @@ void Journal::rollback()
     if (!active())
         return;
     m_file.close();
-    recover(m_path, m_files);
+    apply(m_path, m_files, {}, true);
     m_saved.clear();
 }
 
-bool Journal::recover(const QString& path, const std::vector<PosixFile*>& files)
+bool Journal::recover(const QString& path, const std::vector<PosixFile*>& files, const HeadCheck& check)
+{
+    return apply(path, files, check, false);
+}
+
+bool Journal::apply(const QString& path, const std::vector<PosixFile*>& files, const HeadCheck& check, bool own)
 {
     if (!exists(path))
         return false;
@@ -180,6 +228,45 @@ bool Journal::recover(const QString& path, const std::vector<PosixFile*>& files)
                        .arg(ShownName(files[i]->path()))
                        .arg(files[i]->size())
                        .arg(sizes[i]));
+    }
+    // A file is cut only by the journal of a change that grew it: such a
+    // change kept the file's head first, so the journal holds the header
+    // the file had, and that header must fit the size it goes back to.
+    // A journal without it (a head written and never followed, a journal
+    // of another table, of another time) would cut rows away unasked.
+    for (size_t i = 0; i < files.size() && !own; ++i) {
+        if (!files[i] || sizes[i] >= files[i]->size())
+            continue;
+        std::vector<const Entry*> kept;
+        for (const Entry& e : entries)
+            if (e.index == i)
+                kept.push_back(&e);
+        std::sort(kept.begin(), kept.end(), [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+        std::string head;
+        for (const Entry* e : kept) {
+            if (e->offset > int64_t(head.size()) || int64_t(head.size()) >= HeadBytes)
+                break;
+            const int64_t skip = int64_t(head.size()) - e->offset;
+            if (skip >= e->length)
+                continue;
+            const int64_t take = std::min(e->length - skip, HeadBytes - int64_t(head.size()));
+            const size_t at = head.size();
+            head.resize(at + size_t(take));
+            j.readExactly(e->at + skip, head.data() + at, take, QStringLiteral("a journal entry"));
+        }
+        const QString shown = ShownName(files[i]->path());
+        if (head.empty())
+            refuse(QStringLiteral("it would cut %1 from %2 to %3 bytes but holds nothing of its header")
+                       .arg(shown)
+                       .arg(files[i]->size())
+                       .arg(sizes[i]));
+        if (check)
+            if (const QString why = check(i, head, sizes[i]); !why.isEmpty())
+                refuse(QStringLiteral("it would cut %1 from %2 to %3 bytes, but %4")
+                           .arg(shown)
+                           .arg(files[i]->size())
+                           .arg(sizes[i])
+                           .arg(why));
     }
 
     std::vector<char> bytes;

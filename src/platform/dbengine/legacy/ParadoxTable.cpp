@@ -130,6 +130,31 @@ std::unique_ptr<ParadoxTable> ParadoxTable::open(const QString& path, bool writa
     return t;
 }
 
+QString ParadoxTable::journalHeadProblem(size_t index, const std::string& head, int64_t recordedSize) const
+{
+    if (index != 0)
+        return QString(); // the blob and index files' heads tell nothing their sizes must match
+    if (head.size() < size_t(header::FileBlocks + 2))
+        return QStringLiteral("it holds only %1 bytes of its header").arg(head.size());
+    const auto* h = reinterpret_cast<const unsigned char*>(head.data());
+    // A change never alters the lengths of the header, the records or the blocks.
+    const int recordLength = int(le16(h + header::RecordLength));
+    const int headerLength = int(le16(h + header::HeaderLength));
+    const int blockKb = h[header::BlockKb];
+    if (recordLength != m_recordLength || headerLength != m_headerLength || blockKb != m_blockKb)
+        return QStringLiteral("the header it holds is not this table's (records of %1 bytes, blocks of %2 KB, "
+                              "where the table has %3 and %4)")
+            .arg(recordLength)
+            .arg(blockKb)
+            .arg(m_recordLength)
+            .arg(m_blockKb);
+    const int64_t blocks = le16(h + header::FileBlocks);
+    const int64_t needed = int64_t(headerLength) + blocks * int64_t(blockKb) * 1024;
+    if (needed > recordedSize)
+        return QStringLiteral("the header it holds counts %1 data blocks, which take %2 bytes").arg(blocks).arg(needed);
+    return QString();
+}
+
 void ParadoxTable::readBlocksAndCheck(bool writable)
 {
     readBlocks();
@@ -143,7 +168,10 @@ void ParadoxTable::undoLeftChange()
 {
     if (m_leftJournal.isEmpty())
         return;
-    Journal::recover(m_leftJournal, {&m_file, m_blobs.isOpen() ? &m_blobs : nullptr, m_index.isOpen() ? &m_index : nullptr});
+    Journal::recover(m_leftJournal, {&m_file, m_blobs.isOpen() ? &m_blobs : nullptr, m_index.isOpen() ? &m_index : nullptr},
+                     [this](size_t index, const std::string& head, int64_t size) {
+                         return journalHeadProblem(index, head, size);
+                     });
     m_leftJournal.clear();
     m_modified = modifiedTime();
     readHeader();

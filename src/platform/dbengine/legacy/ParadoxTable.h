@@ -110,6 +110,9 @@ private:
     void readBlocksAndCheck(bool writable);
     // Applies the journal of a change cut off by a crash, found at open.
     void undoLeftChange();
+    // Why the header a left journal holds cannot be this table's at the
+    // size the journal cuts it to ("" when it can): see Journal::HeadCheck.
+    QString journalHeadProblem(size_t index, const std::string& head, int64_t recordedSize) const;
     void readBlob(const char* pointer, int leaderLength, FieldValue& out, bool text) const;
     QString fieldError(const Field& f, const QString& what) const;
 

@@ -244,6 +244,98 @@ t.close()
     EXPECT_EQ(rows(QStringLiteral("SELECT NAME FROM J")), QStringList{QStringLiteral("kept")});
 }
 
+// The rule a left journal is applied by: it cuts a table only when it holds
+// the header the table had, and that header fits the size it cuts to. The
+// journal of a real crash always does; a stale head never does.
+TEST_F(DbfWrite, AJournalCutsATableOnlyWithTheHeaderTheTableHad)
+{
+    RunPython(dir.path(), QStringLiteral(R"(
+t = dbf.Table('J.DBF', 'NAME C(10)', dbf_type='db3')
+t.open(dbf.READ_WRITE)
+for i in range(50):
+    t.append(('row %d' % i,))
+t.close()
+)"));
+    const QString table = path(QStringLiteral("J.DBF"));
+    const QString journal = path(QStringLiteral("J.DBF.qvjournal"));
+    const QByteArray fifty = fileBytes(table);
+    ASSERT_EQ(fifty.size(), 616);
+
+    // A real append cut off by a crash, before and after the header's count
+    // was written: the journal takes the table back to its 50 rows.
+    for (const bool countWritten : {false, true}) {
+        SCOPED_TRACE(countWritten ? "count written" : "count not written");
+        QDir crashed(dir.filePath(countWritten ? QStringLiteral("crash2") : QStringLiteral("crash1")));
+        ASSERT_TRUE(crashed.mkpath(QStringLiteral(".")));
+        {
+            auto t = legacy::DbfTable::open(table, true);
+            t->begin();
+            std::string record = t->blankRecord();
+            legacy::FieldValue v;
+            v.kind = legacy::FieldValue::Text;
+            v.bytes = "appended";
+            t->encode(record, 0, v);
+            t->append(record);
+            t->append(record);
+            for (const QString& name : {QStringLiteral("J.DBF"), QStringLiteral("J.DBF.qvjournal")})
+                ASSERT_TRUE(QFile::copy(path(name), crashed.filePath(name)));
+            t->rollback();
+        }
+        EXPECT_EQ(fileBytes(table), fifty);
+        if (countWritten) {
+            QFile f(crashed.filePath(QStringLiteral("J.DBF")));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(4);
+            f.write(QByteArray("\x34\x00\x00\x00", 4)); // 52
+        }
+        EXPECT_GT(fileBytes(crashed.filePath(QStringLiteral("J.DBF"))).size(), 616);
+        auto recovered = legacy::DbfTable::open(crashed.filePath(QStringLiteral("J.DBF")), true);
+        recovered->refresh();
+        EXPECT_EQ(recovered->recordCount(), 50);
+        EXPECT_EQ(fileBytes(crashed.filePath(QStringLiteral("J.DBF"))), fifty);
+        EXPECT_FALSE(QFile::exists(crashed.filePath(QStringLiteral("J.DBF.qvjournal"))));
+    }
+
+    // Stale heads: each would cut the 616 bytes to the 66 of a table without
+    // rows. They are reported and left, with the table, as they are.
+    auto le = [](quint64 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const QByteArray staleHead = QByteArray("QVJRNL01") + le(2, 4) + le(66, 8) + le(0, 8);
+    auto entry = [&](quint64 offset, const QByteArray& bytes) {
+        return le(0, 4) + le(offset, 8) + le(quint64(bytes.size()), 4) + bytes;
+    };
+    QByteArray otherTable = fifty.left(32);
+    otherTable.replace(4, 4, le(0, 4));
+    otherTable.replace(10, 2, le(20, 2)); // records of 20 bytes
+    const std::vector<std::pair<const char*, QByteArray>> journals = {
+        {"a head and no entry", staleHead},
+        {"the header the table has now, counting 50 rows", staleHead + entry(0, fifty.left(32))},
+        {"the header of another table", staleHead + entry(0, otherTable)},
+        {"a row's bytes but no header", staleHead + entry(65, fifty.mid(65, 11))},
+    };
+    ASSERT_EQ(journals[0].second.size(), 28);
+    for (const auto& [what, bytes] : journals) {
+        SCOPED_TRACE(what);
+        {
+            QFile f(journal);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        connect();
+        ExpectEachRefused(*db, {{QStringLiteral("SELECT NAME FROM J"), QStringLiteral("J.DBF.qvjournal cannot be applied")}});
+        EXPECT_EQ(fileBytes(table), fifty);
+        EXPECT_EQ(fileBytes(journal), bytes);
+        db->Close();
+    }
+    ASSERT_TRUE(QFile::remove(journal));
+    connect();
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM J")), QStringList{QStringLiteral("50")});
+}
+
 TEST_F(DbfWrite, EmptyAndDropRemoveRowsAndFiles)
 {
     makeVfp();
