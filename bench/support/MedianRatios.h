@@ -75,6 +75,9 @@ public:
 
 protected:
     virtual void printRatios() = 0;
+    // True while RunPaired reads which ratios printRatios() names: work
+    // beyond naming them (memory cases) is skipped then.
+    bool listing() const { return m_listing; }
 
     // "ours / peer" wall time; a target of 0 prints it for reference.
     void ratio(const char* what, const std::string& ours, const std::string& peer, double target)
