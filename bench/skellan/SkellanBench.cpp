@@ -3,10 +3,11 @@
 // - opening the file and showing page 1, from the call that opens the file
 //   to the page painted (the preview's visible part grabbed into a
 //   pixmap), beside poppler (Debian libpoppler-cpp-dev), an outside reader,
-//   opening the PDF of the same 10,000 pages and rendering page 1's same
-//   visible part at the same size into an image. The PDF is made once from
-//   the same page records (our metafiles played into Qt's PDF writer, not
-//   timed). Both pictures are checked to hold ink where text is, and the
+//   opening the PDF of page 1 and rendering its same visible part at the
+//   same size into an image (and, for reference, the PDF of all 10,000
+//   pages, whose table of objects a PDF reader reads first). The PDFs are
+//   made once from the same page records (our metafiles played into Qt's
+//   PDF writer, not timed). Both pictures are checked to hold ink where text is, and the
 //   page is checked to be page 1 on both sides (its bytes, its text).
 //   Beside it, for reference: page 1 fetched into the preview but not yet
 //   painted, against reading page 1's bytes with pread;
@@ -225,9 +226,12 @@ QImage popplerFirstPage(const std::string& pdf, double dpi, QSize size)
         .copy();
 }
 
-void openAndShowFirstPage(const QString& path, const QString& pdf, int reps)
+// `pagePdf`: page 1 alone as a PDF, the goal's peer; `reportPdf`: all the
+// report's pages, for reference (a PDF reader reads the whole file's table
+// of objects before it shows a page).
+void openAndShowFirstPage(const QString& path, const QString& pagePdf, const QString& reportPdf, int reps)
 {
-    std::vector<double> fetched, painted, raw, drawn;
+    std::vector<double> fetched, painted, raw, drawn, drawnFromReport;
     const QByteArray expected = rawPageBytes(path, 1);
     // The part of page 1 the viewer shows and its zoom, once, outside the
     // timings: the peer renders the same part at the same size.
@@ -241,14 +245,15 @@ void openAndShowFirstPage(const QString& path, const QString& pdf, int reps)
         visible = page.boundedTo(v.window.QRPreview->viewport()->size());
         dpi = page.width() / (210.0 / 25.4);
     }
-    {
+    for (const QString& pdf : {pagePdf, reportPdf}) {
         std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdf.toStdString()));
         std::unique_ptr<poppler::page> first(doc ? doc->create_page(0) : nullptr);
-        const QString text = first ? QString::fromUtf8(first->text().to_utf8().data(), int(first->text().to_utf8().size())) : QString();
+        const poppler::byte_array utf8 = first ? first->text().to_utf8() : poppler::byte_array();
+        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
         if (!text.contains(QStringLiteral("Stock listing - page 1")) || text.contains(QStringLiteral("page 2")))
             fail("the PDF's first page is not page 1 of the listing");
     }
-    const std::string pdfPath = pdf.toStdString();
+    const std::string pagePath = pagePdf.toStdString(), reportPath = reportPdf.toStdString();
     double oursInk = 0, peerInk = 0;
     for (int rep = 0; rep < reps; ++rep) {
         auto ours = [&] {
@@ -266,8 +271,11 @@ void openAndShowFirstPage(const QString& path, const QString& pdf, int reps)
         };
         auto peer = [&] {
             QImage image;
-            drawn.push_back(seconds([&] { image = popplerFirstPage(pdfPath, dpi, visible); }));
+            drawn.push_back(seconds([&] { image = popplerFirstPage(pagePath, dpi, visible); }));
             peerInk = inkShare(image);
+            drawnFromReport.push_back(seconds([&] { image = popplerFirstPage(reportPath, dpi, visible); }));
+            if (inkShare(image) != peerInk)
+                fail("poppler drew page 1 of the two PDFs differently");
             QByteArray bytes;
             raw.push_back(seconds([&] { bytes = rawPageBytes(path, 1); }));
             if (bytes != expected)
@@ -280,10 +288,11 @@ void openAndShowFirstPage(const QString& path, const QString& pdf, int reps)
                                 .arg(oursInk)
                                 .arg(peerInk)));
     }
-    printf("  fair peer: poppler (libpoppler-cpp) opening the PDF of the same pages and rendering page 1's visible\n"
-           "  %dx%d pixels at the viewer's zoom (%.0f dpi) into an image; dark pixels: ours %.1f%%, poppler %.1f%%\n",
+    printf("  fair peer: poppler (libpoppler-cpp) opening the PDF of page 1 and rendering its visible %dx%d pixels\n"
+           "  at the viewer's zoom (%.0f dpi) into an image; dark pixels: ours %.1f%%, poppler %.1f%%\n",
            visible.width(), visible.height(), dpi, 100 * oursInk, 100 * peerInk);
-    benchratio::PrintRatio("open + page 1 painted / poppler", painted, drawn, 2.0);
+    benchratio::PrintRatio("open + page 1 painted / poppler, page 1's PDF", painted, drawn, 2.0);
+    benchratio::PrintRatio("  the same / poppler, the whole report's PDF", painted, drawnFromReport, 0);
     // Fetched, not yet painted, beside reading page 1's bytes alone: how
     // much of it is the viewer's own opening.
     benchratio::PrintRatio("open + page 1 fetched, not painted / pread", fetched, raw, 0);
@@ -354,9 +363,10 @@ int main(int argc, char** argv)
            "the timings so that both sides find it in the page cache\n",
            pages);
     fflush(stdout);
-    const QString pdf = cachedPdf(pages);
-    warmPageCache(pdf);
-    openAndShowFirstPage(big, pdf, benchratio::PairCount(quick ? 5 : 15));
+    const QString pagePdf = cachedPdf(1), reportPdf = cachedPdf(pages);
+    warmPageCache(pagePdf);
+    warmPageCache(reportPdf);
+    openAndShowFirstPage(big, pagePdf, reportPdf, benchratio::PairCount(quick ? 5 : 15));
     turnPages(big, pages, quick ? 2 : 5);
     double kib[2] = {-1, -1};
     const int sizes[2] = {1000, 10000};
