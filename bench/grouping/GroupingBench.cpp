@@ -266,5 +266,8 @@ int main(int argc, char** argv)
     GroupingRatios reporter;
     benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
+    // The tree goes while the application it belongs to is still there.
+    treeSide().reset();
+    rawSide().reset();
     return 0;
 }
