@@ -10,8 +10,8 @@
 // their databases inside the clock, and after every run the rows written
 // are compared with the other side's. The ratio is the median of the
 // pairs' ratios (PairedRatios.h; QV_BENCH_PAIRS=N pairs).
-// Every case runs in a fresh child process (interleaved, ours and raw in
-// turn), which prints its wall time and its memory growth over a baseline
+// Every case runs in a fresh child process (ours and raw in alternating
+// pairs), which prints its wall time and its memory growth over a baseline
 // taken just before the case; memory is also measured at a tenth of the
 // rows, to show whether it grows with them.
 //

@@ -1,5 +1,5 @@
-// Table export against the raw client libraries, in the same run (medians
-// of interleaved runs): a 1,000,000-row, 8-column SQLite table exported
+// Table export against the raw client libraries, in the same run (the
+// sides alternating in pairs): a 1,000,000-row, 8-column SQLite table exported
 // into another SQLite file and into PostgreSQL, beside a raw loop that
 // reads the same rows with the SQLite C API and writes them with prepared
 // INSERTs in one transaction (into PostgreSQL: libpq's COPY FROM STDIN, in

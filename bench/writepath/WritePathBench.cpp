@@ -1,5 +1,5 @@
 // The dataset write path and keyed positioning against the raw client
-// libraries, in the same run (medians of interleaved runs):
+// libraries, in the same run (the sides alternating):
 // - one record edited in the middle of a live query over 1,000,000 and
 //   10,000,000 rows, then the next 100 rows read, beside a raw UPDATE by
 //   key and a raw read of those rows; time ratio and peak memory growth
