@@ -9,6 +9,7 @@
 #include <QString>
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <functional>
 
 namespace benchpg {
@@ -37,13 +38,17 @@ public:
     void number(qint64 v)
     {
         separate();
-        m_piece += QByteArray::number(v);
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        m_piece.append(digits, end - digits);
     }
-    // Written in full (17 digits), as a peer sending a double as text must.
+    // The shortest text that reads back as the same double.
     void number(double v)
     {
         separate();
-        m_piece += QByteArray::number(v, 'g', 17);
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        m_piece.append(digits, end - digits);
     }
     void null()
     {

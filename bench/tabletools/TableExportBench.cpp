@@ -182,7 +182,9 @@ void pgRun(PGconn* pg, const char* sql)
 }
 
 // Into PostgreSQL the peer sends the rows with COPY FROM STDIN, as a
-// program writing many rows does rather than one INSERT a row.
+// program writing many rows does rather than one INSERT a row. Numbers are
+// read as numbers and written by std::to_chars (asking SQLite for their
+// text would format them with its own, slower printf).
 qint64 rawSqliteToPg(sqlite3* source, PGconn* pg)
 {
     qint64 n = 0;
@@ -190,10 +192,13 @@ qint64 rawSqliteToPg(sqlite3* source, PGconn* pg)
         bool sent = true;
         n = readRaw(source, [&](sqlite3_stmt* sel) {
             for (int c = 0; c < 8; ++c) {
-                if (sqlite3_column_type(sel, c) == SQLITE_NULL)
-                    out.null();
-                else
+                switch (sqlite3_column_type(sel, c)) {
+                case SQLITE_NULL: out.null(); break;
+                case SQLITE_INTEGER: out.number(qint64(sqlite3_column_int64(sel, c))); break;
+                case SQLITE_FLOAT: out.number(sqlite3_column_double(sel, c)); break;
+                default:
                     out.text(reinterpret_cast<const char*>(sqlite3_column_text(sel, c)), sqlite3_column_bytes(sel, c));
+                }
             }
             sent = out.endRow() && sent;
         });
