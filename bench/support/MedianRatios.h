@@ -60,7 +60,7 @@ public:
         if (m_paired)
             return;
         ConsoleReporter::Finalize();
-        printRatios_();
+        printTitledRatios();
     }
 
     // The runs of a case in the order they came (its unit), for a
@@ -146,7 +146,7 @@ private:
         return p;
     }
 
-    void printRatios_()
+    void printTitledRatios()
     {
         printf("\nRatios (same run, ours / peer):\n");
         printRatios();
@@ -232,7 +232,7 @@ inline void RunPaired(MedianRatioReporter& reporter, int pairs)
         benchmark::RunSpecifiedBenchmarks(&reporter, others.empty() ? std::string() : "-(" + others + ")");
     }
     reporter.ConsoleReporter::Finalize();
-    reporter.printRatios_();
+    reporter.printTitledRatios();
 }
 
 } // namespace benchratio
