@@ -11,7 +11,7 @@ qt6-image-formats-plugins
 libqt6opengl6-dev libgl-dev
 libsqlite3-dev sqlite3
 libpq-dev postgresql postgresql-contrib
-libjpeg62-turbo-dev zlib1g-dev libxlsxwriter-dev liblz4-dev pgdbf
+libjpeg62-turbo-dev zlib1g-dev libxlsxwriter-dev liblz4-dev libshp-dev libpoppler-cpp-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev libcsv-dev python3-dbf pxlib-dev
 clang libclang-rt-14-dev lld
 fonts-liberation2 fontconfig

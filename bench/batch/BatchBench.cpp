@@ -5,11 +5,13 @@
 //   statements in one transaction;
 // - Update Target of 100,000 keys in a 1,000,000-row target beside raw keyed
 //   UPDATEs in one transaction.
-// The raw side opens SQLite as our driver does (SqliteLikeDriver.h), both
-// sides open their databases inside the clock, and after every run the
-// rows written are compared with the other side's.
-// Every case runs in a fresh child process (interleaved, ours and raw in
-// turn), which prints its wall time and its memory growth over a baseline
+// The raw side opens SQLite as our driver does (SqliteLikeDriver.h) and
+// writes into PostgreSQL with COPY FROM STDIN (PgCopy.h); both sides open
+// their databases inside the clock, and after every run the rows written
+// are compared with the other side's. The ratio is the median of the
+// pairs' ratios (PairedRatios.h; QV_BENCH_PAIRS=N pairs).
+// Every case runs in a fresh child process (ours and raw in alternating
+// pairs), which prints its wall time and its memory growth over a baseline
 // taken just before the case; memory is also measured at a tenth of the
 // rows, to show whether it grows with them.
 //
@@ -19,10 +21,11 @@
 // One side by hand: --make-data=DIR --rows=N, then --child=transfer-ours
 // --target=sqlite --dir=DIR --rows=N.
 
-#include "BenchTiming.h"
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
+#include "PairedRatios.h"
+#include "PgCopy.h"
 #include "PgDigest.h"
 #include "SqliteDigest.h"
 #include "SqliteLikeDriver.h"
@@ -178,28 +181,31 @@ void transferRawSqlite(const QString& dir)
     sqlite3_close(dst);
 }
 
+// Into PostgreSQL the peer sends the converted rows with COPY FROM STDIN:
+// what a program writing many rows picks over one INSERT a row.
 void transferRawPg(const QString& dir, int port, const QString& password)
 {
     sqlite3* src = rawSqlite(dir + QStringLiteral("/src.sqlite"));
     PGconn* pg = rawPg(port, password);
     sqlite3_stmt* read = nullptr;
     check(sqlite3_prepare_v2(src, "SELECT ID, NAME, CITY, PRICE, QTY, DAY FROM SRC", -1, &read, nullptr), src, "select");
-    PQclear(PQprepare(pg, "ins", "INSERT INTO DST (ID, NAME, CITY, PRICE, QTY, DAY) VALUES ($1, $2, $3, $4, $5, $6)", 6,
-                      nullptr));
-    pgRun(pg, "BEGIN");
-    SourceRow row;
-    while (sqlite3_step(read) == SQLITE_ROW) {
-        row.read(read);
-        const QByteArray id = QByteArray::number(row.id), price = QByteArray::number(row.price, 'g', 17),
-                         qty = QByteArray::number(row.qty);
-        const char* values[6] = {id.constData(),    row.name.constData(), row.city.constData(),
-                                 price.constData(), qty.constData(),      row.day.constData()};
-        PGresult* r = PQexecPrepared(pg, "ins", 6, values, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            die(QStringLiteral("libpq insert: ") + QString::fromUtf8(PQerrorMessage(pg)));
-        PQclear(r);
-    }
-    pgRun(pg, "COMMIT");
+    const QString error = benchpg::CopyIn(pg, "COPY DST (ID, NAME, CITY, PRICE, QTY, DAY) FROM STDIN", [&](benchpg::CopyRows& out) {
+        SourceRow row;
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            row.read(read);
+            out.number(row.id);
+            out.text(row.name);
+            out.text(row.city);
+            out.number(row.price);
+            out.number(row.qty);
+            out.text(row.day);
+            if (!out.endRow())
+                return false;
+        }
+        return true;
+    });
+    if (!error.isEmpty())
+        die(QStringLiteral("libpq COPY: ") + error);
     sqlite3_finalize(read);
     sqlite3_close(src);
     PQfinish(pg);
@@ -342,7 +348,8 @@ benchsqlite::Digest writtenRows(const QString& kind, const QString& target, cons
 }
 
 struct CaseResult {
-    double ours = 0, raw = 0, oursKiB = 0;
+    benchratio::Pairs times;
+    double oursKiB = 0;
 };
 
 CaseResult runCase(const QString& kind, const QString& target, const QString& dir, int rows, int reps,
@@ -355,37 +362,39 @@ CaseResult runCase(const QString& kind, const QString& target, const QString& di
             a << QStringLiteral("--pg-port=%1").arg(pg->port()) << QStringLiteral("--pg-password=") + pg->password();
         return a;
     };
-    std::vector<double> ours, raw, oursKiB;
+    std::vector<double> oursKiB;
     benchsqlite::Digest ourResult, rawResult;
-    for (int rep = 0; rep < reps; ++rep) {
-        // The order changes from run to run.
-        for (const QString& side : rep % 2 == 0 ? QStringList{QStringLiteral("ours"), QStringLiteral("raw")}
-                                                : QStringList{QStringLiteral("raw"), QStringLiteral("ours")}) {
-            const QMap<QString, double> f = benchmem::ChildFigures(args(side));
-            if (!f.contains(QStringLiteral("seconds")))
-                die(QStringLiteral("the %1 %2 run failed").arg(kind, side));
-            (side == QStringLiteral("ours") ? ours : raw).push_back(f.value(QStringLiteral("seconds")));
-            if (side == QStringLiteral("ours"))
-                oursKiB.push_back(f.value(QStringLiteral("growthKiB")));
-            (side == QStringLiteral("ours") ? ourResult : rawResult) = writtenRows(kind, target, dir, pg);
-        }
-        benchsqlite::RequireSameResult(qPrintable(kind + QLatin1Char(' ') + target), ourResult, rawResult);
-        if (kind == QStringLiteral("update")
-            && rawResult == benchsqlite::FileQueryDigest(targetCopy(dir), "SELECT * FROM TGT ORDER BY ID"))
-            die(QStringLiteral("the Update Target runs changed nothing"));
-        // An update changes a tenth of the rows; a transfer writes them all.
-        if (rawResult.rows != rows)
-            die(QStringLiteral("the %1 left %2 rows, not %3").arg(kind).arg(rawResult.rows).arg(rows));
-    }
-    return {median(ours), median(raw), median(oursKiB)};
+    auto run = [&](const QString& side) {
+        const QMap<QString, double> f = benchmem::ChildFigures(args(side));
+        if (!f.contains(QStringLiteral("seconds")))
+            die(QStringLiteral("the %1 %2 run failed").arg(kind, side));
+        const bool ours = side == QStringLiteral("ours");
+        if (ours)
+            oursKiB.push_back(f.value(QStringLiteral("growthKiB")));
+        // What the side wrote, after its clock stopped.
+        (ours ? ourResult : rawResult) = writtenRows(kind, target, dir, pg);
+        return f.value(QStringLiteral("seconds"));
+    };
+    CaseResult result;
+    result.times = benchratio::RunPairs(
+        reps, [&] { return run(QStringLiteral("ours")); }, [&] { return run(QStringLiteral("raw")); },
+        [&](int) {
+            benchsqlite::RequireSameResult(qPrintable(kind + QLatin1Char(' ') + target), ourResult, rawResult);
+            if (kind == QStringLiteral("update")
+                && rawResult == benchsqlite::FileQueryDigest(targetCopy(dir), "SELECT * FROM TGT ORDER BY ID"))
+                die(QStringLiteral("the Update Target runs changed nothing"));
+            // An update changes a tenth of the rows; a transfer writes them all.
+            if (rawResult.rows != rows)
+                die(QStringLiteral("the %1 left %2 rows, not %3").arg(kind).arg(rawResult.rows).arg(rows));
+        });
+    result.oursKiB = benchratio::MedianOf(oursKiB);
+    return result;
 }
 
 void report(const char* what, const CaseResult& big, const CaseResult& small, double target)
 {
-    const double ratio = big.ours / big.raw;
-    printf("  %-58s ours %9.1f ms  raw %9.1f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, big.ours * 1e3,
-           big.raw * 1e3, ratio, target, ratio <= target ? "met" : "NOT MET");
-    printf("  %-58s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
+    benchratio::PrintPairs(what, big.times, target);
+    printf("  %-52s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
            small.oursKiB / 1024.0);
 }
 
@@ -440,12 +449,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    printf("Batch procedures beside raw loops (medians of interleaved runs, each in a fresh process)\n");
+    const int reps = benchratio::PairCount(5);
+    printf("Batch procedures beside raw loops (median of %d paired ratios, the sides alternating, each run in a\n"
+           "fresh process)\n", reps);
     printf("  fair peer: a loop of prepared statements in one transaction through the SQLite C API (%s) and, for\n"
-           "  PostgreSQL, libpq's PQexecPrepared; both sides open their databases inside the clock, and the rows\n"
-           "  they write are checked equal after every run\n",
+           "  PostgreSQL, the SQLite C API's read sent by libpq's COPY FROM STDIN in one transaction; both sides\n"
+           "  open their databases inside the clock, and the rows they write are checked equal after every run\n",
            benchsqlite::SqliteOpenFlagsText());
-    const int reps = 5;
     auto both = [&](const QString& kind, const QString& target, const PrivatePgServer* server) {
         return std::pair{runCase(kind, target, bigDir.path(), rows, reps, server),
                          runCase(kind, target, smallDir.path(), rows / 10, 1, server)};

@@ -1,5 +1,6 @@
 // A table window's query over the 10,000,000-row ITEMS table, beside the
-// SQLite C API, in the same run (medians of alternating runs, on one CPU):
+// SQLite C API, in the same run (alternating runs on one CPU; the screen at
+// 50 % prints the median of the pairs' ratios):
 // - reaching the middle: the rows of a screen at 50 % (what the grid reads
 //   when its thumb is dragged there: the dataset moved to the row, then
 //   40 rows' values) beside the raw OFFSET query of those 40 rows;
@@ -164,7 +165,7 @@ void reachTheMiddle(const QString& file, qint64 rows, int reps)
         if (a != b || a.size() != kScreen)
             fail(QStringLiteral("the two sides show other rows at 50 %: %1 / %2").arg(a.value(0), b.value(0)));
     }
-    benchratio::PrintRatio(qPrintable(QStringLiteral("screen at 50 % of %1 rows").arg(rows)), median(ours), median(peer), 1.5);
+    benchratio::PrintRatio(qPrintable(QStringLiteral("screen at 50 % of %1 rows").arg(rows)), ours, peer, 1.5);
 }
 
 void sortByClick(const QString& file, qint64 rows, int reps)

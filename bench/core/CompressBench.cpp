@@ -1,10 +1,20 @@
-// Throughput of the block compressor's stream coders against zlib level 1 on
-// the same project-like data in the same run. Goal: packing at least twice
-// as fast as zlib's deflate at level 1, unpacking at least as fast as inflate.
-// Beside them LZ4 at its fastest level (1), a compressor of our coder's own
-// speed class, with the packed sizes compared too. Every coder's output is
-// checked to unpack to the input; the sides take turns, medians of 7.
+// Throughput of the block compressor's stream coders against LZ4 at its
+// fastest level (1), the peer of its speed class, on the same project-like
+// data in the same run. Goal: packing and unpacking at least as fast as LZ4
+// level 1. The packed sizes are printed beside it, and zlib level 1 (the
+// earlier peer, which packs smaller and slower) for reference. Every
+// coder's output is checked to unpack to the input; the sides take turns
+// in pairs, and the figure is the median of the pairs' ratios.
+//
+// The packed format is stored in project files and cannot change (what is
+// stored must stay readable, and the packer's output stays byte for byte
+// the same): a 4 KB window, copies of at most 18 bytes and one control bit
+// per item, in blocks of 8 KB. So the size cannot reach LZ4's (a 64 KB
+// window, copies of any length), and the unpacker steps through many more
+// items than LZ4's sequences for the same bytes: the benchmark prints both
+// counts.
 
+#include "PairedRatios.h"
 #include "ProjectLikeData.h"
 #include "core/FastCompress.h"
 
@@ -197,15 +207,10 @@ BENCHMARK(BM_ZlibDecompress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Lz4Compress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Lz4Decompress)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Median time of `rounds` runs of each coder, the two taking turns (and
-// turns at going first) so that a busy machine slows both alike.
-struct PairedMedian {
-    double ours = 0;
-    double peer = 0;
-};
-
+// The two sides' times of `rounds` pairs, taking turns at going first so
+// that a busy machine slows both alike.
 template <class Ours, class Peer>
-PairedMedian pairedMedian(int rounds, Ours ours, Peer peer)
+benchratio::Pairs pairedTimes(int rounds, Ours ours, Peer peer)
 {
     using Clock = std::chrono::steady_clock;
     auto time = [](auto& f) {
@@ -213,21 +218,70 @@ PairedMedian pairedMedian(int rounds, Ours ours, Peer peer)
         f();
         return std::chrono::duration<double>(Clock::now() - t0).count();
     };
-    std::vector<double> a, b;
-    for (int i = 0; i < rounds; ++i) {
-        if (i % 2 == 0) {
-            a.push_back(time(ours));
-            b.push_back(time(peer));
-        } else {
-            b.push_back(time(peer));
-            a.push_back(time(ours));
+    return benchratio::RunPairs(rounds, [&] { return time(ours); }, [&] { return time(peer); });
+}
+
+// Items our unpacker steps through in a packed stream: literals, copies and
+// runs; -1 when the stream is damaged.
+qint64 ourItems(const QByteArray& packed)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(packed.constData());
+    const qint64 size = packed.size();
+    qint64 items = 0;
+    for (qint64 at = 0; at + 2 <= size;) {
+        const int length = p[at] | (p[at + 1] << 8);
+        const std::uint8_t* b = p + at + 2;
+        at += 2 + length;
+        if (at > size)
+            return -1;
+        if (b[0] == TFastCompress::kStoredFlag) {
+            items += length - 1;
+            continue;
+        }
+        int x = 1, bits = 0;
+        std::uint32_t control = 0;
+        while (x < length) {
+            if (bits == 0) {
+                control = (std::uint32_t(b[x]) << 8) | b[x + 1];
+                x += 2;
+                bits = 16;
+                continue;
+            }
+            if (control & 0x8000u)
+                x += (b[x] << 4 | b[x + 1] >> 4) == 0 ? 4 : 2;
+            else
+                x += 1;
+            control <<= 1;
+            --bits;
+            ++items;
         }
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    return {median(a), median(b)};
+    return items;
+}
+
+// Sequences (a literal run and a copy each) LZ4's unpacker steps through in
+// a block.
+qint64 lz4Sequences(const QByteArray& packed)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(packed.constData());
+    const qint64 size = packed.size();
+    qint64 sequences = 0;
+    for (qint64 at = 0; at < size;) {
+        const std::uint8_t token = p[at++];
+        qint64 literals = token >> 4;
+        if (literals == 15)
+            for (std::uint8_t more = 255; more == 255 && at < size;)
+                literals += (more = p[at++]);
+        at += literals;
+        ++sequences;
+        if (at >= size)
+            break; // the last sequence has literals only
+        at += 2;
+        if ((token & 15) == 15)
+            for (std::uint8_t more = 255; more == 255 && at < size;)
+                more = p[at++];
+    }
+    return sequences;
 }
 
 } // namespace
@@ -242,43 +296,37 @@ int main(int argc, char** argv)
     const double mb = double(f.plain.size()) / 1e6;
     QByteArray out;
     out.reserve(f.plain.size() + f.plain.size() / 8);
-    constexpr int kRounds = 7;
-    const PairedMedian packing = pairedMedian(
-        kRounds, [&] { out.resize(0); oursCompress(f.plain, out); }, [&] { zlibCompress(f.plain, out); });
-    const PairedMedian unpacking = pairedMedian(
-        kRounds, [&] { out.resize(0); oursDecompress(f.oursPacked, out); },
-        [&] { zlibDecompress(f.zlibPacked, out, f.plain.size()); });
-    const PairedMedian lz4Packing = pairedMedian(
-        kRounds, [&] { out.resize(0); oursCompress(f.plain, out); }, [&] { lz4Compress(f.plain, out); });
-    const PairedMedian lz4Unpacking = pairedMedian(
-        kRounds, [&] { out.resize(0); oursDecompress(f.oursPacked, out); },
-        [&] { lz4Decompress(f.lz4Packed, out, f.plain.size()); });
+    const int kRounds = benchratio::PairCount(7);
+    auto oursPack = [&] { out.resize(0); oursCompress(f.plain, out); };
+    auto oursUnpack = [&] { out.resize(0); oursDecompress(f.oursPacked, out); };
+    const benchratio::Pairs lz4Packing = pairedTimes(kRounds, oursPack, [&] { lz4Compress(f.plain, out); });
+    const benchratio::Pairs lz4Unpacking =
+        pairedTimes(kRounds, oursUnpack, [&] { lz4Decompress(f.lz4Packed, out, f.plain.size()); });
+    const benchratio::Pairs zlibPacking = pairedTimes(kRounds, oursPack, [&] { zlibCompress(f.plain, out); });
+    const benchratio::Pairs zlibUnpacking =
+        pairedTimes(kRounds, oursUnpack, [&] { zlibDecompress(f.zlibPacked, out, f.plain.size()); });
 
-    std::printf("\nfair peer: zlib's deflate/inflate at level 1 for the goals, and LZ4 level 1 (LZ4_compress_fast,\n"
-                "acceleration 1; LZ4_decompress_safe), a coder of the same speed class; all in memory, whole buffer\n");
+    std::printf("\nfair peer: LZ4 level 1 (LZ4_compress_fast, acceleration 1; LZ4_decompress_safe), a coder of the\n"
+                "same speed class, in memory, whole buffer; zlib's deflate/inflate at level 1 for reference\n");
     std::printf("Data: %.1f MB of project-like text lines and binary records\n", mb);
-    std::printf("Packed size: ours %.1f%%, zlib level 1 %.1f%%, LZ4 level 1 %.1f%% of the input\n",
+    std::printf("Packed size: ours %.1f%%, LZ4 level 1 %.1f%%, zlib level 1 %.1f%% of the input (ours/lz4-1 %.2f;\n"
+                "the stored format fixes ours: 4 KB window, copies of at most 18 bytes)\n",
                 100.0 * double(f.oursPacked.size()) / double(f.plain.size()),
+                100.0 * double(f.lz4Packed.size()) / double(f.plain.size()),
                 100.0 * double(f.zlibPacked.size()) / double(f.plain.size()),
-                100.0 * double(f.lz4Packed.size()) / double(f.plain.size()));
-    std::printf("Medians of %d runs, the two sides taking turns:\n", kRounds);
-    const auto line = [mb](const char* what, const char* peer, const PairedMedian& m, double goal) {
-        const double ours = mb / m.ours;
-        const double other = mb / m.peer;
-        const double ratio = ours / other;
-        std::printf("%-11s ours %8.1f MB/s   %-6s %8.1f MB/s   speed ours/%s %5.2f", what, ours, peer, other, peer,
-                    ratio);
-        if (goal > 0)
-            std::printf("  (goal >= %.1f: %s)\n", goal, ratio >= goal ? "met" : "NOT met");
-        else
-            std::printf("  (for reference)\n");
-    };
-    line("compress", "zlib-1", packing, 2.0);
-    line("decompress", "zlib-1", unpacking, 1.0);
-    line("compress", "lz4-1", lz4Packing, 0);
-    line("decompress", "lz4-1", lz4Unpacking, 0);
-    std::printf("%-11s packed size ours/lz4-1 %5.2f (smaller is better)\n", "",
                 double(f.oursPacked.size()) / double(f.lz4Packed.size()));
+    std::printf("Items an unpacker steps through a KB of input: ours %.0f, LZ4's sequences %.0f\n",
+                1024.0 * double(ourItems(f.oursPacked)) / double(f.plain.size()),
+                1024.0 * double(lz4Sequences(f.lz4Packed)) / double(f.plain.size()));
+    std::printf("Time ours / peer, median of %d paired ratios (below 1: ours is faster):\n", kRounds);
+    const auto line = [mb](const char* what, const benchratio::Pairs& p, double goal) {
+        benchratio::PrintPairs(what, p, goal);
+        std::printf("  %-52s ours %8.1f MB/s  peer %8.1f MB/s\n", "", mb / p.oursMedian(), mb / p.peerMedian());
+    };
+    line("compress / LZ4 level 1", lz4Packing, 1.0);
+    line("decompress / LZ4 level 1", lz4Unpacking, 1.0);
+    line("compress / zlib level 1", zlibPacking, 0);
+    line("decompress / zlib level 1", zlibUnpacking, 0);
     benchmark::Shutdown();
     return 0;
 }

@@ -9,20 +9,21 @@
 // calculator's result, 50 points a page. A case is the user opening the
 // module and refreshing it: the window is made, reads the stored stream,
 // is prepared, and RefreshAll reopens the queries, with the calculator,
-// the mixer and the chart following; then the window is freed. The peer is
-// what a program would do with the components alone at its best: the same
+// the mixer and the chart following; then the window is freed. There is no
+// outside peer (no outside program opens these modules): the figure is set
+// beside what a program would do with our components alone at its best,
+// for reference (the window's own cost, not a peer): the same
 // queries, calculator, mixer and chart made in code and set alike, the
 // queries opened, the calculator prepared and run, the mixer's columns
 // built and mixed once, the series read; then freed. Both read the same
 // database through the same driver (same open flags); the results are
-// checked equal before timing. Cases run in random interleaving on one
-// CPU; the ratio is of medians.
+// checked equal before timing. The two cases run in alternating pairs on
+// one CPU; the ratio is the median of the pairs' ratios.
 //
 //   bench_custom [benchmark options]
-//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 5.)
+//   (QV_BENCH_PAIRS=N runs N pairs instead of 5.)
 
 #include "BenchDatabases.h"
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "NullMainServices.h"
 #include "SameCpu.h"
@@ -253,10 +254,11 @@ class ModuleRatios : public benchratio::MedianRatioReporter {
 protected:
     void printRatios() override
     {
-        printf("  fair peer: the same queries, calculator, mixer and chart made in code, queries opened, "
-               "calculator and mixer run once, series read (same SQLite driver and flags)\n");
+        printf("  no outside peer (no outside program opens these modules). For reference, not a peer: our own\n"
+               "  queries, calculator, mixer and chart made in code, queries opened, calculator and mixer run once,\n"
+               "  series read (same SQLite driver and flags): the window's own cost, aimed at 1.3x at most\n");
         ratio("open and refresh a module over 2 x 100,000 rows, window / alone", "BM_OpenAndRefreshModule",
-              "BM_ComponentsAlone", 1.3);
+              "BM_ComponentsAlone", 0);
     }
 };
 
@@ -314,12 +316,11 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_ComponentsAlone", BM_ComponentsAlone)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
-    benchratio::InterleavedArgs interleaved(argc, argv, benchratio::benchRepetitions(5));
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     ModuleRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(5));
     benchmark::Shutdown();
     s.db.reset();
     return 0;

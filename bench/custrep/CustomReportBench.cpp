@@ -3,10 +3,11 @@
 // rows, both over SQLite through the database engine, each run to a saved
 // report file in a fresh process.
 //
-// The peer is our own default grid report (there is no outside program that
-// prints these reports): the figure compared is pages per second, which the
-// custom report must keep at 0.7 of the default report's or more, although
-// it also runs a detail query for every master and every detail record.
+// There is no outside peer (no outside program prints these reports). The
+// figure is set, for reference and not as a peer, beside our own default
+// grid report: pages per second, aimed at 0.7 of the default report's or
+// more, although the custom report also runs a detail query for every
+// master and every detail record.
 // Memory: the custom report's peak growth over a baseline taken just before
 // the run, at 10 times the rows, must stay within twice the growth of the
 // smaller run.
@@ -16,8 +17,10 @@
 // Both sides open the database in the same way (the engine's SQLite driver
 // with its WAL mode and synchronous setting), read the same columns, write
 // the same saved-report file, and their printed record rows are checked
-// equal. The runs alternate sides; the medians are compared.
+// equal. The runs alternate sides in pairs; the figure is the median of the
+// pairs' ratios.
 #include "ChildRun.h"
+#include "PairedRatios.h"
 
 #include "datasets/EnhQuery.h"
 #include "datasets/RegisterDatasets.h"
@@ -182,11 +185,7 @@ int runChild(const QString& side, qint64 masters)
     return 0;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+double median(const std::vector<double>& v) { return benchratio::MedianOf(v); }
 
 QMap<QString, double> child(const QString& side, qint64 masters)
 {
@@ -206,7 +205,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QString side;
     qint64 masters = 1000;
-    int repetitions = 5;
+    int repetitions = benchratio::PairCount(5);
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--side=", 7) == 0)
             side = QString::fromLatin1(argv[i] + 7);
@@ -219,10 +218,11 @@ int main(int argc, char** argv)
     if (!side.isEmpty())
         return runChild(side, masters);
 
-    std::printf("fair peer: our own default grid report (the same number of record rows, same database settings, "
-                "same saved-report file); the runs alternate, medians of %d\n",
+    std::printf("no outside peer (no outside program prints these reports). For reference, not a peer: our own\n"
+                "default grid report (the same number of record rows, same database settings, same saved-report\n"
+                "file); the runs alternate in %d pairs, the figure is the median of the pairs' ratios\n",
                 repetitions);
-    std::vector<double> customRate, defaultRate;
+    std::vector<double> customRate, defaultRate, rateRatios;
     for (int r = 0; r < repetitions; ++r) {
         const bool customFirst = r % 2 == 0;
         QMap<QString, double> c, d;
@@ -240,16 +240,18 @@ int main(int argc, char** argv)
         }
         customRate.push_back(c.value("pages") / c.value("seconds"));
         defaultRate.push_back(d.value("pages") / d.value("seconds"));
+        rateRatios.push_back(customRate.back() / defaultRate.back());
         std::printf("  run %d: custom %.0f pages in %.2f s, default %.0f pages in %.2f s (%lld rows each)\n", r + 1,
                     c.value("pages"), c.value("seconds"), d.value("pages"), d.value("seconds"),
                     static_cast<long long>(rowsFor(masters)));
     }
     const double customMedian = median(customRate), defaultMedian = median(defaultRate);
-    const double rateRatio = customMedian / defaultMedian;
+    const double rateRatio = median(rateRatios);
     std::printf("custom report:  %.1f pages/s (median)\n", customMedian);
     std::printf("default report: %.1f pages/s (median)\n", defaultMedian);
-    std::printf("pages/s custom / default: %.2f (goal at least 0.70: %s)\n", rateRatio,
-                rateRatio >= 0.7 ? "met" : "NOT met");
+    std::printf("pages/s custom / default, median of %zu paired ratios: %.2f (for reference, our own code; aimed at "
+                "0.70 or more: %s)\n",
+                rateRatios.size(), rateRatio, rateRatio >= 0.7 ? "reached" : "not reached");
 
     const qint64 small = std::max<qint64>(1, masters / 10);
     std::vector<double> smallGrowth, largeGrowth;

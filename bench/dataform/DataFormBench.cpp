@@ -11,9 +11,9 @@
 // as the main window opens it (made without its design templates, which
 // reading replaces); the raw side fills a plain Qt window with
 // the same editors and a row of ten buttons, as a Qt program at its best
-// practice would. Step: move to the next record and paint it. Each case
-// repeats in random interleaving with the others, the ratios are of
-// medians, the first records of both sides are checked equal, and memory
+// practice would. Step: move to the next record and paint it. The two
+// cases of each ratio run in alternating pairs, the ratio is the median of
+// the pairs' ratios, the first records of both sides are checked equal, and memory
 // is measured in a fresh child process per case, as growth over a
 // baseline taken just before it.
 //
@@ -21,9 +21,8 @@
 // benchmark) are made once and kept in /tmp/quarvel-gridbench-cache.
 //
 //   bench_dataform [--dataform_no_10m] [benchmark options]
-//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
+//   (QV_BENCH_PAIRS=N runs N pairs instead of 9.)
 
-#include "InterleavedArgs.h"
 #include "ItemsTable.h"
 #include "MedianRatios.h"
 #include "PaintSettle.h"
@@ -289,7 +288,7 @@ std::vector<Size>& sizes()
     return all;
 }
 
-void registerCases(int repetitions)
+void registerCases()
 {
     for (const Size& size : sizes()) {
         const std::string at = std::string("/") + size.label;
@@ -299,7 +298,6 @@ void registerCases(int repetitions)
         for (const auto& [name, run] : opens)
             benchmark::RegisterBenchmark((name + at).c_str(), run, size.file)
                 ->Iterations(1)
-                ->Repetitions(repetitions)
                 ->Unit(benchmark::kMillisecond);
         for (const char* who : {"form", "raw"})
             benchmark::RegisterBenchmark((std::string("memory_") + who + at).c_str(), peakMemory, size.file, who)
@@ -314,7 +312,6 @@ void registerCases(int repetitions)
     for (const auto& [name, run] : steps)
         benchmark::RegisterBenchmark((std::string(name) + "/" + big.label).c_str(), run, big.file)
             ->Iterations(1)
-            ->Repetitions(repetitions)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
 }
@@ -325,10 +322,6 @@ public:
     {
         MedianRatioReporter::ReportRuns(runs);
         m_memory.keep(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"
-                && r.run_name.function_name.rfind("form_step", 0) == 0)
-                m_stepMs = r.GetAdjustedRealTime();
     }
 
 protected:
@@ -344,16 +337,16 @@ protected:
         }
         const std::string big = std::string("/") + sizes().back().label;
         ratio("step to the next record, form / raw", "form_step" + big, "raw_step" + big, 0);
-        if (m_stepMs > 0)
+        const double stepMs = medianOf("form_step" + big);
+        if (stepMs > 0)
             printf("  %-50s %.3f ms, %.3fx of a 16 ms frame (target well under 1x: %s)\n",
-                   "median navigator step, form", m_stepMs, m_stepMs / 16.0, m_stepMs < 8.0 ? "met" : "NOT met");
+                   "median navigator step, form", stepMs, stepMs / 16.0, stepMs < 8.0 ? "met" : "NOT met");
         if (sizes().size() == 2)
             m_memory.printFlat("open memory growth, form", "memory_form", sizes()[0].label, sizes()[1].label);
     }
 
 private:
     benchmem::MemoryFigures m_memory;
-    double m_stepMs = 0;
 };
 
 void registerClasses()
@@ -398,13 +391,14 @@ int main(int argc, char** argv)
         FormSide warmForm(sizes().front().file);
         RawSide warmRaw(sizes().front().file);
     }
-    registerCases(benchratio::benchRepetitions());
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions());
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    registerCases();
+    int benchArgc = int(args.size());
+    char** benchArgv = args.data();
+    benchmark::Initialize(&benchArgc, benchArgv);
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgv))
         return 1;
     DataFormRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
     return 0;
 }

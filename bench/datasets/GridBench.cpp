@@ -8,20 +8,21 @@
 // texts in a plain table view over a small item model, as a Qt program at
 // its best practice would. Last row: from the first screen shown, reach the
 // last screen and paint it (the raw side at its best: a COUNT and the last
-// screen read in reverse order). Each case repeats in random interleaving with the
-// others and the ratios are of medians; memory is measured in a fresh child
+// screen read in reverse order). The two cases of each ratio run in
+// alternating pairs and the ratio is the median of the pairs' ratios; the
+// screens both sides show are checked equal; memory is measured in a fresh child
 // process per case, as growth over a baseline taken just before it.
 //
 // The tables (1,000,000 and 10,000,000 rows) are made once and kept in
 // /tmp/quarvel-gridbench-cache for later runs.
 //
 //   bench_grid [--grid_10m] [benchmark options]   (the 10,000,000 rows when asked)
-//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
+//   (QV_BENCH_PAIRS=N runs N pairs instead of 9.)
 
 #include "ChildRun.h"
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "PaintSettle.h"
+#include "SideResults.h"
 #include "ItemsTable.h"
 #include "MemoryCases.h"
 #include "SqliteLikeDriver.h"
@@ -42,6 +43,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -210,28 +212,71 @@ struct RawCursor {
 };
 
 int g_pageRows = 0;
+benchratio::SideResults g_results;
 
-// --- Timed runs --------------------------------------------------------------------
+// The ID, NAME and QTY texts of the rows a screen shows, a line a row, for
+// the check that both sides show the same rows (the other columns are
+// written in each side's own number and date forms).
+std::string screenText(const std::vector<std::array<QString, 3>>& rows)
+{
+    std::string text;
+    for (const auto& r : rows)
+        text += (r[0] + QLatin1Char('|') + r[1] + QLatin1Char('|') + r[2] + QLatin1Char('\n')).toStdString();
+    return text;
+}
+
+// What the grid's window shows in its first `rows` rows.
+std::string gridScreen(const GridSetup& g, int rows)
+{
+    const GridWindowModel* m = g.grid->gridModel();
+    std::vector<std::array<QString, 3>> shown;
+    for (int r = 0; r < std::min(rows, m->windowRows()); ++r) {
+        auto text = [&](int c) { return m->data(m->index(r, c)).toString().remove(QLatin1Char(',')); };
+        shown.push_back({text(0), text(1), text(3)});
+    }
+    return screenText(shown);
+}
+
+std::string rawScreen(const RawCursor& c)
+{
+    std::vector<std::array<QString, 3>> shown;
+    for (const std::string& line : c.screen) {
+        const QStringList cells = QString::fromStdString(line).split(QLatin1Char('|'));
+        shown.push_back({cells.value(0), cells.value(1), cells.value(3)});
+    }
+    return screenText(shown);
+}
 
 // Open, lay out, paint the first screen, close.
 void gridFirstScreen(benchmark::State& state, const QString& file)
 {
     int windowRows = 0;
+    std::string shown;
     for (auto _ : state) {
         GridSetup g(file);
         g.firstScreen();
+        state.PauseTiming();
         windowRows = g.grid->gridModel()->windowRows();
+        shown = gridScreen(g, g_pageRows);
+        state.ResumeTiming();
     }
+    if (windowRows < g_pageRows || !g_results.agree(file.toStdString(), "grid", shown))
+        return state.SkipWithError("the grid shows other rows than the raw side");
     state.counters["window_rows"] = windowRows;
 }
 
 void rawFirstScreen(benchmark::State& state, const QString& file)
 {
+    std::string shown;
     for (auto _ : state) {
         RawCursor c(file);
         c.firstScreen(g_pageRows);
-        benchmark::DoNotOptimize(c.screen.data());
+        state.PauseTiming();
+        shown = rawScreen(c);
+        state.ResumeTiming();
     }
+    if (!g_results.agree(file.toStdString(), "raw", shown))
+        return state.SkipWithError("the raw side shows other rows than the grid");
 }
 
 // From the first screen shown: reach the last screen and paint it. Both
@@ -316,7 +361,7 @@ std::vector<Size>& sizes()
     return all;
 }
 
-void registerCases(int repetitions)
+void registerCases()
 {
     for (const Size& size : sizes()) {
         const std::string at = std::string("/") + size.label;
@@ -327,7 +372,6 @@ void registerCases(int repetitions)
         for (const auto& [name, run] : timed)
             benchmark::RegisterBenchmark((name + at).c_str(), run, file)
                 ->Iterations(1)
-                ->Repetitions(repetitions)
                 ->Unit(benchmark::kMillisecond);
         using LastRowCase = void (*)(benchmark::State&, const QString&, qint64);
         const std::pair<const char*, LastRowCase> lastRows[] = {{"grid_last_row", gridLastRow},
@@ -335,7 +379,6 @@ void registerCases(int repetitions)
         for (const auto& [name, run] : lastRows)
             benchmark::RegisterBenchmark((name + at).c_str(), run, file, size.rows)
                 ->Iterations(1)
-                ->Repetitions(repetitions)
                 ->Unit(benchmark::kMillisecond);
         for (const char* who : {"grid", "raw"})
             for (const char* what : {"first", "last"})
@@ -361,7 +404,7 @@ protected:
     {
         printf("  fair peer: the SQLite C API (%s) reading the rows into a plain QTableView over a\n"
                "  QStandardItemModel of the same size; the jump to the end as a COUNT and the last screen read in\n"
-               "  reverse order; both sides checked to show the last row\n",
+               "  reverse order; both sides checked to show the same first screen and the last row\n",
                benchsqlite::SqliteOpenFlagsText());
         for (const Size& size : sizes()) {
             const std::string at = std::string("/") + size.label;
@@ -411,13 +454,14 @@ int main(int argc, char** argv)
         warm.firstScreen();
         g_pageRows = warm.grid->VisibleRowCount();
     }
-    registerCases(benchratio::benchRepetitions());
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions());
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    registerCases();
+    int benchArgc = int(args.size());
+    char** benchArgv = args.data();
+    benchmark::Initialize(&benchArgc, benchArgv);
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgv))
         return 1;
     GridRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
     return 0;
 }

@@ -13,17 +13,16 @@
 //   window itself costs. Peak memory of both, in a fresh child process per
 //   case, as growth over a baseline taken just before it.
 //
-// Each case repeats in random interleaving with the others and the ratios
-// are of medians. The master-detail tables are made once and kept in
+// The two cases of each ratio run in alternating pairs and the ratio is the
+// median of the pairs' ratios. The master-detail tables are made once and kept in
 // /tmp/quarvel-winbench-cache; the big item tables are the grid benchmark's
 // (same layout, made the same way when missing), in
 // /tmp/quarvel-gridbench-cache.
 //
 //   bench_dataset_windows [--winbench_10m] [benchmark options]   (the 10,000,000 rows when asked)
-//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
+//   (QV_BENCH_PAIRS=N runs N pairs instead of 9.)
 
 #include "BenchWindows.h"
-#include "InterleavedArgs.h"
 #include "ItemsTable.h"
 #include "MedianRatios.h"
 #include "MemoryCases.h"
@@ -185,7 +184,7 @@ std::vector<Size>& sizes()
     return all;
 }
 
-void registerCases(const QString& links, int repetitions)
+void registerCases(const QString& links)
 {
     using Case = void (*)(benchmark::State&, const QString&);
     const std::pair<const char*, Case> following[] = {{"windows_follow_master", windowsFollowMaster},
@@ -193,7 +192,6 @@ void registerCases(const QString& links, int repetitions)
     for (const auto& [name, run] : following)
         benchmark::RegisterBenchmark(name, run, links)
             ->Iterations(1)
-            ->Repetitions(repetitions)
             ->Unit(benchmark::kMillisecond);
     for (const Size& size : sizes()) {
         const std::string at = std::string("/") + size.label;
@@ -203,7 +201,6 @@ void registerCases(const QString& links, int repetitions)
         for (const auto& [name, run] : screens)
             benchmark::RegisterBenchmark((name + at).c_str(), run, size.file)
                 ->Iterations(1)
-                ->Repetitions(repetitions)
                 ->Unit(benchmark::kMillisecond);
         for (const char* who : {"window", "raw"})
             benchmark::RegisterBenchmark((std::string("memory_") + who + "_first_screen" + at).c_str(), peakMemory,
@@ -220,10 +217,6 @@ public:
     {
         MedianRatioReporter::ReportRuns(runs);
         m_memory.keep(runs);
-        for (const Run& r : runs) {
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                m_medianMs[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
     }
 
 protected:
@@ -233,9 +226,8 @@ protected:
                "  first screen a plain QTableView over a QStandardItemModel of the same size\n",
                benchsqlite::SqliteOpenFlagsText());
         for (const char* who : {"windows_follow_master", "raw_follow_master"}) {
-            const auto t = m_medianMs.find(who);
-            if (t != m_medianMs.end())
-                printf("  %-50s %.1f us a step\n", who, t->second * 1000.0 / kSteps);
+            if (!listing() && !series(who).empty())
+                printf("  %-50s %.1f us a step\n", who, medianOf(who) * 1000.0 / kSteps);
         }
         ratio("master step with two details, windows / raw", "windows_follow_master", "raw_follow_master", 3.0);
         for (const Size& size : sizes()) {
@@ -253,7 +245,6 @@ protected:
 
 private:
     benchmem::MemoryFigures m_memory;
-    std::map<std::string, double> m_medianMs;
 };
 
 } // namespace
@@ -285,13 +276,14 @@ int main(int argc, char** argv)
         if (size.file.isEmpty())
             return 1;
     measureScreen(sizes().front().file);
-    registerCases(links, benchratio::benchRepetitions());
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions());
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    registerCases(links);
+    int benchArgc = int(args.size());
+    char** benchArgv = args.data();
+    benchmark::Initialize(&benchArgc, benchArgv);
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgv))
         return 1;
     WindowRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
     return 0;
 }

@@ -1,20 +1,24 @@
 // Benchmarks of the database engine layer beside the raw C APIs and the
 // sqlite3 shell, measured in the same run:
 // - open a query over a 1,000,000-row SQLite table and read its first 100
-//   rows, beside sqlite3 prepare and step (target: at most 2x);
+//   rows, beside sqlite3 step on a statement the peer prepared once and
+//   resets (our driver keeps its prepared statements too: both sides reuse
+//   one; target: at most 2x); the rows read are checked equal;
 // - read all 1,000,000 rows through the dataset (Next and every field's
 //   value), beside a raw sqlite3 step loop (target: at most 1.3x). Each run
 //   is a fresh process on both sides (ColdReads.h), timed inside it from
 //   open to close, so no memory warmed by an earlier run helps;
 // - every field's display text of all rows written out as comma-separated
 //   lines (quoted as the shell quotes), beside the sqlite3 shell's -csv output of the same query (target:
-//   at most 1.5x). Both are whole processes writing to /dev/null, timed
-//   from start to exit by this program;
+//   at most 1.5x). Both are whole processes writing to a file in /dev/shm,
+//   timed from start to exit by this program; the two files are checked to
+//   hold the same values (DelimitedDigest.h);
 // - the same full read on PostgreSQL beside raw libpq at its best: single-
 //   row mode, and a cursor fetched in pieces of the sizes the driver asks
 //   for with the next piece asked for before the one in hand is read; the ratio
-//   is against the faster (target: at most 1.3x). Both read binary results,
-//   as the driver does for these column types.
+//   is printed against each (target: at most 1.3x). Both read binary
+//   results, as the driver does for these column types, and add up the same
+//   checksum of every value, checked equal.
 // The raw SQLite peer opens its connection as the driver does (no
 // per-connection mutex) and reads every column in its own C type: the two
 // integers, the double, and each text's bytes and length. The dataset side
@@ -24,18 +28,22 @@
 //   child process, for 1,000,000 rows and, with --dbengine_10m, for
 //   10,000,000 rows (generating that table takes a while).
 // The PostgreSQL part starts a private server; --dbengine_no_pg skips it.
-// --dbengine_rows=N makes smaller tables, for profiling runs. Repetitions
-// are interleaved in random order and ratios are of medians (9 by default;
-// --benchmark_repetitions=N changes it). Every case, its child processes and
+// --dbengine_rows=N makes smaller tables, for profiling runs. The two cases
+// of each ratio run in alternating pairs and the ratio is the median of the
+// pairs' ratios (9 pairs; QV_BENCH_PAIRS=N changes it; --benchmark_filter
+// picks ratios by a case's name). Every case, its child processes and
 // peers included, runs on one CPU (SameCpu.h); the PostgreSQL server keeps
 // all CPUs.
 
 #include "ChildRun.h"
 #include "ColdReads.h"
-#include "InterleavedArgs.h"
+#include "DelimitedDigest.h"
+#include "MedianRatios.h"
+#include "SideResults.h"
 #include "SqliteScript.h"
 #include "PrivatePgServer.h"
 #include "SameCpu.h"
+#include "SqliteLikeDriver.h"
 
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/PgDriver.h"
@@ -48,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <libpq-fe.h>
@@ -147,61 +156,80 @@ void rawReadRow(sqlite3_stmt* st)
 // dataset side does not pay).
 sqlite3* openRawSqlite()
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(g_sqlite1m.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    return db;
+    return benchsqlite::OpenLikeOurDriver(g_sqlite1m);
 }
 
+// The results each side of a case gave, checked equal after every run.
+benchratio::SideResults g_results;
+
+// What a pass read: its rows and the sum of their ids and quantities.
+struct PassSum {
+    qint64 rows = 0;
+    qint64 sum = 0;
+    std::string text() const { return std::to_string(rows) + ":" + std::to_string(sum); }
+};
+
 // One pass of each measured read: open, read up to `maxRows` rows (-1:
-// all), close; the number of rows read. Kept out of line so that a
-// profile (callgrind_annotate --inclusive=yes) shows the cost of one pass.
-[[gnu::noinline]] qint64 datasetPass(qint64 maxRows)
+// all), close. Kept out of line so that a profile (callgrind_annotate
+// --inclusive=yes) shows the cost of one pass.
+[[gnu::noinline]] PassSum datasetPass(qint64 maxRows)
 {
     TQuery q;
     q.SetDatabaseName(QStringLiteral("BENCH1M"));
     q.SQL()->SetText(Sql);
     q.Open();
     const auto fields = fieldsOf(q);
-    qint64 rows = 0;
-    for (; (maxRows < 0 || rows < maxRows) && !q.Eof(); ++rows) {
+    PassSum done;
+    for (; (maxRows < 0 || done.rows < maxRows) && !q.Eof(); ++done.rows) {
         readRecord(fields);
+        done.sum += fields[0]->AsInteger() + fields[4]->AsInteger();
         q.Next();
     }
     q.Close();
-    return rows;
+    return done;
 }
 
+// The peer's pass on a statement prepared once: our driver keeps the
+// statement of a query it opened before and resets it, and so does the
+// peer, so that neither side prepares in the clock.
 template <void (*ReadRow)(sqlite3_stmt*)>
-[[gnu::noinline]] qint64 rawPass(sqlite3* db, const QByteArray& sql, qint64 maxRows)
+[[gnu::noinline]] PassSum rawPass(sqlite3_stmt* st, qint64 maxRows)
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    qint64 rows = 0;
-    for (; (maxRows < 0 || rows < maxRows) && sqlite3_step(st) == SQLITE_ROW; ++rows)
+    PassSum done;
+    for (; (maxRows < 0 || done.rows < maxRows) && sqlite3_step(st) == SQLITE_ROW; ++done.rows) {
         ReadRow(st);
-    sqlite3_finalize(st);
-    return rows;
+        done.sum += sqlite3_column_int64(st, 0) + sqlite3_column_int64(st, 4);
+    }
+    sqlite3_reset(st);
+    return done;
 }
 
 void datasetBenchmark(benchmark::State& state, qint64 maxRows)
 {
     auto db = openSqlite(QStringLiteral("BENCH1M"), g_sqlite1m);
-    qint64 rows = 0;
+    datasetPass(maxRows); // prepares the statement the timed passes reuse
+    PassSum done;
     for (auto _ : state)
-        rows = datasetPass(maxRows);
-    state.counters["rows"] = double(rows);
+        done = datasetPass(maxRows);
+    if (!g_results.agree("first100", "dataset", done.text()))
+        return state.SkipWithError("the two sides read other rows");
+    state.counters["rows"] = double(done.rows);
 }
 
 template <void (*ReadRow)(sqlite3_stmt*)>
 void rawBenchmark(benchmark::State& state, qint64 maxRows)
 {
     sqlite3* db = openRawSqlite();
-    const QByteArray sql = Sql.toUtf8();
-    qint64 rows = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, Sql.toUtf8().constData(), -1, &st, nullptr);
+    PassSum done;
     for (auto _ : state)
-        rows = rawPass<ReadRow>(db, sql, maxRows);
+        done = rawPass<ReadRow>(st, maxRows);
+    sqlite3_finalize(st);
     sqlite3_close(db);
-    state.counters["rows"] = double(rows);
+    if (!g_results.agree("first100", "raw", done.text()))
+        return state.SkipWithError("the two sides read other rows");
+    state.counters["rows"] = double(done.rows);
 }
 
 void BM_Dataset_Open_First100(benchmark::State& state) { datasetBenchmark(state, 100); }
@@ -210,11 +238,8 @@ BENCHMARK(BM_Dataset_Open_First100)->Unit(benchmark::kMicrosecond);
 void BM_RawSqlite_Open_First100(benchmark::State& state) { rawBenchmark<rawReadRow>(state, 100); }
 BENCHMARK(BM_RawSqlite_Open_First100)->Unit(benchmark::kMicrosecond);
 
-// The checksum of the values each side of the full read gave (both must
-// agree: the same rows, the same values).
-std::map<std::string, std::pair<double, double>> g_fullReadChecksums;
-
-// A run in a fresh process: the child's own figure "seconds".
+// A run in a fresh process: the child's own figure "seconds"; its row count
+// and checksum of the values must agree with the other side's.
 void coldChildBenchmark(benchmark::State& state, const char* which)
 {
     qint64 rows = 0;
@@ -223,11 +248,12 @@ void coldChildBenchmark(benchmark::State& state, const char* which)
             benchmem::ChildFigures({QStringLiteral("--dbengine_cold"), QString::fromLatin1(which), g_sqlite1m});
         if (!f.contains(QStringLiteral("seconds")))
             return state.SkipWithError("the child process failed");
-        const std::pair<double, double> checksum{f.value(QStringLiteral("rows")), f.value(QStringLiteral("checksum"))};
-        g_fullReadChecksums.emplace(which, checksum);
-        for (const auto& [side, other] : g_fullReadChecksums)
-            if (other != checksum)
-                return state.SkipWithError(("the row count or values differ from side " + side).c_str());
+        const std::string result = QStringLiteral("%1:%2")
+                                       .arg(f.value(QStringLiteral("rows")), 0, 'g', 17)
+                                       .arg(f.value(QStringLiteral("checksum")), 0, 'g', 17)
+                                       .toStdString();
+        if (!g_results.agree("fullread", which, result))
+            return state.SkipWithError("the row count or values differ from the other side's");
         state.SetIterationTime(f.value(QStringLiteral("seconds")));
         rows = qint64(f.value(QStringLiteral("rows")));
     }
@@ -240,11 +266,11 @@ BENCHMARK(BM_Dataset_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1)->Us
 void BM_RawSqlite_FullRead(benchmark::State& state) { coldChildBenchmark(state, "raw"); }
 BENCHMARK(BM_RawSqlite_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-// Wall time of a whole process, standard output to /dev/null.
-double processSeconds(const QString& program, const QStringList& args)
+// Wall time of a whole process, its standard output written to `output`.
+double processSeconds(const QString& program, const QStringList& args, const QString& output)
 {
     QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(output);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
@@ -254,19 +280,36 @@ double processSeconds(const QString& program, const QStringList& args)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-void displayCsvBenchmark(benchmark::State& state, const QString& program, const QStringList& args)
+// Both sides write into memory (/dev/shm), so that the file is there to be
+// checked and neither side waits for a disk. The values are compared after
+// the run: the same lines, the same values once quoting is set aside.
+void displayCsvBenchmark(benchmark::State& state, const char* side, const QString& program, const QStringList& args)
 {
+    const QString output = QStringLiteral("/dev/shm/quarvel-dbengine-%1-%2.csv").arg(qint64(getpid())).arg(QLatin1String(side));
     for (auto _ : state) {
-        const double s = processSeconds(program, args);
+        QFile::remove(output);
+        const double s = processSeconds(program, args, output);
         if (s < 0)
             return state.SkipWithError("the process failed");
         state.SetIterationTime(s);
     }
+    // The grid shows a date as DD/MM/YYYY, the shell as the file holds it.
+    const auto isoDate = [](const QString& v) {
+        if (v.size() != 10 || v.at(2) != QLatin1Char('/') || v.at(5) != QLatin1Char('/'))
+            return v;
+        return v.mid(6, 4) + QLatin1Char('-') + v.mid(3, 2) + QLatin1Char('-') + v.left(2);
+    };
+    const benchtext::TextDigest d = benchtext::DelimitedDigest(output, QLatin1Char(','), QLatin1Char('"'), false, isoDate);
+    QFile::remove(output);
+    if (d.lines != g_rows)
+        return state.SkipWithError(QStringLiteral("%1 lines written, not %2").arg(d.lines).arg(g_rows).toUtf8().constData());
+    if (!g_results.agree("displaycsv", side, std::to_string(d.lines) + ":" + d.hash.toStdString()))
+        return state.SkipWithError("the two sides wrote other values");
 }
 
 void BM_Dataset_DisplayCsv(benchmark::State& state)
 {
-    displayCsvBenchmark(state, QStringLiteral("/proc/self/exe"),
+    displayCsvBenchmark(state, "dataset", QStringLiteral("/proc/self/exe"),
                         {QStringLiteral("--dbengine_cold"), QStringLiteral("displaycsv"), g_sqlite1m});
 }
 BENCHMARK(BM_Dataset_DisplayCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
@@ -274,11 +317,24 @@ BENCHMARK(BM_Dataset_DisplayCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->
 void BM_SqliteShell_Csv(benchmark::State& state)
 {
     // -init /dev/null: no start-up file of the user's changes the output.
-    displayCsvBenchmark(state, QStringLiteral("sqlite3"),
+    displayCsvBenchmark(state, "shell", QStringLiteral("sqlite3"),
                         {QStringLiteral("-init"), QStringLiteral("/dev/null"), QStringLiteral("-csv"), g_sqlite1m,
                          coldread::Sql()});
 }
 BENCHMARK(BM_SqliteShell_Csv)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// The checksum both PostgreSQL sides add up from every row (as the SQLite
+// full read's): numbers, text lengths, the amount in cents, the date's day
+// number from 1899-12-30.
+double pgRowChecksum(qint64 id, qint64 nameLength, qint64 cityLength, double amount, qint64 qty, double day)
+{
+    return double(id + nameLength + cityLength + qty) + double(std::llround(amount * 100)) + day;
+}
+
+std::string pgResult(qint64 rows, double checksum)
+{
+    return QStringLiteral("%1:%2").arg(rows).arg(checksum, 0, 'g', 17).toStdString();
+}
 
 void BM_Dataset_Pg_FullRead(benchmark::State& state)
 {
@@ -288,20 +344,31 @@ void BM_Dataset_Pg_FullRead(benchmark::State& state)
     }
     auto db = openPg();
     qint64 rows = 0;
+    double checksum = 0;
     for (auto _ : state) {
         TQuery q;
         q.SetDatabaseName(QStringLiteral("BENCHPG"));
         q.SQL()->SetText(QStringLiteral("SELECT * FROM t ORDER BY id"));
+        q.SetForwardOnly(true);
         q.Open();
         const auto fields = fieldsOf(q);
+        TField* const* f = fields.data();
         rows = 0;
+        checksum = 0;
         while (!q.Eof()) {
-            readRecord(fields);
+            {
+                const Variant id = f[0]->Value(), name = f[1]->Value(), city = f[2]->Value(), amount = f[3]->Value(),
+                              qty = f[4]->Value(), created = f[5]->Value();
+                checksum += pgRowChecksum(id.toInt64(), name.toString().size(), city.toString().size(), amount.toDouble(),
+                                          qty.toInt64(), created.toDateTime());
+            }
             q.Next();
             ++rows;
         }
         q.Close();
     }
+    if (!g_results.agree("pgread", "dataset", pgResult(rows, checksum)))
+        return state.SkipWithError("the row count or values differ from the other side's");
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_Dataset_Pg_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -315,21 +382,21 @@ PGconn* rawPgConnection()
     return PQconnectdb(conninfo.constData());
 }
 
-// Reads every column of one binary row in its own C type.
-void readPgRow(const PGresult* r, int i)
+// Reads every column of one binary row in its own C type, adding up the
+// same checksum as the dataset side (a date counts days from 2000-01-01).
+double readPgRow(const PGresult* r, int i)
 {
-    benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 0)));
+    const qint32 id = qFromBigEndian<qint32>(PQgetvalue(r, i, 0));
     benchmark::DoNotOptimize(PQgetvalue(r, i, 1));
-    benchmark::DoNotOptimize(PQgetlength(r, i, 1));
+    const int name = PQgetlength(r, i, 1);
     benchmark::DoNotOptimize(PQgetvalue(r, i, 2));
-    benchmark::DoNotOptimize(PQgetlength(r, i, 2));
+    const int city = PQgetlength(r, i, 2);
     quint64 bits = qFromBigEndian<quint64>(PQgetvalue(r, i, 3));
-    double d;
-    std::memcpy(&d, &bits, 8);
-    benchmark::DoNotOptimize(d);
-    benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 4)));
-    benchmark::DoNotOptimize(PQgetisnull(r, i, 5));
-    benchmark::DoNotOptimize(qFromBigEndian<qint32>(PQgetvalue(r, i, 5)));
+    double amount;
+    std::memcpy(&amount, &bits, 8);
+    const qint32 qty = qFromBigEndian<qint32>(PQgetvalue(r, i, 4));
+    const double day = PQgetisnull(r, i, 5) ? 0 : qFromBigEndian<qint32>(PQgetvalue(r, i, 5)) + 36526.0;
+    return pgRowChecksum(id, name, city, amount, qty, day);
 }
 
 void BM_RawLibpq_SingleRow_FullRead(benchmark::State& state)
@@ -340,19 +407,23 @@ void BM_RawLibpq_SingleRow_FullRead(benchmark::State& state)
     }
     PGconn* conn = rawPgConnection();
     qint64 rows = 0;
+    double checksum = 0;
     for (auto _ : state) {
         rows = 0;
+        checksum = 0;
         PQsendQueryParams(conn, "SELECT * FROM t ORDER BY id", 0, nullptr, nullptr, nullptr, nullptr, 1);
         PQsetSingleRowMode(conn);
         while (PGresult* r = PQgetResult(conn)) {
             if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-                readPgRow(r, 0);
+                checksum += readPgRow(r, 0);
                 ++rows;
             }
             PQclear(r);
         }
     }
     PQfinish(conn);
+    if (!g_results.agree("pgread", "singlerow", pgResult(rows, checksum)))
+        return state.SkipWithError("the row count or values differ from the other side's");
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_RawLibpq_SingleRow_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -371,8 +442,10 @@ void BM_RawLibpq_Cursor_FullRead(benchmark::State& state)
         PQsendQueryParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 1);
     };
     qint64 rows = 0;
+    double checksum = 0;
     for (auto _ : state) {
         rows = 0;
+        checksum = 0;
         piece = 100;
         PQclear(PQexec(conn, "BEGIN READ ONLY"));
         PQclear(PQexec(conn, "DECLARE raw_c NO SCROLL CURSOR FOR SELECT * FROM t ORDER BY id"));
@@ -393,7 +466,7 @@ void BM_RawLibpq_Cursor_FullRead(benchmark::State& state)
                 sendFetch();
             }
             for (int i = 0; i < n; ++i)
-                readPgRow(r, i);
+                checksum += readPgRow(r, i);
             rows += n;
             done = r;
             if (n == 0)
@@ -404,6 +477,8 @@ void BM_RawLibpq_Cursor_FullRead(benchmark::State& state)
         PQclear(PQexec(conn, "COMMIT"));
     }
     PQfinish(conn);
+    if (!g_results.agree("pgread", "cursor", pgResult(rows, checksum)))
+        return state.SkipWithError("the row count or values differ from the other side's");
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_RawLibpq_Cursor_FullRead)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -474,67 +549,27 @@ void BM_Memory_FullRead(benchmark::State& state)
 }
 BENCHMARK(BM_Memory_FullRead)->Arg(1000000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
-// Console output plus the ratios of each goal at the end, of the medians of
-// the interleaved repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+// Console output plus, at the end, the median of the paired ratios of each
+// goal.
+class RatioReporter : public benchratio::MedianRatioReporter {
+protected:
+    void printRatios() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.run_type == Run::RT_Aggregate && !median)
-                continue;
-            Result& result = m_results[r.run_name.function_name];
-            if (median || !result.median)
-                result = Result{r.GetAdjustedRealTime(), median};
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printf("\nRatios (ours / peer, same run):\n");
         printf("  fair peer: the SQLite C API's step loop, opened with the driver's flags (SQLITE_OPEN_NOMUTEX, WAL,\n"
                "  busy timeout, default synchronous), reading each column as the dataset types it (the date parsed);\n"
-               "  our side is a forward-only dataset read (every field's Value); fresh processes, sides interleaved,\n"
-               "  row count and checksum of values checked equal\n");
-        ratio("open + first 100 rows, SQLite", "BM_Dataset_Open_First100", {"BM_RawSqlite_Open_First100"}, 2.0);
-        ratio("read all rows, SQLite, fresh processes", "BM_Dataset_FullRead", {"BM_RawSqlite_FullRead"}, 1.15);
-        ratio("display texts as CSV / sqlite3 -csv", "BM_Dataset_DisplayCsv", {"BM_SqliteShell_Csv"}, 1.5);
-        ratio("read all rows, PostgreSQL / best libpq", "BM_Dataset_Pg_FullRead",
-              {"BM_RawLibpq_SingleRow_FullRead", "BM_RawLibpq_Cursor_FullRead"}, 1.3);
+               "  our side is a forward-only dataset read (every field's Value); the rows both read checked equal\n");
+        ratio("open + first 100 rows, SQLite (both reuse the statement)", "BM_Dataset_Open_First100",
+              "BM_RawSqlite_Open_First100", 2.0);
+        ratio("read all rows, SQLite, fresh processes", "BM_Dataset_FullRead", "BM_RawSqlite_FullRead", 1.15);
+        printf("  fair peer: the sqlite3 shell's -csv output of the same query, a whole process like ours, both\n"
+               "  writing a file in /dev/shm whose values are checked equal\n");
+        ratio("display texts as CSV / sqlite3 -csv", "BM_Dataset_DisplayCsv", "BM_SqliteShell_Csv", 1.5);
+        printf("  fair peer: libpq reading the same binary rows, in single-row mode and through a cursor fetched\n"
+               "  ahead in the driver's piece sizes; the checksum of every value checked equal\n");
+        ratio("read all rows, PostgreSQL / libpq single-row mode", "BM_Dataset_Pg_FullRead",
+              "BM_RawLibpq_SingleRow_FullRead", 1.3);
+        ratio("read all rows, PostgreSQL / libpq cursor", "BM_Dataset_Pg_FullRead", "BM_RawLibpq_Cursor_FullRead", 1.3);
     }
-
-private:
-    struct Result {
-        double time = 0;
-        bool median = false;
-    };
-    // Against the fastest of `peers`.
-    void ratio(const char* what, const std::string& ours, const std::vector<std::string>& peers, double target)
-    {
-        auto a = m_results.find(ours);
-        const Result* best = nullptr;
-        std::string bestName;
-        for (const std::string& peer : peers) {
-            auto b = m_results.find(peer);
-            if (b != m_results.end() && b->second.time > 0 && (!best || b->second.time < best->time)) {
-                best = &b->second;
-                bestName = peer;
-            }
-        }
-        if (a == m_results.end() || !best) {
-            printf("  %-42s not measured\n", what);
-            return;
-        }
-        const double r = a->second.time / best->time;
-        const char* medians = a->second.median && best->median ? "medians" : "single runs";
-        printf("  %-42s %.2fx (%s; peer %s) target at most %.2fx: %s\n", what, r, medians, bestName.c_str(), target,
-               r <= target ? "met" : "NOT met");
-    }
-    std::map<std::string, Result> m_results;
 };
 
 } // namespace
@@ -553,9 +588,6 @@ int main(int argc, char** argv)
             return coldread::DatasetDisplayCsv(file);
         return 2;
     }
-    benchratio::InterleavedArgs interleaved(argc, argv, 9);
-    argc = interleaved.argc();
-    argv = interleaved.argv();
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (strcmp(argv[i], "--dbengine_10m") == 0)
@@ -601,7 +633,7 @@ int main(int argc, char** argv)
     // After the server started: it keeps its own CPUs.
     benchcpu::PinToCurrentCpu();
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     g_pg.stop();
     return 0;
 }

@@ -6,14 +6,13 @@
 // count the records and fields and sum the fields' lengths, and the sums
 // must agree. Ours also decodes the text (UTF-8 into QString) and trims
 // unquoted values, which libcsv leaves to its caller (bytes as read).
-// The sides alternate (random interleaving of the repetitions) on one CPU;
-// the medians give the ratio. There is no target for it yet: it and each
+// The sides alternate in pairs on one CPU; the ratio is the median of the
+// pairs' ratios. There is no target for it yet: it and each
 // side's megabytes per second are printed for reference.
 //
-// Options: the Google Benchmark ones; QV_BENCH_REPETITIONS sets the
-// repetitions (default 9). The file is kept under /tmp/quarvel-bench-delimited.
+// Options: the Google Benchmark ones; QV_BENCH_PAIRS sets the pairs
+// (default 9). The file is kept under /tmp/quarvel-bench-delimited.
 
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "SameCpu.h"
 #include "dbtools/textio/DelimitedText.h"
@@ -173,12 +172,11 @@ int main(int argc, char** argv)
     std::printf("fair peer: libcsv 3 (Debian libcsv-dev), a streaming CSV parser in C, reading the same file "
                 "through a 64 KiB buffer with the same per-field work (count and sum the lengths); no target: "
                 "the ratio and each side's MB/s are printed for reference\n");
-    benchratio::InterleavedArgs args(argc, argv, benchratio::benchRepetitions());
-    benchmark::Initialize(&args.argc(), args.argv());
-    if (benchmark::ReportUnrecognizedArguments(args.argc(), args.argv()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     TDelimitedRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
     return 0;
 }

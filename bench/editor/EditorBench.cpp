@@ -2,13 +2,13 @@
 // line in the middle, pasting a block in the middle, and Replace All of
 // 10,000 hits. Both widgets are shown (offscreen), get the same key events
 // and paint between lines; QPlainTextEdit runs without its undo stack, as
-// the editor has none. The ratio lines at the end are editor / peer, of
-// medians of five repetitions run in random interleaving.
+// the editor has none. The ratio lines at the end are editor / peer, the
+// median of the ratios of five alternating pairs (QV_BENCH_PAIRS).
 
 #include "components/editor/EditorCommands.h"
 #include "components/editor/KQEditor.h"
 
-#include "InterleavedArgs.h"
+#include "MedianRatios.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -217,29 +217,24 @@ void BM_ReplaceAll_QPlainTextEdit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
-// Medians of five repetitions, so that a busy machine disturbs the ratios less.
-BENCHMARK(BM_Typing_Editor)->Unit(benchmark::kMicrosecond)->Iterations(100)->Repetitions(5);
-BENCHMARK(BM_Typing_QPlainTextEdit)->Unit(benchmark::kMicrosecond)->Iterations(100)->Repetitions(5);
-BENCHMARK(BM_Paste_Editor)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(5);
-BENCHMARK(BM_Paste_QPlainTextEdit)->Unit(benchmark::kMicrosecond)->Iterations(50)->Repetitions(5);
-BENCHMARK(BM_ReplaceAll_Editor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_ReplaceAll_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_Typing_Editor)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_Typing_QPlainTextEdit)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_Paste_Editor)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_Paste_QPlainTextEdit)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_ReplaceAll_Editor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReplaceAll_QPlainTextEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Prints each benchmark as usual and keeps the medians for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    void ReportRuns(const std::vector<Run>& runs) override
+class RatioReporter : public benchratio::MedianRatioReporter {
+protected:
+    void printRatios() override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = Times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        printf("  fair peer: Qt's QPlainTextEdit (undo stack off, as the editor has none), shown at the same size,\n"
+               "  given the same keys, clipboard and replacements; both Replace All runs are checked to make the\n"
+               "  same 10,000 replacements. No goal: below 1 the editor is faster\n");
+        for (const char* name : {"Typing", "Paste", "ReplaceAll"})
+            ratio((std::string(name) + ": editor / QPlainTextEdit").c_str(), std::string("BM_") + name + "_Editor",
+                  std::string("BM_") + name + "_QPlainTextEdit", 0);
     }
-    std::map<std::string, Times> medians;
 };
 
 } // namespace
@@ -249,23 +244,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchratio::InterleavedArgs interleaved(argc, argv, 5);
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nfair peer: Qt's QPlainTextEdit (undo stack off, as the editor has none), shown at the same size,\n"
-                "given the same keys, clipboard and replacements; both Replace All runs are checked to make the\n"
-                "same 10,000 replacements\n");
-    std::printf("Editor / QPlainTextEdit, medians (below 1: the editor is faster)\n");
-    std::printf("  %-10s %8s %8s\n", "", "wall", "cpu");
-    for (const char* name : {"Typing", "Paste", "ReplaceAll"}) {
-        const auto mine = reporter.medians.find(std::string("BM_") + name + "_Editor");
-        const auto peer = reporter.medians.find(std::string("BM_") + name + "_QPlainTextEdit");
-        if (mine == reporter.medians.end() || peer == reporter.medians.end())
-            continue;
-        std::printf("  %-10s %8.3f %8.3f\n", name, mine->second.real / peer->second.real,
-                    mine->second.cpu / peer->second.cpu);
-    }
+    benchratio::RunPaired(reporter, benchratio::PairCount(5));
     benchmark::Shutdown();
     return 0;
 }

@@ -4,7 +4,7 @@
 // writing .xlsx from SQLite can do), and the binary worksheet file of
 // 65,000 rows for its figure.
 //
-//   bench_export [benchmark options]   (3 interleaved repetitions by default)
+//   bench_export [benchmark options]   (3 alternating pairs by default; QV_BENCH_PAIRS=N)
 //
 // The row count of the .xlsx pair is 1,000,000 unless EXPORT_BENCH_ROWS
 // says otherwise. Both sides read through a connection opened before the
@@ -13,7 +13,6 @@
 // but for the cell style numbers, as ours gives its cells the chosen fonts.
 // Counters: rows/s and the growth of the peak resident memory over the
 // resident memory just before the run.
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "ProcessMemory.h"
 #include "SqliteLikeDriver.h"
@@ -243,12 +242,11 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchratio::InterleavedArgs interleaved(argc, argv, benchratio::benchRepetitions(3));
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     TExportRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(3));
     const bool same = sameWorkbooks();
     g_data.reset();
     benchmark::Shutdown();

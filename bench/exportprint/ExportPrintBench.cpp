@@ -5,22 +5,25 @@
 //   CSV (its own best: one process, -csv, straight to a file);
 //   HTML (the whole page as the HTML exporter saves it) beside the shell's
 //   -html table rows.
-// After the runs the files of both sides are checked to hold the same
-// values; the differences they may have: the title line (our field
-// captions, the shell's column names), the quote (ours a single quote, the
-// shell's CSV a double quote, only where needed) and the page around the
-// HTML table.
+// Both sides are timed as whole processes, from start to exit as this
+// program sees them: ours a fresh copy of this program that opens the
+// database, exports and exits, the peer the sqlite3 shell. After every run
+// the file written is checked to hold the same values as the other side's;
+// the differences they may have: the title line (our field captions, the
+// shell's column names), the quote (ours a single quote, the shell's CSV a
+// double quote, only where needed) and the page around the HTML table. The
+// sides alternate in pairs; the ratio is the median of the pairs' ratios.
 // Memory: each export in a fresh child process, peak growth over the
 // resident size just before it, at a tenth of the rows and at all rows.
 //
-//   bench_exportprint            (3 interleaved repetitions by default)
+//   bench_exportprint            (3 pairs by default; QV_BENCH_PAIRS=N)
 //
 // 1,000,000 rows unless EXPORTPRINT_BENCH_ROWS says otherwise; the
 // generated table is kept under /tmp between runs.
 #include "ChildRun.h"
 #include "DelimitedDigest.h"
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
+#include "SideResults.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Fields.h"
@@ -30,6 +33,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,16 +153,6 @@ bool exportHtml(qint64 rows, const QString& path)
     return file.commit();
 }
 
-// The sqlite3 shell writing the rows in `mode` ("-csv" or "-html").
-bool sqliteShell(const char* mode, qint64 rows, const QString& path)
-{
-    QProcess shell;
-    shell.setStandardOutputFile(path);
-    shell.start(QStringLiteral("sqlite3"), {QString::fromLatin1(mode), QStringLiteral("-header"), dataFile(benchRows()),
-                                           selectRows(rows)});
-    return shell.waitForFinished(-1) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
-}
-
 // --- Both sides' files hold the same values -----------------------------------
 
 // A digest of the texts of an HTML page's data cells (<td>, in either
@@ -187,82 +181,82 @@ QByteArray htmlCellDigest(const QString& path, qint64* cells)
     return hash.result();
 }
 
-// False, with a message, when the two sides' files differ.
-bool sameExports()
+// The digest of what a file holds, for the check that both sides wrote the
+// same values; empty when it cannot be read.
+std::string exportDigest(const QString& path, bool html, QChar quote)
 {
-    if (!g_data)
-        return true;
-    const QDir out(g_data->out.path());
-    bool same = true;
-    auto compare = [&](const char* what, const QByteArray& ours, const QByteArray& peer, qint64 oursCount,
-                       qint64 peerCount) {
-        if (ours.isEmpty() || ours != peer || oursCount != peerCount) {
-            fprintf(stderr, "%s: the two sides wrote different values (%lld and %lld)\n", what,
-                    static_cast<long long>(oursCount), static_cast<long long>(peerCount));
-            same = false;
-        }
-    };
-    qint64 a = 0, b = 0;
-    if (out.exists(QStringLiteral("ours.csv")) && out.exists(QStringLiteral("shell.csv"))) {
-        const benchtext::TextDigest ours =
-            benchtext::DelimitedDigest(out.filePath(QStringLiteral("ours.csv")), QLatin1Char(','), QLatin1Char('\''));
-        const benchtext::TextDigest peer =
-            benchtext::DelimitedDigest(out.filePath(QStringLiteral("shell.csv")), QLatin1Char(','), QLatin1Char('"'));
-        compare("delimited text", ours.hash, peer.hash, ours.lines, peer.lines);
+    if (html) {
+        qint64 cells = 0;
+        const QByteArray d = htmlCellDigest(path, &cells);
+        return d.isEmpty() ? std::string() : std::to_string(cells) + ":" + d.toHex().toStdString();
     }
-    if (out.exists(QStringLiteral("ours.htm")) && out.exists(QStringLiteral("shell.htm"))) {
-        const QByteArray ours = htmlCellDigest(out.filePath(QStringLiteral("ours.htm")), &a);
-        const QByteArray peer = htmlCellDigest(out.filePath(QStringLiteral("shell.htm")), &b);
-        compare("HTML", ours, peer, a, b);
-    }
-    if (same) {
-        printf("  both sides' files hold the same values\n");
-    } else {
-        g_data->out.setAutoRemove(false);
-        fprintf(stderr, "the files are kept in %s\n", qPrintable(out.path()));
-    }
-    return same;
+    const benchtext::TextDigest d = benchtext::DelimitedDigest(path, QLatin1Char(','), quote);
+    return d.hash.isEmpty() ? std::string() : std::to_string(d.lines) + ":" + d.hash.toStdString();
 }
 
-void BM_TextOurs(benchmark::State& state)
+benchratio::SideResults g_results;
+
+// Wall time of a whole process writing its export into `path`.
+double processSeconds(const QString& program, const QStringList& args, const QString& path, bool toStdout)
+{
+    QProcess p;
+    if (toStdout)
+        p.setStandardOutputFile(path);
+    p.setProcessChannelMode(toStdout ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The runs of one side of a format: `ours` (this program again, as a whole
+// process) or the sqlite3 shell; the file checked against the other side's.
+void exportRuns(benchmark::State& state, const char* kind, bool ours)
 {
     TBenchData& d = data();
-    const QString path = d.out.filePath(QStringLiteral("ours.csv"));
-    for (auto _ : state)
-        if (!exportText(d.rows, path))
-            state.SkipWithError("the export failed");
+    const bool html = std::strcmp(kind, "html") == 0;
+    const QString path = d.out.filePath(QStringLiteral("%1.%2").arg(QLatin1String(ours ? "ours" : "shell"),
+                                                                    QLatin1String(html ? "htm" : "csv")));
+    for (auto _ : state) {
+        QFile::remove(path);
+        const double s =
+            ours ? processSeconds(QStringLiteral("/proc/self/exe"),
+                                  {QStringLiteral("--export_case=%1:%2:%3").arg(QLatin1String(kind)).arg(d.rows).arg(path)},
+                                  path, false)
+                 : processSeconds(QStringLiteral("sqlite3"),
+                                  {QLatin1String(html ? "-html" : "-csv"), QStringLiteral("-header"), dataFile(d.rows),
+                                   selectRows(d.rows)},
+                                  path, true);
+        if (s < 0)
+            return state.SkipWithError(ours ? "the export failed" : "sqlite3 failed");
+        state.SetIterationTime(s);
+    }
+    if (!g_results.agree(kind, ours ? "ours" : "shell", exportDigest(path, html, QLatin1Char(ours ? '\'' : '"'))))
+        return state.SkipWithError("the two sides wrote different values");
     state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// The shell's runs in `mode` into the file `name` of the output folder.
-void shellRuns(benchmark::State& state, const char* mode, const char* name)
+void BM_TextOurs(benchmark::State& state) { exportRuns(state, "text", true); }
+void BM_TextSqliteShell(benchmark::State& state) { exportRuns(state, "text", false); }
+void BM_HtmlOurs(benchmark::State& state) { exportRuns(state, "html", true); }
+void BM_HtmlSqliteShell(benchmark::State& state) { exportRuns(state, "html", false); }
+
+BENCHMARK(BM_TextOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_TextSqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_HtmlOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_HtmlSqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// Our side as a whole process: "text:<rows>:<path>" or "html:<rows>:<path>".
+int runExportCase(const QString& exportCase)
 {
-    TBenchData& d = data();
-    const QString path = d.out.filePath(QString::fromLatin1(name));
-    for (auto _ : state)
-        if (!sqliteShell(mode, d.rows, path))
-            state.SkipWithError("sqlite3 failed");
-    state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
+    const QString kind = exportCase.section(QLatin1Char(':'), 0, 0);
+    const qint64 rows = exportCase.section(QLatin1Char(':'), 1, 1).toLongLong();
+    const QString path = exportCase.section(QLatin1Char(':'), 2);
+    data();
+    return (kind == QLatin1String("html") ? exportHtml(rows, path) : exportText(rows, path)) ? 0 : 1;
 }
-
-void BM_TextSqliteShell(benchmark::State& state) { shellRuns(state, "-csv", "shell.csv"); }
-
-void BM_HtmlOurs(benchmark::State& state)
-{
-    TBenchData& d = data();
-    const QString path = d.out.filePath(QStringLiteral("ours.htm"));
-    for (auto _ : state)
-        if (!exportHtml(d.rows, path))
-            state.SkipWithError("the export failed");
-    state.counters["rows/s"] = benchmark::Counter(double(d.rows) * state.iterations(), benchmark::Counter::kIsRate);
-}
-
-void BM_HtmlSqliteShell(benchmark::State& state) { shellRuns(state, "-html", "shell.htm"); }
-
-BENCHMARK(BM_TextOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_TextSqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_HtmlOurs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_HtmlSqliteShell)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The child side of a memory case: "text:<rows>" or "html:<rows>".
 int runMemoryCase(const QString& memoryCase)
@@ -282,11 +276,13 @@ class TExportPrintRatios : public benchratio::MedianRatioReporter {
 protected:
     void printRatios() override
     {
-        printf("  fair peer: the sqlite3 shell as a whole process (-csv -header, -html -header) on the same file\n"
-               "  and query, straight to a file; it opens the file with its own library defaults, ours with\n"
-               "  the connection opened before the clock\n");
+        printf("  fair peer: the sqlite3 shell (-csv -header, -html -header) on the same file and query, straight\n"
+               "  to a file, with its own library defaults; both sides whole processes timed from start to exit,\n"
+               "  their files checked to hold the same values after every run\n");
         ratio("delimited text: ours / sqlite3 -csv", "BM_TextOurs", "BM_TextSqliteShell", 1.5);
         ratio("HTML: ours / sqlite3 -html", "BM_HtmlOurs", "BM_HtmlSqliteShell", 1.5);
+        if (listing())
+            return;
         const qint64 rows = benchRows();
         for (const char* kind : {"text", "html"}) {
             double growth[2] = {0, 0};
@@ -309,29 +305,30 @@ protected:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QString memoryCase;
+    QString memoryCase, exportCase;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--memory_case=", 14) == 0)
             memoryCase = QString::fromLocal8Bit(argv[i] + 14);
+        else if (std::strncmp(argv[i], "--export_case=", 14) == 0)
+            exportCase = QString::fromLocal8Bit(argv[i] + 14);
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     QApplication app(argc, argv);
-    if (!memoryCase.isEmpty()) {
-        const int rc = runMemoryCase(memoryCase);
+    if (!memoryCase.isEmpty() || !exportCase.isEmpty()) {
+        const int rc = memoryCase.isEmpty() ? runExportCase(exportCase) : runMemoryCase(memoryCase);
         g_data.reset();
         return rc;
     }
-    benchratio::InterleavedArgs args(argc, argv, 3);
-    benchmark::Initialize(&args.argc(), args.argv());
-    if (benchmark::ReportUnrecognizedArguments(args.argc(), args.argv()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    ensureData(benchRows());
     TExportPrintRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const bool same = sameExports();
+    benchratio::RunPaired(reporter, benchratio::PairCount(3));
     g_data.reset();
     benchmark::Shutdown();
-    return same ? 0 : 1;
+    return 0;
 }

@@ -18,10 +18,9 @@
 // The tables are the grid benchmark's, kept in /tmp/quarvel-gridbench-cache.
 //
 //   bench_graph [--graphbench_no_10m] [benchmark options]
-//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
+//   (QV_BENCH_PAIRS=N runs N pairs instead of 9.)
 
 #include "BenchDatabases.h"
-#include "InterleavedArgs.h"
 #include "ItemsTable.h"
 #include "MedianRatios.h"
 #include "MemoryCases.h"
@@ -307,19 +306,15 @@ int main(int argc, char** argv)
     if (!graphFirstPage(sizes().front().file) || !rawFirstPage(sizes().front().file))
         return 1;
 
-    const int repetitions = benchratio::benchRepetitions();
     const std::string first = std::string("/") + sizes().front().label;
     benchmark::RegisterBenchmark(("graph_first_page" + first).c_str(), graphCase, sizes().front().file)
         ->Iterations(1)
-        ->Repetitions(repetitions)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("graph_made_first_page" + first).c_str(), graphMadeCase, sizes().front().file)
         ->Iterations(1)
-        ->Repetitions(repetitions)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("raw_first_page" + first).c_str(), rawCase, sizes().front().file)
         ->Iterations(1)
-        ->Repetitions(repetitions)
         ->Unit(benchmark::kMillisecond);
     for (const Size& size : sizes())
         benchmark::RegisterBenchmark((std::string("memory_graph_first_page/") + size.label).c_str(), peakMemory,
@@ -328,12 +323,13 @@ int main(int argc, char** argv)
             ->Repetitions(1)
             ->Unit(benchmark::kMillisecond);
 
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), repetitions);
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    int benchArgc = int(args.size());
+    char** benchArgv = args.data();
+    benchmark::Initialize(&benchArgc, benchArgv);
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgv))
         return 1;
     GraphRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
     setMainServices(nullptr);
     return 0;

@@ -9,11 +9,11 @@
 // Both sides open the file as our driver does (read-write, no mutex, WAL,
 // busy timeout) and are checked to give the same values. Memory: peak
 // growth of an expansion in a fresh process, over a baseline taken just
-// before it.
+// before it. The two cases of each ratio run in 9 alternating pairs
+// (QV_BENCH_PAIRS) and the ratio is the median of the pairs' ratios.
 
 #include "BenchTiming.h"
 #include "ChildRun.h"
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "MemoryCases.h"
 
@@ -252,7 +252,6 @@ int main(int argc, char** argv)
     const int groupSize = rawSide()->values(kExpandSql, -1, kExpanded).size();
     printf("expanding %s read %d of its %d customers\n", kExpanded, int(screen.size()), groupSize);
 
-    const int repetitions = benchratio::benchRepetitions();
     benchmark::RegisterBenchmark("ours_first_level", ours_first_level)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("raw_first_level", raw_first_level)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ours_expand_group", ours_expand_group)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -261,12 +260,14 @@ int main(int argc, char** argv)
         ->Iterations(1)
         ->Repetitions(1)
         ->Unit(benchmark::kMillisecond);
-    benchratio::InterleavedArgs interleaved(argc, argv, repetitions);
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     GroupingRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
+    // The tree goes while the application it belongs to is still there.
+    treeSide().reset();
+    rawSide().reset();
     return 0;
 }

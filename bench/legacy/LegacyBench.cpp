@@ -2,25 +2,22 @@
 // measured in the same run:
 // - a full scan (SELECT * through the folder driver's connection, every
 //   value into a row store; the driver reads such a plain select straight
-//   from the file) beside pgdbf, an independent .DBF reader, converting the
-//   same file to text as a whole process (output to /dev/null; target: at
-//   most 1.5x). Its output, written once more to a file after the runs, is
-//   checked to hold the same rows (count, sum of the IDs and quantities);
+//   from the file) beside shapelib's .DBF reader (Debian libshp-dev), an
+//   independent library in this process, reading every field of every
+//   record into rows held in memory (numbers as numbers, texts as texts,
+//   the date parsed into a day number) in pieces of 1,024 rows as the scan
+//   holds them (target: at most 1.5x). Both sides' values are checked
+//   equal before the timings (row count and a checksum of every value);
 // - the same scan beside a raw loop of our own file reader that decodes
-//   every field of every record into the same row store (reported: what
-//   the driver adds to its reader; our own code, so not a peer);
-// - the same statement made to run through the SQL engine (the virtual
-//   table), beside the same raw loop (reported: the SQL engine's cost);
-// - the same scan beside the same rows in an SQLite table through the
-//   SQLite driver (reported);
+//   every field of every record into the same row store, through the SQL
+//   engine, and beside the same rows through our SQLite driver (for
+//   reference: our own code, not peers);
 // - peak memory growth of the folder scan at 100,000 and 1,000,000 rows
 //   (flat in rows: the scan holds a chunk of records, not the table).
-// Both sides of a pair run the same steps: open a cursor, fetch every row,
-// drop the stored rows every 1,024 (as the engine's skip does).
-// --legacy_rows=N makes smaller tables. The cases run 5 times in random
-// interleaving and the ratios are of medians.
+// --legacy_rows=N makes smaller tables. Each ratio's two cases run in 5
+// alternating pairs (QV_BENCH_PAIRS) and the ratio is the median of the
+// pairs' ratios.
 
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "ProcessMemory.h"
 
@@ -32,10 +29,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <map>
+#include <shapefil.h>
+#include <string>
 
 namespace {
 
@@ -125,6 +124,8 @@ void BM_Folder_SqlScan(benchmark::State& state)
         auto cursor = folder.openCursor(QStringLiteral("SELECT * FROM ") + table, {}, true);
         rows = drain(*cursor);
     }
+    if (rows != (state.range(0) == 0 ? g_rows : g_rows / 10))
+        return state.SkipWithError("the scan did not read every row");
     state.counters["rows"] = double(rows);
     state.counters["peak_growth_KiB"] = double(benchmem::StatusKiB("VmHWM:") - base);
 }
@@ -133,23 +134,95 @@ BENCHMARK(BM_Folder_SqlScan)->Args({0, 0})->Unit(benchmark::kMillisecond)->Itera
 BENCHMARK(BM_Folder_SqlScan)->Name("BM_Folder_SqlScan_TenthOfTheRows")->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Folder_SqlScan)->Name("BM_Folder_SqlEnginePath")->Args({0, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// pgdbf's whole run over the big file: read every record, write it as text.
-bool runPgdbf(const QString& output)
+// Days from 1899-12-30 (as a date-time value counts them) of a "YYYYMMDD"
+// text, as the peer parses a date field itself; NaN when it is not one.
+double dbfDay(const char* s)
 {
-    QProcess p;
-    p.setStandardOutputFile(output);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral("pgdbf"), {QStringLiteral("-P"), QDir(g_folder).filePath(QStringLiteral("BIG.DBF"))});
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!s || std::strlen(s) != 8)
+        return std::nan("");
+    int v[3] = {0, 0, 0};
+    const int at[3] = {0, 4, 6}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k)
+        for (int i = at[k]; i < at[k] + len[k]; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return std::nan("");
+            v[k] = v[k] * 10 + (s[i] - '0');
+        }
+    int y = v[0];
+    const int m = v[1], d = v[2];
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    return double(era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468) + 25569.0;
 }
 
-void BM_Pgdbf_Scan(benchmark::State& state)
+// Both sides add up the same figures of a row: the numbers, the texts'
+// lengths, the amount in cents and the date's day number.
+struct ScanSums {
+    qint64 rows = 0;
+    double sum = 0;
+    bool operator==(const ScanSums&) const = default;
+    void add(qint64 id, qint64 name, qint64 city, double amount, qint64 qty, double day)
+    {
+        ++rows;
+        sum += double(id + name + city + qty) + double(std::llround(amount * 100)) + day;
+    }
+};
+
+// A row as the peer holds it.
+struct PeerRow {
+    qint64 id = 0;
+    std::string name, city;
+    double amount = 0;
+    qint64 qty = 0;
+    double day = 0;
+};
+
+// The peer: shapelib's reader over the big file, every field of every
+// record read into rows held in memory, 1,024 at a time. `sums`, when
+// given, adds up the rows' values (outside the timings).
+qint64 shapelibScan(ScanSums* sums)
 {
-    for (auto _ : state)
-        if (!runPgdbf(QStringLiteral("/dev/null")))
-            return state.SkipWithError("pgdbf failed (is the pgdbf package installed?)");
+    const QByteArray path = QDir(g_folder).filePath(QStringLiteral("BIG.DBF")).toLocal8Bit();
+    DBFHandle dbf = DBFOpen(path.constData(), "rb");
+    if (!dbf)
+        return -1;
+    const int records = DBFGetRecordCount(dbf);
+    std::vector<PeerRow> rows(1024);
+    size_t held = 0;
+    qint64 read = 0;
+    for (int r = 0; r < records; ++r) {
+        if (DBFIsRecordDeleted(dbf, r))
+            continue;
+        PeerRow& row = rows[held];
+        row.id = DBFReadIntegerAttribute(dbf, r, 0);
+        row.name = DBFReadStringAttribute(dbf, r, 1);
+        row.city = DBFReadStringAttribute(dbf, r, 2);
+        row.amount = DBFReadDoubleAttribute(dbf, r, 3);
+        row.qty = DBFReadIntegerAttribute(dbf, r, 4);
+        row.day = dbfDay(DBFReadStringAttribute(dbf, r, 5));
+        if (sums)
+            sums->add(row.id, qint64(row.name.size()), qint64(row.city.size()), row.amount, row.qty, row.day);
+        ++read;
+        if (++held == rows.size())
+            held = 0;
+    }
+    benchmark::DoNotOptimize(rows.data());
+    DBFClose(dbf);
+    return read;
 }
-BENCHMARK(BM_Pgdbf_Scan)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_Shapelib_Scan(benchmark::State& state)
+{
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = shapelibScan(nullptr);
+    if (rows != g_rows)
+        return state.SkipWithError("shapelib did not read every row (is libshp installed?)");
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_Shapelib_Scan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Our file reader at its best without SQL: the records in chunks, plain
 // ASCII text taken as it stands, every other field decoded, all stored as
@@ -225,56 +298,24 @@ void BM_Sqlite_SqlScan(benchmark::State& state)
 }
 BENCHMARK(BM_Sqlite_SqlScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Row count, sum of the IDs and of the quantities of the big table.
-struct ScanSums {
-    qint64 rows = 0, ids = 0, qtys = 0;
-    bool operator==(const ScanSums&) const = default;
-};
-
+// The same figures of the big table through the folder driver's scan.
 ScanSums folderSums()
 {
     FolderConnection folder;
     DbConnectParams p;
     p.database = g_folder;
     folder.open(p);
-    auto cursor = folder.openCursor(QStringLiteral("SELECT ID, QTY FROM BIG"), {}, true);
+    auto cursor = folder.openCursor(QStringLiteral("SELECT * FROM BIG"), {}, true);
     RowStore store;
     ScanSums sums;
     while (cursor->fetch(store)) {
         const qint64 row = store.rowCount() - 1;
-        sums.ids += store.value(row, 0, ftInteger).toInt64();
-        sums.qtys += store.value(row, 1, ftSmallint).toInt64();
-        ++sums.rows;
+        sums.add(store.value(row, 0, ftInteger).toInt64(), store.value(row, 1, ftString).toString().size(),
+                 store.value(row, 2, ftString).toString().size(), store.value(row, 3, ftBCD).toDouble(),
+                 store.value(row, 4, ftSmallint).toInt64(), store.value(row, 5, ftDate).toDateTime());
         if (sums.rows % 1024 == 0)
             store.resetAt(store.rowCount());
     }
-    return sums;
-}
-
-// The same from pgdbf's text: the tab-separated lines after its \COPY line.
-ScanSums pgdbfSums()
-{
-    const QString output = QDir(g_folder).filePath(QStringLiteral("pgdbf.sql"));
-    ScanSums sums;
-    if (!runPgdbf(output))
-        return sums;
-    QFile f(output);
-    f.open(QIODevice::ReadOnly);
-    bool inCopy = false;
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine().chopped(1);
-        if (!inCopy) {
-            inCopy = line.startsWith("\\COPY ") || line.startsWith("COPY ");
-            continue;
-        }
-        if (line == "\\.")
-            break;
-        const QList<QByteArray> values = line.split('\t');
-        ++sums.rows;
-        sums.ids += values.value(0).toLongLong();
-        sums.qtys += values.value(4).toLongLong();
-    }
-    QFile::remove(output);
     return sums;
 }
 
@@ -293,9 +334,9 @@ public:
 protected:
     void printRatios() override
     {
-        printf("  fair peer: pgdbf -P (Debian package pgdbf), an independent .DBF reader, as a whole process\n"
-               "  writing the table as text to /dev/null; the rows it reads are checked equal to ours\n");
-        ratio("full scan, folder driver / pgdbf", "BM_Folder_SqlScan", "BM_Pgdbf_Scan", 1.5);
+        printf("  fair peer: shapelib's .DBF reader (Debian libshp-dev) in this process, every field of every record\n"
+               "  read into rows held in memory; both sides' values checked equal (count and checksum)\n");
+        ratio("full scan, folder driver / shapelib", "BM_Folder_SqlScan", "BM_Shapelib_Scan", 1.5);
         printf("  not peers (our own code, for reference):\n");
         ratio("full scan, folder driver / our raw file reader", "BM_Folder_SqlScan", "BM_Raw_DbfReader", 0);
         ratio("full scan, folder driver / our SQLite driver", "BM_Folder_SqlScan", "BM_Sqlite_SqlScan", 0);
@@ -321,17 +362,19 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[i]);
     }
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions(5));
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
     setUp();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const ScanSums ours = folderSums(), peer = pgdbfSums();
+    ScanSums peer;
+    const ScanSums ours = folderSums();
+    shapelibScan(&peer);
     if (!(ours == peer) || ours.rows != g_rows) {
-        fprintf(stderr, "the folder driver and pgdbf read different rows (%lld and %lld rows)\n",
-                static_cast<long long>(ours.rows), static_cast<long long>(peer.rows));
+        fprintf(stderr, "the folder driver and shapelib read different values (%lld and %lld rows, sums %.17g and %.17g)\n",
+                static_cast<long long>(ours.rows), static_cast<long long>(peer.rows), ours.sum, peer.sum);
         return 1;
     }
-    printf("  both read the same %lld rows\n", static_cast<long long>(ours.rows));
+    printf("both sides read the same %lld rows and values\n", static_cast<long long>(ours.rows));
+    RatioReporter reporter;
+    benchratio::RunPaired(reporter, benchratio::PairCount(5));
     return 0;
 }

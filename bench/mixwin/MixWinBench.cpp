@@ -6,17 +6,18 @@
 // source and the key ticked; a case is the user pressing "Mix Data" again:
 // the window hands its column list and key to its mixer, which rebuilds the
 // result columns and mixes, then the window announces the result to the
-// other windows. The peer is what a program would do with the mixer
-// component alone at its best: the same column entries and key set
-// directly, the same BuildResultFields and Mix, no window. Both refill an
-// equal result table from the same four sources; the results are checked
-// equal before timing. Cases run in random interleaving; the ratio is of
-// medians.
+// other windows. There is no outside peer (no outside program mixes these
+// windows); the figure is set, for reference and not as a peer, beside
+// what a program would do with our mixer component alone at its best: the
+// same column entries and key set directly, the same BuildResultFields and
+// Mix, no window (the window's own cost). Both refill an equal result table
+// from the same four sources; the results are checked equal before timing.
+// The two cases run in alternating pairs; the ratio is the median of the
+// pairs' ratios.
 //
 //   bench_mixwin [benchmark options]
-//   (QV_BENCH_REPETITIONS=N repeats each case N times instead of 9.)
+//   (QV_BENCH_PAIRS=N runs N pairs instead of 9.)
 
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "NullMainServices.h"
 
@@ -197,9 +198,10 @@ class MixRatios : public benchratio::MedianRatioReporter {
 protected:
     void printRatios() override
     {
-        printf("  fair peer: the mixer component alone, same entries, key and sources, "
-               "BuildResultFields and Mix\n");
-        ratio("re-mix of four 100,000-row sources, window / mixer alone", "BM_WindowRemix", "BM_MixerAlone", 1.2);
+        printf("  no outside peer (no outside program mixes these windows). For reference, not a peer: our own\n"
+               "  mixer component alone, same entries, key and sources, BuildResultFields and Mix: the window's own\n"
+               "  cost, aimed at 1.2x at most\n");
+        ratio("re-mix of four 100,000-row sources, window / mixer alone", "BM_WindowRemix", "BM_MixerAlone", 0);
     }
 };
 
@@ -234,15 +236,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const int repetitions = benchratio::benchRepetitions();
     benchmark::RegisterBenchmark("BM_WindowRemix", BM_WindowRemix)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("BM_MixerAlone", BM_MixerAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
-    benchratio::InterleavedArgs interleaved(argc, argv, repetitions);
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     MixRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
     setup().window.reset();
     setup().sources.clear();

@@ -5,7 +5,6 @@
 // taken just before the case).
 
 #include "BenchDatabases.h"
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "PrivatePgServer.h"
 
@@ -143,8 +142,7 @@ protected:
 
 int main(int argc, char** argv)
 {
-    benchratio::InterleavedArgs interleaved(argc, argv, benchratio::benchRepetitions(9));
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    benchmark::Initialize(&argc, argv);
     fprintf(stderr, "starting PostgreSQL and loading the tables...\n");
     if (g_pg.start()) {
         try {
@@ -164,7 +162,7 @@ int main(int argc, char** argv)
         g_failure = g_pg.failure();
     }
     Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     g_pg.stop();
     return 0;
 }

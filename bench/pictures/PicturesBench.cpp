@@ -5,10 +5,10 @@
 // 4-byte), so both sides are timed up to the same picture in the format a
 // screen draws (RGB32): decoding plus the conversion, which is free where a
 // decoder already gives that format. Before timing, each pair is checked to
-// give the same pixels. At the end the ratios ours/Qt (medians of
-// interleaved repetitions, wall time) are printed against the limit of 1.5.
+// give the same pixels. At the end the ratios ours/Qt (medians of the
+// ratios of alternating pairs, wall time) are printed against the limit of
+// 1.5.
 
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "PictureWriters.h"
 
@@ -158,9 +158,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchratio::InterleavedArgs args(argc, argv, 5);
-    benchmark::Initialize(&args.argc(), args.argv());
-    if (benchmark::ReportUnrecognizedArguments(args.argc(), args.argv()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
     const QImage indexed = makeIndexedPicture(kWidth, kHeight, 256, 1);
@@ -190,7 +189,7 @@ int main(int argc, char** argv)
         std::printf("Qt has no TIFF reader here (package qt6-image-formats-plugins): TIFF runs alone.\n");
 
     PictureRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(5));
     benchmark::Shutdown();
     return 0;
 }

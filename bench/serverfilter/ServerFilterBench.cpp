@@ -8,10 +8,9 @@
 // (both sides prepare once: our connection keeps its prepared statement). For reference (no target), the same count with the filter
 // evaluated on the client, which reads every row.
 // The raw side opens the file as our driver does, and both sides' counts
-// are checked equal. The cases run 9 times in random interleaving and the
-// ratios are of medians.
+// are checked equal. The two cases of each ratio run in 9 alternating pairs
+// and the ratio is the median of the pairs' ratios.
 
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
@@ -152,13 +151,14 @@ int main(int argc, char** argv)
         else
             args.push_back(argv[i]);
     }
-    benchratio::InterleavedArgs interleaved(int(args.size()), args.data(), benchratio::benchRepetitions(9));
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    int benchArgc = int(args.size());
+    char** benchArgv = args.data();
+    benchmark::Initialize(&benchArgc, benchArgv);
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quarvel-bench-XXXXXX"));
     g_file = dir.filePath(QStringLiteral("filter.sqlite"));
     fprintf(stderr, "making the %lld-row SQLite table...\n", g_rows);
     makeTable(g_file, g_rows);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     return reporter.sameCounts() ? 0 : 1;
 }

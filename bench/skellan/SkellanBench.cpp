@@ -1,8 +1,16 @@
-// The viewer on a saved report of 10,000 pages, beside reading the file's
-// bytes with plain system calls, in the same run (medians of alternating
-// runs, on one CPU):
-// - opening the file and showing page 1 (the page in the preview, and the
-//   page painted) beside opening the file and reading page 1's bytes;
+// The viewer on a saved report of 10,000 pages, in the same run
+// (alternating pairs on one CPU, the median of the pairs' ratios):
+// - opening the file and showing page 1, from the call that opens the file
+//   to the page painted (the preview's visible part grabbed into a
+//   pixmap), beside poppler (Debian libpoppler-cpp-dev), an outside reader,
+//   opening the PDF of page 1 and rendering its same visible part at the
+//   same size into an image (and, for reference, the PDF of all 10,000
+//   pages, whose table of objects a PDF reader reads first). The PDFs are
+//   made once from the same page records (our metafiles played into Qt's
+//   PDF writer, not timed). Both pictures are checked to hold ink where text is, and the
+//   page is checked to be page 1 on both sides (its bytes, its text).
+//   Beside it, for reference: page 1 fetched into the preview but not yet
+//   painted, against reading page 1's bytes with pread;
 // - turning to pages all over the report (the page fetched and painted),
 //   each under 50 ms;
 // - memory: peak growth over the resident size just before opening, for
@@ -13,6 +21,7 @@
 
 #include "AlternatingRuns.h"
 #include "BenchTiming.h"
+#include "PairedRatios.h"
 #include "ChildRun.h"
 #include "SameCpu.h"
 
@@ -26,8 +35,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QtEndian>
+
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,6 +99,33 @@ QString cachedReport(int pages)
     printer.EndDoc();
     const QString part = path + QStringLiteral(".part");
     printer.SaveReportFile(part);
+    QFile::rename(part, path);
+    fprintf(stderr, "made %s in %.1f s\n", qPrintable(path), double(timer.elapsed()) / 1000.0);
+    return path;
+}
+
+// The same pages as a PDF, for the outside reader: our page records played
+// into Qt's PDF writer, page for page (made once, kept beside the report).
+QString cachedPdf(int pages)
+{
+    const QString path = QStringLiteral("/tmp/quarvel-skellan-cache/listing%1.pdf").arg(pages);
+    if (QFile::exists(path))
+        return path;
+    QElapsedTimer timer;
+    timer.start();
+    const QString part = path + QStringLiteral(".part");
+    {
+        QPdfWriter writer(part);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        QPainter painter(&writer);
+        for (int i = 1; i <= pages; ++i) {
+            if (i > 1)
+                writer.newPage();
+            listingPage(i).Draw(painter, QRectF(0, 0, writer.width(), writer.height()));
+        }
+    }
     QFile::rename(part, path);
     fprintf(stderr, "made %s in %.1f s\n", qPrintable(path), double(timer.elapsed()) / 1000.0);
     return path;
@@ -146,13 +190,71 @@ struct Viewer {
     }
     const TMetafile* shown() const { return window.QRPreview->CurrentPage(); }
     // The page as the user sees it: painted.
-    void paint() { (void)window.QRPreview->viewport()->grab(); }
+    QPixmap paint() { return window.QRPreview->viewport()->grab(); }
 };
 
-void openAndShowFirstPage(const QString& path, int reps)
+// The share of dark pixels in a picture: text was drawn where it is well
+// above nothing.
+double inkShare(const QImage& image)
 {
-    std::vector<double> fetched, painted, peer;
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    qint64 dark = 0;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* line = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x)
+            dark += line[x] < 128;
+    }
+    return gray.isNull() ? 0 : double(dark) / (double(gray.width()) * gray.height());
+}
+
+// The peer's side: the PDF opened and page 1's area of `size` pixels (from
+// its top left corner) rendered at `dpi`, as the viewer shows it.
+QImage popplerFirstPage(const std::string& pdf, double dpi, QSize size)
+{
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdf));
+    if (!doc)
+        fail("poppler could not open the PDF");
+    std::unique_ptr<poppler::page> page(doc->create_page(0));
+    poppler::page_renderer renderer;
+    renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
+    renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
+    const poppler::image image = renderer.render_page(page.get(), dpi, dpi, 0, 0, size.width(), size.height());
+    if (!image.is_valid())
+        fail("poppler could not render page 1");
+    return QImage(reinterpret_cast<const uchar*>(image.const_data()), image.width(), image.height(),
+                  image.bytes_per_row(), QImage::Format_ARGB32)
+        .copy();
+}
+
+// `pagePdf`: page 1 alone as a PDF, the goal's peer; `reportPdf`: all the
+// report's pages, for reference (a PDF reader reads the whole file's table
+// of objects before it shows a page).
+void openAndShowFirstPage(const QString& path, const QString& pagePdf, const QString& reportPdf, int reps)
+{
+    std::vector<double> fetched, painted, raw, drawn, drawnFromReport;
     const QByteArray expected = rawPageBytes(path, 1);
+    // The part of page 1 the viewer shows and its zoom, once, outside the
+    // timings: the peer renders the same part at the same size.
+    QSize visible;
+    double dpi = 0;
+    {
+        Viewer v;
+        if (!v.window.OpenReportFile(path))
+            fail("the viewer did not open the report");
+        const QSize page = v.window.QRPreview->PageSizeOnScreen();
+        visible = page.boundedTo(v.window.QRPreview->viewport()->size());
+        dpi = page.width() / (210.0 / 25.4);
+    }
+    for (const QString& pdf : {pagePdf, reportPdf}) {
+        std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdf.toStdString()));
+        std::unique_ptr<poppler::page> first(doc ? doc->create_page(0) : nullptr);
+        const poppler::byte_array utf8 = first ? first->text().to_utf8() : poppler::byte_array();
+        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (!text.contains(QStringLiteral("Stock listing - page 1")) || text.contains(QStringLiteral("page 2")))
+            fail("the PDF's first page is not page 1 of the listing");
+    }
+    const std::string pagePath = pagePdf.toStdString(), reportPath = reportPdf.toStdString();
+    double oursInk = 0, peerInk = 0;
     for (int rep = 0; rep < reps; ++rep) {
         auto ours = [&] {
             Viewer v;
@@ -161,24 +263,39 @@ void openAndShowFirstPage(const QString& path, int reps)
             if (!v.window.OpenReportFile(path) || !v.shown())
                 fail("the viewer did not open the report");
             fetched.push_back(double(t.nsecsElapsed()) / 1e9);
-            v.paint();
+            const QPixmap shown = v.paint();
             painted.push_back(double(t.nsecsElapsed()) / 1e9);
             if (v.shown()->Data() != expected)
                 fail("the viewer showed other bytes than page 1's");
+            oursInk = inkShare(shown.toImage());
         };
-        auto raw = [&] {
+        auto peer = [&] {
+            QImage image;
+            drawn.push_back(seconds([&] { image = popplerFirstPage(pagePath, dpi, visible); }));
+            peerInk = inkShare(image);
+            drawnFromReport.push_back(seconds([&] { image = popplerFirstPage(reportPath, dpi, visible); }));
+            if (inkShare(image) != peerInk)
+                fail("poppler drew page 1 of the two PDFs differently");
             QByteArray bytes;
-            peer.push_back(seconds([&] { bytes = rawPageBytes(path, 1); }));
+            raw.push_back(seconds([&] { bytes = rawPageBytes(path, 1); }));
             if (bytes != expected)
                 fail("the raw read differs");
         };
-        benchratio::RunAlternately(rep, ours, raw);
+        benchratio::RunAlternately(rep, ours, peer);
+        // Both drew the page's text: some ink, and about as much.
+        if (oursInk < 0.002 || peerInk < 0.002 || oursInk > 3 * peerInk || peerInk > 3 * oursInk)
+            fail(qPrintable(QStringLiteral("the two pictures of page 1 differ: %1 and %2 of their pixels dark")
+                                .arg(oursInk)
+                                .arg(peerInk)));
     }
-    benchratio::PrintRatio("open + page 1 in the preview", median(fetched), median(peer), 2.0);
-    // Painting 40 lines of text has no counterpart in reading bytes: the
-    // figure is printed as it is, without a ratio.
-    printf("  %-52s ours %9.3f ms  (no peer: the raw side paints nothing)\n", "open + page 1 painted",
-           median(painted) * 1e3);
+    printf("  fair peer: poppler (libpoppler-cpp) opening the PDF of page 1 and rendering its visible %dx%d pixels\n"
+           "  at the viewer's zoom (%.0f dpi) into an image; dark pixels: ours %.1f%%, poppler %.1f%%\n",
+           visible.width(), visible.height(), dpi, 100 * oursInk, 100 * peerInk);
+    benchratio::PrintRatio("open + page 1 painted / poppler, page 1's PDF", painted, drawn, 2.0);
+    benchratio::PrintRatio("  the same / poppler, the whole report's PDF", painted, drawnFromReport, 0);
+    // Fetched, not yet painted, beside reading page 1's bytes alone: how
+    // much of it is the viewer's own opening.
+    benchratio::PrintRatio("open + page 1 fetched, not painted / pread", fetched, raw, 0);
     fflush(stdout);
 }
 
@@ -242,12 +359,14 @@ int main(int argc, char** argv)
     const QString big = pages == 1000 ? small : cachedReport(pages);
     warmPageCache(small);
     warmPageCache(big);
-    printf("The viewer on a saved report of %d pages (medians of alternating runs), read once before\n"
+    printf("The viewer on a saved report of %d pages (medians of alternating pairs' ratios), read once before\n"
            "the timings so that both sides find it in the page cache\n",
            pages);
-    printf("fair peer: the file opened and page 1's bytes read with pread (header, record, picture)\n");
     fflush(stdout);
-    openAndShowFirstPage(big, quick ? 5 : 15);
+    const QString pagePdf = cachedPdf(1), reportPdf = cachedPdf(pages);
+    warmPageCache(pagePdf);
+    warmPageCache(reportPdf);
+    openAndShowFirstPage(big, pagePdf, reportPdf, benchratio::PairCount(quick ? 5 : 15));
     turnPages(big, pages, quick ? 2 : 5);
     double kib[2] = {-1, -1};
     const int sizes[2] = {1000, 10000};

@@ -1,10 +1,14 @@
 #pragma once
 // Benchmarks that time their own repetitions: both sides run in each
-// repetition, the order changing from one to the next, and the ratio of
-// the medians is printed against its goal.
+// repetition, the order changing from one to the next, and the ratio is
+// printed against its goal: the median of the repetitions' paired ratios
+// (PairedRatios.h) where the times of each repetition are given.
+
+#include "PairedRatios.h"
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace benchratio {
 
@@ -19,7 +23,18 @@ inline void RunAlternately(int repetition, const std::function<void()>& ours, co
     }
 }
 
-// "ours / peer" of two medians (seconds), against a goal of at most `goal`.
+// "ours / peer": the median of the ratios of repetition i's two times
+// (seconds; ours[i] and peer[i] ran next to each other).
+inline void PrintRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& peer, double goal)
+{
+    Pairs p;
+    for (size_t i = 0; i < ours.size() && i < peer.size(); ++i)
+        p.add(ours[i], peer[i]);
+    PrintPairs(what, p, goal);
+}
+
+// "ours / peer" of two medians (seconds), against a goal of at most `goal`:
+// a ratio of medians, not paired (prefer the form above).
 inline void PrintRatio(const char* what, double ours, double peer, double goal)
 {
     const double r = ours / peer;

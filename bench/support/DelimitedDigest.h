@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace benchtext {
 
 // A whole number written as "5.0" becomes "5"; any other text stays.
@@ -59,24 +61,33 @@ inline QStringList DelimitedValues(const QString& line, QChar separator, QChar q
 }
 
 struct TextDigest {
-    qint64 lines = 0; // data lines, the title left out
+    qint64 lines = 0; // data lines, a title left out
     QByteArray hash;  // empty when the file cannot be read
     bool operator==(const TextDigest&) const = default;
 };
 
-inline TextDigest DelimitedDigest(const QString& path, QChar separator, QChar quote)
+// `titled`: the first line is a title, left out; `normalize`, when given,
+// turns each value into the form compared (a date in one side's display
+// form into the other's).
+inline TextDigest DelimitedDigest(const QString& path, QChar separator, QChar quote, bool titled = true,
+                                  const std::function<QString(const QString&)>& normalize = {})
 {
     QFile f(path);
     TextDigest d;
     if (!f.open(QIODevice::ReadOnly))
         return d;
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    f.readLine();
+    if (titled)
+        f.readLine();
     while (!f.atEnd()) {
         QByteArray line = f.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
-        hash.addData(DelimitedValues(QString::fromUtf8(line), separator, quote).join(QChar(0)).toUtf8() + '\n');
+        QStringList values = DelimitedValues(QString::fromUtf8(line), separator, quote);
+        if (normalize)
+            for (QString& v : values)
+                v = normalize(v);
+        hash.addData(values.join(QChar(0)).toUtf8() + '\n');
         ++d.lines;
     }
     d.hash = hash.result().toHex();

@@ -1,19 +1,22 @@
-// Table export against the raw client libraries, in the same run (medians
-// of interleaved runs): a 1,000,000-row, 8-column SQLite table exported
+// Table export against the raw client libraries, in the same run (the
+// sides alternating in pairs): a 1,000,000-row, 8-column SQLite table exported
 // into another SQLite file and into PostgreSQL, beside a raw loop that
 // reads the same rows with the SQLite C API and writes them with prepared
-// INSERTs in one transaction on the same target. Both sides start from the
+// INSERTs in one transaction (into PostgreSQL: libpq's COPY FROM STDIN, in
+// one transaction) on the same target. Ratios are medians of paired ratios. Both sides start from the
 // same empty target table; the raw side opens SQLite as our driver does,
 // and after every run the rows each side wrote are checked equal. Memory: peak growth over the resident size just
 // before the export, in a fresh process per case, at two table sizes (flat
 // in rows means the larger table costs no more).
-// Options: --full (1,000,000 rows; by default 100,000), --no-pg, --reps=N.
+// Options: --full (1,000,000 rows; by default 100,000), --no-pg, --reps=N (pairs).
 // The generated source tables are kept under /tmp, named by their size.
 
 #include "BenchTiming.h"
 #include "BenchDatabases.h"
 #include "ChildRun.h"
 #include "PrivatePgServer.h"
+#include "PairedRatios.h"
+#include "PgCopy.h"
 #include "PgDigest.h"
 #include "SqliteDigest.h"
 #include "SqliteLikeDriver.h"
@@ -43,28 +46,26 @@ const char* const kPgTargetDdl = "CREATE TABLE items (id integer PRIMARY KEY, co
 
 void requireSame(const benchsqlite::Digest& ours, const benchsqlite::Digest& raw);
 
-// Runs both sides `reps` times, the order changing from run to run; each
-// run starts from `fresh()` outside the time taken, and what it wrote
+// Runs `reps` pairs of the two sides, the order changing from pair to pair;
+// each run starts from `fresh()` outside the time taken, and what it wrote
 // (`written()`, after the clock) must be the same on both sides.
-void interleave(int reps, const std::function<void()>& fresh, const std::function<void()>& ours, const std::function<void()>& raw,
-                const std::function<benchsqlite::Digest()>& written, std::vector<double>& oursTimes,
-                std::vector<double>& rawTimes)
+benchratio::Pairs interleave(int reps, const std::function<void()>& fresh, const std::function<void()>& ours,
+                             const std::function<void()>& raw, const std::function<benchsqlite::Digest()>& written)
 {
     benchsqlite::Digest ourResult, rawResult;
     auto runOurs = [&] {
         fresh();
-        oursTimes.push_back(seconds(ours));
+        const double s = seconds(ours);
         ourResult = written();
+        return s;
     };
     auto runRaw = [&] {
         fresh();
-        rawTimes.push_back(seconds(raw));
+        const double s = seconds(raw);
         rawResult = written();
+        return s;
     };
-    for (int rep = 0; rep < reps; ++rep) {
-        alternate(rep, runOurs, runRaw);
-        requireSame(ourResult, rawResult);
-    }
+    return benchratio::RunPairs(reps, runOurs, runRaw, [&](int) { requireSame(ourResult, rawResult); });
 }
 
 [[noreturn]] void die(const QString& what)
@@ -180,37 +181,32 @@ void pgRun(PGconn* pg, const char* sql)
     PQclear(r);
 }
 
+// Into PostgreSQL the peer sends the rows with COPY FROM STDIN, as a
+// program writing many rows does rather than one INSERT a row. Numbers are
+// read as numbers and written by std::to_chars (asking SQLite for their
+// text would format them with its own, slower printf).
 qint64 rawSqliteToPg(sqlite3* source, PGconn* pg)
 {
-    PQclear(PQprepare(pg, "ins", "INSERT INTO items VALUES ($1, $2, $3, $4, $5, $6, $7, $8)", 8, nullptr));
-    pgRun(pg, "BEGIN");
-    const qint64 n = readRaw(source, [&](sqlite3_stmt* sel) {
-        const char* values[8];
-        QByteArray texts[8];
-        for (int c = 0; c < 8; ++c) {
-            if (sqlite3_column_type(sel, c) == SQLITE_NULL) {
-                values[c] = nullptr;
-                continue;
+    qint64 n = 0;
+    const QString error = benchpg::CopyIn(pg, "COPY items FROM STDIN", [&](benchpg::CopyRows& out) {
+        bool sent = true;
+        n = readRaw(source, [&](sqlite3_stmt* sel) {
+            for (int c = 0; c < 8; ++c) {
+                switch (sqlite3_column_type(sel, c)) {
+                case SQLITE_NULL: out.null(); break;
+                case SQLITE_INTEGER: out.number(qint64(sqlite3_column_int64(sel, c))); break;
+                case SQLITE_FLOAT: out.number(sqlite3_column_double(sel, c)); break;
+                default:
+                    out.text(reinterpret_cast<const char*>(sqlite3_column_text(sel, c)), sqlite3_column_bytes(sel, c));
+                }
             }
-            texts[c] = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(sel, c)), sqlite3_column_bytes(sel, c));
-            values[c] = texts[c].constData();
-        }
-        PGresult* r = PQexecPrepared(pg, "ins", 8, values, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            die(QStringLiteral("libpq insert: ") + QString::fromUtf8(PQerrorMessage(pg)));
-        PQclear(r);
+            sent = out.endRow() && sent;
+        });
+        return sent;
     });
-    pgRun(pg, "COMMIT");
-    pgRun(pg, "DEALLOCATE ins");
+    if (!error.isEmpty())
+        die(QStringLiteral("libpq COPY: ") + error);
     return n;
-}
-
-void report(const char* what, double ours, double raw, double target)
-{
-    const double r = ours / raw;
-    printf("  %-52s ours %9.1f ms  raw %9.1f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, ours * 1e3, raw * 1e3, r, target,
-           r <= target ? "met" : "NOT MET");
-    fflush(stdout);
 }
 
 void timeSqlite(const QString& source, int reps, const QString& dir)
@@ -225,14 +221,13 @@ void timeSqlite(const QString& source, int reps, const QString& dir)
         dst->Execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     };
     RawSqlite raw(source, target);
-    std::vector<double> ours, peer;
     qint64 rowsOurs = 0, rowsRaw = 0;
     auto written = [&] { return benchsqlite::QueryDigest(raw.target, "SELECT * FROM items ORDER BY id"); };
-    interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToSqlite(raw); },
-               written, ours, peer);
-    if (rowsOurs != rowsRaw)
+    const benchratio::Pairs pairs = interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); },
+                                               [&] { rowsRaw = rawSqliteToSqlite(raw); }, written);
+    if (rowsOurs != rowsRaw || rowsRaw == 0)
         die(QStringLiteral("the two sides copied %1 and %2 rows").arg(rowsOurs).arg(rowsRaw));
-    report(qPrintable(QStringLiteral("export %1 rows SQLite -> SQLite").arg(rowsOurs)), median(ours), median(peer), 1.5);
+    benchratio::PrintPairs(qPrintable(QStringLiteral("export %1 rows SQLite -> SQLite").arg(rowsOurs)), pairs, 1.5);
 }
 
 void timePg(const QString& source, int reps, PrivatePgServer& server)
@@ -247,17 +242,16 @@ void timePg(const QString& source, int reps, PrivatePgServer& server)
         pgRun(raw, "DROP TABLE IF EXISTS items");
         pgRun(raw, kPgTargetDdl);
     };
-    std::vector<double> ours, peer;
     qint64 rowsOurs = 0, rowsRaw = 0;
     auto written = [&] {
         return benchsqlite::PgTableDigest(raw, "items", "id, code, name, qty, price, flag, note, total", "id");
     };
-    interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); }, [&] { rowsRaw = rawSqliteToPg(reader.source, raw); },
-               written, ours, peer);
+    const benchratio::Pairs pairs = interleave(reps, fresh, [&] { rowsOurs = exportWithTool(*src, *dst); },
+                                               [&] { rowsRaw = rawSqliteToPg(reader.source, raw); }, written);
     PQfinish(raw);
-    if (rowsOurs != rowsRaw)
+    if (rowsOurs != rowsRaw || rowsRaw == 0)
         die(QStringLiteral("the two sides copied %1 and %2 rows").arg(rowsOurs).arg(rowsRaw));
-    report(qPrintable(QStringLiteral("export %1 rows SQLite -> PostgreSQL").arg(rowsOurs)), median(ours), median(peer), 1.5);
+    benchratio::PrintPairs(qPrintable(QStringLiteral("export %1 rows SQLite -> PostgreSQL").arg(rowsOurs)), pairs, 1.5);
 }
 
 // Child side of the memory case: one export into a fresh SQLite target.
@@ -301,16 +295,17 @@ int main(int argc, char** argv)
             return memoryChild(a.mid(15).toLongLong());
     const bool full = args.contains(QStringLiteral("--full"));
     const bool pgToo = !args.contains(QStringLiteral("--no-pg"));
-    int reps = 5;
+    int reps = benchratio::PairCount(5);
     for (const QString& a : args)
         if (a.startsWith(QStringLiteral("--reps=")))
             reps = std::max(1, a.mid(7).toInt());
     const qint64 rows = full ? 1000000 : 100000;
     const QString source = sourceFile(rows);
     QTemporaryDir dir;
-    printf("Table export against raw reads and prepared INSERTs in one transaction (medians of %d interleaved runs)\n", reps);
+    printf("Table export against raw reads and bulk writes in one transaction (median of %d paired ratios, the\n"
+           "sides alternating)\n", reps);
     printf("  fair peer: the SQLite C API (%s) reading the rows and writing them with a prepared\n"
-           "  INSERT in one transaction; into PostgreSQL with libpq's PQexecPrepared. The rows written are checked\n"
+           "  INSERT in one transaction; into PostgreSQL with libpq's COPY FROM STDIN. The rows written are checked\n"
            "  equal after every run\n",
            benchsqlite::SqliteOpenFlagsText());
     fflush(stdout);
@@ -320,7 +315,7 @@ int main(int argc, char** argv)
                             QStringLiteral("-c shared_buffers=128MB -c synchronous_commit=off")}};
         if (!pg.start())
             die(QStringLiteral("PostgreSQL server: ") + pg.failure());
-        timePg(source, std::max(3, reps - 2), pg);
+        timePg(source, reps, pg);
     }
     memoryCases(rows / 5, rows);
     return 0;

@@ -8,17 +8,20 @@
 //   the sqlite3 shell's ".import --csv";
 // - export: the whole table to a comma-separated file with a title line,
 //   beside "sqlite3 -csv -header".
-// Each case runs in a fresh child process (memory as growth over a
-// baseline taken just before it), the two sides interleaved, medians of
-// the repetitions. The shell's process start is part of its time as
-// opening the database is part of ours. Memory is also measured at a
-// tenth of the rows: flat means about the same.
+// Import and export are timed as whole processes on both sides, from start
+// to exit as this program sees them: our side a fresh child process (this
+// program, which opens the database, runs the tool and exits), the peer the
+// sqlite3 shell. The search runs in a fresh child process on both sides and
+// is timed inside it. Memory is our child's growth over a baseline taken
+// just before the case, also at a tenth of the rows: flat means about the
+// same. The two sides alternate, and the ratio is the median of the pairs'
+// ratios (PairedRatios.h).
 //
 // Options: --full (1,000,000 rows; by default 100,000), --reps=N, --only=search|import|export. The tables are kept under
 // /tmp/quarvel-bench-textio between runs.
 
-#include "BenchTiming.h"
 #include "ChildRun.h"
+#include "PairedRatios.h"
 #include "DelimitedDigest.h"
 #include "SqliteDigest.h"
 #include "SqliteLikeDriver.h"
@@ -39,6 +42,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -198,13 +202,6 @@ void importOurs(const QString& target, int rows)
         die(QStringLiteral("the import failed: %1 (%2 rows)").arg(r.error).arg(r.imported));
 }
 
-void importShell(const QString& target, int rows)
-{
-    // The journal our driver switches a file to.
-    if (!runShell({target}, QStringLiteral("PRAGMA journal_mode = WAL;\n.import --csv '%1' items\n").arg(linesPath(rows))))
-        die(QStringLiteral("the shell's import failed"));
-}
-
 void exportOurs(const QString& out, int rows)
 {
     auto db = openSqlite(tablePath(rows));
@@ -217,18 +214,16 @@ void exportOurs(const QString& out, int rows)
         die(QStringLiteral("the export failed: %1").arg(r.error));
 }
 
-void exportShell(const QString& out, int rows)
+// The target of an import (made fresh by the parent before each run).
+QString targetPath(const QString& dir)
 {
-    if (!runShell({QStringLiteral("-csv"), QStringLiteral("-header"), tablePath(rows), QStringLiteral("SELECT * FROM items")},
-                  QString(), out))
-        die(QStringLiteral("the shell's export failed"));
+    return dir + QStringLiteral("/target.sqlite");
 }
 
 int runChild(const ChildArgs& a)
 {
-    const QString target = a.kind.startsWith(QStringLiteral("import")) ? freshTarget(a.dir) : QString();
+    const QString target = targetPath(a.dir);
     const QString out = a.dir + QStringLiteral("/out.csv");
-    QFile::remove(out);
     benchmem::PeakGrowth memory;
     QElapsedTimer clock;
     clock.start();
@@ -239,12 +234,8 @@ int runChild(const ChildArgs& a)
             searchRaw(a.rows);
         else if (a.kind == QStringLiteral("import-ours"))
             importOurs(target, a.rows);
-        else if (a.kind == QStringLiteral("import-peer"))
-            importShell(target, a.rows);
         else if (a.kind == QStringLiteral("export-ours"))
             exportOurs(out, a.rows);
-        else if (a.kind == QStringLiteral("export-peer"))
-            exportShell(out, a.rows);
         else
             return 2;
     } catch (const Exception& e) {
@@ -258,7 +249,8 @@ int runChild(const ChildArgs& a)
 // --- The parent --------------------------------------------------------------
 
 struct CaseResult {
-    double ours = 0, peer = 0, oursKiB = 0;
+    benchratio::Pairs times;
+    double oursKiB = 0;
 };
 
 // What a side left behind, for the two sides to be checked equal: the
@@ -268,7 +260,7 @@ struct CaseResult {
 benchsqlite::Digest sideResult(const QString& kind, const QString& dir, const QString& side)
 {
     if (kind == QStringLiteral("import"))
-        return benchsqlite::FileQueryDigest(dir + QStringLiteral("/target.sqlite"), "SELECT * FROM items ORDER BY id");
+        return benchsqlite::FileQueryDigest(targetPath(dir), "SELECT * FROM items ORDER BY id");
     if (kind != QStringLiteral("export"))
         return {}; // each search side checks its one hit itself
     const QChar quote = side == QStringLiteral("ours") ? QLatin1Char('\'') : QLatin1Char('"');
@@ -278,37 +270,78 @@ benchsqlite::Digest sideResult(const QString& kind, const QString& dir, const QS
     return {d.lines, d.hash};
 }
 
+// Wall time of `run`, a whole process started and waited for.
+double processSeconds(const std::function<bool()>& run, const QString& what)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!run())
+        die(what + QStringLiteral(" failed"));
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 CaseResult runCase(const QString& kind, const QString& dir, int rows, int reps)
 {
-    std::vector<double> ours, peer, oursKiB;
+    // Import and export: both sides whole processes, timed here.
+    const bool wholeProcesses = kind != QStringLiteral("search");
+    std::vector<double> oursKiB;
     benchsqlite::Digest ourResult, peerResult;
-    for (int rep = 0; rep < reps; ++rep) {
-        const QStringList order = rep % 2 == 0 ? QStringList{QStringLiteral("ours"), QStringLiteral("peer")}
-                                               : QStringList{QStringLiteral("peer"), QStringLiteral("ours")};
-        for (const QString& side : order) {
+    auto prepare = [&] {
+        QFile::remove(dir + QStringLiteral("/out.csv"));
+        if (kind == QStringLiteral("import"))
+            freshTarget(dir);
+    };
+    auto runOurs = [&] {
+        prepare();
+        const QStringList args{QStringLiteral("--child=%1-ours").arg(kind), QStringLiteral("--dir=") + dir,
+                               QStringLiteral("--rows=%1").arg(rows)};
+        QMap<QString, double> f;
+        const double whole = processSeconds([&] { return !(f = benchmem::ChildFigures(args)).isEmpty(); },
+                                            QStringLiteral("our %1 run").arg(kind));
+        oursKiB.push_back(f.value(QStringLiteral("growthKiB")));
+        ourResult = sideResult(kind, dir, QStringLiteral("ours"));
+        return wholeProcesses ? whole : f.value(QStringLiteral("seconds"));
+    };
+    auto runPeer = [&] {
+        prepare();
+        double s = 0;
+        if (wholeProcesses) {
+            const QString out = dir + QStringLiteral("/out.csv");
+            s = processSeconds(
+                [&] {
+                    return kind == QStringLiteral("import")
+                               // The journal our driver switches a file to.
+                               ? runShell({targetPath(dir)},
+                                          QStringLiteral("PRAGMA journal_mode = WAL;\n.import --csv '%1' items\n").arg(linesPath(rows)))
+                               : runShell({QStringLiteral("-csv"), QStringLiteral("-header"), tablePath(rows),
+                                           QStringLiteral("SELECT * FROM items")},
+                                          QString(), out);
+                },
+                QStringLiteral("the shell's %1").arg(kind));
+        } else {
             const QMap<QString, double> f = benchmem::ChildFigures(
-                {QStringLiteral("--child=%1-%2").arg(kind, side), QStringLiteral("--dir=") + dir,
-                 QStringLiteral("--rows=%1").arg(rows)});
+                {QStringLiteral("--child=%1-peer").arg(kind), QStringLiteral("--dir=") + dir, QStringLiteral("--rows=%1").arg(rows)});
             if (!f.contains(QStringLiteral("seconds")))
-                die(QStringLiteral("the %1 %2 run failed").arg(kind, side));
-            (side == QStringLiteral("ours") ? ours : peer).push_back(f.value(QStringLiteral("seconds")));
-            if (side == QStringLiteral("ours"))
-                oursKiB.push_back(f.value(QStringLiteral("growthKiB")));
-            (side == QStringLiteral("ours") ? ourResult : peerResult) = sideResult(kind, dir, side);
+                die(QStringLiteral("the %1 peer run failed").arg(kind));
+            s = f.value(QStringLiteral("seconds"));
         }
+        peerResult = sideResult(kind, dir, QStringLiteral("peer"));
+        return s;
+    };
+    CaseResult result;
+    result.times = benchratio::RunPairs(reps, runOurs, runPeer, [&](int) {
         benchsqlite::RequireSameResult(qPrintable(kind), ourResult, peerResult);
         if (kind != QStringLiteral("search") && peerResult.rows < rows)
             die(QStringLiteral("the %1 left %2 rows, not %3").arg(kind).arg(peerResult.rows).arg(rows));
-    }
-    return {median(ours), median(peer), median(oursKiB)};
+    });
+    result.oursKiB = benchratio::MedianOf(oursKiB);
+    return result;
 }
 
 void report(const char* what, const CaseResult& big, const CaseResult& small, double target)
 {
-    const double ratio = big.ours / big.peer;
-    printf("  %-44s ours %8.1f ms  peer %8.1f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, big.ours * 1e3,
-           big.peer * 1e3, ratio, target, ratio <= target ? "met" : "NOT MET");
-    printf("  %-44s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
+    benchratio::PrintPairs(what, big.times, target);
+    printf("  %-52s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
            small.oursKiB / 1024.0);
     fflush(stdout);
 }
@@ -320,7 +353,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ChildArgs child;
     bool full = false;
-    int reps = 5;
+    int reps = benchratio::PairCount(5);
     QString only;
     for (const QString& arg : app.arguments().mid(1)) {
         if (arg.startsWith(QStringLiteral("--child=")))
@@ -343,10 +376,11 @@ int main(int argc, char** argv)
     makeData(rows);
     makeData(rows / 10);
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quarvel-bench-textio-XXXXXX"));
-    printf("Text tools, %d rows, medians of %d interleaved runs each:\n", rows, reps);
+    printf("Text tools, %d rows, median of %d paired ratios each (the sides alternating):\n", rows, reps);
     printf("  fair peer: search beside a LIKE query through the SQLite C API (%s); import and export beside the\n"
-           "  sqlite3 shell as a whole process (its own library defaults, serialized; the import switched to WAL as\n"
-           "  our driver does). The imported tables and the exported files of both sides are checked equal\n",
+           "  sqlite3 shell (its own library defaults, serialized; the import switched to WAL as our driver does),\n"
+           "  both sides timed as whole processes from start to exit. The imported tables and the exported files\n"
+           "  of both sides are checked equal\n",
            benchsqlite::SqliteOpenFlagsText());
     struct Case {
         const char* kind;

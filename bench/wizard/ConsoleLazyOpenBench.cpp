@@ -6,15 +6,15 @@
 // side with our driver's flags), run the
 // selection, count its rows once (COUNT over the statement), read the rows
 // of one screen and paint them. The console's window is laid out before
-// the timing starts, as the raw side's picture needs no window. Each case
-// repeats in random interleaving with the other; the ratio is of medians.
+// the timing starts, as the raw side's picture needs no window. The two
+// cases run in alternating pairs; the ratio is the median of the pairs'
+// ratios (MedianRatios.h).
 //
 // The table is made once and kept in /tmp/quarvel-gridbench-cache (the
 // grid benchmark keeps its tables there too).
 //
 //   bench_console_lazy_open [benchmark options]
 
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "SqliteLikeDriver.h"
 #include "SqliteScript.h"
@@ -211,12 +211,11 @@ int main(int argc, char** argv)
     for (auto* b : {benchmark::RegisterBenchmark("BM_ConsoleFirstScreen", BM_ConsoleFirstScreen),
                     benchmark::RegisterBenchmark("BM_RawFirstScreen", BM_RawFirstScreen)})
         b->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchratio::InterleavedArgs interleaved(argc, argv, 9);
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
-    if (benchmark::ReportUnrecognizedArguments(interleaved.argc(), interleaved.argv()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
     Session().SetConfigFile(QString());
     return 0;

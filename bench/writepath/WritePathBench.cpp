@@ -1,11 +1,12 @@
 // The dataset write path and keyed positioning against the raw client
-// libraries, in the same run (medians of interleaved runs):
+// libraries, in the same run (the sides alternating):
 // - one record edited in the middle of a live query over 1,000,000 and
 //   10,000,000 rows, then the next 100 rows read, beside a raw UPDATE by
 //   key and a raw read of those rows; time ratio and peak memory growth
 //   (over the resident size just before the case);
 // - 1,000,000 rows appended through a dataset in one transaction beside
-//   raw prepared INSERTs in one transaction (SQLite and PostgreSQL);
+//   raw prepared INSERTs in one transaction (SQLite) and libpq's COPY FROM
+//   STDIN (PostgreSQL);
 // - 10,000 TTable.FindKey beside raw indexed SELECTs on 1,000,000 rows.
 // Options: --full (the big sizes: 1M finds and edits, the 10M edit, 1M
 // PostgreSQL appends; by default 100,000 rows, the SQLite append at its
@@ -13,12 +14,15 @@
 // --only=find|edit|append.
 // The raw SQLite side of the find and append cases opens the file as our
 // driver does (SqliteLikeDriver.h); the sides alternate which goes first;
-// the rows both sides appended or found are checked equal.
+// the rows both sides appended or found are checked equal. The find and
+// append ratios are medians of paired ratios (PairedRatios.h; QV_BENCH_PAIRS).
 // The generated SQLite files are kept under /tmp, named by their size.
 
 #include "AlternatingRuns.h"
 #include "BenchTiming.h"
 #include "BenchDatabases.h"
+#include "PairedRatios.h"
+#include "PgCopy.h"
 #include "PgDigest.h"
 #include "PrivatePgServer.h"
 #include "ProcessMemory.h"
@@ -260,17 +264,18 @@ void appendSqlite(int rows, int reps, const QString& dir)
     };
     // What a run left in the table, for both sides to be checked equal.
     auto written = [&] { return benchsqlite::QueryDigest(raw, "SELECT id, name, qty FROM bulk ORDER BY id"); };
-    std::vector<double> ours, peer, driver;
+    benchratio::Pairs ours, driver;
     std::optional<benchsqlite::Digest> peerResult;
     std::vector<benchsqlite::Digest> otherResults;
+    double oursTime = 0, driverTime = 0, peerTime = 0;
     auto runOurs = [&] {
         fresh();
-        ours.push_back(seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDDB"), rows); }));
+        oursTime = seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDDB"), rows); });
         otherResults.push_back(written());
     };
     auto runDriver = [&] {
         fresh();
-        driver.push_back(seconds([&] {
+        driverTime = (seconds([&] {
             db->StartTransaction();
             for (int i = 1; i <= rows; ++i)
                 db->Execute(QStringLiteral("INSERT INTO \"bulk\" (\"id\", \"name\", \"qty\") VALUES (?1, ?2, ?3)"),
@@ -282,7 +287,7 @@ void appendSqlite(int rows, int reps, const QString& dir)
     };
     auto runRaw = [&] {
         fresh();
-        peer.push_back(seconds([&] {
+        peerTime = (seconds([&] {
             sqlite3_stmt* ins = nullptr;
             check(sqlite3_prepare_v2(raw, "INSERT INTO bulk (id, name, qty) VALUES (?, ?, ?)", -1, &ins, nullptr), raw, "prepare");
             rawExec(raw, "BEGIN");
@@ -300,16 +305,19 @@ void appendSqlite(int rows, int reps, const QString& dir)
         peerResult = written();
     };
     for (int rep = 0; rep < reps; ++rep) {
-        // The order changes from run to run.
+        // The order changes from run to run; ours and the raw loop run
+        // next to each other.
         if (rep % 2 == 0) {
             runOurs();
             runRaw();
             runDriver();
         } else {
-            runRaw();
             runDriver();
+            runRaw();
             runOurs();
         }
+        ours.add(oursTime, peerTime);
+        driver.add(driverTime, peerTime);
     }
     for (const benchsqlite::Digest& d : otherResults)
         benchsqlite::RequireSameResult("append (SQLite)", d, *peerResult);
@@ -319,10 +327,9 @@ void appendSqlite(int rows, int reps, const QString& dir)
     }
     sqlite3_close(raw);
     // The same INSERTs through TDatabase.Execute: what the driver alone adds.
-    printf("  %-58s ours %9.3f ms  raw %9.3f ms  ratio %.2fx (for reference)\n", "  of which the driver's Execute of the INSERTs",
-           median(driver) * 1e3, median(peer) * 1e3, median(driver) / median(peer));
+    benchratio::PrintPairs("  of which the driver's Execute of the INSERTs", driver, 0);
     const QString what = QStringLiteral("append %1 rows in one transaction (SQLite)").arg(rows);
-    report(what.toUtf8().constData(), median(ours), median(peer), 1.3);
+    benchratio::PrintPairs(what.toUtf8().constData(), ours, 1.3);
 }
 
 void appendPostgres(int rows, int reps, PrivatePgServer& pg)
@@ -360,46 +367,45 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
     };
     // What a run left in the table, as a digest over its rows in id order.
     auto written = [&] { return benchsqlite::PgTableDigest(raw, "bulk", "id, name, qty", "id"); };
-    printf("  fair peer: libpq prepared INSERTs (PQexecPrepared) in one transaction on the same server and table\n");
-    std::vector<double> ours, peer;
+    printf("  fair peer: libpq's COPY FROM STDIN of the same rows in one transaction on the same server and table\n");
     benchsqlite::Digest ourResult, peerResult;
     auto runOurs = [&] {
         fresh();
-        ours.push_back(seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDPG"), rows); }));
+        const double s = seconds([&] { appendThroughDataSet(*db, QStringLiteral("APPENDPG"), rows); });
         ourResult = written();
+        return s;
     };
     auto runRaw = [&] {
         fresh();
-        peer.push_back(seconds([&] {
-            PGresult* p = PQprepare(raw, "ins", "INSERT INTO bulk (id, name, qty) VALUES ($1, $2, $3)", 3, nullptr);
-            PQclear(p);
-            rawRun("BEGIN");
-            for (int i = 1; i <= rows; ++i) {
-                const QByteArray a = QByteArray::number(i), c = QByteArray::number(i % 97);
-                const char* values[3] = {a.constData(), "bulk row", c.constData()};
-                PGresult* r = PQexecPrepared(raw, "ins", 3, values, nullptr, nullptr, 0);
-                if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-                    fprintf(stderr, "libpq insert: %s\n", PQerrorMessage(raw));
-                    exit(1);
+        const double s = seconds([&] {
+            const QString error = benchpg::CopyIn(raw, "COPY bulk (id, name, qty) FROM STDIN", [&](benchpg::CopyRows& out) {
+                for (int i = 1; i <= rows; ++i) {
+                    out.number(qint64(i));
+                    out.text("bulk row", 8);
+                    out.number(qint64(i % 97));
+                    if (!out.endRow())
+                        return false;
                 }
-                PQclear(r);
+                return true;
+            });
+            if (!error.isEmpty()) {
+                fprintf(stderr, "libpq COPY: %s\n", qPrintable(error));
+                exit(1);
             }
-            rawRun("COMMIT");
-            rawRun("DEALLOCATE ins");
-        }));
+        });
         peerResult = written();
+        return s;
     };
-    for (int rep = 0; rep < reps; ++rep) {
-        alternate(rep, runOurs, runRaw);
+    const benchratio::Pairs pairs = benchratio::RunPairs(reps, runOurs, runRaw, [&](int) {
         benchsqlite::RequireSameResult("append (PostgreSQL)", ourResult, peerResult);
         if (peerResult.rows != rows) {
             fprintf(stderr, "append (PostgreSQL): %lld rows written, not %d\n", peerResult.rows, rows);
             exit(1);
         }
-    }
+    });
     PQfinish(raw);
     const QString what = QStringLiteral("append %1 rows in one transaction (PostgreSQL)").arg(rows);
-    report(what.toUtf8().constData(), median(ours), median(peer), 1.5);
+    benchratio::PrintPairs(what.toUtf8().constData(), pairs, 1.5);
 }
 
 // --- FindKey ---------------------------------------------------------------
@@ -412,7 +418,7 @@ void findKeys(qint64 rows, int lookups, int reps)
     printf("  fair peer: a raw prepared indexed SELECT by key through the SQLite C API, %s\n",
            benchsqlite::SqliteOpenFlagsText());
     std::mt19937 random(7);
-    std::vector<double> ours, peer;
+    benchratio::Pairs pairs;
     for (int rep = 0; rep < reps; ++rep) {
         std::vector<qint64> keys;
         for (int i = 0; i < lookups; ++i)
@@ -426,7 +432,7 @@ void findKeys(qint64 rows, int lookups, int reps)
         TField* qty = t.FieldByName(QStringLiteral("qty"));
         qint64 sumOurs = 0, sumRaw = 0;
         auto runOurs = [&] {
-            ours.push_back(seconds([&] {
+            return seconds([&] {
                 for (qint64 k : keys) {
                     if (!t.FindKey({Variant(k)})) {
                         fprintf(stderr, "FindKey(%lld) found nothing\n", k);
@@ -434,10 +440,10 @@ void findKeys(qint64 rows, int lookups, int reps)
                     }
                     sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
                 }
-            }));
+            });
         };
         auto runRaw = [&] {
-            peer.push_back(seconds([&] {
+            return seconds([&] {
                 sqlite3_stmt* sel = nullptr;
                 check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id = ?", -1, &sel, nullptr), raw,
                       "prepare");
@@ -449,17 +455,26 @@ void findKeys(qint64 rows, int lookups, int reps)
                     sqlite3_reset(sel);
                 }
                 sqlite3_finalize(sel);
-            }));
+            });
         };
-        alternate(rep, runOurs, runRaw);
-        if (sumOurs != sumRaw) {
+        // One pair a set of keys; the order turns with `rep`.
+        double a = 0, b = 0;
+        if (rep % 2 == 0) {
+            a = runOurs();
+            b = runRaw();
+        } else {
+            b = runRaw();
+            a = runOurs();
+        }
+        pairs.add(a, b);
+        if (sumOurs != sumRaw || sumRaw == 0) {
             fprintf(stderr, "FindKey read other rows than the raw SELECTs\n");
             exit(1);
         }
     }
     sqlite3_close(raw);
     const QString what = QStringLiteral("%1 FindKey on %2 indexed rows (SQLite)").arg(lookups).arg(rows);
-    report(what.toUtf8().constData(), median(ours), median(peer), 2.0);
+    benchratio::PrintPairs(what.toUtf8().constData(), pairs, 2.0);
 }
 
 } // namespace
@@ -482,10 +497,10 @@ int main(int argc, char** argv)
             only = a.mid(7);
     auto runs = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
     QTemporaryDir dir;
-    printf("Dataset write path and keyed positioning (medians of interleaved runs)\n");
+    printf("Dataset write path and keyed positioning (find and append: medians of paired ratios, the sides alternating)\n");
     fflush(stdout);
     if (runs("find"))
-        findKeys(quick ? 100000 : 1000000, 10000, 5);
+        findKeys(quick ? 100000 : 1000000, 10000, benchratio::PairCount(5));
     if (runs("edit")) {
         // Both sides end in a commit's disk flush, whose time varies from
         // one to the next: enough runs for a steady median.
@@ -495,7 +510,7 @@ int main(int argc, char** argv)
     }
     const int appendRows = quick ? 100000 : 1000000;
     if (runs("append"))
-        appendSqlite(quickAppend ? 100000 : 1000000, 5, dir.path());
+        appendSqlite(quickAppend ? 100000 : 1000000, benchratio::PairCount(5), dir.path());
     if (pgToo && runs("append")) {
         PrivatePgServer pg{{QStringLiteral("b3nch-Pa55"), QStringLiteral("quarvel-pgwrite"),
                             QStringLiteral("-c shared_buffers=128MB -c synchronous_commit=off")}};
@@ -503,7 +518,7 @@ int main(int argc, char** argv)
             fprintf(stderr, "PostgreSQL server: %s\n", qPrintable(pg.failure()));
             return 1;
         }
-        appendPostgres(appendRows, 3, pg);
+        appendPostgres(appendRows, benchratio::PairCount(3), pg);
     }
     return 0;
 }

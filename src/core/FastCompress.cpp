@@ -224,51 +224,57 @@ int TFastCompress::DecompressBlock(const std::uint8_t* p, int m, std::uint8_t* o
             x += 2;
             bits = 16;
         }
-        // Eight literals in a row: copy them at once.
-        if (bits >= 8 && (control & 0xFF00u) == 0 && x + 8 <= m && y + 8 <= kBlockSize) {
-            std::memcpy(out + y, p + x, 8);
-            x += 8;
-            y += 8;
-            control <<= 8;
-            bits -= 8;
+        // The literals before the next copy item (the control word's
+        // leading zero bits) are bytes in a row: copied at once. The zero
+        // bits that pad the last word stop at the block's end.
+        const int literals = std::min({std::countl_zero(std::uint16_t(control)), bits, m - x});
+        if (literals > 0) {
+            if (literals > kBlockSize - y)
+                return -1;
+            if (x + 16 <= m && y + 16 <= kBlockSize)
+                std::memcpy(out + y, p + x, 16); // the bytes past `literals` are rewritten next
+            else
+                std::memcpy(out + y, p + x, std::size_t(literals));
+            x += literals;
+            y += literals;
+            control <<= literals;
+            bits -= literals;
             continue;
         }
-        if ((control & 0x8000u) == 0) {
-            if (y >= kBlockSize)
+        if (x + 2 > m)
+            return -1;
+        const int distance = (int(p[x]) << 4) | (p[x + 1] >> 4);
+        if (distance == 0) {
+            if (x + 4 > m)
                 return -1;
-            out[y++] = p[x++];
+            const int count = ((int(p[x + 1]) << 8) | p[x + 2]) + 16;
+            if (count > kBlockSize - y)
+                return -1;
+            std::memset(out + y, p[x + 3], std::size_t(count));
+            y += count;
+            x += 4;
         } else {
-            if (x + 2 > m)
+            const int length = (p[x + 1] & 0x0F) + 3;
+            if (distance > y || length > kBlockSize - y)
                 return -1;
-            const int distance = (int(p[x]) << 4) | (p[x + 1] >> 4);
-            if (distance == 0) {
-                if (x + 4 > m)
-                    return -1;
-                const int count = ((int(p[x + 1]) << 8) | p[x + 2]) + 16;
-                if (count > kBlockSize - y)
-                    return -1;
-                std::memset(out + y, p[x + 3], std::size_t(count));
-                y += count;
-                x += 4;
+            std::uint8_t* d = out + y;
+            const std::uint8_t* s = d - distance;
+            if (distance >= 18 && y + 18 <= kBlockSize) {
+                // No overlap: one fixed-size copy (the bytes past `length`
+                // are rewritten by the items that follow).
+                std::memcpy(d, s, 18);
+            } else if (distance >= 8 && y + 24 <= kBlockSize) {
+                // Pieces of eight, each read from bytes already written.
+                for (int i = 0; i < length; i += 8)
+                    std::memcpy(d + i, s + i, 8);
+            } else if (distance == 1) {
+                std::memset(d, *s, std::size_t(length));
             } else {
-                const int length = (p[x + 1] & 0x0F) + 3;
-                if (distance > y || length > kBlockSize - y)
-                    return -1;
-                std::uint8_t* d = out + y;
-                const std::uint8_t* s = d - distance;
-                if (distance >= 18 && y + 18 <= kBlockSize) {
-                    // No overlap: one fixed-size copy (the bytes past `length`
-                    // are rewritten by the items that follow).
-                    std::memcpy(d, s, 18);
-                } else if (distance == 1) {
-                    std::memset(d, *s, std::size_t(length));
-                } else {
-                    for (int i = 0; i < length; ++i)
-                        d[i] = s[i];
-                }
-                y += length;
-                x += 2;
+                for (int i = 0; i < length; ++i)
+                    d[i] = s[i];
             }
+            y += length;
+            x += 2;
         }
         control <<= 1;
         --bits;

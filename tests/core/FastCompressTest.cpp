@@ -219,6 +219,8 @@ TEST(FastCompress, DamagedBlocksAreRefused)
     Bytes tooLong(8194, 0);
     tooLong[0] = 0x80;
     Bytes overflow{0x40, 0xE0, 0x00, 0x00, 0x0F, 0xEF, 'x', 0x00, 0x0F, 0xEF, 'x', 0x00, 0x00, 0x00, 'x'};
+    // Two runs of 4095, then three literals: one byte too many.
+    Bytes literalsOverflow{0x40, 0xC0, 0x00, 0x00, 0x0F, 0xEF, 'x', 0x00, 0x0F, 0xEF, 'x', 'a', 'b', 'c'};
     Bytes danglingControl{0x40, 0x00, 0x00};
     danglingControl.insert(danglingControl.end(), 16, 'a');
     danglingControl.insert(danglingControl.end(), {0x00, 0x00}); // control word without item
@@ -236,6 +238,7 @@ TEST(FastCompress, DamagedBlocksAreRefused)
         {"distance before start", {0x40, 0x40, 0x00, 'a', 0x00, 0x20}},
         {"distance before start at once", {0x40, 0x80, 0x00, 0x00, 0x10}},
         {"output over 8192", overflow},
+        {"literals over 8192", literalsOverflow},
     };
     TFastCompress coder;
     for (const auto& c : cases)
