@@ -41,7 +41,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTimer>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -120,11 +119,7 @@ TFormNorvexMain::TFormNorvexMain(const TMainWindowOptions& options) : m_options(
     setWindowTitle(QStringLiteral("Quarvel 1.0"));
     setWindowIcon(QIcon(QPixmap::fromImage(ProgramLogo(32))));
     setMinimumSize(500, 200);
-    resize(kDesignedWidth, kDesignedHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kDesignedWidth / 2, kDesignedHeight / 2));
-    }
+    applyFirstRunBounds();
     // Designed disabled: the splash window enables it.
     setEnabled(false);
 }
