@@ -725,7 +725,13 @@ void TFormNorvexMain::keyPressEvent(QKeyEvent* e)
 void TFormNorvexMain::FormKeyDown(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        ShowHelpTopic(QStringLiteral("ProjectPanel"), QString());
+        // The program's own windows and dialogs show their pages themselves;
+        // a key that reaches here from a plug-in's window shows the plug-ins page.
+        const QMdiSubWindow* frame = m_mdi->currentSubWindow();
+        const QWidget* focus = QApplication::focusWidget();
+        const bool inPlugIn = frame && !dynamic_cast<TFormNVXChildVoid*>(frame->widget()) && focus
+                              && frame->isAncestorOf(focus);
+        ShowHelpTopic(inPlugIn ? QStringLiteral("PlugIns") : QStringLiteral("ProjectPanel"), QString());
         e->accept();
         return;
     }

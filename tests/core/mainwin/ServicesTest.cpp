@@ -176,7 +176,8 @@ TEST_F(MainWindowTest, HelpTablesHoldEveryTopicAndContextNumber)
 {
     start();
     const TStringList& topics = *main->SHHelpTopics()->Strings();
-    EXPECT_EQ(topics.Count(), 48);
+    EXPECT_EQ(topics.Count(), 49); // the 48 of the windows and topics, and the plug-ins' page
+    EXPECT_EQ(topics.Values("PlugIns"), "htmfiles\\Interfac\\PlugIns.htm");
     EXPECT_EQ(topics.Values("TFormNVXChildTable"), "htmfiles\\Interfac\\Childs\\FChlDSet.htm");
     EXPECT_EQ(topics.Values("TFormNVXChildQuery"), "htmfiles\\Interfac\\Childs\\FChlDSet.htm");
     EXPECT_EQ(topics.Values("MainForm"), "htmfiles\\Interfac\\MainForm.htm");
