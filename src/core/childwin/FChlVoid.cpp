@@ -216,7 +216,9 @@ void TFormNVXChildVoid::takeWorkingSize()
     QMdiArea* area = frame ? frame->mdiArea() : nullptr;
     if (!area || frame->isMaximized() || frame->isMinimized())
         return;
-    const QSize designed(kDesignedWidth, kDesignedHeight);
+    // The base's designed size as the window's own limits let it be (a
+    // minimum width of 401 makes it 401 wide).
+    const QSize designed(Constraints()->constrainWidth(kDesignedWidth), Constraints()->constrainHeight(kDesignedHeight));
     if (frame->size() != designed)
         return; // the window's class gave it a size of its own, or a stored layout did
     if (TLayoutSaver* saver = LayoutSaver(); saver && saver->Lines().Count() > 0)

@@ -17,8 +17,9 @@
 // it through AppNotify and keeps it in window schemes through SaveState and
 // LoadState.
 //
-// A window that opens still at the base's designed size (its class gave it
-// no size of its own, no stored layout was applied) opens at the working
+// A window that opens still at the base's designed size (within its own
+// size limits: its class gave it no size of its own, no stored layout was
+// applied) opens at the working
 // size of the client area instead (WindowSize.h), so that it shows a useful
 // part of its grid.
 

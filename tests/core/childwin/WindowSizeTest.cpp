@@ -73,6 +73,13 @@ TEST(ChildWindowSize, OnlyAWindowWithoutASizeOfItsOwnTakesTheWorkingSizeOfTheCli
     EXPECT_LE(std::abs(at.left() - (client.width() - 1 - at.right())), 2);
     EXPECT_LE(std::abs(at.top() - (client.height() - 1 - at.bottom())), 2);
 
+    // Limits that only widen the designed size give the window no size of its own.
+    auto* limited = new TFormNVXChildVoid;
+    limited->Constraints()->SetMinWidth(401);
+    limited->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(frameSize(limited), working);
+
     // A class that designs its own size keeps it.
     auto* sized = new TFormNVXChildVoid;
     sized->SetBounds(0, 0, 480, 360);
@@ -97,7 +104,7 @@ TEST(ChildWindowSize, OnlyAWindowWithoutASizeOfItsOwnTakesTheWorkingSizeOfTheCli
     QApplication::processEvents();
     EXPECT_EQ(frameSize(plain), designed);
 
-    for (TFormNVXChildVoid* window : {plain, sized, stored})
+    for (TFormNVXChildVoid* window : {plain, limited, sized, stored})
         delete window->mdiSubWindow();
 }
 
