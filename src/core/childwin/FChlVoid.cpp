@@ -1,4 +1,5 @@
 #include "core/childwin/FChlVoid.h"
+#include "core/childwin/WindowSize.h"
 
 #include "components/controls/ShineBtn.h"
 #include "components/pattern/PatPanel.h"
@@ -197,6 +198,33 @@ void TFormNVXChildVoid::enterMdiArea()
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->installEventFilter(this);
     SetBounds(0, 0, kDesignedWidth, kDesignedHeight);
+}
+
+void TFormNVXChildVoid::showEvent(QShowEvent* event)
+{
+    // Before the form's first show centres the window at its size.
+    takeWorkingSize();
+    TForm::showEvent(event);
+}
+
+void TFormNVXChildVoid::takeWorkingSize()
+{
+    if (m_sizeChecked)
+        return;
+    m_sizeChecked = true;
+    QMdiSubWindow* frame = mdiSubWindow();
+    QMdiArea* area = frame ? frame->mdiArea() : nullptr;
+    if (!area || frame->isMaximized() || frame->isMinimized())
+        return;
+    // The base's designed size as the window's own limits let it be (a
+    // minimum width of 401 makes it 401 wide).
+    const QSize designed(Constraints()->constrainWidth(kDesignedWidth), Constraints()->constrainHeight(kDesignedHeight));
+    if (frame->size() != designed)
+        return; // the window's class gave it a size of its own, or a stored layout did
+    if (TLayoutSaver* saver = LayoutSaver(); saver && saver->Lines().Count() > 0)
+        return; // a stored layout of just the designed size
+    const QSize size = WorkingSize(area->viewport()->size(), designed);
+    SetBounds(Left(), Top(), size.width(), size.height());
 }
 
 bool TFormNVXChildVoid::eventFilter(QObject* watched, QEvent* event)

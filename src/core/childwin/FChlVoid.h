@@ -16,6 +16,12 @@
 // OnHelpTopic, OnContextHelp, Opener, KindCode), prepares it, broadcasts to
 // it through AppNotify and keeps it in window schemes through SaveState and
 // LoadState.
+//
+// A window that opens still at the base's designed size (within its own
+// size limits: its class gave it no size of its own, no stored layout was
+// applied) opens at the working
+// size of the client area instead (WindowSize.h), so that it shows a useful
+// part of its grid.
 
 #include "platform/controls/Form.h"
 
@@ -138,17 +144,20 @@ protected:
     TFormNVXChildVoid(TComponent* owner, bool fireCreate, bool buildParts = true);
     void Notification(TComponent* component, TOperation operation) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildDesign(bool withParts);
     void buildParts();
     void publishHandlers();
     void enterMdiArea();
+    void takeWorkingSize();
     template <class T>
     T* designed(const char* name) const;
 
     TPatternHolder* m_childPattern = nullptr;
     QPointer<QWidget> m_opener;
+    bool m_sizeChecked = false;
 };
 
 // While one lives, child windows are made only to have a stored definition

@@ -41,7 +41,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTimer>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -120,11 +119,7 @@ TFormNorvexMain::TFormNorvexMain(const TMainWindowOptions& options) : m_options(
     setWindowTitle(QStringLiteral("Quarvel 1.0"));
     setWindowIcon(QIcon(QPixmap::fromImage(ProgramLogo(32))));
     setMinimumSize(500, 200);
-    resize(kDesignedWidth, kDesignedHeight);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kDesignedWidth / 2, kDesignedHeight / 2));
-    }
+    applyFirstRunBounds();
     // Designed disabled: the splash window enables it.
     setEnabled(false);
 }
@@ -730,7 +725,13 @@ void TFormNorvexMain::keyPressEvent(QKeyEvent* e)
 void TFormNorvexMain::FormKeyDown(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_F1) {
-        ShowHelpTopic(QStringLiteral("ProjectPanel"), QString());
+        // The program's own windows and dialogs show their pages themselves;
+        // a key that reaches here from a plug-in's window shows the plug-ins page.
+        const QMdiSubWindow* frame = m_mdi->currentSubWindow();
+        const QWidget* focus = QApplication::focusWidget();
+        const bool inPlugIn = frame && !dynamic_cast<TFormNVXChildVoid*>(frame->widget()) && focus
+                              && frame->isAncestorOf(focus);
+        ShowHelpTopic(inPlugIn ? QStringLiteral("PlugIns") : QStringLiteral("ProjectPanel"), QString());
         e->accept();
         return;
     }

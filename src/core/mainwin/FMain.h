@@ -414,6 +414,8 @@ private:
     std::unique_ptr<TRegistry> makeRegistry() const;
     // Reads the stored settings but opens no project (LoadSettings does).
     void readStoredSettings(bool& lastProjectRead);
+    // Until stored bounds are read: the working size of the screen, centred.
+    void applyFirstRunBounds();
     QList<TDatabase*> projectDatabases() const;
     TFormNVXChildVoid* openStoredWindow(TNorvexObject* object, const QString& className, int kindCode,
                                         QWidget* opener, bool useLayout);

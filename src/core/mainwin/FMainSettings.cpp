@@ -1,9 +1,10 @@
-// The main window's settings (window bounds, project panel, last and recent
+// The main window's settings (its first-run bounds, window bounds, project panel, last and recent
 // projects, child background) and the File > Reopen list.
 #include "core/mainwin/FMain.h"
 
 #include "components/controls/Label3D.h"
 #include "components/pattern/PatPanel.h"
+#include "core/childwin/WindowSize.h"
 #include "core/project/NVXPrj.h"
 #include "platform/classlib/UiService.h"
 #include "platform/os/Registry.h"
@@ -55,6 +56,19 @@ void TFormNorvexMain::LoadSettings()
     if (lastProjectRead && !LastProjectPath.isEmpty() && QFileInfo(LastProjectPath).isFile()
         && openProjectFile(LastProjectPath))
         projectOpened(LastProjectPath);
+}
+
+void TFormNorvexMain::applyFirstRunBounds()
+{
+    const QSize designed(kDesignedWidth, kDesignedHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(designed);
+        return;
+    }
+    const QRect bounds = WorkingBounds(screen->availableGeometry(), designed);
+    resize(bounds.size());
+    move(bounds.topLeft());
 }
 
 void TFormNorvexMain::readStoredSettings(bool& lastProjectRead)

@@ -8,13 +8,14 @@ struct Page {
     const char* file;    // the window's source file name
 };
 
-// Topics first, then child windows, dialogs, the designers' dialogs and the tools.
+// Topics first (PlugIns: F1 in a plug-in's window), then child windows, dialogs, the designers' dialogs and the tools.
 constexpr Page kPages[] = {
     {"Presentazione", "", "Presentazione"},
     {"Introduzione", "", "Introduzione"},
     {"Caratteristiche", "", "Caratteristiche"},
     {"MainForm", "Interfac\\", "MainForm"},
     {"ProjectPanel", "Interfac\\", "ProjectPanel"},
+    {"PlugIns", "Interfac\\", "PlugIns"},
     {"TFormNVXChildTable", "Interfac\\Childs\\", "FChlDSet"},
     {"TFormNVXChildQuery", "Interfac\\Childs\\", "FChlDSet"},
     {"TFormNVXChildMixer", "Interfac\\Childs\\", "FMixer"},

@@ -1,11 +1,34 @@
 #include "platform/os/HelpViewer.h"
+#include "platform/os/HelpWindow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QToolTip>
 #include <QUrl>
+
+namespace {
+
+// A new help window takes a reading size (about half the screen's width)
+// and stands centred on the screen.
+void placeOnScreen(QWidget& window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window.resize(760, 600);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size(qBound(qMin(560, area.width()), area.width() / 2, area.width()),
+                     qBound(qMin(420, area.height()), area.height() * 4 / 5, area.height()));
+    window.resize(size);
+    window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+} // namespace
 
 THelpViewer& THelpViewer::instance()
 {
@@ -53,20 +76,19 @@ bool THelpViewer::ShowTopic(const QString& helpFolder, const QString& page, cons
     const QString file = resolvePage(helpFolder, page);
     if (file.isEmpty())
         return false;
-    if (!m_window) {
-        m_window = new QTextBrowser;
-        m_window->setObjectName(QStringLiteral("HelpWindow"));
+    const bool first = !m_window;
+    if (first) {
+        m_window = new THelpWindow;
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        m_window->setOpenExternalLinks(true);
-        m_window->resize(720, 560);
     }
-    m_window->setSearchPaths({QFileInfo(file).absolutePath(), helpFolder});
+    QTextBrowser* browser = m_window->browser();
+    browser->setSearchPaths({QFileInfo(file).absolutePath(), helpFolder});
     QUrl url = QUrl::fromLocalFile(file);
     if (!anchor.isEmpty())
         url.setFragment(anchor);
-    m_window->setSource(url);
-    m_window->setWindowTitle(m_window->documentTitle().isEmpty() ? QStringLiteral("Help")
-                                                                  : m_window->documentTitle());
+    browser->setSource(url);
+    if (first)
+        placeOnScreen(*m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

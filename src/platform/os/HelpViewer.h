@@ -4,6 +4,9 @@
 // popup at a point of the screen. Without the folder or the page nothing
 // is shown.
 //
+// The help window (THelpWindow) keeps the pages seen for Back and Forward
+// and finds text on the page shown.
+//
 // Pages are named by paths inside the help folder; backslashes are read as
 // folder separators and names are matched without regard to letter case,
 // as the stored help tables write them. The context texts come from a text
@@ -13,11 +16,11 @@
 //   .topic 1001
 //   ...
 
+#include "platform/os/HelpWindow.h"
+
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-
-#include <QTextBrowser>
 
 class THelpViewer {
 public:
@@ -30,8 +33,8 @@ public:
     // help folder) at a screen point. False when there is no such text.
     bool ShowTextPopup(const QString& helpFolder, const QString& topicFile, int contextId, const QPoint& at);
 
-    // The help window, once a page was shown.
-    QTextBrowser* window() const { return m_window; }
+    // The help window, once a page was shown (nullptr after it closed).
+    THelpWindow* window() const { return m_window; }
     // The last popup text shown.
     const QString& lastPopupText() const { return m_lastPopup; }
 
@@ -42,6 +45,6 @@ public:
 
 private:
     THelpViewer() = default;
-    QPointer<QTextBrowser> m_window;
+    QPointer<THelpWindow> m_window;
     QString m_lastPopup;
 };

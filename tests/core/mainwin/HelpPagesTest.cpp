@@ -6,6 +6,7 @@
 
 #include "core/mainwin/HelpTables.h"
 #include "platform/os/HelpViewer.h"
+#include "platform/os/HelpWindow.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -69,10 +70,10 @@ TEST_F(MainWindowTest, ApplicationGuideAndWindowHelpOpenTheShippedPages)
     THelpViewer& viewer = THelpViewer::instance();
     ASSERT_NE(viewer.window(), nullptr);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
-    EXPECT_EQ(viewer.window()->documentTitle(), "Quarvel Application Guide");
+    EXPECT_EQ(viewer.window()->browser()->documentTitle(), "Quarvel Application Guide");
     main->ShowHelpTopic("TFormNVXChildTable", QString());
-    EXPECT_EQ(viewer.window()->documentTitle(), "Table and query windows");
+    EXPECT_EQ(viewer.window()->browser()->documentTitle(), "Table and query windows");
     main->ShowHelpTopic("TFormConsoleSQL", QString());
-    EXPECT_EQ(viewer.window()->documentTitle(), "SQL Console");
+    EXPECT_EQ(viewer.window()->browser()->documentTitle(), "SQL Console");
     viewer.window()->close();
 }

@@ -8,6 +8,7 @@
 #include "platform/classlib/Exceptions.h"
 #include "platform/dbengine/Session.h"
 #include "platform/os/HelpViewer.h"
+#include "platform/os/HelpWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -156,8 +157,8 @@ TEST_F(MainWindowTest, HelpShowsPagesOnlyWhenTheHelpFolderHasThem)
     main->AttachChild(child);
     child->OnHelpTopic(child->ClassName(), "EditName");
     ASSERT_NE(viewer.window(), nullptr);
-    EXPECT_TRUE(viewer.window()->source().toLocalFile().endsWith("FChlDSet.htm"));
-    EXPECT_EQ(viewer.window()->source().fragment(), "EditName");
+    EXPECT_TRUE(viewer.window()->browser()->source().toLocalFile().endsWith("FChlDSet.htm"));
+    EXPECT_EQ(viewer.window()->browser()->source().fragment(), "EditName");
     viewer.window()->close();
 
     // F2: the control's context number picks the popup text.
@@ -175,7 +176,8 @@ TEST_F(MainWindowTest, HelpTablesHoldEveryTopicAndContextNumber)
 {
     start();
     const TStringList& topics = *main->SHHelpTopics()->Strings();
-    EXPECT_EQ(topics.Count(), 48);
+    EXPECT_EQ(topics.Count(), 49); // the 48 of the windows and topics, and the plug-ins' page
+    EXPECT_EQ(topics.Values("PlugIns"), "htmfiles\\Interfac\\PlugIns.htm");
     EXPECT_EQ(topics.Values("TFormNVXChildTable"), "htmfiles\\Interfac\\Childs\\FChlDSet.htm");
     EXPECT_EQ(topics.Values("TFormNVXChildQuery"), "htmfiles\\Interfac\\Childs\\FChlDSet.htm");
     EXPECT_EQ(topics.Values("MainForm"), "htmfiles\\Interfac\\MainForm.htm");

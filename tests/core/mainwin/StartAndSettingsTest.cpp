@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 
 #include "components/pattern/PatPanel.h"
+#include "core/childwin/WindowSize.h"
 #include "core/mainwin/FSplit.h"
 #include "core/mainwin/Program.h"
 #include "platform/os/Registry.h"
@@ -61,7 +62,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsOpensNothing)
 {
     const QString project = makeProjectFile("Named.qvb", "Named");
     start();
-    EXPECT_EQ(main->size(), QSize(640, 477));
+    // The working size of the screen the platform reports (the designed
+    // 640 x 477 on a screen too small for two thirds to be more).
+    EXPECT_EQ(main->size(), WorkingSize(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(640, 477)));
     main->FormActivate();
     EXPECT_TRUE(main->Activated);
     // No settings key: no last project to open.
