@@ -8,7 +8,9 @@
 // pictures the level's painter draws.
 //
 // A level below the master is linked to the level above by the above
-// query's DetailIndex. Its statement is built once before the report runs,
+// query's DetailIndex, every key of which must be a field of the level
+// above (else the report refuses to run, naming the key and the level).
+// Its statement is built once before the report runs,
 // with the key fields as bound parameters; for each record of the level
 // above only the parameter values change and the query runs again (the
 // statement is never written again per record).
@@ -112,6 +114,9 @@ public:
 
 private:
     void buildLevel(int level, const QString& suffix, const QString& name);
+    // Raises an error naming the key when the DetailIndex of the (open)
+    // level above `level` names what is not one of its fields.
+    void checkDetailKeys(int level);
     // PrepareReport, `generate`, and FinishReport also when it fails.
     void runBuilt(const std::function<void()>& generate);
     // The before-print event of a record band: the level's record picture,

@@ -179,6 +179,45 @@ TEST_F(CustomReportRunTest, ALevelThatCannotBeBuiltStopsTheReportAndNamesTheLeve
     EXPECT_EQ(report.QueryMaster()->DetailQuery(), report.QueryDetail());
 }
 
+TEST_F(CustomReportRunTest, ADetailIndexThatNamesNoFieldAboveRefusesTheRunNamingKeyAndLevel)
+{
+    struct Case {
+        const char* what;
+        int levels;
+        int keyLevel; // whose DetailIndex is set (the level above the linked one)
+        const char* keys;
+        QStringList named; // in the message
+        bool freeDetail = false;
+    };
+    const Case cases[] = {
+        {"misspelt", 2, 0, "ORDERID", {"\"ORDERID\"", "Detail", "Master"}},
+        {"one of several misspelt", 2, 0, "ORDER_ID;ORDERX", {"\"ORDERX\"", "Detail"}},
+        {"not a field name", 2, 0, "ORDER_ID, CUSTOMER", {"\"ORDER_ID, CUSTOMER\"", "Detail"}},
+        {"below the detail", 3, 1, "LINEID", {"\"LINEID\"", "Sub Detail", "Detail level"}},
+        {"keys for a detail written as free SQL", 2, 0, "ORDER_ID", {"Detail", "free"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustomReport r;
+        defineOrdersReport(r, c.levels);
+        r.Queries[size_t(c.keyLevel)]->SetDetailIndex(QString::fromLatin1(c.keys));
+        if (c.freeDetail) {
+            r.QueryDetail()->SetFreeSQL(true);
+            r.QueryDetail()->SQL()->Assign(QStringList{QStringLiteral("SELECT * FROM LINES")});
+        }
+        try {
+            r.MakePages();
+            ADD_FAILURE() << "the report ran: " << allTexts(r).join(' ').toStdString();
+        } catch (const Exception& e) {
+            for (const QString& word : c.named)
+                EXPECT_TRUE(e.message().contains(word)) << e.message().toStdString() << " lacks " << word.toStdString();
+        }
+        for (TEnhQuery* q : r.Queries)
+            EXPECT_FALSE(q->Active());
+        EXPECT_EQ(r.QueryMaster()->DetailQuery(), r.QueryDetail()); // as designed again
+    }
+}
+
 TEST_F(CustomReportRunTest, TheSavedReportFileIsReadBackByTheViewer)
 {
     defineOrdersReport(report, 3);

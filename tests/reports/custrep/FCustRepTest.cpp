@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace custreptest;
 
@@ -209,6 +210,69 @@ TEST_F(CustomReportDialogTest, DetailIndexLinksTheLevelAboveAndIsIgnoredOnTheMas
     }
     pickLevel(2);
     EXPECT_EQ(dialog.EditIndex->text(), QStringLiteral("KEY2"));
+}
+
+TEST_F(CustomReportDialogTest, ADetailIndexNamingNoFieldAboveIsRefusedWhereItIsTyped)
+{
+    defineOrdersReport(*dialog.Report(), 3);
+    dialog.EditName->setText(QStringLiteral("Orders"));
+    pickMode(2);
+    auto type = [&](const QString& text) {
+        dialog.EditIndex->clear();
+        QTest::keyClicks(dialog.EditIndex, text);
+    };
+    struct Case {
+        int level;
+        const char* typed;
+        QStringList named; // in the message; none: the keys link
+    };
+    const Case cases[] = {
+        {1, "ORDERID", {"\"ORDERID\"", "Detail level", "Master level"}},
+        {1, "ORDER_ID;CUSTID", {"\"CUSTID\""}},
+        {2, "LINEID", {"\"LINEID\"", "Sub Detail level"}},
+        {2, "line_id", {}},
+        {1, "ORDER_ID", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pickLevel(c.level);
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.Report()->Queries[size_t(c.level - 1)]->DetailIndex(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.LabelIndexProblem->isHidden(), c.named.isEmpty());
+        for (const QString& word : c.named)
+            EXPECT_TRUE(dialog.LabelIndexProblem->text().contains(word)) << dialog.LabelIndexProblem->text().toStdString();
+        if (c.named.isEmpty())
+            continue;
+        // OK refuses it and shows the level with the key.
+        pickLevel(0);
+        ui.acknowledgeMessage(c.named[0]);
+        dialog.BtnOk->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.ListBoxSett->currentRow(), c.level);
+        EXPECT_EQ(dialog.PageControl->currentIndex(), 0);
+        EXPECT_EQ(ui.pendingAnswers(), 0);
+        pickLevel(c.level);
+        type(c.level == 1 ? QStringLiteral("ORDER_ID") : QStringLiteral("LINE_ID"));
+        EXPECT_TRUE(dialog.LabelIndexProblem->isHidden());
+    }
+    // The levels above were read for their fields only.
+    for (TEnhQuery* q : dialog.Report()->Queries)
+        EXPECT_FALSE(q->Active());
+    dialog.BtnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(CustomReportDialogTest, ADetailIndexIsNotJudgedWhenTheFieldsAboveCannotBeRead)
+{
+    defineOrdersReport(*dialog.Report(), 2);
+    dialog.Report()->QueryMaster()->SetDatabaseName(QStringLiteral("NO_SUCH_DATABASE"));
+    dialog.EditName->setText(QStringLiteral("Orders"));
+    pickMode(1);
+    pickLevel(1);
+    QTest::keyClicks(dialog.EditIndex, QStringLiteral("X"));
+    EXPECT_TRUE(dialog.LabelIndexProblem->isHidden());
+    dialog.BtnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the run says what is wrong";
 }
 
 TEST_F(CustomReportDialogTest, OnlyTheMasterQueryMayBeAFreeQuery)
