@@ -74,8 +74,11 @@ public:
     // Reads a definition: an empty stream leaves the design defaults. The
     // first fault (a short stream, a title count beyond the title buffer, a
     // component that cannot be read) ends the reading; what was read
-    // stays. False when the reading stopped at a fault.
-    bool LoadSettings(QIODevice& stream);
+    // stays. False when the reading stopped at a fault, and `error` names
+    // where (the title, the options, or the level and its component).
+    // Each level is read into the report's own components, which keep
+    // their names whatever name the stream stored for them.
+    bool LoadSettings(QIODevice& stream, QString* error = nullptr);
     // Replaces the stream's content with the definition. Nothing is
     // written unless the whole definition can be stored: a title or text
     // that code page 1252 cannot hold, or a component whose stream does not

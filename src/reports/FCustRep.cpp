@@ -416,10 +416,11 @@ void TFormCustomReport::takeDefinition()
     r.ForceNewPage = CBForceNewPage->isChecked();
 }
 
-void TFormCustomReport::LoadSettings(QIODevice& stream)
+bool TFormCustomReport::LoadSettings(QIODevice& stream, QString* error)
 {
-    m_report->LoadSettings(stream);
+    const bool whole = m_report->LoadSettings(stream, error);
     showDefinition();
+    return whole;
 }
 
 bool TFormCustomReport::SaveSettings(QIODevice& stream, QString* error)

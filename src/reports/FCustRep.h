@@ -44,7 +44,9 @@ public:
     TCustomReport* Report() const { return m_report.get(); }
 
     // --- Called by the main window ---
-    void LoadSettings(QIODevice& stream);
+    // False (and `error` names where it stopped) when the definition does
+    // not load whole: it must then be neither run nor saved over.
+    bool LoadSettings(QIODevice& stream, QString* error = nullptr);
     // False (and `error` says why) when the definition cannot be stored:
     // the stream is then left as it was.
     bool SaveSettings(QIODevice& stream, QString* error = nullptr);
