@@ -111,6 +111,7 @@ void showSample(QLabel* sample, const TFont& font, TColor color)
     sample->setAutoFillBackground(true);
     QPalette palette = sample->palette();
     palette.setColor(QPalette::Window, toQColor(color));
+    palette.setColor(QPalette::WindowText, Qt::white);
     sample->setPalette(palette);
 }
 

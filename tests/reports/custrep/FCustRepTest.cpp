@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -318,6 +319,36 @@ TEST_F(CustomReportDialogTest, PainterControlsWriteTheirLevelOnly)
     EXPECT_EQ(detail->FontRec()->Name(), QStringLiteral("Courier New"));
     EXPECT_EQ(dialog.STFontData->text(), QStringLiteral("Courier New"));
     EXPECT_EQ(master->FontRec()->Name(), QStringLiteral("Arial"));
+}
+
+TEST_F(CustomReportDialogTest, TheSampleTextsAreWhiteOnTheLevelsColours)
+{
+    TDBRecordPainter* painter = dialog.Report()->Painters[0];
+    painter->SetColorHead(clNavy);
+    painter->SetColorRec(clMaroon);
+    dialog.show();
+    pickLevel(0);
+    dialog.PageControl->setCurrentIndex(2);
+    QApplication::processEvents();
+    for (QLabel* sample : {dialog.STFontTitle, dialog.STFontData}) {
+        SCOPED_TRACE(sample->objectName().toStdString());
+        EXPECT_EQ(sample->text(), QStringLiteral("Arial"));
+        EXPECT_EQ(sample->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        const QImage shot = sample->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor background = toQColor(sample == dialog.STFontTitle ? clNavy : clMaroon);
+        // Antialiased edges lie between the background and white.
+        int white = 0, darker = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                white += c.lightness() > 230;
+                darker += c.lightness() < background.lightness();
+            }
+        EXPECT_GT(white, 5) << "no white text";
+        EXPECT_EQ(darker, 0) << "text darker than the background";
+
+    }
+    dialog.hide();
 }
 
 TEST_F(CustomReportDialogTest, OkRefusesAnEmptyName)
