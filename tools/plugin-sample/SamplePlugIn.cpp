@@ -98,7 +98,8 @@ void notifyWindow(QvPluginObject*, void* window, const char* action, const QvVal
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) QvPluginObject* qv_plugin_start(const QvHostApi* host)
+// Declared (C linkage, exported) by the header.
+QvPluginObject* qv_plugin_start(const QvHostApi* host)
 {
     if (!host || host->abi_version != QV_PLUGIN_ABI_VERSION)
         return nullptr;
@@ -108,7 +109,7 @@ extern "C" __attribute__((visibility("default"))) QvPluginObject* qv_plugin_star
     return &g_object;
 }
 
-extern "C" __attribute__((visibility("default"))) void qv_plugin_stop(void)
+void qv_plugin_stop(void)
 {
     g_host = nullptr;
 }

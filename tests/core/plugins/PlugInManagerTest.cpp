@@ -150,6 +150,29 @@ TEST_F(PlugInManagerTest, ScanRunsNoCodeOfTheLibraryStartDoes)
     qunsetenv("QV_TEST_PLUGIN_MARKER");
 }
 
+TEST_F(PlugInManagerTest, APlugInInPlainCBuiltAsTheRecipeSaysRunsThroughTheManager)
+{
+    ASSERT_TRUE(installFile(QStringLiteral(QUARVEL_C_PLUGIN), plugIns(), QStringLiteral("Contract.QVL")));
+    scan();
+    ASSERT_EQ(names(), QStringList{"Contract Check"});
+    const TPlugInfo* info = manager.GetInfo(0);
+    EXPECT_EQ(info->Description, "A plug-in in C that only sends events");
+    EXPECT_EQ(info->Version, "1.0.0.0");
+    EXPECT_EQ(info->MenuBitmap.pixelColor(1, 1), QColor(Qt::green));
+    EXPECT_EQ(info->MenuBitmap.pixelColor(14, 1), QColor(0, 0, 0x80));
+
+    QStringList events;
+    manager.OnAppNotify = [&](TComponent*, const QString& action, const Variant& parms) {
+        events << action + QLatin1Char('=') + parms.toString();
+    };
+    // It opens no window: started, heard, stopped and unloaded again.
+    EXPECT_EQ(manager.Execute(0), nullptr);
+    EXPECT_EQ(events, (QStringList{"CONTRACTSTART=1", "CONTRACTOBJECTSTOP=", "CONTRACTSTOP=bye"}));
+    EXPECT_FALSE(info->Started);
+    EXPECT_FALSE(loaded(info->Path));
+    EXPECT_TRUE(ui.questions().empty()) << ui.questions().front().text.toStdString();
+}
+
 TEST_F(PlugInManagerTest, ExecuteFindsByNameOrIndexOnly)
 {
     install(QStringLiteral("TpKeep"));

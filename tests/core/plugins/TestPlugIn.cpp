@@ -71,14 +71,15 @@ void notifyWindow(QvPluginObject*, void* window, const char* action, const QvVal
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) QvPluginObject* qv_plugin_start(const QvHostApi* host)
+// Declared (C linkage, exported) by the header.
+QvPluginObject* qv_plugin_start(const QvHostApi* host)
 {
     g_host = host;
     g_object = QvPluginObject{QV_PLUGIN_ABI_VERSION, TP_FLAGS, nullptr, &createWindow, &notifyWindow, nullptr};
     return &g_object;
 }
 
-extern "C" __attribute__((visibility("default"))) void qv_plugin_stop(void)
+void qv_plugin_stop(void)
 {
     g_host = nullptr;
 }
