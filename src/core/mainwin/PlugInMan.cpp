@@ -245,24 +245,46 @@ QWidget* TPlugInManager::Execute(const QVariant& nameOrIndex)
     m_host->application = qApp;
     m_host->session = m_session;
     QvPluginObject* object = nullptr;
+    QString failure;
     try {
         object = start(m_host.get());
+        if (!object)
+            failure = QStringLiteral("its start gave no plug-in object");
+        else if (object->abi_version != QV_PLUGIN_ABI_VERSION)
+            failure = QStringLiteral("it was made for version %1 of the plug-in contract, this program has version %2")
+                          .arg(object->abi_version)
+                          .arg(QV_PLUGIN_ABI_VERSION);
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("its start failed: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        object = nullptr;
+        failure = QStringLiteral("its start failed");
     }
     info->Handle = handle;
     info->Started = true;
-    if (object && object->abi_version == QV_PLUGIN_ABI_VERSION)
-        info->Object = object;
-    QWidget* form = nullptr;
-    try {
-        form = showPlugInForm(*info);
-    } catch (...) {
-        form = nullptr;
+    if (!failure.isEmpty()) {
+        StopPlugIn(info->Index); // no object: unloaded again
+        ShowWarning(QStringLiteral("The plug-in \"%1\" could not be started: %2.").arg(info->Name, failure));
+        return nullptr;
     }
-    if (!form && (!info->Object || (info->Object->flags & QV_PLUGIN_UNLOAD)))
+    info->Object = object;
+    QWidget* form = showPlugInForm(*info);
+    if (!form && (info->Object->flags & QV_PLUGIN_UNLOAD))
         StopPlugIn(info->Index);
     return form;
+}
+
+void* TPlugInManager::createWindow(TPlugInfo& info)
+{
+    QString failure;
+    try {
+        return info.Object->create_window(info.Object);
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = QStringLiteral("it failed");
+    }
+    ShowWarning(QStringLiteral("The plug-in \"%1\" could not open its window: %2.").arg(info.Name, failure));
+    return nullptr;
 }
 
 QWidget* TPlugInManager::showPlugInForm(TPlugInfo& info)
@@ -273,32 +295,19 @@ QWidget* TPlugInManager::showPlugInForm(TPlugInfo& info)
     info.Forms.removeAll(QPointer<QWidget>());
     QWidget* form = info.Forms.isEmpty() ? nullptr : info.Forms.first().data();
     if ((!form || (object->flags & QV_PLUGIN_MULTIPLE)) && object->create_window) {
-        auto* created = static_cast<QWidget*>(object->create_window(object));
-        if (created) {
-            form = created;
-            if (object->flags & QV_PLUGIN_MODAL) {
-                QDialog dialog(QApplication::activeWindow());
-                dialog.setWindowTitle(created->windowTitle());
-                auto* layout = new QVBoxLayout(&dialog);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(created); // the dialog deletes it
-                dialog.exec();
-                return nullptr;
-            }
-            info.Forms << QPointer<QWidget>(created);
-            if (object->flags & QV_PLUGIN_MULTIPLE)
-                created->setWindowTitle(created->windowTitle() + QStringLiteral(" #")
-                                        + QString::number(info.Forms.size()));
-            QObject::connect(created, &QObject::destroyed, m_context.get(),
-                             [this, index = info.Index, created] {
-                                 if (TPlugInfo* owner = m_list.At(index))
-                                     formClosed(*owner, created);
-                             });
-            if (m_mdi) {
-                QMdiSubWindow* frame = m_mdi->addSubWindow(created);
-                frame->setAttribute(Qt::WA_DeleteOnClose);
-            }
+        form = static_cast<QWidget*>(createWindow(info));
+        if (!form)
+            return nullptr;
+        if (object->flags & QV_PLUGIN_MODAL) {
+            QDialog dialog(QApplication::activeWindow());
+            dialog.setWindowTitle(form->windowTitle());
+            auto* layout = new QVBoxLayout(&dialog);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(form); // the dialog deletes it
+            dialog.exec();
+            return nullptr;
         }
+        adoptWindow(info, form);
     }
     if (form && !outerWindow(form)->isVisible()) {
         outerWindow(form)->show();
@@ -307,8 +316,38 @@ QWidget* TPlugInManager::showPlugInForm(TPlugInfo& info)
     return form;
 }
 
+void TPlugInManager::adoptWindow(TPlugInfo& info, QWidget* form)
+{
+    info.Forms << QPointer<QWidget>(form);
+    // Numbered by a count of the plug-in's windows: a number is never
+    // given twice while the plug-in runs, whichever windows were closed.
+    if (info.Object->flags & QV_PLUGIN_MULTIPLE)
+        form->setWindowTitle(form->windowTitle() + QStringLiteral(" #") + QString::number(++info.WindowsOpened));
+    QPointer<QMdiSubWindow> frame;
+    if (m_mdi) {
+        frame = m_mdi->addSubWindow(form);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    QObject::connect(form, &QObject::destroyed, m_context.get(), [this, index = info.Index, form, frame] {
+        if (TPlugInfo* owner = m_list.At(index))
+            formClosed(*owner, form);
+        // A window the plug-in deleted itself leaves its frame empty: the
+        // frame closes too. Later, as the frame may be what is being
+        // deleted now.
+        if (frame)
+            QMetaObject::invokeMethod(
+                m_context.get(),
+                [frame] {
+                    if (frame && !frame->widget())
+                        frame->close();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
 void TPlugInManager::formClosed(TPlugInfo& info, QWidget* form)
 {
+    info.Forms.removeIf([form](const QPointer<QWidget>& f) { return f.isNull() || f.data() == form; });
     if (OnFormClose)
         try {
             OnFormClose(this, info.Index, form);
@@ -393,6 +432,7 @@ void TPlugInManager::stopLibrary(TPlugInfo& info, bool unload)
         info.Handle = nullptr;
         info.Object = nullptr;
         info.Started = false;
+        info.WindowsOpened = 0;
     }
 }
 

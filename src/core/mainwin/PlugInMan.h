@@ -83,6 +83,11 @@ public:
 
 private:
     QWidget* showPlugInForm(TPlugInfo& info);
+    // The plug-in's create_window; nullptr (and the user told) when it fails.
+    void* createWindow(TPlugInfo& info);
+    // Keeps a new window of the plug-in, numbers it (MULTIPLE) and frames
+    // it in the MDI area.
+    void adoptWindow(TPlugInfo& info, QWidget* form);
     void closePlugInForms(TPlugInfo& info);
     void stopPlugInObject(TPlugInfo& info);
     void stopLibrary(TPlugInfo& info, bool unload);

@@ -23,6 +23,8 @@ struct TPlugInfo {
     QString Version;                   // "1.2.3.4" or ""
     QImage MenuBitmap;                 // 16 by 16
     bool Started = false;
+    // Windows opened since the start: the number of the next one, less one.
+    int WindowsOpened = 0;
     // The plug-in's open windows, oldest first (the widgets it handed over;
     // a framed one lives in its MDI frame).
     QList<QPointer<QWidget>> Forms;

@@ -173,6 +173,52 @@ TEST_F(PlugInManagerTest, APlugInInPlainCBuiltAsTheRecipeSaysRunsThroughTheManag
     EXPECT_TRUE(ui.questions().empty()) << ui.questions().front().text.toStdString();
 }
 
+TEST_F(PlugInManagerTest, APlugInThatCannotStartIsNamedOnceAndUnloaded)
+{
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"TpStartNull", "no plug-in object"},
+        {"TpStartThrows", "its start failed"},
+        {"TpOtherAbi", "version 99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(plugIns()).removeRecursively();
+        install(QString::fromLatin1(c.name));
+        scan();
+        ASSERT_EQ(manager.Count(), 1);
+        const size_t before = ui.questions().size();
+        EXPECT_EQ(manager.Execute(0), nullptr);
+        ASSERT_EQ(ui.questions().size(), before + 1) << "told once";
+        const QString told = ui.questions().back().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.name)))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromLatin1(c.why))) << told.toStdString();
+        EXPECT_FALSE(manager.GetInfo(0)->Started);
+        EXPECT_FALSE(loaded(manager.GetInfo(0)->Path));
+    }
+}
+
+TEST_F(PlugInManagerTest, AWindowThatFailsOnALaterStartIsToldAndTheOthersStay)
+{
+    install(QStringLiteral("TpLaterThrows"));
+    scan();
+    QWidget* first = manager.Execute(0);
+    ASSERT_NE(first, nullptr);
+    QWidget* second = reinterpret_cast<QWidget*>(1);
+    EXPECT_NO_THROW(second = manager.Execute(0));
+    EXPECT_EQ(second, nullptr);
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions().back().text.contains("\"TpLaterThrows\"")) << ui.questions().back().text.toStdString();
+    EXPECT_TRUE(manager.GetInfo(0)->Started);
+    EXPECT_EQ(manager.GetInfo(0)->Forms.size(), 1);
+    QWidget* third = manager.Execute(0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->windowTitle(), "TpLaterThrows #2");
+}
+
 TEST_F(PlugInManagerTest, ExecuteFindsByNameOrIndexOnly)
 {
     install(QStringLiteral("TpKeep"));
@@ -210,6 +256,40 @@ TEST_F(PlugInManagerTest, MultipleOpensNumberedWindowsSingleReusesItsWindow)
     EXPECT_EQ(manager.Execute(QStringLiteral("TpKeep")), single);
     EXPECT_TRUE(single->isVisible()) << "a hidden window is shown again";
     EXPECT_EQ(area.subWindowList().size(), 4);
+}
+
+TEST_F(PlugInManagerTest, WindowNumbersAreNeverGivenTwiceAndADeletedWindowTakesItsFrame)
+{
+    install(QStringLiteral("TpMulti"));
+    scan();
+    QList<QPointer<QWidget>> windows;
+    for (int i = 0; i < 3; ++i)
+        windows << manager.Execute(0);
+    // The user closes #1: the next window is #4, not a second #3.
+    windows[0]->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(windows[0]);
+    QWidget* fourth = manager.Execute(0);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->windowTitle(), "TpMulti #4");
+
+    // The plug-in deletes #2 itself: its frame goes with it.
+    QList<int> closedBy;
+    manager.OnFormClose = [&](TComponent*, int index, QWidget*) { closedBy << index; };
+    windows[1]->setProperty("deleteSelf", true);
+    manager.Notify(nullptr, QStringLiteral("DELETESELF"), Variant::Null());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(windows[1]);
+    EXPECT_EQ(closedBy, QList<int>{0});
+    EXPECT_EQ(area.subWindowList().size(), 2);
+    for (QMdiSubWindow* frame : area.subWindowList())
+        EXPECT_NE(frame->widget(), nullptr) << "an empty frame is left";
+    EXPECT_EQ(manager.GetInfo(0)->Forms.size(), 2);
+
+    // Stopped and started again, the count begins anew.
+    manager.StopPlugIn(0);
+    EXPECT_EQ(manager.Execute(0)->windowTitle(), "TpMulti #1");
 }
 
 TEST_F(PlugInManagerTest, ModalWindowIsShownModallyAndNotKept)
