@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,16 +74,14 @@ Variant fromCValue(const QvValue* v)
     }
 }
 
+// QvHostApi.notify: may be called from any thread of a plug-in.
 void hostNotify(void* host, const char* action, const QvValue* parms)
 {
     auto* manager = static_cast<TPlugInManager*>(host);
-    if (!manager || !action || !manager->OnAppNotify)
+    if (!manager || !action)
         return;
-    try {
-        manager->OnAppNotify(manager, QString::fromUtf8(action), fromCValue(parms));
-    } catch (...) {
-        // The program's windows ignore what they cannot follow.
-    }
+    // Copied now: the texts are the caller's for this call only.
+    manager->PlugInEvent(QString::fromUtf8(action), fromCValue(parms));
 }
 
 template <typename Fn> Fn symbol(void* handle, const char* name)
@@ -112,6 +111,24 @@ TPlugInManager::~TPlugInManager()
     OnAppNotify = nullptr;
     OnFormClose = nullptr;
     StopAll();
+}
+
+void TPlugInManager::PlugInEvent(const QString& action, const Variant& parms)
+{
+    if (QThread::currentThread() != m_context->thread()) {
+        // The program's windows live on the GUI thread: the event waits
+        // for it there.
+        QMetaObject::invokeMethod(
+            m_context.get(), [this, action, parms] { PlugInEvent(action, parms); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!OnAppNotify)
+        return;
+    try {
+        OnAppNotify(this, action, parms);
+    } catch (...) {
+        // The program's windows ignore what they cannot follow.
+    }
 }
 
 QString TPlugInManager::PlugInFolder(const QString& programFolder) const

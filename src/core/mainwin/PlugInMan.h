@@ -5,7 +5,9 @@
 // them; Execute loads and starts one and shows its window inside the MDI
 // area; Notify passes the program's broadcasts to the plug-ins' windows;
 // CloseAllForms, StopPlugIn, StopAutoUnload and StopAll take them down.
-// Calls into a library are made on the GUI thread and their errors ignored.
+// Calls into a library are made on the GUI thread, their failures caught
+// (a start or a window that fails is named to the user); a plug-in's events
+// reach the program's windows on the GUI thread whatever thread sent them.
 
 #include "core/mainwin/PlugInfo.h"
 #include "platform/classlib/Component.h"
@@ -40,6 +42,7 @@ public:
     void SetSession(void* session) { m_session = session; }
 
     // A plug-in's own event for the program's windows (sender: the manager).
+    // Always called on the GUI thread.
     std::function<void(TComponent* sender, const QString& action, const Variant& parms)> OnAppNotify;
     // One of a plug-in's windows closed.
     std::function<void(TComponent* sender, int plugIdx, QWidget* form)> OnFormClose;
@@ -80,6 +83,9 @@ public:
     void StopAll();
     // The plug-in that owns this window, or -1.
     int PlugInOfForm(const QWidget* form) const;
+    // An event a plug-in sends (QvHostApi.notify): passed to OnAppNotify at
+    // once on the GUI thread, queued for it from any other thread.
+    void PlugInEvent(const QString& action, const Variant& parms);
 
 private:
     QWidget* showPlugInForm(TPlugInfo& info);

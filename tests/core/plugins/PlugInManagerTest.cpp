@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <dlfcn.h>
 #include <functional>
@@ -362,6 +363,26 @@ TEST_F(PlugInManagerTest, NotifyReachesWindowsLastToFirstPastFailures)
     for (int i : {0, 1})
         EXPECT_EQ(windows[i]->property("received").toStringList(),
                   (QStringList{"DATACHANGED=42", "DATASCROLL=text"}));
+}
+
+TEST_F(PlugInManagerTest, EventsAPlugInSendsFromItsOwnThreadReachTheOwnerOnTheGuiThread)
+{
+    install(QStringLiteral("TpMulti"));
+    scan();
+    ASSERT_NE(manager.Execute(0), nullptr);
+    QStringList events;
+    int offThread = 0;
+    manager.OnAppNotify = [&](TComponent*, const QString& action, const Variant& parms) {
+        offThread += QThread::currentThread() != qApp->thread();
+        events << action + QLatin1Char('=') + parms.toString();
+    };
+    manager.Notify(nullptr, QStringLiteral("THREAD"), Variant::Null());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offThread, 0);
+    QStringList expected;
+    for (int i = 0; i < 50; ++i)
+        expected << QStringLiteral("FROMTHREAD=%1").arg(i);
+    EXPECT_EQ(events, expected);
 }
 
 TEST_F(PlugInManagerTest, PlugInEventsAndClosingWindowsReachTheOwner)

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #if defined(TP_NO_MANIFEST)
 // No manifest: not a plug-in.
@@ -83,6 +84,16 @@ void notifyWindow(QvPluginObject*, void* window, const char* action, const QvVal
     // A window told "ECHO" sends an event of its own to the program.
     if (QByteArray(action) == "ECHO" && g_host)
         g_host->notify(g_host->host, "FROMPLUGIN", parms);
+    // Told "THREAD", it sends 50 numbered events from a thread of its own.
+    if (QByteArray(action) == "THREAD" && g_host) {
+        std::thread worker([host = g_host] {
+            for (int i = 0; i < 50; ++i) {
+                const QvValue n{QV_VALUE_INTEGER, i, 0.0, ""};
+                host->notify(host->host, "FROMTHREAD", &n);
+            }
+        });
+        worker.join();
+    }
 }
 
 } // namespace
