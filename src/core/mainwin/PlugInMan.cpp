@@ -1,6 +1,7 @@
 #include "core/mainwin/PlugInMan.h"
 
 #include "core/mainwin/PlugInFile.h"
+#include "core/mainwin/PlugInTrust.h"
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/UiService.h"
 #include "quarvel/QuarvelPlugin.h"
@@ -164,12 +165,6 @@ QStringList TPlugInManager::ListFiles(const QString& folder) const
     return files;
 }
 
-QString TPlugInManager::refusal(const QString& path) const
-{
-    const QString problem = PlugInFile::TrustProblem(path);
-    return problem.isEmpty() ? QString() : path + QStringLiteral(": ") + problem;
-}
-
 void TPlugInManager::LoadPlugIns(const QString& programFolder)
 {
     StopAll();
@@ -177,23 +172,24 @@ void TPlugInManager::LoadPlugIns(const QString& programFolder)
     const QString folder = PlugInFolder(programFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    if (const QString refused = refusal(folder); !refused.isEmpty()) {
-        m_refused << refused;
+    if (const QString problem = PlugInTrust::FolderProblem(folder); !problem.isEmpty()) {
+        m_refused << folder + QStringLiteral(": ") + problem;
         return;
     }
-    for (const QString& path : ListFiles(folder)) {
-        if (const QString refused = refusal(path); !refused.isEmpty()) {
-            m_refused << refused;
-            continue;
-        }
+    for (const QString& path : ListFiles(folder))
         RegisterPlugIn(path);
-    }
 }
 
 bool TPlugInManager::RegisterPlugIn(const QString& path)
 {
+    // Read through the checked file: what is listed is what was checked.
+    TCheckedLibrary file(path);
+    if (!file.Problem().isEmpty()) {
+        m_refused << path + QStringLiteral(": ") + file.Problem();
+        return false;
+    }
     QByteArray section;
-    if (PlugInFile::ReadSection(path, QV_PLUGIN_MANIFEST_SECTION, section) != TPlugInSection::Found)
+    if (PlugInFile::ReadSection(file.Device(), QV_PLUGIN_MANIFEST_SECTION, section) != TPlugInSection::Found)
         return false;
     TPlugInfo* info = m_list.AddInfo();
     info->Path = QFileInfo(path).absoluteFilePath();
@@ -207,7 +203,7 @@ bool TPlugInManager::RegisterPlugIn(const QString& path)
     }
     if (info->Name.isEmpty())
         info->Name = QFileInfo(path).fileName();
-    info->MenuBitmap = PlugInFile::ReadMenuIcon(path);
+    info->MenuBitmap = PlugInFile::ReadMenuIcon(file.Device());
     return true;
 }
 
@@ -241,24 +237,34 @@ QWidget* TPlugInManager::Execute(const QVariant& nameOrIndex)
     if (info->Started)
         return showPlugInForm(*info);
 
-    // The file is checked again: it may have changed since the scan.
-    if (const QString refused = refusal(info->Path); !refused.isEmpty()) {
+    // Checked again (it may have changed since the scan), and the file that
+    // was checked is the one loaded.
+    const QString folder = QFileInfo(info->Path).absolutePath();
+    TCheckedLibrary file(info->Path);
+    QString refused = PlugInTrust::FolderProblem(folder);
+    refused = !refused.isEmpty() ? folder + QStringLiteral(": ") + refused
+              : !file.Problem().isEmpty() ? info->Path + QStringLiteral(": ") + file.Problem()
+                                          : QString();
+    if (!refused.isEmpty()) {
         ShowWarning(QStringLiteral("The plug-in \"%1\" was not started: %2.").arg(info->Name, refused));
         return nullptr;
     }
-    void* handle = ::dlopen(QFile::encodeName(info->Path).constData(), RTLD_NOW | RTLD_LOCAL);
+    QString loadError;
+    void* handle = file.Load(loadError);
     if (!handle) {
-        ShowWarning(QStringLiteral("The plug-in \"%1\" could not be loaded: %2")
-                        .arg(info->Name, QString::fromLocal8Bit(::dlerror())));
+        ShowWarning(QStringLiteral("The plug-in \"%1\" could not be loaded from %2: %3")
+                        .arg(info->Name, info->Path, loadError));
         return nullptr;
     }
     auto start = symbol<QvPluginStartFn>(handle, QV_PLUGIN_START_SYMBOL);
     if (!start) {
         ::dlclose(handle);
+        TCheckedLibrary::Unloaded(file.TakeHandle());
         ShowWarning(QStringLiteral("The plug-in \"%1\" could not be started: %2 has no entry point \"%3\".")
                         .arg(info->Name, info->Path, QLatin1String(QV_PLUGIN_START_SYMBOL)));
         return nullptr;
     }
+    info->LibraryFile = file.TakeHandle();
     m_host->application = qApp;
     m_host->session = m_session;
     QvPluginObject* object = nullptr;
@@ -446,6 +452,8 @@ void TPlugInManager::stopLibrary(TPlugInfo& info, bool unload)
         // Widgets the library made and Qt deletes later go before its code.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ::dlclose(info.Handle);
+        TCheckedLibrary::Unloaded(info.LibraryFile);
+        info.LibraryFile = -1;
         info.Handle = nullptr;
         info.Object = nullptr;
         info.Started = false;

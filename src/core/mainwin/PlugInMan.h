@@ -57,11 +57,13 @@ public:
     static QString JoinFolder(const QString& folder, const QString& name);
 
     // Registers every plug-in of the program's plug-in folder (the list is
-    // cleared first). Files and folders that cannot be trusted are passed
-    // over and named in RefusedFiles.
+    // cleared first). A folder that cannot be trusted (it or any folder
+    // above it) registers nothing; files that cannot be trusted are passed
+    // over; both are named in RefusedFiles.
     void LoadPlugIns(const QString& programFolder);
-    // Registers one library from its manifest: false (nothing added) when
-    // the file is not a plug-in library. Loads nothing.
+    // Registers one library from its manifest, read through the checked
+    // file: false (nothing added) when the file is not a plug-in library or
+    // cannot be trusted (then named in RefusedFiles). Loads nothing.
     bool RegisterPlugIn(const QString& path);
     // "<path>: <why>" for each file or folder the last scan refused.
     const QStringList& RefusedFiles() const { return m_refused; }
@@ -98,7 +100,6 @@ private:
     void stopPlugInObject(TPlugInfo& info);
     void stopLibrary(TPlugInfo& info, bool unload);
     void formClosed(TPlugInfo& info, QWidget* form);
-    QString refusal(const QString& path) const;
 
     QString m_folder;
     QString m_extension = QStringLiteral("DLL");

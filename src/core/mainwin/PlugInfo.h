@@ -15,6 +15,7 @@ struct QvPluginObject;
 struct TPlugInfo {
     int Index = 0;                     // position in the list (the menu item's data)
     void* Handle = nullptr;            // the loaded library, else nullptr
+    int LibraryFile = -1;              // the open file it was loaded from
     QvPluginObject* Object = nullptr;  // from the library's start, else nullptr
     QString Path;                      // the library's full path
     QString Name;

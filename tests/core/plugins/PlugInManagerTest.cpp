@@ -67,6 +67,10 @@ TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
     const auto chmodFile = [](const char* file, mode_t mode) {
         return [=](const QString& folder) { ::chmod(QFile::encodeName(folder + "/" + file).constData(), mode); };
     };
+    // The program's folder, above the plug-in folder.
+    const auto chmodAbove = [](mode_t mode) {
+        return [=](const QString& folder) { ::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()), mode); };
+    };
     std::vector<ScanCase> cases = {
         {"no folder", {}, [](const QString& f) { QDir(f).removeRecursively(); }, {}, 0},
         {"empty folder", {}, {}, {}, 0},
@@ -85,8 +89,21 @@ TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
         {"a folder everyone may change", {"TpMulti"}, [](const QString& f) { ::chmod(QFile::encodeName(f), 0777); },
          {},
          1},
+        {"a folder above that everyone may change", {"TpMulti"}, chmodAbove(0777), {}, 1},
+        {"a folder above that everyone may add to but only owners rename in (as /tmp)", {"TpMulti"},
+         chmodAbove(01777), {"TpMulti"}, 0},
+        {"a script named as a plug-in", {},
+         [](const QString& f) {
+             QFile script(f + QStringLiteral("/Script.QVL"));
+             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+             script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+             script.close();
+             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         },
+         {},
+         0},
     };
-    if (::geteuid() == 0) // only root may hand a file to another group
+    if (::geteuid() == 0) { // only root may hand a file to another user or group
         cases.push_back({"a file a foreign group may change", {"TpMulti"},
                          [](const QString& f) {
                              const QByteArray path = QFile::encodeName(f + QStringLiteral("/TpMulti.QVL"));
@@ -95,8 +112,20 @@ TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
                          },
                          {},
                          1});
+        cases.push_back({"a folder above that belongs to another user", {"TpMulti"},
+                         [](const QString& f) {
+                             const QByteArray above = QFile::encodeName(QFileInfo(f).absolutePath());
+                             ASSERT_EQ(::chown(above.constData(), ::geteuid() + 1000, ::getegid()), 0);
+                         },
+                         {},
+                         1});
+    }
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.what);
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), ::geteuid(), ::getegid()), 0);
+        }
         QDir(plugIns()).removeRecursively();
         QDir().mkpath(plugIns());
         for (const QString& file : c.files)
@@ -110,7 +139,9 @@ TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
             EXPECT_EQ(manager.GetInfo(i)->Index, i);
             EXPECT_FALSE(manager.GetInfo(i)->Started);
         }
+        EXPECT_FALSE(QFile::exists(plugIns() + QStringLiteral("/ran"))) << "the scan ran a file";
     }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
 }
 
 TEST_F(PlugInManagerTest, ManifestGivesDescriptionVersionAndIcon)
@@ -302,7 +333,7 @@ TEST_F(PlugInManagerTest, ModalWindowIsShownModallyAndNotKept)
     QObject::connect(&closer, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowModality() == Qt::ApplicationModal) {
-                shownModally = QString::fromUtf16(w->windowTitle().utf16()); // a copy: the library goes
+                shownModally = QString(w->windowTitle().constData(), w->windowTitle().size()); // a copy: the library goes
                 w->close();
             }
     });
