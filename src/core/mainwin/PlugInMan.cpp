@@ -348,8 +348,15 @@ void TPlugInManager::adoptWindow(TPlugInfo& info, QWidget* form)
         form->setWindowTitle(form->windowTitle() + QStringLiteral(" #") + QString::number(++info.WindowsOpened));
     QPointer<QMdiSubWindow> frame;
     if (m_mdi) {
+        const bool sized = form->testAttribute(Qt::WA_Resized);
+        const QSize asked = form->size();
         frame = m_mdi->addSubWindow(form);
         frame->setAttribute(Qt::WA_DeleteOnClose);
+        // A window the plug-in gave a size opens at that size (the frame
+        // would take the window's size hint), its frame's border and title
+        // bar around it.
+        if (sized && form->sizeHint().isValid())
+            frame->resize((asked + frame->sizeHint() - form->sizeHint()).expandedTo(frame->minimumSizeHint()));
     }
     QObject::connect(form, &QObject::destroyed, m_context.get(), [this, index = info.Index, form, frame] {
         if (TPlugInfo* owner = m_list.At(index))

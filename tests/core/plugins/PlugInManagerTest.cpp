@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -249,6 +250,27 @@ TEST_F(PlugInManagerTest, AWindowThatFailsOnALaterStartIsToldAndTheOthersStay)
     QWidget* third = manager.Execute(0);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->windowTitle(), "TpLaterThrows #2");
+}
+
+TEST_F(PlugInManagerTest, TheSamplePlugInOpensItsWindowWithItsButtonsWhole)
+{
+    ASSERT_TRUE(installFile(QStringLiteral(QUARVEL_SAMPLE_PLUGIN), plugIns(), QStringLiteral("Sample.QVL")));
+    scan();
+    ASSERT_EQ(names(), QStringList{"Broadcast Monitor"});
+    QWidget* window = manager.Execute(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Broadcast Monitor #1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(360, 240)) << "framed at the size the plug-in gave its window";
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (QPushButton* button : buttons) {
+        const QString text = QString(button->text()).remove(QLatin1Char('&'));
+        const int textWidth = button->fontMetrics().horizontalAdvance(text);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << text.toStdString();
+        EXPECT_GE(button->width(), textWidth + 2 * button->fontMetrics().averageCharWidth()) << text.toStdString();
+    }
+    manager.StopAll();
 }
 
 TEST_F(PlugInManagerTest, ExecuteFindsByNameOrIndexOnly)
