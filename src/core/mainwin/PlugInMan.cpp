@@ -241,10 +241,11 @@ QWidget* TPlugInManager::Execute(const QVariant& nameOrIndex)
     // was checked is the one loaded.
     const QString folder = QFileInfo(info->Path).absolutePath();
     TCheckedLibrary file(info->Path);
-    QString refused = PlugInTrust::FolderProblem(folder);
-    refused = !refused.isEmpty() ? folder + QStringLiteral(": ") + refused
-              : !file.Problem().isEmpty() ? info->Path + QStringLiteral(": ") + file.Problem()
-                                          : QString();
+    QString refused;
+    if (const QString problem = PlugInTrust::FolderProblem(folder); !problem.isEmpty())
+        refused = folder + QStringLiteral(": ") + problem;
+    else if (!file.Problem().isEmpty())
+        refused = info->Path + QStringLiteral(": ") + file.Problem();
     if (!refused.isEmpty()) {
         ShowWarning(QStringLiteral("The plug-in \"%1\" was not started: %2.").arg(info->Name, refused));
         return nullptr;
