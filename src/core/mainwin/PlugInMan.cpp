@@ -347,30 +347,34 @@ void TPlugInManager::adoptWindow(TPlugInfo& info, QWidget* form)
     // given twice while the plug-in runs, whichever windows were closed.
     if (info.Object->flags & QV_PLUGIN_MULTIPLE)
         form->setWindowTitle(form->windowTitle() + QStringLiteral(" #") + QString::number(++info.WindowsOpened));
-    QPointer<QMdiSubWindow> frame;
+    // Kept as a plain widget: the frame may be half destroyed (its children
+    // go first) when the window's destruction is heard.
+    QPointer<QWidget> frame;
     if (m_mdi) {
         const bool sized = form->testAttribute(Qt::WA_Resized);
         const QSize asked = form->size();
-        frame = m_mdi->addSubWindow(form);
-        frame->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = m_mdi->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
         // A window the plug-in gave a size opens at that size (the frame
         // would take the window's size hint), its frame's border and title
         // bar around it.
         if (sized && form->sizeHint().isValid())
-            frame->resize((asked + frame->sizeHint() - form->sizeHint()).expandedTo(frame->minimumSizeHint()));
+            sub->resize((asked + sub->sizeHint() - form->sizeHint()).expandedTo(sub->minimumSizeHint()));
+        frame = sub;
     }
     QObject::connect(form, &QObject::destroyed, m_context.get(), [this, index = info.Index, form, frame] {
         if (TPlugInfo* owner = m_list.At(index))
             formClosed(*owner, form);
         // A window the plug-in deleted itself leaves its frame empty: the
         // frame closes too. Later, as the frame may be what is being
-        // deleted now.
+        // deleted now (then it is gone by then).
         if (frame)
             QMetaObject::invokeMethod(
                 m_context.get(),
                 [frame] {
-                    if (frame && !frame->widget())
-                        frame->close();
+                    auto* sub = qobject_cast<QMdiSubWindow*>(frame.data());
+                    if (sub && !sub->widget())
+                        sub->close();
                 },
                 Qt::QueuedConnection);
     });

@@ -136,7 +136,7 @@ TEST_F(PlugInMainWindowTest, ExternalModuleIsMadeInItsDialogAndRunsAfterItsQuest
 
     // A damaged stored definition is reported, and nothing is asked or run.
     QFile::remove(marker);
-    project->ObjectOfNode(node)->Settings = QByteArray("\xFF\x0A\x00damaged", 10);
+    project->ObjectOfNode(node)->Settings = QByteArray("\xFF\x0A\x00" "damaged", 10);
     EXPECT_NO_THROW(main->OpenObjectOfNode(node));
     EXPECT_TRUE(messages().join('\n').contains(Msg::UnableToOpenObject)) << messages().join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(marker));
