@@ -171,15 +171,21 @@ void TCustomReport::PrepareReport()
     for (int level = mode; level >= 1; --level) {
         TEnhQuery* query = Queries[size_t(level)];
         TEnhQuery* above = Queries[size_t(level - 1)];
+        if (query->FreeSQL() && !DetailKeys(above->DetailIndex()).isEmpty())
+            throw EDatabaseError(QStringLiteral("The %1 level is a free query: its Detail Index can not link it to "
+                                                "the %2 level.")
+                                     .arg(LevelNames[size_t(level)], LevelNames[size_t(level - 1)]));
         query->SetDetailConditions({});
         if (!query->ApplySQL(true))
             throw EDatabaseError(QStringLiteral("%1: %2").arg(LevelNames[size_t(level)], query->LastError()));
+        checkDetailKeys(level + 1);
         prepareLevel(level);
         query->Close();
         m_links[size_t(level)] = std::make_unique<TReportDetailLink>(*above, *query, above->DetailIndex());
     }
 
     QueryMaster()->Open();
+    checkDetailKeys(1);
     prepareLevel(0);
     TQRBand* bandMaster = RecordBands[0];
     TQRImage* imageRec = RecordImages[0];
@@ -194,6 +200,17 @@ void TCustomReport::PrepareReport()
     }
     Frame.FitWidths();
     QuickReport->SetDataSet(QueryMaster());
+}
+
+void TCustomReport::checkDetailKeys(int level)
+{
+    if (level < 1 || level > qBound(0, Mode, kLevels - 1))
+        return;
+    TEnhQuery* above = Queries[size_t(level - 1)];
+    const QString problem = DetailKeysProblem(above->DetailIndex(), LevelNames[size_t(level)],
+                                              LevelNames[size_t(level - 1)], above->FieldNames());
+    if (!problem.isEmpty())
+        throw EDatabaseError(problem);
 }
 
 void TCustomReport::recordBandBeforePrint(int level)

@@ -8,7 +8,9 @@
 // pictures the level's painter draws.
 //
 // A level below the master is linked to the level above by the above
-// query's DetailIndex. Its statement is built once before the report runs,
+// query's DetailIndex, every key of which must be a field of the level
+// above (else the report refuses to run, naming the key and the level).
+// Its statement is built once before the report runs,
 // with the key fields as bound parameters; for each record of the level
 // above only the parameter values change and the query runs again (the
 // statement is never written again per record).
@@ -72,8 +74,11 @@ public:
     // Reads a definition: an empty stream leaves the design defaults. The
     // first fault (a short stream, a title count beyond the title buffer, a
     // component that cannot be read) ends the reading; what was read
-    // stays. False when the reading stopped at a fault.
-    bool LoadSettings(QIODevice& stream);
+    // stays. False when the reading stopped at a fault, and `error` names
+    // where (the title, the options, or the level and its component).
+    // Each level is read into the report's own components, which keep
+    // their names whatever name the stream stored for them.
+    bool LoadSettings(QIODevice& stream, QString* error = nullptr);
     // Replaces the stream's content with the definition. Nothing is
     // written unless the whole definition can be stored: a title or text
     // that code page 1252 cannot hold, or a component whose stream does not
@@ -112,6 +117,9 @@ public:
 
 private:
     void buildLevel(int level, const QString& suffix, const QString& name);
+    // Raises an error naming the key when the DetailIndex of the (open)
+    // level above `level` names what is not one of its fields.
+    void checkDetailKeys(int level);
     // PrepareReport, `generate`, and FinishReport also when it fails.
     void runBuilt(const std::function<void()>& generate);
     // The before-print event of a record band: the level's record picture,

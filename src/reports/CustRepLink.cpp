@@ -8,17 +8,37 @@
 
 #include <vector>
 
-TReportDetailLink::TReportDetailLink(TEnhQuery& master, TEnhQuery& detail, const QString& keys)
-    : m_master(master), m_detail(detail)
+QStringList DetailKeys(const QString& detailIndex)
 {
     TStringList list;
-    TEnhQuery::SplitFieldList(keys, list);
-    for (int i = 0; i < list.Count(); ++i) {
-        const QString key = list[i].trimmed();
-        if (enhsql::IsValidFieldReference(key))
-            m_keys << key;
+    TEnhQuery::SplitFieldList(detailIndex, list);
+    QStringList keys;
+    for (int i = 0; i < list.Count(); ++i)
+        if (const QString key = list[i].trimmed(); !key.isEmpty())
+            keys << key;
+    return keys;
+}
+
+QString DetailKeysProblem(const QString& detailIndex, const QString& detailLevel, const QString& levelAbove,
+                          const QStringList& fieldsAbove)
+{
+    for (const QString& key : DetailKeys(detailIndex)) {
+        if (!enhsql::IsValidFieldReference(key))
+            return QStringLiteral("The Detail Index of the %1 level holds \"%2\", which is not a field name (keys "
+                                  "are separated by \";\").")
+                .arg(detailLevel, key);
+        if (!fieldsAbove.contains(key, Qt::CaseInsensitive))
+            return QStringLiteral("The Detail Index of the %1 level names \"%2\", which is not a field of the %3 "
+                                  "level.")
+                .arg(detailLevel, key, levelAbove);
     }
-    m_linked = !m_keys.isEmpty() && !detail.FreeSQL();
+    return QString();
+}
+
+TReportDetailLink::TReportDetailLink(TEnhQuery& master, TEnhQuery& detail, const QString& keys)
+    : m_master(master), m_detail(detail), m_keys(DetailKeys(keys))
+{
+    m_linked = !m_keys.isEmpty();
 }
 
 void TReportDetailLink::resolveKeys()
@@ -26,13 +46,10 @@ void TReportDetailLink::resolveKeys()
     if (m_keysResolved)
         return;
     m_keysResolved = true;
-    // A key the master does not have is left out; the others still link.
-    QStringList known;
     for (const QString& key : m_keys)
-        if (m_master.FindField(key))
-            known << key;
-    m_keys = known;
-    m_linked = !m_keys.isEmpty();
+        if (!m_master.FindField(key))
+            throw EDatabaseError(QStringLiteral("%1: the key %2 is not a field of %3")
+                                     .arg(m_detail.Name(), key, m_master.Name()));
 }
 
 void TReportDetailLink::build(bool nullForm)
@@ -74,8 +91,6 @@ void TReportDetailLink::Rerun()
     if (!m_linked)
         return;
     resolveKeys();
-    if (!m_linked)
-        return;
     bool anyNull = false;
     for (const QString& key : m_keys)
         anyNull = anyNull || m_master.FieldByName(key)->IsNull();

@@ -1,6 +1,7 @@
 #include "reports/CustRepServices.h"
 
 #include "core/childwin/LayerServices.h"
+#include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
 #include "reports/FCustRep.h"
 
@@ -26,7 +27,12 @@ bool editReport(QIODevice& stream, QString& name, QString& description, bool exi
     if (existing)
         dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(" - ") + name);
     QBuffer stored;
-    dialog.LoadSettings(*storedCopy(stream, stored));
+    QString damaged;
+    if (!dialog.LoadSettings(*storedCopy(stream, stored), &damaged)) {
+        // Saving would write the design defaults over what was not read.
+        ShowError(damaged + QStringLiteral("\nThe report is left as it is stored."));
+        return false;
+    }
     // A definition that cannot be stored keeps the dialog open, and the
     // object keeps its old definition.
     for (;;) {
@@ -50,7 +56,9 @@ void runReport(QIODevice& stream)
 {
     TFormCustomReport dialog(QApplication::activeWindow());
     QBuffer stored;
-    dialog.LoadSettings(*storedCopy(stream, stored));
+    QString damaged;
+    if (!dialog.LoadSettings(*storedCopy(stream, stored), &damaged))
+        throw EReadError(damaged);
     dialog.RunReport();
 }
 

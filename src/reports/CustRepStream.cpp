@@ -25,22 +25,48 @@ constexpr int kTitleBuffer = 1025;
 constexpr int kMaxTitle = 255;
 constexpr qint64 kMaxComponentBytes = 0xFFFF;
 
-struct StreamFault {};
+// Where the reading stopped and why.
+struct StreamFault {
+    QString where;
+    QString why;
+};
 
-quint16 readWord(QIODevice& stream)
+const QString kEnded = QStringLiteral("the definition ends there");
+
+quint16 readWord(QIODevice& stream, const QString& where)
 {
     uchar bytes[2];
     if (stream.read(reinterpret_cast<char*>(bytes), 2) != 2)
-        throw StreamFault();
+        throw StreamFault{where, kEnded};
     return qFromLittleEndian<quint16>(bytes);
 }
 
-QByteArray readBytes(QIODevice& stream, qint64 count)
+QByteArray readBytes(QIODevice& stream, qint64 count, const QString& where)
 {
     QByteArray bytes = stream.read(count);
     if (bytes.size() != count)
-        throw StreamFault();
+        throw StreamFault{where, kEnded};
     return bytes;
+}
+
+// Reads a level's component resource into the report's own component. The
+// stream's record may carry another name (the reader gives the root the
+// stored one): the component keeps its own, which the other components'
+// references and the next save name.
+void readLevelComponent(const QByteArray& resource, TComponent* component)
+{
+    const QString own = component->Name();
+    auto restore = [&] {
+        if (component->Name() != own)
+            component->SetName(own);
+    };
+    try {
+        ReadComponentRes(resource, component);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
 }
 
 void writeWord(QByteArray& out, quint16 value)
@@ -65,38 +91,52 @@ void emptyStream(QIODevice& stream)
 
 } // namespace
 
-bool TCustomReport::LoadSettings(QIODevice& stream)
+bool TCustomReport::LoadSettings(QIODevice& stream, QString* error)
 {
+    auto fail = [error](const QString& where, const QString& why) {
+        if (error)
+            *error = QStringLiteral("The report definition can not be read whole: %1: %2.").arg(where, why);
+        return false;
+    };
     if (stream.size() == 0)
         return true;
     if (!stream.seek(0))
-        return false;
+        return fail(QStringLiteral("its start"), QStringLiteral("the stream can not be read"));
     try {
-        const quint16 count = readWord(stream);
+        const QString atTitle = QStringLiteral("its title");
+        const quint16 count = readWord(stream, atTitle);
         if (count > kTitleBuffer)
-            throw StreamFault();
-        QByteArray title = readBytes(stream, count);
+            throw StreamFault{atTitle, QStringLiteral("%1 bytes are more than a title may hold").arg(count)};
+        QByteArray title = readBytes(stream, count, atTitle);
         const qsizetype end = title.indexOf('\0');
         if (end >= 0)
             title.truncate(end);
         Title = cp1252::decode(title);
-        const quint16 mode = readWord(stream);
+        const QString atOptions = QStringLiteral("its options");
+        const quint16 mode = readWord(stream, atOptions);
         if (mode >= kLevels)
-            throw StreamFault();
+            throw StreamFault{atOptions, QStringLiteral("the mode %1 is not one of 0 to 3").arg(mode)};
         Mode = mode;
-        Landscape = readWord(stream) == 1;
-        ForceNewPage = readWord(stream) == 1;
+        Landscape = readWord(stream, atOptions) == 1;
+        ForceNewPage = readWord(stream, atOptions) == 1;
         for (int level = 0; level < kLevels; ++level) {
             for (TComponent* component :
                  {static_cast<TComponent*>(Queries[size_t(level)]), static_cast<TComponent*>(Painters[size_t(level)])}) {
-                const quint16 size = readWord(stream);
-                ReadComponentRes(readBytes(stream, size), component);
+                const QString where =
+                    QStringLiteral("the %1 level (%2)").arg(LevelNames[size_t(level)], component->Name());
+                const quint16 size = readWord(stream, where);
+                const QByteArray resource = readBytes(stream, size, where);
+                try {
+                    readLevelComponent(resource, component);
+                } catch (const Exception& e) {
+                    throw StreamFault{where, e.message()};
+                }
             }
         }
-    } catch (const StreamFault&) {
-        return false;
-    } catch (const Exception&) {
-        return false;
+    } catch (const StreamFault& fault) {
+        return fail(fault.where, fault.why);
+    } catch (const Exception& e) {
+        return fail(QStringLiteral("its start"), e.message());
     }
     return true;
 }

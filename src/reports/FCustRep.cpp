@@ -9,6 +9,7 @@
 #include "platform/classlib/StringList.h"
 #include "platform/classlib/UiService.h"
 #include "reports/CustRep.h"
+#include "reports/CustRepLink.h"
 #include "reports/DBRecPnt.h"
 
 #include <QButtonGroup>
@@ -110,6 +111,7 @@ void showSample(QLabel* sample, const TFont& font, TColor color)
     sample->setAutoFillBackground(true);
     QPalette palette = sample->palette();
     palette.setColor(QPalette::Window, toQColor(color));
+    palette.setColor(QPalette::WindowText, Qt::white);
     sample->setPalette(palette);
 }
 
@@ -238,11 +240,20 @@ QWidget* TFormCustomReport::buildDataSourcePage()
     layout->addWidget(new QLabel(QStringLiteral("DataBase")), 0, 0);
     layout->addWidget(CBDataBase, 0, 1);
     layout->addWidget(BtnQueryEditSQL, 0, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Detail Index")), 1, 0);
+    LabelIndexProblem = named(new QLabel, QStringLiteral("LabelIndexProblem"));
+    LabelIndexProblem->setWordWrap(true);
+    QPalette warning = LabelIndexProblem->palette();
+    warning.setColor(QPalette::WindowText, Qt::red);
+    LabelIndexProblem->setPalette(warning);
+    LabelIndexProblem->hide();
+    auto* indexLabel = new QLabel(QStringLiteral("Detail &Index"));
+    indexLabel->setBuddy(EditIndex);
+    layout->addWidget(indexLabel, 1, 0);
     layout->addWidget(EditIndex, 1, 1, 1, 2);
-    layout->addWidget(new QLabel(QStringLiteral("Data Select")), 2, 0, 1, 3);
-    layout->addWidget(MemoSQL, 3, 0, 1, 3);
-    layout->setRowStretch(4, 1);
+    layout->addWidget(LabelIndexProblem, 2, 1, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Data Select")), 3, 0, 1, 3);
+    layout->addWidget(MemoSQL, 4, 0, 1, 3);
+    layout->setRowStretch(5, 1);
 
     connect(CBDataBase, &QComboBox::activated, this, [this] { CBDataBaseChange(); });
     connect(BtnQueryEditSQL, &QPushButton::clicked, this, [this] { BtnQueryEditSQLClick(); });
@@ -406,10 +417,11 @@ void TFormCustomReport::takeDefinition()
     r.ForceNewPage = CBForceNewPage->isChecked();
 }
 
-void TFormCustomReport::LoadSettings(QIODevice& stream)
+bool TFormCustomReport::LoadSettings(QIODevice& stream, QString* error)
 {
-    m_report->LoadSettings(stream);
+    const bool whole = m_report->LoadSettings(stream, error);
     showDefinition();
+    return whole;
 }
 
 bool TFormCustomReport::SaveSettings(QIODevice& stream, QString* error)
@@ -465,6 +477,7 @@ void TFormCustomReport::ListBoxSettClick()
         EditIndex->setText(level == 0 ? QString() : m_report->Queries[size_t(level - 1)]->DetailIndex());
         EditIndex->setEnabled(level > 0);
     }
+    showIndexProblem(false);
     CBDataBase->setCurrentIndex(CBDataBase->findText(CurrentQuery->DatabaseName()));
     MemoSQL->setPlainText(CurrentQuery->SQL()->Text());
     showPainter();
@@ -522,8 +535,77 @@ void TFormCustomReport::BtnQueryEditSQLClick()
 void TFormCustomReport::EditIndexChange()
 {
     const int level = currentLevel();
-    if (level >= 1 && level < TCustomReport::kLevels)
-        m_report->Queries[size_t(level - 1)]->SetDetailIndex(EditIndex->text());
+    if (level < 1 || level >= TCustomReport::kLevels)
+        return;
+    m_report->Queries[size_t(level - 1)]->SetDetailIndex(EditIndex->text());
+    m_indexTyped[size_t(level)] = true;
+    showIndexProblem(true);
+}
+
+QStringList TFormCustomReport::readFieldNames(TEnhQuery& query)
+{
+    QStringList names;
+    TEnhQuery* detail = query.DetailQuery();
+    const bool wasActive = query.Active();
+    try {
+        // Reading the field names must not run the levels below.
+        query.SetDetailQuery(nullptr);
+        if (!wasActive && !query.ApplySQL(true))
+            throw EDatabaseError(query.LastError());
+        names = query.FieldNames();
+    } catch (...) {
+        if (!wasActive)
+            query.Close();
+        query.SetDetailQuery(detail);
+        throw;
+    }
+    if (!wasActive)
+        query.Close();
+    query.SetDetailQuery(detail);
+    return names;
+}
+
+std::optional<QStringList> TFormCustomReport::fieldsOfLevel(int level, bool read)
+{
+    TEnhQuery& query = *m_report->Queries[size_t(level)];
+    QStringList parts{query.DatabaseName(), query.FreeSQL() ? query.SQL()->Text() : QString()};
+    for (TStringList* clause : {query.ZSelect(), query.ZFrom(), query.ZWhere(), query.ZGroupBy(), query.ZOrderBy()})
+        parts << clause->Text();
+    const QString statement = parts.join(QChar(0));
+    TKnownFields& known = m_knownFields[size_t(level)];
+    if (known.statement == statement && known.names)
+        return known.names;
+    if (!read || known.statement == statement) // unknown, or unreadable for this statement
+        return std::nullopt;
+    known.statement = statement;
+    known.names.reset();
+    try {
+        const QStringList names = readFieldNames(query);
+        if (!names.isEmpty())
+            known.names = names;
+    } catch (const Exception&) {
+        // Not known here: the run says what is wrong with the level.
+    }
+    return known.names;
+}
+
+QString TFormCustomReport::indexProblem(int level, bool read)
+{
+    if (level < 1 || level >= TCustomReport::kLevels)
+        return QString();
+    const std::optional<QStringList> fields = fieldsOfLevel(level - 1, read);
+    if (!fields)
+        return QString();
+    return DetailKeysProblem(m_report->Queries[size_t(level - 1)]->DetailIndex(),
+                             TCustomReport::LevelNames[size_t(level)], TCustomReport::LevelNames[size_t(level - 1)],
+                             *fields);
+}
+
+void TFormCustomReport::showIndexProblem(bool read)
+{
+    const QString problem = indexProblem(currentLevel(), read);
+    LabelIndexProblem->setText(problem);
+    LabelIndexProblem->setHidden(problem.isEmpty());
 }
 
 // ---------------------------------------------------------------- fields
@@ -550,21 +632,12 @@ void TFormCustomReport::BetReadFieldsClick()
     if (!CurrentQuery)
         return;
     QStringList names;
-    TEnhQuery* detail = CurrentQuery->DetailQuery();
-    const bool wasActive = CurrentQuery->Active();
     try {
-        // Reading the field names must not run the levels below.
-        CurrentQuery->SetDetailQuery(nullptr);
-        if (!wasActive && !CurrentQuery->ApplySQL(true))
-            throw EDatabaseError(CurrentQuery->LastError());
-        names = CurrentQuery->FieldNames();
+        names = readFieldNames(*CurrentQuery);
     } catch (const Exception& e) {
         ShowError(QStringLiteral("The fields of the %1 level can not be read: %2")
                       .arg(TCustomReport::LevelNames[size_t(currentLevel())], e.message()));
     }
-    if (!wasActive)
-        CurrentQuery->Close();
-    CurrentQuery->SetDetailQuery(detail);
     if (names.isEmpty())
         return;
     Updating = true;
@@ -660,6 +733,19 @@ void TFormCustomReport::BtnOkClick()
     if (EditName->text().trimmed().isEmpty()) {
         ShowMessage(kInvalidName);
         EditName->setFocus();
+        return;
+    }
+    // A Detail Index typed here must name fields of the level above.
+    for (int level = 1; level <= qMax(0, ModeButtons->checkedId()); ++level) {
+        if (!m_indexTyped[size_t(level)])
+            continue;
+        const QString problem = indexProblem(level, true);
+        if (problem.isEmpty())
+            continue;
+        ShowError(problem);
+        ListBoxSett->setCurrentRow(level);
+        PageControl->setCurrentIndex(0);
+        EditIndex->setFocus();
         return;
     }
     accept();

@@ -12,7 +12,9 @@
 
 #include "core/childwin/FDlgVoid.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -42,7 +44,9 @@ public:
     TCustomReport* Report() const { return m_report.get(); }
 
     // --- Called by the main window ---
-    void LoadSettings(QIODevice& stream);
+    // False (and `error` names where it stopped) when the definition does
+    // not load whole: it must then be neither run nor saved over.
+    bool LoadSettings(QIODevice& stream, QString* error = nullptr);
     // False (and `error` says why) when the definition cannot be stored:
     // the stream is then left as it was.
     bool SaveSettings(QIODevice& stream, QString* error = nullptr);
@@ -65,6 +69,9 @@ public:
     QComboBox* CBDataBase = nullptr;
     QPushButton* BtnQueryEditSQL = nullptr;
     QLineEdit* EditIndex = nullptr;
+    // Says, under EditIndex, which key names no field of the level above
+    // (hidden while the keys link, or the fields above are not known).
+    QLabel* LabelIndexProblem = nullptr;
     QPlainTextEdit* MemoSQL = nullptr;
     QListWidget* CLBFields = nullptr;
     QLineEdit* EditTitCol = nullptr;
@@ -128,9 +135,25 @@ private:
     void showPainter();
     void editFont(TFont& font, QLabel* sample);
     int currentLevel() const;
+    // The field names of a level's query, read once for its statement (its
+    // detail left out, the query closed again); nothing when they cannot be
+    // read, or are not known yet and `read` is false.
+    std::optional<QStringList> fieldsOfLevel(int level, bool read);
+    QStringList readFieldNames(TEnhQuery& query);
+    // Why the Detail Index linking `level` to the level above cannot link
+    // it, when the fields above are known ("" otherwise).
+    QString indexProblem(int level, bool read);
+    void showIndexProblem(bool read);
     // Runs `change` on the current painter (nothing without a level).
     template <class F>
     void onPainter(F change);
 
     std::unique_ptr<TCustomReport> m_report;
+    struct TKnownFields {
+        QString statement; // what the names were read for
+        std::optional<QStringList> names;
+    };
+    std::array<TKnownFields, 4> m_knownFields;
+    // The levels whose Detail Index was typed in this dialog.
+    std::array<bool, 4> m_indexTyped{};
 };

@@ -58,6 +58,18 @@ QString valueText(const QvValue* v)
     }
 }
 
+// A push button with room beside its text: the style's own size leaves the
+// longer captions touching the button's frame.
+class RoomyButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        return QPushButton::sizeHint() + QSize(2 * fontMetrics().averageCharWidth(), 0);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 void* createWindow(QvPluginObject*)
 {
     auto* window = new QWidget;
@@ -69,8 +81,8 @@ void* createWindow(QvPluginObject*)
     list->setObjectName(QStringLiteral("ListBroadcasts"));
     column->addWidget(list);
     auto* row = new QHBoxLayout;
-    auto* send = new QPushButton(QStringLiteral("&Send DATASETCHANGING"), window);
-    auto* clear = new QPushButton(QStringLiteral("C&lear"), window);
+    auto* send = new RoomyButton(QStringLiteral("&Send DATASETCHANGING"), window);
+    auto* clear = new RoomyButton(QStringLiteral("C&lear"), window);
     row->addWidget(send);
     row->addStretch();
     row->addWidget(clear);
@@ -98,7 +110,8 @@ void notifyWindow(QvPluginObject*, void* window, const char* action, const QvVal
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) QvPluginObject* qv_plugin_start(const QvHostApi* host)
+// Declared (C linkage, exported) by the header.
+QvPluginObject* qv_plugin_start(const QvHostApi* host)
 {
     if (!host || host->abi_version != QV_PLUGIN_ABI_VERSION)
         return nullptr;
@@ -108,7 +121,7 @@ extern "C" __attribute__((visibility("default"))) QvPluginObject* qv_plugin_star
     return &g_object;
 }
 
-extern "C" __attribute__((visibility("default"))) void qv_plugin_stop(void)
+void qv_plugin_stop(void)
 {
     g_host = nullptr;
 }

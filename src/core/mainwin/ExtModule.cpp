@@ -52,14 +52,14 @@ QString FullPath(const TExternalModuleDef& def, const QString& projectFolder, co
     if (path.isEmpty())
         return QString();
     if (def.Mode == TExternalModuleDef::Absolute)
-        return QDir::cleanPath(path);
+        return QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : QString();
     const QString base = def.Mode == TExternalModuleDef::RelativeToProject ? projectFolder : programFolder;
     if (base.isEmpty())
         return QString();
     QString relative = path;
     while (relative.startsWith(QLatin1Char('/')))
         relative.remove(0, 1);
-    return QDir::cleanPath(QDir(base).filePath(relative));
+    return QDir::cleanPath(QDir(base).absoluteFilePath(relative));
 }
 
 QString RelativePath(const QString& file, const QString& baseFolder)
@@ -128,9 +128,16 @@ static void callLibraryFunction(const QString& path, const QString& function)
 
 void Run(const TExternalModuleDef& def, const QString& projectFolder, const QString& programFolder)
 {
+    // A full path: the file asked about is the very file run (a program by
+    // a bare name would be looked for on the PATH, a library in the
+    // system's library folders).
     const QString path = FullPath(def, projectFolder, programFolder);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        ShowMessage(Msg::ExternModuleNotFound);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo(path).isFile()) {
+        const QString named = !path.isEmpty() ? path
+                              : def.Mode == TExternalModuleDef::Absolute && !def.Path.isEmpty()
+                                  ? QStringLiteral("%1 (the absolute mode takes a full path)").arg(def.Path)
+                                  : def.Path;
+        ShowMessage(named.isEmpty() ? Msg::ExternModuleNotFound : Msg::ExternModuleNotFound + QLatin1Char('\n') + named);
         return;
     }
     const bool library = IsLibrary(path);

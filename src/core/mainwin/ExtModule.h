@@ -27,9 +27,10 @@ TExternalModuleDef Read(QIODevice& stream);
 // cannot hold).
 void Write(const TExternalModuleDef& def, QIODevice& stream);
 
-// The module's file: the project's folder (mode 0) or the program's
-// (mode 1) joined with the path, or the path itself (mode 2); "" when the
-// needed folder or the path is missing. Either separator is taken.
+// The module's file as a full path: the project's folder (mode 0) or the
+// program's (mode 1) joined with the path, or the path itself (mode 2,
+// which takes a full path only); "" when the needed folder or the path is
+// missing, or mode 2 holds a relative path. Either separator is taken.
 QString FullPath(const TExternalModuleDef& def, const QString& projectFolder, const QString& programFolder);
 // The path a chosen file is stored under in that mode: the part after the
 // base folder when the file lies in it, else nothing (the file is outside).
@@ -41,8 +42,9 @@ bool IsLibrary(const QString& path);
 // keep blanks (and "" inside quotes is one quote); nothing else is special.
 QStringList SplitParameters(const QString& line);
 
-// Runs the module after the user's yes: "Extern module not found!" for a
-// missing file.
+// Runs the module after the user's yes to a question showing its full
+// path, the very path then run: "Extern module not found!" (and the path)
+// for a missing file or a relative path in mode 2.
 void Run(const TExternalModuleDef& def, const QString& projectFolder, const QString& programFolder);
 
 } // namespace ExternalModule

@@ -79,7 +79,8 @@ void TFormNorvexMain::RegisterPlugIns()
     }
     setTopMenuEnabled(QStringLiteral("ItemPlugIns"), QStringLiteral("ToolButtonPlug"), m_plugInMan->Count() > 0);
     if (!m_plugInMan->RefusedFiles().isEmpty())
-        ShowWarning(QStringLiteral("These plug-ins were not loaded because others could change them:\n")
+        ShowWarning(QStringLiteral("These plug-ins were not loaded (a plug-in must be a file that only you or the "
+                                   "system can change, in folders only you or the system can change):\n")
                     + m_plugInMan->RefusedFiles().join(QLatin1Char('\n')));
 }
 

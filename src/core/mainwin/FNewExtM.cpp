@@ -5,6 +5,7 @@
 #include "platform/classlib/UiService.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -14,9 +15,11 @@
 #include <QVBoxLayout>
 
 namespace {
-// 1-based positions in the open dialog's filter.
-constexpr int kLibraryFilter = 1;
-constexpr int kAllFilesFilter = 3;
+// The open dialog lists only what its filter passes and refuses a typed
+// name it does not list: it starts on a filter that passes programs (which
+// have no extension) and libraries alike.
+const QString kModuleFilter = QStringLiteral(
+    "Programs and libraries (*)|*|App. extension (*.so)|*.SO;*.SO.*;*.DLL;*.QVL|All Files (*.*)|*.*");
 } // namespace
 
 TFormNewExtMod::TFormNewExtMod(const QString& projectFolder, const QString& programFolder, QWidget* parent)
@@ -100,12 +103,8 @@ void TFormNewExtMod::BtnOpenModClick()
     const int mode = m_pathRel->currentIndex();
     const QString current = ExternalModule::FullPath(Definition(), m_projectFolder, m_programFolder);
     TFileDialogOptions options;
-    options.filter = QStringLiteral("App. extension (*.so)|*.SO;*.SO.*;*.DLL|Executable (*)|*|All Files (*.*)|*.*");
-    // The file list shows only what the filter passes, and the open dialog
-    // refuses a typed name it does not list: the library filter is kept for
-    // a module that is a library, any other starts on all files so that a
-    // program can be picked or typed.
-    options.filterIndex = !current.isEmpty() && ExternalModule::IsLibrary(current) ? kLibraryFilter : kAllFilesFilter;
+    options.filter = kModuleFilter;
+    options.filterIndex = 1;
     if (!current.isEmpty()) {
         options.initialDir = QFileInfo(current).absolutePath();
         options.fileName = current;
@@ -144,7 +143,7 @@ void TFormNewExtMod::accept()
 {
     bool inName = true;
     QString problem = ObjectDialogParts::ObjectTextProblem(m_name->text(), m_desc->text(), NameCheck, inName);
-    QLineEdit* at = inName ? m_name : m_desc;
+    QWidget* at = inName ? m_name : m_desc;
     for (QLineEdit* edit : {m_path, m_func}) {
         if (!problem.isEmpty())
             break;
@@ -152,8 +151,15 @@ void TFormNewExtMod::accept()
         if (!bad.isEmpty()) {
             problem = QStringLiteral("The %1 holds characters that can not be stored: %2")
                           .arg(edit == m_path ? QStringLiteral("path") : m_labelFunc->text().toLower(), bad);
-            at = edit == m_path ? m_func : edit;
+            at = edit == m_path ? static_cast<QWidget*>(m_open) : edit;
         }
+    }
+    if (problem.isEmpty() && m_pathRel->currentIndex() == TExternalModuleDef::Absolute && !m_path->text().isEmpty()
+        && !QDir::isAbsolutePath(QString(m_path->text()).replace(QLatin1Char('\\'), QLatin1Char('/')))) {
+        problem = QStringLiteral("The path \"%1\" is not a full path, which the absolute mode takes: choose the file "
+                                 "again.")
+                      .arg(m_path->text());
+        at = m_open; // the path is read-only: "..." chooses it
     }
     if (!problem.isEmpty()) {
         ShowError(problem);

@@ -2,13 +2,13 @@
 
 #include "quarvel/QuarvelPlugin.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace PlugInFile {
 
@@ -16,19 +16,20 @@ namespace {
 
 constexpr qint64 kElfHeaderSize = 64;
 constexpr qint64 kSectionHeaderSize = 64;
-constexpr qint64 kMaxSectionSize = 1 << 20; // manifests and icons are small
 
 template <typename T> T field(const QByteArray& bytes, qint64 offset)
 {
     return qFromLittleEndian<T>(bytes.constData() + offset);
 }
 
-bool readAt(QFile& file, qint64 offset, qint64 size, QByteArray& out)
+// Reads `size` bytes at `offset`, checked against the file's size first.
+bool readAt(QIODevice& file, quint64 offset, quint64 size, QByteArray& out)
 {
-    if (offset < 0 || size < 0 || offset > file.size() || size > file.size() - offset || !file.seek(offset))
+    const quint64 fileSize = quint64(qMax<qint64>(0, file.size()));
+    if (offset > fileSize || size > fileSize - offset || !file.seek(qint64(offset)))
         return false;
-    out = file.read(size);
-    return out.size() == size;
+    out = file.read(qint64(size));
+    return out.size() == qint64(size);
 }
 
 // A zero-terminated UTF-8 text of a fixed-size field; nothing when the field
@@ -46,31 +47,57 @@ std::optional<QString> fixedText(const char* field, size_t size)
     return text;
 }
 
+const QImage& blankIcon()
+{
+    static const QImage blank = [] {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        return image;
+    }();
+    return blank;
+}
+
+// True when the XPM text's header declares a small image: the first quoted
+// string, read as the XPM reader reads it ("width height colours
+// characters-per-pixel").
+bool smallXpm(const QByteArray& text)
+{
+    if (!text.startsWith("/* XPM"))
+        return false;
+    const qsizetype open = text.indexOf('"');
+    const qsizetype close = open < 0 ? -1 : text.indexOf('"', open + 1);
+    if (close < 0)
+        return false;
+    const QByteArray header = text.mid(open + 1, close - open - 1);
+    int width = 0, height = 0, colours = 0, cpp = 0;
+    if (std::sscanf(header.constData(), "%d %d %d %d", &width, &height, &colours, &cpp) < 4)
+        return false;
+    return width >= 1 && width <= QV_PLUGIN_ICON_MAX_SIDE && height >= 1 && height <= QV_PLUGIN_ICON_MAX_SIDE
+           && colours >= 1 && colours <= 4096 && cpp >= 1 && cpp <= 4;
+}
+
 } // namespace
 
-TPlugInSection ReadSection(const QString& path, const char* name, QByteArray& bytes)
+TPlugInSection ReadSection(QIODevice& file, const char* name, QByteArray& bytes, qint64 maxSize)
 {
     bytes.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TPlugInSection::Unreadable;
     QByteArray header;
     if (!readAt(file, 0, kElfHeaderSize, header) || !header.startsWith("\x7f" "ELF") || header[4] != 2 /* 64-bit */
         || header[5] != 1 /* little-endian */)
         return TPlugInSection::Unreadable;
-    const auto shoff = qint64(field<quint64>(header, 0x28));
+    const auto shoff = field<quint64>(header, 0x28);
     const int shentsize = field<quint16>(header, 0x3A);
     const int shnum = field<quint16>(header, 0x3C);
     const int shstrndx = field<quint16>(header, 0x3E);
     if (shentsize != kSectionHeaderSize || shstrndx >= shnum)
         return TPlugInSection::Unreadable;
     QByteArray table;
-    if (!readAt(file, shoff, qint64(shnum) * kSectionHeaderSize, table))
+    if (!readAt(file, shoff, quint64(shnum) * kSectionHeaderSize, table))
         return TPlugInSection::Unreadable;
-    const auto sectionOffset = [&](int i) { return qint64(field<quint64>(table, i * kSectionHeaderSize + 0x18)); };
-    const auto sectionSize = [&](int i) { return qint64(field<quint64>(table, i * kSectionHeaderSize + 0x20)); };
+    const auto sectionOffset = [&](int i) { return field<quint64>(table, i * kSectionHeaderSize + 0x18); };
+    const auto sectionSize = [&](int i) { return field<quint64>(table, i * kSectionHeaderSize + 0x20); };
     QByteArray names;
-    if (sectionSize(shstrndx) > kMaxSectionSize * 4
+    if (sectionSize(shstrndx) > quint64(kMaxSectionSize)
         || !readAt(file, sectionOffset(shstrndx), sectionSize(shstrndx), names))
         return TPlugInSection::Unreadable;
     const QByteArray wanted(name);
@@ -82,11 +109,22 @@ TPlugInSection ReadSection(const QString& path, const char* name, QByteArray& by
         if (qstrnlen(sectionName, names.size() - nameOffset) == size_t(names.size() - nameOffset)
             || wanted != sectionName)
             continue;
-        if (sectionSize(i) > kMaxSectionSize || !readAt(file, sectionOffset(i), sectionSize(i), bytes))
+        if (sectionSize(i) > quint64(maxSize) || !readAt(file, sectionOffset(i), sectionSize(i), bytes)) {
+            bytes.clear();
             return TPlugInSection::Unreadable;
+        }
         return TPlugInSection::Found;
     }
     return TPlugInSection::Missing;
+}
+
+TPlugInSection ReadSection(const QString& path, const char* name, QByteArray& bytes)
+{
+    bytes.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return TPlugInSection::Unreadable;
+    return ReadSection(file, name, bytes);
 }
 
 std::optional<TPlugInManifest> ParseManifest(const QByteArray& section)
@@ -112,38 +150,36 @@ std::optional<TPlugInManifest> ParseManifest(const QByteArray& section)
     return manifest;
 }
 
-QImage ReadMenuIcon(const QString& path)
+QImage MenuIconFromSection(QByteArray bytes)
 {
-    QByteArray bytes;
+    // The section is a char array: the text keeps its closing zero.
+    if (bytes.endsWith('\0'))
+        bytes.chop(1);
+    if (bytes.size() > QV_PLUGIN_ICON_MAX_BYTES || !smallXpm(bytes))
+        return blankIcon();
+    // Only the XPM reader, on what its header was checked for.
     QImage icon;
-    if (ReadSection(path, QV_PLUGIN_ICON_SECTION, bytes) == TPlugInSection::Found) {
-        // The section is a char array: a text format keeps its closing zero.
-        if (bytes.endsWith('\0'))
-            bytes.chop(1);
-        icon.loadFromData(bytes);
-    }
-    if (icon.isNull()) {
-        icon = QImage(16, 16, QImage::Format_ARGB32);
-        icon.fill(Qt::transparent);
-    } else if (icon.size() != QSize(16, 16)) {
+    if (!icon.loadFromData(bytes, "XPM") || icon.isNull())
+        return blankIcon();
+    if (icon.size() != QSize(16, 16))
         icon = icon.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     return icon;
 }
 
-QString TrustProblem(const QString& path)
+QImage ReadMenuIcon(QIODevice& file)
 {
-    struct stat info {};
-    const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &info) != 0)
-        return QStringLiteral("it can not be read");
-    if (info.st_uid != 0 && info.st_uid != ::geteuid())
-        return QStringLiteral("it belongs to another user");
-    if (info.st_mode & S_IWOTH)
-        return QStringLiteral("every user may change it");
-    if ((info.st_mode & S_IWGRP) && info.st_gid != ::getegid())
-        return QStringLiteral("the users of its group may change it");
-    return QString();
+    QByteArray bytes;
+    if (ReadSection(file, QV_PLUGIN_ICON_SECTION, bytes, QV_PLUGIN_ICON_MAX_BYTES + 1) != TPlugInSection::Found)
+        return blankIcon();
+    return MenuIconFromSection(bytes);
+}
+
+QImage ReadMenuIcon(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return blankIcon();
+    return ReadMenuIcon(file);
 }
 
 } // namespace PlugInFile

@@ -1,6 +1,7 @@
 #include "core/mainwin/PlugInMan.h"
 
 #include "core/mainwin/PlugInFile.h"
+#include "core/mainwin/PlugInTrust.h"
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/UiService.h"
 #include "quarvel/QuarvelPlugin.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,16 +75,14 @@ Variant fromCValue(const QvValue* v)
     }
 }
 
+// QvHostApi.notify: may be called from any thread of a plug-in.
 void hostNotify(void* host, const char* action, const QvValue* parms)
 {
     auto* manager = static_cast<TPlugInManager*>(host);
-    if (!manager || !action || !manager->OnAppNotify)
+    if (!manager || !action)
         return;
-    try {
-        manager->OnAppNotify(manager, QString::fromUtf8(action), fromCValue(parms));
-    } catch (...) {
-        // The program's windows ignore what they cannot follow.
-    }
+    // Copied now: the texts are the caller's for this call only.
+    manager->PlugInEvent(QString::fromUtf8(action), fromCValue(parms));
 }
 
 template <typename Fn> Fn symbol(void* handle, const char* name)
@@ -112,6 +112,24 @@ TPlugInManager::~TPlugInManager()
     OnAppNotify = nullptr;
     OnFormClose = nullptr;
     StopAll();
+}
+
+void TPlugInManager::PlugInEvent(const QString& action, const Variant& parms)
+{
+    if (QThread::currentThread() != m_context->thread()) {
+        // The program's windows live on the GUI thread: the event waits
+        // for it there.
+        QMetaObject::invokeMethod(
+            m_context.get(), [this, action, parms] { PlugInEvent(action, parms); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!OnAppNotify)
+        return;
+    try {
+        OnAppNotify(this, action, parms);
+    } catch (...) {
+        // The program's windows ignore what they cannot follow.
+    }
 }
 
 QString TPlugInManager::PlugInFolder(const QString& programFolder) const
@@ -147,12 +165,6 @@ QStringList TPlugInManager::ListFiles(const QString& folder) const
     return files;
 }
 
-QString TPlugInManager::refusal(const QString& path) const
-{
-    const QString problem = PlugInFile::TrustProblem(path);
-    return problem.isEmpty() ? QString() : path + QStringLiteral(": ") + problem;
-}
-
 void TPlugInManager::LoadPlugIns(const QString& programFolder)
 {
     StopAll();
@@ -160,23 +172,24 @@ void TPlugInManager::LoadPlugIns(const QString& programFolder)
     const QString folder = PlugInFolder(programFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    if (const QString refused = refusal(folder); !refused.isEmpty()) {
-        m_refused << refused;
+    if (const QString problem = PlugInTrust::FolderProblem(folder); !problem.isEmpty()) {
+        m_refused << folder + QStringLiteral(": ") + problem;
         return;
     }
-    for (const QString& path : ListFiles(folder)) {
-        if (const QString refused = refusal(path); !refused.isEmpty()) {
-            m_refused << refused;
-            continue;
-        }
+    for (const QString& path : ListFiles(folder))
         RegisterPlugIn(path);
-    }
 }
 
 bool TPlugInManager::RegisterPlugIn(const QString& path)
 {
+    // Read through the checked file: what is listed is what was checked.
+    TCheckedLibrary file(path);
+    if (!file.Problem().isEmpty()) {
+        m_refused << path + QStringLiteral(": ") + file.Problem();
+        return false;
+    }
     QByteArray section;
-    if (PlugInFile::ReadSection(path, QV_PLUGIN_MANIFEST_SECTION, section) != TPlugInSection::Found)
+    if (PlugInFile::ReadSection(file.Device(), QV_PLUGIN_MANIFEST_SECTION, section) != TPlugInSection::Found)
         return false;
     TPlugInfo* info = m_list.AddInfo();
     info->Path = QFileInfo(path).absoluteFilePath();
@@ -190,7 +203,7 @@ bool TPlugInManager::RegisterPlugIn(const QString& path)
     }
     if (info->Name.isEmpty())
         info->Name = QFileInfo(path).fileName();
-    info->MenuBitmap = PlugInFile::ReadMenuIcon(path);
+    info->MenuBitmap = PlugInFile::ReadMenuIcon(file.Device());
     return true;
 }
 
@@ -224,45 +237,78 @@ QWidget* TPlugInManager::Execute(const QVariant& nameOrIndex)
     if (info->Started)
         return showPlugInForm(*info);
 
-    // The file is checked again: it may have changed since the scan.
-    if (const QString refused = refusal(info->Path); !refused.isEmpty()) {
+    // Checked again (it may have changed since the scan), and the file that
+    // was checked is the one loaded.
+    const QString folder = QFileInfo(info->Path).absolutePath();
+    TCheckedLibrary file(info->Path);
+    QString refused;
+    if (const QString problem = PlugInTrust::FolderProblem(folder); !problem.isEmpty())
+        refused = folder + QStringLiteral(": ") + problem;
+    else if (!file.Problem().isEmpty())
+        refused = info->Path + QStringLiteral(": ") + file.Problem();
+    if (!refused.isEmpty()) {
         ShowWarning(QStringLiteral("The plug-in \"%1\" was not started: %2.").arg(info->Name, refused));
         return nullptr;
     }
-    void* handle = ::dlopen(QFile::encodeName(info->Path).constData(), RTLD_NOW | RTLD_LOCAL);
+    QString loadError;
+    void* handle = file.Load(loadError);
     if (!handle) {
-        ShowWarning(QStringLiteral("The plug-in \"%1\" could not be loaded: %2")
-                        .arg(info->Name, QString::fromLocal8Bit(::dlerror())));
+        ShowWarning(QStringLiteral("The plug-in \"%1\" could not be loaded from %2: %3")
+                        .arg(info->Name, info->Path, loadError));
         return nullptr;
     }
     auto start = symbol<QvPluginStartFn>(handle, QV_PLUGIN_START_SYMBOL);
     if (!start) {
         ::dlclose(handle);
+        TCheckedLibrary::Unloaded(file.TakeHandle());
         ShowWarning(QStringLiteral("The plug-in \"%1\" could not be started: %2 has no entry point \"%3\".")
                         .arg(info->Name, info->Path, QLatin1String(QV_PLUGIN_START_SYMBOL)));
         return nullptr;
     }
+    info->LibraryFile = file.TakeHandle();
     m_host->application = qApp;
     m_host->session = m_session;
     QvPluginObject* object = nullptr;
+    QString failure;
     try {
         object = start(m_host.get());
+        if (!object)
+            failure = QStringLiteral("its start gave no plug-in object");
+        else if (object->abi_version != QV_PLUGIN_ABI_VERSION)
+            failure = QStringLiteral("it was made for version %1 of the plug-in contract, this program has version %2")
+                          .arg(object->abi_version)
+                          .arg(QV_PLUGIN_ABI_VERSION);
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("its start failed: %1").arg(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        object = nullptr;
+        failure = QStringLiteral("its start failed");
     }
     info->Handle = handle;
     info->Started = true;
-    if (object && object->abi_version == QV_PLUGIN_ABI_VERSION)
-        info->Object = object;
-    QWidget* form = nullptr;
-    try {
-        form = showPlugInForm(*info);
-    } catch (...) {
-        form = nullptr;
+    if (!failure.isEmpty()) {
+        StopPlugIn(info->Index); // no object: unloaded again
+        ShowWarning(QStringLiteral("The plug-in \"%1\" could not be started: %2.").arg(info->Name, failure));
+        return nullptr;
     }
-    if (!form && (!info->Object || (info->Object->flags & QV_PLUGIN_UNLOAD)))
+    info->Object = object;
+    QWidget* form = showPlugInForm(*info);
+    if (!form && (info->Object->flags & QV_PLUGIN_UNLOAD))
         StopPlugIn(info->Index);
     return form;
+}
+
+void* TPlugInManager::createWindow(TPlugInfo& info)
+{
+    QString failure;
+    try {
+        return info.Object->create_window(info.Object);
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        failure = QStringLiteral("it failed");
+    }
+    ShowWarning(QStringLiteral("The plug-in \"%1\" could not open its window: %2.").arg(info.Name, failure));
+    return nullptr;
 }
 
 QWidget* TPlugInManager::showPlugInForm(TPlugInfo& info)
@@ -273,32 +319,19 @@ QWidget* TPlugInManager::showPlugInForm(TPlugInfo& info)
     info.Forms.removeAll(QPointer<QWidget>());
     QWidget* form = info.Forms.isEmpty() ? nullptr : info.Forms.first().data();
     if ((!form || (object->flags & QV_PLUGIN_MULTIPLE)) && object->create_window) {
-        auto* created = static_cast<QWidget*>(object->create_window(object));
-        if (created) {
-            form = created;
-            if (object->flags & QV_PLUGIN_MODAL) {
-                QDialog dialog(QApplication::activeWindow());
-                dialog.setWindowTitle(created->windowTitle());
-                auto* layout = new QVBoxLayout(&dialog);
-                layout->setContentsMargins(0, 0, 0, 0);
-                layout->addWidget(created); // the dialog deletes it
-                dialog.exec();
-                return nullptr;
-            }
-            info.Forms << QPointer<QWidget>(created);
-            if (object->flags & QV_PLUGIN_MULTIPLE)
-                created->setWindowTitle(created->windowTitle() + QStringLiteral(" #")
-                                        + QString::number(info.Forms.size()));
-            QObject::connect(created, &QObject::destroyed, m_context.get(),
-                             [this, index = info.Index, created] {
-                                 if (TPlugInfo* owner = m_list.At(index))
-                                     formClosed(*owner, created);
-                             });
-            if (m_mdi) {
-                QMdiSubWindow* frame = m_mdi->addSubWindow(created);
-                frame->setAttribute(Qt::WA_DeleteOnClose);
-            }
+        form = static_cast<QWidget*>(createWindow(info));
+        if (!form)
+            return nullptr;
+        if (object->flags & QV_PLUGIN_MODAL) {
+            QDialog dialog(QApplication::activeWindow());
+            dialog.setWindowTitle(form->windowTitle());
+            auto* layout = new QVBoxLayout(&dialog);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(form); // the dialog deletes it
+            dialog.exec();
+            return nullptr;
         }
+        adoptWindow(info, form);
     }
     if (form && !outerWindow(form)->isVisible()) {
         outerWindow(form)->show();
@@ -307,8 +340,49 @@ QWidget* TPlugInManager::showPlugInForm(TPlugInfo& info)
     return form;
 }
 
+void TPlugInManager::adoptWindow(TPlugInfo& info, QWidget* form)
+{
+    info.Forms << QPointer<QWidget>(form);
+    // Numbered by a count of the plug-in's windows: a number is never
+    // given twice while the plug-in runs, whichever windows were closed.
+    if (info.Object->flags & QV_PLUGIN_MULTIPLE)
+        form->setWindowTitle(form->windowTitle() + QStringLiteral(" #") + QString::number(++info.WindowsOpened));
+    // Kept as a plain widget: the frame may be half destroyed (its children
+    // go first) when the window's destruction is heard.
+    QPointer<QWidget> frame;
+    if (m_mdi) {
+        const bool sized = form->testAttribute(Qt::WA_Resized);
+        const QSize asked = form->size();
+        QMdiSubWindow* sub = m_mdi->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        // A window the plug-in gave a size opens at that size (the frame
+        // would take the window's size hint), its frame's border and title
+        // bar around it.
+        if (sized && form->sizeHint().isValid())
+            sub->resize((asked + sub->sizeHint() - form->sizeHint()).expandedTo(sub->minimumSizeHint()));
+        frame = sub;
+    }
+    QObject::connect(form, &QObject::destroyed, m_context.get(), [this, index = info.Index, form, frame] {
+        if (TPlugInfo* owner = m_list.At(index))
+            formClosed(*owner, form);
+        // A window the plug-in deleted itself leaves its frame empty: the
+        // frame closes too. Later, as the frame may be what is being
+        // deleted now (then it is gone by then).
+        if (frame)
+            QMetaObject::invokeMethod(
+                m_context.get(),
+                [frame] {
+                    auto* sub = qobject_cast<QMdiSubWindow*>(frame.data());
+                    if (sub && !sub->widget())
+                        sub->close();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
 void TPlugInManager::formClosed(TPlugInfo& info, QWidget* form)
 {
+    info.Forms.removeIf([form](const QPointer<QWidget>& f) { return f.isNull() || f.data() == form; });
     if (OnFormClose)
         try {
             OnFormClose(this, info.Index, form);
@@ -390,9 +464,12 @@ void TPlugInManager::stopLibrary(TPlugInfo& info, bool unload)
         // Widgets the library made and Qt deletes later go before its code.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ::dlclose(info.Handle);
+        TCheckedLibrary::Unloaded(info.LibraryFile);
+        info.LibraryFile = -1;
         info.Handle = nullptr;
         info.Object = nullptr;
         info.Started = false;
+        info.WindowsOpened = 0;
     }
 }
 

@@ -5,7 +5,9 @@
 // them; Execute loads and starts one and shows its window inside the MDI
 // area; Notify passes the program's broadcasts to the plug-ins' windows;
 // CloseAllForms, StopPlugIn, StopAutoUnload and StopAll take them down.
-// Calls into a library are made on the GUI thread and their errors ignored.
+// Calls into a library are made on the GUI thread, their failures caught
+// (a start or a window that fails is named to the user); a plug-in's events
+// reach the program's windows on the GUI thread whatever thread sent them.
 
 #include "core/mainwin/PlugInfo.h"
 #include "platform/classlib/Component.h"
@@ -40,6 +42,7 @@ public:
     void SetSession(void* session) { m_session = session; }
 
     // A plug-in's own event for the program's windows (sender: the manager).
+    // Always called on the GUI thread.
     std::function<void(TComponent* sender, const QString& action, const Variant& parms)> OnAppNotify;
     // One of a plug-in's windows closed.
     std::function<void(TComponent* sender, int plugIdx, QWidget* form)> OnFormClose;
@@ -54,11 +57,13 @@ public:
     static QString JoinFolder(const QString& folder, const QString& name);
 
     // Registers every plug-in of the program's plug-in folder (the list is
-    // cleared first). Files and folders that cannot be trusted are passed
-    // over and named in RefusedFiles.
+    // cleared first). A folder that cannot be trusted (it or any folder
+    // above it) registers nothing; files that cannot be trusted are passed
+    // over; both are named in RefusedFiles.
     void LoadPlugIns(const QString& programFolder);
-    // Registers one library from its manifest: false (nothing added) when
-    // the file is not a plug-in library. Loads nothing.
+    // Registers one library from its manifest, read through the checked
+    // file: false (nothing added) when the file is not a plug-in library or
+    // cannot be trusted (then named in RefusedFiles). Loads nothing.
     bool RegisterPlugIn(const QString& path);
     // "<path>: <why>" for each file or folder the last scan refused.
     const QStringList& RefusedFiles() const { return m_refused; }
@@ -80,14 +85,21 @@ public:
     void StopAll();
     // The plug-in that owns this window, or -1.
     int PlugInOfForm(const QWidget* form) const;
+    // An event a plug-in sends (QvHostApi.notify): passed to OnAppNotify at
+    // once on the GUI thread, queued for it from any other thread.
+    void PlugInEvent(const QString& action, const Variant& parms);
 
 private:
     QWidget* showPlugInForm(TPlugInfo& info);
+    // The plug-in's create_window; nullptr (and the user told) when it fails.
+    void* createWindow(TPlugInfo& info);
+    // Keeps a new window of the plug-in, numbers it (MULTIPLE) and frames
+    // it in the MDI area.
+    void adoptWindow(TPlugInfo& info, QWidget* form);
     void closePlugInForms(TPlugInfo& info);
     void stopPlugInObject(TPlugInfo& info);
     void stopLibrary(TPlugInfo& info, bool unload);
     void formClosed(TPlugInfo& info, QWidget* form);
-    QString refusal(const QString& path) const;
 
     QString m_folder;
     QString m_extension = QStringLiteral("DLL");

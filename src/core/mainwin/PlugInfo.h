@@ -15,6 +15,7 @@ struct QvPluginObject;
 struct TPlugInfo {
     int Index = 0;                     // position in the list (the menu item's data)
     void* Handle = nullptr;            // the loaded library, else nullptr
+    int LibraryFile = -1;              // the open file it was loaded from
     QvPluginObject* Object = nullptr;  // from the library's start, else nullptr
     QString Path;                      // the library's full path
     QString Name;
@@ -23,6 +24,8 @@ struct TPlugInfo {
     QString Version;                   // "1.2.3.4" or ""
     QImage MenuBitmap;                 // 16 by 16
     bool Started = false;
+    // Windows opened since the start: the number of the next one, less one.
+    int WindowsOpened = 0;
     // The plug-in's open windows, oldest first (the widgets it handed over;
     // a framed one lives in its MDI frame).
     QList<QPointer<QWidget>> Forms;

@@ -3,6 +3,7 @@
 #include "core/MessRes.h"
 #include "core/mainwin/ExtModule.h"
 #include "core/mainwin/FNewExtM.h"
+#include "platform/classlib/FileDialogFilter.h"
 #include "platform/classlib/ScriptedUiService.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QThread>
@@ -53,11 +55,18 @@ TEST(ExternalModuleTest, FullPathByMode)
         {2, "/opt/x/run", "/prj", "/app/", "/opt/x/run"},
         {0, "\\tool", "", "/app/", ""}, // a project without file has no folder
         {2, "", "/prj", "/app/", ""},
+        // The absolute mode takes a full path only: a relative one would
+        // name a file in the current folder, and a program on the PATH run.
+        {2, "./tool", "/prj", "/app/", ""},
+        {2, "tool", "/prj", "/app/", ""},
+        {2, "bin\\tool", "/prj", "/app/", ""},
+        // A relative base folder still gives a full path.
+        {1, "tool", "/prj", "app", "<cwd>/app/tool"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExternalModule::FullPath({c.mode, QString::fromLatin1(c.path), QString()},
                                            QString::fromLatin1(c.project), QString::fromLatin1(c.program)),
-                  QString::fromLatin1(c.expected))
+                  QString::fromLatin1(c.expected).replace(QStringLiteral("<cwd>"), QDir::currentPath()))
             << c.mode << " " << c.path;
 }
 
@@ -130,6 +139,50 @@ TEST_F(RunExternalModuleTest, MissingFileIsReported)
     EXPECT_EQ(ui.pendingAnswers(), 0);
 }
 
+TEST_F(RunExternalModuleTest, AnAbsoluteModuleWithARelativePathRunsNothing)
+{
+    // A program "tool" in the current folder; the one on the PATH would run.
+    const QString here = QDir::currentPath();
+    const QString folder = dir.filePath(QStringLiteral("cwd"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/tool"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch \"$QV_TEST_EXTMOD_MARKER\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    for (const char* path : {"./tool", "tool"}) {
+        SCOPED_TRACE(path);
+        ui.acknowledgeMessage(Msg::ExternModuleNotFound); // no question: nothing to ask about
+        run({2, QString::fromLatin1(path), QString()});
+        EXPECT_EQ(ui.pendingAnswers(), 0);
+    }
+    QDir::setCurrent(here);
+    QThread::msleep(200);
+    EXPECT_FALSE(QFile::exists(marker()));
+}
+
+TEST_F(RunExternalModuleTest, TheDialogRefusesAStoredRelativePathInTheAbsoluteMode)
+{
+    TFormNewExtMod dialog(dir.filePath(QStringLiteral("prj")), dir.filePath(QStringLiteral("app")));
+    QBuffer stored;
+    stored.setData("2\r\n./tool\r\n-v\r\n");
+    stored.open(QIODevice::ReadOnly);
+    dialog.LoadDefinition(stored);
+    dialog.EditName()->setText(QStringLiteral("Tool"));
+    ui.acknowledgeMessage(QStringLiteral("\"./tool\" is not a full path"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    // Chosen again, it is stored by its full path and taken.
+    const QString tool = dir.filePath(QStringLiteral("app/libTpExtModule.so"));
+    ui.answerOpen({tool});
+    dialog.BtnOpenModClick();
+    EXPECT_EQ(dialog.EditModPath()->text(), tool);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(RunExternalModuleTest, ProgramGetsItsParametersIntact)
 {
     // The program writes its arguments, one a line, beside itself.
@@ -160,22 +213,36 @@ TEST_F(RunExternalModuleTest, DialogTakesTheChosenFileByMode)
     const QString program = dir.filePath(QStringLiteral("app"));
     TFormNewExtMod dialog(project, program);
     EXPECT_EQ(dialog.CBPathRel()->currentIndex(), 0);
+    // Whatever the module held before, the dialog opens on a filter that
+    // lists (and so lets the user pick or type) programs and libraries alike.
+    auto passesBoth = [&] {
+        const TFileDialogOptions& asked = ui.questions().back().fileOptions;
+        const QStringList filters = qtFileFilters(asked.filter);
+        const QString chosen = filters.value(asked.filterIndex - 1);
+        const QString patterns = chosen.mid(chosen.lastIndexOf('(') + 1).chopped(1);
+        for (const QString& name : {QStringLiteral("tool"), QStringLiteral("libx.so"), QStringLiteral("libx.so.2")}) {
+            bool passed = false;
+            for (const QString& pattern : patterns.split(' '))
+                passed = passed || QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                                                      QRegularExpression::CaseInsensitiveOption)
+                                       .match(name)
+                                       .hasMatch();
+            EXPECT_TRUE(passed) << name.toStdString() << " is not listed by " << chosen.toStdString();
+        }
+    };
     struct Case {
         int mode;
         QString chosen;
         int modeAfter;
         QString stored;
         QString label;
-        int filterIndex; // the open dialog's filter for the path before the choice
     };
-    // An empty path or a program opens on all files (a program has no
-    // extension the library filter would pass); a library on the library filter.
     const Case cases[] = {
-        {0, project + "/sub/tool", 0, "/sub/tool", "Parameters", 3},
-        {1, program + "/libTpExtModule.so", 1, "/libTpExtModule.so", "Function", 3},
-        {2, program + "/libTpExtModule.so", 2, program + "/libTpExtModule.so", "Function", 3},
+        {0, project + "/sub/tool", 0, "/sub/tool", "Parameters"},
+        {1, program + "/libTpExtModule.so", 1, "/libTpExtModule.so", "Function"},
+        {2, program + "/libTpExtModule.so", 2, program + "/libTpExtModule.so", "Function"},
         // Outside the base folder the file is taken as chosen, absolute.
-        {0, program + "/run", 2, program + "/run", "Parameters", 3},
+        {0, program + "/run", 2, program + "/run", "Parameters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen.toStdString());
@@ -187,18 +254,17 @@ TEST_F(RunExternalModuleTest, DialogTakesTheChosenFileByMode)
         EXPECT_EQ(dialog.CBPathRel()->currentIndex(), c.modeAfter);
         EXPECT_EQ(dialog.EditModPath()->text(), c.stored);
         EXPECT_EQ(dialog.LabelFunc()->text(), c.label);
-        EXPECT_EQ(ui.questions().back().fileOptions.filterIndex, c.filterIndex);
+        passesBoth();
     }
-    EXPECT_EQ(ui.questions().back().fileOptions.filter.count('|'), 5);
-    // Choosing again for a stored library starts on the library filter, for
-    // a stored program on all files.
+    // Choosing again for a stored library or a stored program.
     dialog.CBPathRel()->setCurrentIndex(2);
-    for (const auto& [chosen, filterIndex] : {std::pair{program + "/libTpExtModule.so", 1}, std::pair{program + "/run", 3}}) {
+    for (const QString& chosen : {program + "/libTpExtModule.so", program + "/run"}) {
+        SCOPED_TRACE(chosen.toStdString());
         ui.answerOpen({chosen});
         dialog.BtnOpenModClick();
         ui.answerOpen({chosen});
         dialog.BtnOpenModClick();
-        EXPECT_EQ(ui.questions().back().fileOptions.filterIndex, filterIndex) << chosen.toStdString();
+        passesBoth();
     }
 
     // Saved and loaded again in another dialog.

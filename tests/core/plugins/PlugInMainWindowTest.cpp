@@ -5,6 +5,7 @@
 #include "PlugInTestFiles.h"
 
 #include "components/trees/TreeNode.h"
+#include "core/MessRes.h"
 #include "core/mainwin/FNewExtM.h"
 #include "core/mainwin/PlugInMan.h"
 
@@ -132,6 +133,13 @@ TEST_F(PlugInMainWindowTest, ExternalModuleIsMadeInItsDialogAndRunsAfterItsQuest
     main->OpenObjectOfNode(node);
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(ui.pendingAnswers(), 0);
+
+    // A damaged stored definition is reported, and nothing is asked or run.
+    QFile::remove(marker);
+    project->ObjectOfNode(node)->Settings = QByteArray("\xFF\x0A\x00" "damaged", 10);
+    EXPECT_NO_THROW(main->OpenObjectOfNode(node));
+    EXPECT_TRUE(messages().join('\n').contains(Msg::UnableToOpenObject)) << messages().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(marker));
     qunsetenv("QV_TEST_EXTMOD_MARKER");
 }
 

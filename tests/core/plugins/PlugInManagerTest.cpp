@@ -8,7 +8,9 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <dlfcn.h>
 #include <functional>
@@ -66,6 +68,10 @@ TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
     const auto chmodFile = [](const char* file, mode_t mode) {
         return [=](const QString& folder) { ::chmod(QFile::encodeName(folder + "/" + file).constData(), mode); };
     };
+    // The program's folder, above the plug-in folder.
+    const auto chmodAbove = [](mode_t mode) {
+        return [=](const QString& folder) { ::chmod(QFile::encodeName(QFileInfo(folder).absolutePath()), mode); };
+    };
     std::vector<ScanCase> cases = {
         {"no folder", {}, [](const QString& f) { QDir(f).removeRecursively(); }, {}, 0},
         {"empty folder", {}, {}, {}, 0},
@@ -84,8 +90,21 @@ TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
         {"a folder everyone may change", {"TpMulti"}, [](const QString& f) { ::chmod(QFile::encodeName(f), 0777); },
          {},
          1},
+        {"a folder above that everyone may change", {"TpMulti"}, chmodAbove(0777), {}, 1},
+        {"a folder above that everyone may add to but only owners rename in (as /tmp)", {"TpMulti"},
+         chmodAbove(01777), {"TpMulti"}, 0},
+        {"a script named as a plug-in", {},
+         [](const QString& f) {
+             QFile script(f + QStringLiteral("/Script.QVL"));
+             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+             script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+             script.close();
+             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         },
+         {},
+         0},
     };
-    if (::geteuid() == 0) // only root may hand a file to another group
+    if (::geteuid() == 0) { // only root may hand a file to another user or group
         cases.push_back({"a file a foreign group may change", {"TpMulti"},
                          [](const QString& f) {
                              const QByteArray path = QFile::encodeName(f + QStringLiteral("/TpMulti.QVL"));
@@ -94,8 +113,20 @@ TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
                          },
                          {},
                          1});
+        cases.push_back({"a folder above that belongs to another user", {"TpMulti"},
+                         [](const QString& f) {
+                             const QByteArray above = QFile::encodeName(QFileInfo(f).absolutePath());
+                             ASSERT_EQ(::chown(above.constData(), ::geteuid() + 1000, ::getegid()), 0);
+                         },
+                         {},
+                         1});
+    }
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.what);
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), ::geteuid(), ::getegid()), 0);
+        }
         QDir(plugIns()).removeRecursively();
         QDir().mkpath(plugIns());
         for (const QString& file : c.files)
@@ -109,7 +140,9 @@ TEST_F(PlugInManagerTest, ScanRegistersPlugInsFromTheirManifests)
             EXPECT_EQ(manager.GetInfo(i)->Index, i);
             EXPECT_FALSE(manager.GetInfo(i)->Started);
         }
+        EXPECT_FALSE(QFile::exists(plugIns() + QStringLiteral("/ran"))) << "the scan ran a file";
     }
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
 }
 
 TEST_F(PlugInManagerTest, ManifestGivesDescriptionVersionAndIcon)
@@ -148,6 +181,96 @@ TEST_F(PlugInManagerTest, ScanRunsNoCodeOfTheLibraryStartDoes)
     EXPECT_NE(manager.Execute(0), nullptr);
     EXPECT_TRUE(QFile::exists(marker));
     qunsetenv("QV_TEST_PLUGIN_MARKER");
+}
+
+TEST_F(PlugInManagerTest, APlugInInPlainCBuiltAsTheRecipeSaysRunsThroughTheManager)
+{
+    ASSERT_TRUE(installFile(QStringLiteral(QUARVEL_C_PLUGIN), plugIns(), QStringLiteral("Contract.QVL")));
+    scan();
+    ASSERT_EQ(names(), QStringList{"Contract Check"});
+    const TPlugInfo* info = manager.GetInfo(0);
+    EXPECT_EQ(info->Description, "A plug-in in C that only sends events");
+    EXPECT_EQ(info->Version, "1.0.0.0");
+    EXPECT_EQ(info->MenuBitmap.pixelColor(1, 1), QColor(Qt::green));
+    EXPECT_EQ(info->MenuBitmap.pixelColor(14, 1), QColor(0, 0, 0x80));
+
+    QStringList events;
+    manager.OnAppNotify = [&](TComponent*, const QString& action, const Variant& parms) {
+        events << action + QLatin1Char('=') + parms.toString();
+    };
+    // It opens no window: started, heard, stopped and unloaded again.
+    EXPECT_EQ(manager.Execute(0), nullptr);
+    EXPECT_EQ(events, (QStringList{"CONTRACTSTART=1", "CONTRACTOBJECTSTOP=", "CONTRACTSTOP=bye"}));
+    EXPECT_FALSE(info->Started);
+    EXPECT_FALSE(loaded(info->Path));
+    EXPECT_TRUE(ui.questions().empty()) << ui.questions().front().text.toStdString();
+}
+
+TEST_F(PlugInManagerTest, APlugInThatCannotStartIsNamedOnceAndUnloaded)
+{
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"TpStartNull", "no plug-in object"},
+        {"TpStartThrows", "its start failed"},
+        {"TpOtherAbi", "version 99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(plugIns()).removeRecursively();
+        install(QString::fromLatin1(c.name));
+        scan();
+        ASSERT_EQ(manager.Count(), 1);
+        const size_t before = ui.questions().size();
+        EXPECT_EQ(manager.Execute(0), nullptr);
+        ASSERT_EQ(ui.questions().size(), before + 1) << "told once";
+        const QString told = ui.questions().back().text;
+        EXPECT_TRUE(told.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(c.name)))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromLatin1(c.why))) << told.toStdString();
+        EXPECT_FALSE(manager.GetInfo(0)->Started);
+        EXPECT_FALSE(loaded(manager.GetInfo(0)->Path));
+    }
+}
+
+TEST_F(PlugInManagerTest, AWindowThatFailsOnALaterStartIsToldAndTheOthersStay)
+{
+    install(QStringLiteral("TpLaterThrows"));
+    scan();
+    QWidget* first = manager.Execute(0);
+    ASSERT_NE(first, nullptr);
+    QWidget* second = reinterpret_cast<QWidget*>(1);
+    EXPECT_NO_THROW(second = manager.Execute(0));
+    EXPECT_EQ(second, nullptr);
+    ASSERT_EQ(ui.questions().size(), 1u);
+    EXPECT_TRUE(ui.questions().back().text.contains("\"TpLaterThrows\"")) << ui.questions().back().text.toStdString();
+    EXPECT_TRUE(manager.GetInfo(0)->Started);
+    EXPECT_EQ(manager.GetInfo(0)->Forms.size(), 1);
+    QWidget* third = manager.Execute(0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->windowTitle(), "TpLaterThrows #2");
+}
+
+TEST_F(PlugInManagerTest, TheSamplePlugInOpensItsWindowWithItsButtonsWhole)
+{
+    ASSERT_TRUE(installFile(QStringLiteral(QUARVEL_SAMPLE_PLUGIN), plugIns(), QStringLiteral("Sample.QVL")));
+    scan();
+    ASSERT_EQ(names(), QStringList{"Broadcast Monitor"});
+    QWidget* window = manager.Execute(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Broadcast Monitor #1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(360, 240)) << "framed at the size the plug-in gave its window";
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (QPushButton* button : buttons) {
+        const QString text = QString(button->text()).remove(QLatin1Char('&'));
+        const int textWidth = button->fontMetrics().horizontalAdvance(text);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << text.toStdString();
+        EXPECT_GE(button->width(), textWidth + 2 * button->fontMetrics().averageCharWidth()) << text.toStdString();
+    }
+    manager.StopAll();
 }
 
 TEST_F(PlugInManagerTest, ExecuteFindsByNameOrIndexOnly)
@@ -189,6 +312,40 @@ TEST_F(PlugInManagerTest, MultipleOpensNumberedWindowsSingleReusesItsWindow)
     EXPECT_EQ(area.subWindowList().size(), 4);
 }
 
+TEST_F(PlugInManagerTest, WindowNumbersAreNeverGivenTwiceAndADeletedWindowTakesItsFrame)
+{
+    install(QStringLiteral("TpMulti"));
+    scan();
+    QList<QPointer<QWidget>> windows;
+    for (int i = 0; i < 3; ++i)
+        windows << manager.Execute(0);
+    // The user closes #1: the next window is #4, not a second #3.
+    windows[0]->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(windows[0]);
+    QWidget* fourth = manager.Execute(0);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->windowTitle(), "TpMulti #4");
+
+    // The plug-in deletes #2 itself: its frame goes with it.
+    QList<int> closedBy;
+    manager.OnFormClose = [&](TComponent*, int index, QWidget*) { closedBy << index; };
+    windows[1]->setProperty("deleteSelf", true);
+    manager.Notify(nullptr, QStringLiteral("DELETESELF"), Variant::Null());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(windows[1]);
+    EXPECT_EQ(closedBy, QList<int>{0});
+    EXPECT_EQ(area.subWindowList().size(), 2);
+    for (QMdiSubWindow* frame : area.subWindowList())
+        EXPECT_NE(frame->widget(), nullptr) << "an empty frame is left";
+    EXPECT_EQ(manager.GetInfo(0)->Forms.size(), 2);
+
+    // Stopped and started again, the count begins anew.
+    manager.StopPlugIn(0);
+    EXPECT_EQ(manager.Execute(0)->windowTitle(), "TpMulti #1");
+}
+
 TEST_F(PlugInManagerTest, ModalWindowIsShownModallyAndNotKept)
 {
     install(QStringLiteral("TpModal"));
@@ -198,7 +355,7 @@ TEST_F(PlugInManagerTest, ModalWindowIsShownModallyAndNotKept)
     QObject::connect(&closer, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowModality() == Qt::ApplicationModal) {
-                shownModally = QString::fromUtf16(w->windowTitle().utf16()); // a copy: the library goes
+                shownModally = QString(w->windowTitle().constData(), w->windowTitle().size()); // a copy: the library goes
                 w->close();
             }
     });
@@ -259,6 +416,26 @@ TEST_F(PlugInManagerTest, NotifyReachesWindowsLastToFirstPastFailures)
     for (int i : {0, 1})
         EXPECT_EQ(windows[i]->property("received").toStringList(),
                   (QStringList{"DATACHANGED=42", "DATASCROLL=text"}));
+}
+
+TEST_F(PlugInManagerTest, EventsAPlugInSendsFromItsOwnThreadReachTheOwnerOnTheGuiThread)
+{
+    install(QStringLiteral("TpMulti"));
+    scan();
+    ASSERT_NE(manager.Execute(0), nullptr);
+    QStringList events;
+    int offThread = 0;
+    manager.OnAppNotify = [&](TComponent*, const QString& action, const Variant& parms) {
+        offThread += QThread::currentThread() != qApp->thread();
+        events << action + QLatin1Char('=') + parms.toString();
+    };
+    manager.Notify(nullptr, QStringLiteral("THREAD"), Variant::Null());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(offThread, 0);
+    QStringList expected;
+    for (int i = 0; i < 50; ++i)
+        expected << QStringLiteral("FROMTHREAD=%1").arg(i);
+    EXPECT_EQ(events, expected);
 }
 
 TEST_F(PlugInManagerTest, PlugInEventsAndClosingWindowsReachTheOwner)

@@ -179,23 +179,108 @@ TEST_F(CustomReportRunTest, ALevelThatCannotBeBuiltStopsTheReportAndNamesTheLeve
     EXPECT_EQ(report.QueryMaster()->DetailQuery(), report.QueryDetail());
 }
 
-TEST_F(CustomReportRunTest, TheSavedReportFileIsReadBackByTheViewer)
+TEST_F(CustomReportRunTest, ADetailIndexThatNamesNoFieldAboveRefusesTheRunNamingKeyAndLevel)
 {
-    defineOrdersReport(report, 3);
-    report.ForceNewPage = true;
+    struct Case {
+        const char* what;
+        int levels;
+        int keyLevel; // whose DetailIndex is set (the level above the linked one)
+        const char* keys;
+        QStringList named; // in the message
+        bool freeDetail = false;
+    };
+    const Case cases[] = {
+        {"misspelt", 2, 0, "ORDERID", {"\"ORDERID\"", "Detail", "Master"}},
+        {"one of several misspelt", 2, 0, "ORDER_ID;ORDERX", {"\"ORDERX\"", "Detail"}},
+        {"not a field name", 2, 0, "ORDER_ID, CUSTOMER", {"\"ORDER_ID, CUSTOMER\"", "Detail"}},
+        {"below the detail", 3, 1, "LINEID", {"\"LINEID\"", "Sub Detail", "Detail level"}},
+        {"keys for a detail written as free SQL", 2, 0, "ORDER_ID", {"Detail", "free"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustomReport r;
+        defineOrdersReport(r, c.levels);
+        r.Queries[size_t(c.keyLevel)]->SetDetailIndex(QString::fromLatin1(c.keys));
+        if (c.freeDetail) {
+            r.QueryDetail()->SetFreeSQL(true);
+            r.QueryDetail()->SQL()->Assign(QStringList{QStringLiteral("SELECT * FROM LINES")});
+        }
+        try {
+            r.MakePages();
+            ADD_FAILURE() << "the report ran: " << allTexts(r).join(' ').toStdString();
+        } catch (const Exception& e) {
+            for (const QString& word : c.named)
+                EXPECT_TRUE(e.message().contains(word)) << e.message().toStdString() << " lacks " << word.toStdString();
+        }
+        for (TEnhQuery* q : r.Queries)
+            EXPECT_FALSE(q->Active());
+        EXPECT_EQ(r.QueryMaster()->DetailQuery(), r.QueryDetail()); // as designed again
+    }
+}
+
+TEST_F(CustomReportRunTest, TheSavedReportFileIsReadBackByTheViewerInItsOrientation)
+{
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        TCustomReport r;
+        defineOrdersReport(r, 3);
+        r.ForceNewPage = true;
+        r.Landscape = landscape;
+        r.MakePages();
+        TQRPrinter* printer = r.QuickReport->QRPrinter();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Orders.QVR"));
+        printer->SaveReportFile(path);
+
+        skellan::TFormReportPreview viewer;
+        ASSERT_TRUE(viewer.OpenReportFile(path));
+        TQRPrinter* read = viewer.ReportPrinter();
+        EXPECT_EQ(read->Orientation(),
+                  landscape ? TQRPrinterOrientation::poLandscape : TQRPrinterOrientation::poPortrait);
+        EXPECT_EQ(read->PaperWidthMM() > read->PaperLengthMM(), landscape);
+        ASSERT_EQ(read->PageCount(), 3);
+        for (int page = 1; page <= 3; ++page) {
+            const std::unique_ptr<TMetafile> shown = read->GetPage(page);
+            EXPECT_EQ(shown->Width() > shown->Height(), landscape) << page;
+            EXPECT_EQ(pageTexts(*shown), pageTexts(*printer->GetPage(page))) << page;
+        }
+        EXPECT_TRUE(dataTexts(pageTexts(*read->GetPage(3))).contains("Nut"));
+    }
+}
+
+TEST_F(CustomReportRunTest, DetailsRunningOverSeveralPagesStayUnderTheirMaster)
+{
+    // Order 1 gets 150 lines: its details fill more than two pages.
+    const int lines = 150;
+    data.db().Execute(QStringLiteral("DELETE FROM LINES"));
+    for (int i = 0; i < lines; ++i)
+        data.db().Execute(QStringLiteral("INSERT INTO LINES VALUES (%1, 1, 'P%2')").arg(1000 + i).arg(i, 3, 10, QChar('0')));
+    data.db().Execute(QStringLiteral("INSERT INTO LINES VALUES (3000, 3, 'Last')"));
+    defineOrdersReport(report, 2);
     report.MakePages();
     TQRPrinter* printer = report.QuickReport->QRPrinter();
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Orders.QVR"));
-    printer->SaveReportFile(path);
+    ASSERT_GE(printer->PageCount(), 3);
 
-    skellan::TFormReportPreview viewer;
-    ASSERT_TRUE(viewer.OpenReportFile(path));
-    TQRPrinter* read = viewer.ReportPrinter();
-    ASSERT_EQ(read->PageCount(), 3);
-    for (int page = 1; page <= 3; ++page)
-        EXPECT_EQ(pageTexts(*read->GetPage(page)), pageTexts(*printer->GetPage(page))) << page;
-    EXPECT_TRUE(dataTexts(pageTexts(*read->GetPage(3))).contains("Nut"));
+    // Every line once, in order, after its order and before the next one.
+    QStringList expected{"Alba"};
+    for (int i = 0; i < lines; ++i)
+        expected << QStringLiteral("P%1").arg(i, 3, 10, QChar('0'));
+    expected << "Bruno" << "Carla" << "Last";
+    QStringList printed;
+    std::vector<int> pageOf;
+    for (int page = 1; page <= printer->PageCount(); ++page)
+        for (const QString& t : pageTexts(*printer->GetPage(page)))
+            if (expected.contains(t)) {
+                printed << t;
+                pageOf.push_back(page);
+            }
+    EXPECT_EQ(printed, expected);
+    // The lines of order 1 reach its last page but one at least.
+    const qsizetype lastLine = printed.indexOf(QStringLiteral("P%1").arg(lines - 1, 3, 10, QChar('0')));
+    ASSERT_GE(lastLine, 0);
+    EXPECT_GE(pageOf[size_t(lastLine)], 2);
+    EXPECT_EQ(pageOf.back(), printer->PageCount());
+    EXPECT_EQ(report.DetailStatementsWritten(), 1);
 }
 
 TEST_F(CustomReportRunTest, MailFromThePreviewHandsTheCustomReportsPagesToTheMailClient)

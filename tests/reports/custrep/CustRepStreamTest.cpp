@@ -24,12 +24,12 @@ QByteArray saved(TCustomReport& report)
     return out.data();
 }
 
-bool load(TCustomReport& report, const QByteArray& bytes)
+bool load(TCustomReport& report, const QByteArray& bytes, QString* error = nullptr)
 {
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    return report.LoadSettings(in);
+    return report.LoadSettings(in, error);
 }
 
 quint16 word(const QByteArray& bytes, qsizetype at)
@@ -60,6 +60,25 @@ std::vector<Component> componentsOf(const QByteArray& bytes)
     }
     EXPECT_EQ(at, bytes.size());
     return out;
+}
+
+// The definition with the name stored for component `index` (0 to 7)
+// replaced: the record's name, the resource's size and the count follow.
+QByteArray withStoredName(const QByteArray& bytes, int index, const QByteArray& name)
+{
+    qsizetype at = 2 + word(bytes, 0) + 6;
+    for (int i = 0; i < index; ++i)
+        at += 2 + word(bytes, at);
+    const quint16 size = word(bytes, at);
+    QByteArray resource = bytes.mid(at + 2, size);
+    const int classLength = uchar(resource.at(14));
+    const qsizetype nameAt = 15 + classLength;
+    const int oldLength = uchar(resource.at(nameAt));
+    resource.replace(nameAt, 1 + oldLength, char(name.size()) + name);
+    qToLittleEndian(quint32(resource.size() - 10), resource.data() + 6);
+    QByteArray count(2, '\0');
+    qToLittleEndian(quint16(resource.size()), count.data());
+    return bytes.left(at) + count + resource + bytes.mid(at + 2 + size);
 }
 
 class CustomReportStreamTest : public ::testing::Test {
@@ -185,6 +204,79 @@ TEST_F(CustomReportStreamTest, ATruncatedStreamKeepsWhatWasRead)
     EXPECT_FALSE(load(early, bytes.left(2 + 4 + 3)));
     EXPECT_EQ(early.Title, QStringLiteral("Cut"));
     EXPECT_EQ(early.Mode, 2);
+}
+
+TEST_F(CustomReportStreamTest, ALevelStoredUnderAnotherNameIsReadIntoTheReportsOwnComponent)
+{
+    TCustomReport original;
+    original.Mode = 3;
+    for (int level = 0; level < TCustomReport::kLevels; ++level)
+        original.Queries[size_t(level)]->SetDatabaseName(QStringLiteral("DB%1").arg(level));
+    original.Painters[1]->SetHOffSet(40);
+    const QByteArray bytes = saved(original);
+    struct Case {
+        int component;
+        const char* storedName;
+    };
+    // The detail query under a misspelt name, a painter under the name of
+    // another of the report's components, a query under no name.
+    for (const Case c : {Case{2, "QueryDetaiX"}, Case{3, "QueryMaster"}, Case{4, ""}}) {
+        SCOPED_TRACE(c.storedName);
+        TCustomReport copy;
+        QString error;
+        ASSERT_TRUE(load(copy, withStoredName(bytes, c.component, c.storedName), &error)) << error.toStdString();
+        EXPECT_EQ(copy.QueryDetail()->Name(), "QueryDetail");
+        EXPECT_EQ(copy.Painters[1]->Name(), "DBRecPaintDetail");
+        EXPECT_EQ(copy.QuerySubDetail()->Name(), "QuerySubDetail");
+        EXPECT_EQ(copy.QueryMaster()->Name(), "QueryMaster");
+        EXPECT_EQ(copy.QueryDetail()->DatabaseName(), "DB1");
+        EXPECT_EQ(copy.Painters[1]->HOffSet(), 40);
+        // Saved again, it is the definition as first saved, and it loads whole.
+        const QByteArray again = saved(copy);
+        EXPECT_EQ(again, bytes);
+        TCustomReport third;
+        EXPECT_TRUE(load(third, again));
+        EXPECT_EQ(third.QuerySubSubDetail()->DatabaseName(), "DB3");
+    }
+}
+
+TEST_F(CustomReportStreamTest, ADefinitionThatDoesNotLoadWholeNamesWhereItStopped)
+{
+    TCustomReport original;
+    original.Title = QStringLiteral("Cut");
+    original.Mode = 3;
+    const QByteArray bytes = saved(original);
+    const std::vector<Component> components = componentsOf(bytes);
+    qsizetype start = 2 + 4 + 6;
+    std::vector<qsizetype> starts;
+    for (const Component& c : components) {
+        starts.push_back(start);
+        start += 2 + c.size;
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* named;
+    };
+    QByteArray wrongClass = bytes;
+    wrongClass.replace(QByteArray("\x10TDBRecordPainter\x10" "DBRecPaintDetail"),
+                       QByteArray("\x10TDBRecordPainteX\x10" "DBRecPaintDetail"));
+    const Case cases[] = {
+        {"cut in the title", bytes.left(4), "title"},
+        {"cut in the options", bytes.left(2 + 4 + 3), "options"},
+        {"cut in the detail query", bytes.left(starts[2] + 2 + components[2].size / 2), "Detail level"},
+        {"cut before the last painter", bytes.left(starts[7]), "Sub Sub Detail level"},
+        {"a painter of an unknown class", wrongClass, "Detail level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustomReport copy;
+        QString error;
+        EXPECT_FALSE(load(copy, c.bytes, &error));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.named))) << error.toStdString();
+        for (TEnhQuery* q : copy.Queries)
+            EXPECT_TRUE(q->Name().startsWith("Query")) << q->Name().toStdString();
+    }
 }
 
 TEST_F(CustomReportStreamTest, ATitleCountBeyondTheTitleBufferIsRefusedAsDamaged)

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace custreptest;
 
@@ -211,6 +213,69 @@ TEST_F(CustomReportDialogTest, DetailIndexLinksTheLevelAboveAndIsIgnoredOnTheMas
     EXPECT_EQ(dialog.EditIndex->text(), QStringLiteral("KEY2"));
 }
 
+TEST_F(CustomReportDialogTest, ADetailIndexNamingNoFieldAboveIsRefusedWhereItIsTyped)
+{
+    defineOrdersReport(*dialog.Report(), 3);
+    dialog.EditName->setText(QStringLiteral("Orders"));
+    pickMode(2);
+    auto type = [&](const QString& text) {
+        dialog.EditIndex->clear();
+        QTest::keyClicks(dialog.EditIndex, text);
+    };
+    struct Case {
+        int level;
+        const char* typed;
+        QStringList named; // in the message; none: the keys link
+    };
+    const Case cases[] = {
+        {1, "ORDERID", {"\"ORDERID\"", "Detail level", "Master level"}},
+        {1, "ORDER_ID;CUSTID", {"\"CUSTID\""}},
+        {2, "LINEID", {"\"LINEID\"", "Sub Detail level"}},
+        {2, "line_id", {}},
+        {1, "ORDER_ID", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pickLevel(c.level);
+        type(QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.Report()->Queries[size_t(c.level - 1)]->DetailIndex(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(dialog.LabelIndexProblem->isHidden(), c.named.isEmpty());
+        for (const QString& word : c.named)
+            EXPECT_TRUE(dialog.LabelIndexProblem->text().contains(word)) << dialog.LabelIndexProblem->text().toStdString();
+        if (c.named.isEmpty())
+            continue;
+        // OK refuses it and shows the level with the key.
+        pickLevel(0);
+        ui.acknowledgeMessage(c.named[0]);
+        dialog.BtnOk->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.ListBoxSett->currentRow(), c.level);
+        EXPECT_EQ(dialog.PageControl->currentIndex(), 0);
+        EXPECT_EQ(ui.pendingAnswers(), 0);
+        pickLevel(c.level);
+        type(c.level == 1 ? QStringLiteral("ORDER_ID") : QStringLiteral("LINE_ID"));
+        EXPECT_TRUE(dialog.LabelIndexProblem->isHidden());
+    }
+    // The levels above were read for their fields only.
+    for (TEnhQuery* q : dialog.Report()->Queries)
+        EXPECT_FALSE(q->Active());
+    dialog.BtnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(CustomReportDialogTest, ADetailIndexIsNotJudgedWhenTheFieldsAboveCannotBeRead)
+{
+    defineOrdersReport(*dialog.Report(), 2);
+    dialog.Report()->QueryMaster()->SetDatabaseName(QStringLiteral("NO_SUCH_DATABASE"));
+    dialog.EditName->setText(QStringLiteral("Orders"));
+    pickMode(1);
+    pickLevel(1);
+    QTest::keyClicks(dialog.EditIndex, QStringLiteral("X"));
+    EXPECT_TRUE(dialog.LabelIndexProblem->isHidden());
+    dialog.BtnOk->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the run says what is wrong";
+}
+
 TEST_F(CustomReportDialogTest, OnlyTheMasterQueryMayBeAFreeQuery)
 {
     pickMode(1);
@@ -254,6 +319,36 @@ TEST_F(CustomReportDialogTest, PainterControlsWriteTheirLevelOnly)
     EXPECT_EQ(detail->FontRec()->Name(), QStringLiteral("Courier New"));
     EXPECT_EQ(dialog.STFontData->text(), QStringLiteral("Courier New"));
     EXPECT_EQ(master->FontRec()->Name(), QStringLiteral("Arial"));
+}
+
+TEST_F(CustomReportDialogTest, TheSampleTextsAreWhiteOnTheLevelsColours)
+{
+    TDBRecordPainter* painter = dialog.Report()->Painters[0];
+    painter->SetColorHead(clNavy);
+    painter->SetColorRec(clMaroon);
+    dialog.show();
+    pickLevel(0);
+    dialog.PageControl->setCurrentIndex(2);
+    QApplication::processEvents();
+    for (QLabel* sample : {dialog.STFontTitle, dialog.STFontData}) {
+        SCOPED_TRACE(sample->objectName().toStdString());
+        EXPECT_EQ(sample->text(), QStringLiteral("Arial"));
+        EXPECT_EQ(sample->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        const QImage shot = sample->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor background = toQColor(sample == dialog.STFontTitle ? clNavy : clMaroon);
+        // Antialiased edges lie between the background and white.
+        int white = 0, darker = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                white += c.lightness() > 230;
+                darker += c.lightness() < background.lightness();
+            }
+        EXPECT_GT(white, 5) << "no white text";
+        EXPECT_EQ(darker, 0) << "text darker than the background";
+
+    }
+    dialog.hide();
 }
 
 TEST_F(CustomReportDialogTest, OkRefusesAnEmptyName)
