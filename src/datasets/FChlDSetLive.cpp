@@ -89,11 +89,16 @@ void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
         ShowMessage(QStringLiteral("Data editing is not available!"));
 }
 
-void TFormNVXChildDataSet::QueryMasterAfterPost(TDataSet* dataSet)
+void TFormNVXChildDataSet::QueryMasterAfterPost(TDataSet*) { followPendingEdits(); }
+
+// A row deleted is a pending change as an edited one is.
+void TFormNVXChildDataSet::QueryMasterAfterDelete(TDataSet*) { followPendingEdits(); }
+
+void TFormNVXChildDataSet::followPendingEdits()
 {
     if (!LiveEditing())
         return;
-    BtnCancelUpd()->SetEnabled(dataSet->UpdatesPending());
+    BtnCancelUpd()->SetEnabled(QueryMaster()->UpdatesPending());
     BtnApplyUpd()->SetEnabled(BtnCancelUpd()->Enabled());
 }
 
@@ -104,13 +109,15 @@ void TFormNVXChildDataSet::BtnCancelUpdClick(TObject*)
     BtnCancelUpd()->SetEnabled(false);
 }
 
-void TFormNVXChildDataSet::BtnApplyUpdClick(TObject*)
+void TFormNVXChildDataSet::BtnApplyUpdClick(TObject*) { applyPendingEdits(true); }
+
+bool TFormNVXChildDataSet::applyPendingEdits(bool showStored)
 {
     TEnhQuery* query = QueryMaster();
     if (query->State() == dsEdit || query->State() == dsInsert)
         query->Post();
     if (!query->UpdatesPending())
-        return;
+        return true;
     TDatabase* database = query->Database();
     bool inTransaction = false;
     try {
@@ -134,11 +141,31 @@ void TFormNVXChildDataSet::BtnApplyUpdClick(TObject*)
         }
         // The pending edits stay in the cache, so the user can correct them.
         ShowMessage(QStringLiteral("Unable to commit the modifies\n\r") + e.message());
-        return;
+        return false;
     }
     query->CommitUpdates();
     BtnApplyUpd()->SetEnabled(false);
     BtnCancelUpd()->SetEnabled(false);
+    if (showStored)
+        showStoredRows();
+    return true;
+}
+
+void TFormNVXChildDataSet::showStoredRows()
+{
+    // What the database keeps may differ from what was typed: keys and
+    // defaults it gave, values its triggers changed. The rows are read
+    // again and the cursor stays on the record it was on.
+    TEnhQuery* query = QueryMaster();
+    const QString keys = query->RowKeyFieldNames();
+    const Variant key = keys.isEmpty() ? Variant::Null() : query->FieldValues(keys);
+    try {
+        query->Refresh();
+        if (!keys.isEmpty() && !key.isEmptyOrNull() && !Variant::equals(query->FieldValues(keys), key))
+            query->Locate(keys, key, 0);
+    } catch (const Exception& e) {
+        ShowError(QStringLiteral("The rows could not be read again: %1").arg(e.message()));
+    }
 }
 
 void TFormNVXChildDataSet::endLiveEditing()
@@ -194,8 +221,9 @@ bool TFormNVXChildDataSet::offerPendingEdits()
         BtnCancelUpd()->SetEnabled(false);
         return true;
     }
+    // The rows are read again by whatever comes next.
     try {
-        BtnApplyUpdClick(nullptr);
+        applyPendingEdits(false);
     } catch (const Exception& e) {
         ShowMessage(QStringLiteral("Unable to commit the modifies\n\r") + e.message());
     }

@@ -157,8 +157,10 @@ void TFormNorvexMain::RestoreScheme()
     const qint32 size = qFromLittleEndian<qint32>(count);
     if (size < 0 || size > stream.bytesAvailable())
         throw EReadError(QStringLiteral("The window scheme is damaged: its list of windows runs past its end."));
-    // The open windows go only once the scheme is known to be readable.
-    CloseAllChildren();
+    // The open windows go only once the scheme is known to be readable
+    // (and all of them: changes a window could not store keep it open).
+    if (!CloseAllChildren())
+        return;
     m_schemeLines->SetText(cp1252::decode(stream.read(size)));
 
     // Opened from the last line to the first, so that the window of the

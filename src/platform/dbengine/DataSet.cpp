@@ -2306,6 +2306,9 @@ void TDataSet::ApplyUpdates()
             setRowValues(pos, e.current);
     }
     loadCurrent();
+    // Controls show the keys the database gave.
+    if (!written.empty())
+        notifyDataSetChanged();
 }
 
 void TDataSet::CommitUpdates()

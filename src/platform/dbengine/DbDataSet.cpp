@@ -260,6 +260,21 @@ std::vector<int> TDBDataSet::RowKeyColumns() const
     return m_live.valid ? m_live.keyColumns : std::vector<int>();
 }
 
+QString TDBDataSet::RowKeyFieldNames() const
+{
+    QStringList names;
+    for (int col : RowKeyColumns()) {
+        const TField* field = nullptr;
+        for (int i = 0; i < FieldCount() && !field; ++i)
+            if (Fields(i)->FieldKind() == fkData && Fields(i)->valueIndex() == col)
+                field = Fields(i);
+        if (!field)
+            return QString();
+        names << field->FieldName();
+    }
+    return names.join(QLatin1Char(';'));
+}
+
 QString TDBDataSet::withRowIdColumn(const QString& sql)
 {
     if (m_live.rowIdColumn < 0 || m_selectListStart < 0)

@@ -27,6 +27,10 @@ public:
     TDatabase* OpenDatabase();
 
     bool CanModify() const override;
+    // The fields that tell the rows written back apart (the table's key),
+    // joined by ";"; empty when the rows are told apart by the driver's
+    // row identity or cannot be written.
+    QString RowKeyFieldNames() const;
 
     // While on, inserted records posted may be queued and written many at
     // a time (COPY on PostgreSQL): a refused one is then reported by
