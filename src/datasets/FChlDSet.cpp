@@ -429,6 +429,14 @@ void TFormNVXChildDataSet::bindDesignedEvents()
         // offers the live edits; the rows stay while applying them failed.
         query->ConfirmReopen = [this] { return offerPendingEdits(); };
     }
+    // A record being typed is a change the strip can apply or undo.
+    if (TDataSource* source = DSMaster()) {
+        source->OnStateChange = [this](TDataSource*) { followPendingEdits(); };
+        source->OnDataChange = [this](TDataSource*, TField* field) {
+            if (field)
+                followPendingEdits();
+        };
+    }
     const char* buttons[4] = {"BtnBeginEditClick", "BtnCancelUpdClick", "BtnApplyUpdClick", "BtnEndEditClick"};
     TSpeedButton* strip[4] = {BtnBeginEdit(), BtnCancelUpd(), BtnApplyUpd(), BtnEndEdit()};
     void (TFormNVXChildDataSet::*clicks[4])(TObject*) = {

@@ -221,10 +221,8 @@ private:
     bool offerPendingEdits();
     // Writes the pending live edits in one transaction; false, with the
     // reason shown, when the database refused them (they stay pending).
-    // With `showStored` the rows are read again afterwards.
+    // With `showStored` the records written are read back as stored.
     bool applyPendingEdits(bool showStored);
-    // Reads the rows again after an apply, staying on the same record.
-    void showStoredRows();
     // The apply and undo buttons follow the pending changes.
     void followPendingEdits();
     // The leaves checked when the rows shown were read; checked again when

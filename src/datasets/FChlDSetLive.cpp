@@ -98,8 +98,15 @@ void TFormNVXChildDataSet::followPendingEdits()
 {
     if (!LiveEditing())
         return;
-    BtnCancelUpd()->SetEnabled(QueryMaster()->UpdatesPending());
-    BtnApplyUpd()->SetEnabled(BtnCancelUpd()->Enabled());
+    // Cached changes, or a record typed into and not yet posted (the tick
+    // posts it, the undo button drops it).
+    const TEnhQuery* query = QueryMaster();
+    const bool typed = (query->State() == dsEdit || query->State() == dsInsert) && query->Modified();
+    const bool pending = query->UpdatesPending() || typed;
+    if (BtnCancelUpd()->Enabled() != pending)
+        BtnCancelUpd()->SetEnabled(pending);
+    if (BtnApplyUpd()->Enabled() != pending)
+        BtnApplyUpd()->SetEnabled(pending);
 }
 
 void TFormNVXChildDataSet::BtnCancelUpdClick(TObject*)
@@ -143,29 +150,20 @@ bool TFormNVXChildDataSet::applyPendingEdits(bool showStored)
         ShowMessage(QStringLiteral("Unable to commit the modifies\n\r") + e.message());
         return false;
     }
+    // What the database keeps may differ from what was typed: keys and
+    // defaults it gave, values its triggers changed. The records written
+    // show it, where they stand.
+    if (showStored) {
+        try {
+            query->ReadBackUpdates();
+        } catch (const Exception&) {
+            // The records keep what was written.
+        }
+    }
     query->CommitUpdates();
     BtnApplyUpd()->SetEnabled(false);
     BtnCancelUpd()->SetEnabled(false);
-    if (showStored)
-        showStoredRows();
     return true;
-}
-
-void TFormNVXChildDataSet::showStoredRows()
-{
-    // What the database keeps may differ from what was typed: keys and
-    // defaults it gave, values its triggers changed. The rows are read
-    // again and the cursor stays on the record it was on.
-    TEnhQuery* query = QueryMaster();
-    const QString keys = query->RowKeyFieldNames();
-    const Variant key = keys.isEmpty() ? Variant::Null() : query->FieldValues(keys);
-    try {
-        query->Refresh();
-        if (!keys.isEmpty() && !key.isEmptyOrNull() && !Variant::equals(query->FieldValues(keys), key))
-            query->Locate(keys, key, 0);
-    } catch (const Exception& e) {
-        ShowError(QStringLiteral("The rows could not be read again: %1").arg(e.message()));
-    }
 }
 
 void TFormNVXChildDataSet::endLiveEditing()

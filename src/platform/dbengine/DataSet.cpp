@@ -2311,6 +2311,27 @@ void TDataSet::ApplyUpdates()
         notifyDataSetChanged();
 }
 
+void TDataSet::ReadBackUpdates()
+{
+    checkActive();
+    bool changed = false;
+    std::vector<Variant> stored;
+    for (UpdateEntry& e : m_updateLog) {
+        if (e.status != usInserted && e.status != usModified)
+            continue;
+        const qint64 pos = positionOfId(e.id);
+        if (pos < 0 || !ReadStoredRecord(e.current, stored) || SameHeldValues(stored, e.current))
+            continue;
+        e.current = stored;
+        setRowValues(pos, std::move(stored));
+        changed = true;
+    }
+    if (changed) {
+        loadCurrent();
+        notifyDataSetChanged();
+    }
+}
+
 void TDataSet::CommitUpdates()
 {
     m_updateLog.clear();

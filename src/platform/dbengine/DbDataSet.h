@@ -27,10 +27,6 @@ public:
     TDatabase* OpenDatabase();
 
     bool CanModify() const override;
-    // The fields that tell the rows written back apart (the table's key),
-    // joined by ";"; empty when the rows are told apart by the driver's
-    // row identity or cannot be written.
-    QString RowKeyFieldNames() const;
 
     // While on, inserted records posted may be queued and written many at
     // a time (COPY on PostgreSQL): a refused one is then reported by
@@ -109,6 +105,7 @@ protected:
     bool FinishQueuedWrites() override { return FlushQueuedAppends(); }
     std::optional<qint64> WrittenRecordKey(const std::vector<Variant>& values) override;
     bool ReadWrittenRecord(qint64 key, std::vector<Variant>& out) override;
+    bool ReadStoredRecord(const std::vector<Variant>& values, std::vector<Variant>& out) override;
     bool RestartApplyUpdates() override;
 
 private:

@@ -146,7 +146,10 @@ TEST_F(TableWindowKeysTest, AnAppliedRowShowsWhatTheDatabaseStored)
     q->Last();
     key(Qt::Key_Down);
     ASSERT_EQ(q->State(), dsInsert);
+    EXPECT_FALSE(w->BtnApplyUpd()->Enabled()) << "nothing typed yet";
     q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Zed"));
+    EXPECT_TRUE(w->BtnApplyUpd()->Enabled()) << "a row being typed can be applied";
+    EXPECT_TRUE(w->BtnCancelUpd()->Enabled());
     q->Post();
     QApplication::processEvents();
     const int row = int(w->EnhDBGrid()->gridModel()->knownRows() - 1 - w->EnhDBGrid()->gridModel()->top());
