@@ -52,6 +52,7 @@ inline const QString InvalidBoolOp = QStringLiteral("The operator between condit
 inline const QString DialogCancelled = QStringLiteral("The request of values was cancelled");
 inline const QString NoTables = QStringLiteral("No table is named in the FROM list");
 inline const QString OpenFailed = QStringLiteral("The query could not be opened: %1");
+inline const QString ReopenRefused = QStringLiteral("The rows were not read again: changes not yet applied are still pending");
 inline const QString LinkedRecordNotFound =
     QStringLiteral("The linked record was not found in %1: the change was not saved");
 

@@ -195,10 +195,12 @@ QWidget* TFormEditRecord::makeEditor(int column, QWidget* parent)
     } else {
         auto* edit = new QLineEdit(parent);
         editor = edit;
-        b->link.OnDataChange = [b, edit] {
+        // Shown as the grid shows it (a NUMERIC's decimals), edited as typed.
+        const bool editing = m_editMode;
+        b->link.OnDataChange = [b, edit, editing] {
             b->showing = true;
             TField* f = b->link.Field();
-            edit->setText(f ? f->Text() : QString());
+            edit->setText(f ? (editing ? f->Text() : f->DisplayText()) : QString());
             b->showing = false;
         };
         b->link.OnUpdateData = [b, edit] {

@@ -781,6 +781,10 @@ bool TEnhQuery::ApplySQL(bool force)
     };
 
     bool result = true;
+    if (Active() && ConfirmReopen && !ConfirmReopen()) {
+        m_lastError = DBMsg::ReopenRefused;
+        return false;
+    }
     if (force || Active()) {
         const bool disable = !ControlsDisabled();
         if (disable)
@@ -874,16 +878,24 @@ void TEnhQuery::changeSort(const std::function<bool(int, bool, const QString&)>&
     int index = -1;
     bool descending = false;
     sortKeyIndex(field, index, descending);
+    const QStringList before = m_zOrderBy.toQStringList();
     if (!change(index, descending, sortName(field)))
         return;
     m_sorting = true;
+    bool applied = false;
     try {
-        ApplySQL(false);
+        applied = ApplySQL(false);
     } catch (...) {
         m_sorting = false;
+        m_zOrderBy.Assign(before);
         throw;
     }
     m_sorting = false;
+    // The sort marks show the order the rows are in.
+    if (!applied) {
+        m_zOrderBy.Assign(before);
+        return;
+    }
     AfterSort(this);
 }
 

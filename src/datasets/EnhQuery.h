@@ -107,6 +107,11 @@ public:
     const QString& WhereBoolOp() const { return m_whereBoolOp; }
     void SetWhereBoolOp(const QString& op) { m_whereBoolOp = op; }
     TEvent<TObject*> AfterSort;
+    // Asked (when set) before ApplySQL closes the open query to read it
+    // anew: false keeps the query open as it is, with ApplySQL answering
+    // false. The owner of changes not yet written settles them here.
+    // Set in code, never stored.
+    std::function<bool()> ConfirmReopen;
 
     // --- Operations ---
     // Rebuilds the statement, asks values and parameters and reopens the

@@ -423,6 +423,19 @@ void TFormNVXChildDataSet::bindDesignedEvents()
         query->BeforeClose.bind(QStringLiteral("QueryMasterBeforeClose"),
                                 [this](TDataSet* d) { QueryMasterBeforeClose(d); });
         query->AfterSort.bind(QStringLiteral("QueryMasterAfterSort"), [this](TObject* s) { QueryMasterAfterSort(s); });
+        // Not stored: a definition written before names no such handler.
+        query->AfterDelete = [this](TDataSet* d) { QueryMasterAfterDelete(d); };
+        // Another filter, a sort or any other reading of the rows anew first
+        // offers the live edits; the rows stay while applying them failed.
+        query->ConfirmReopen = [this] { return offerPendingEdits(); };
+    }
+    // A record being typed is a change the strip can apply or undo.
+    if (TDataSource* source = DSMaster()) {
+        source->OnStateChange = [this](TDataSource*) { followPendingEdits(); };
+        source->OnDataChange = [this](TDataSource*, TField* field) {
+            if (field)
+                followPendingEdits();
+        };
     }
     const char* buttons[4] = {"BtnBeginEditClick", "BtnCancelUpdClick", "BtnApplyUpdClick", "BtnEndEditClick"};
     TSpeedButton* strip[4] = {BtnBeginEdit(), BtnCancelUpd(), BtnApplyUpd(), BtnEndEdit()};
@@ -748,17 +761,45 @@ void TFormNVXChildDataSet::ShowAndBroadcast(const QStringList& kept)
             if (LeafGroup(node) >= 0)
                 tree->SetNodeCheckState(node, csUnchecked);
         });
+        m_shownLeaves.clear();
         SetConditions(kept);
         ReportFilterFailure(QString(), why);
         return;
     }
+    m_shownLeaves = checkedLeaves();
     BroadcastDataChanged(this, *QueryMaster());
+}
+
+QList<std::pair<int, QString>> TFormNVXChildDataSet::checkedLeaves() const
+{
+    QList<std::pair<int, QString>> leaves;
+    TCheckTreeView* tree = TreeViewFilters();
+    tree->Items()->forEach([&](TTreeNode* node) {
+        const int group = LeafGroup(node);
+        if (group >= 0 && tree->GetNodeCheckState(node) == csChecked)
+            leaves.append({group, node->Text()});
+    });
+    return leaves;
+}
+
+void TFormNVXChildDataSet::checkLeaves(const QList<std::pair<int, QString>>& leaves)
+{
+    TCheckTreeView* tree = TreeViewFilters();
+    tree->Items()->forEach([&](TTreeNode* node) {
+        const int group = LeafGroup(node);
+        if (group >= 0)
+            tree->SetNodeCheckState(node, leaves.contains(std::pair{group, node->Text()}) ? csChecked : csUnchecked);
+    });
 }
 
 void TFormNVXChildDataSet::ApplyCheckedFilters()
 {
-    // Closing the query drops a row still being edited before its events.
-    offerPendingEdits();
+    // Closing the query would drop live edits: they are offered first, and
+    // the rows shown stay while applying them failed.
+    if (!offerPendingEdits()) {
+        checkLeaves(m_shownLeaves);
+        return;
+    }
     TCheckTreeView* tree = TreeViewFilters();
     TTreeNode* root = tree ? tree->Items()->GetFirstNode() : nullptr;
     if (!root)
@@ -795,7 +836,8 @@ void TFormNVXChildDataSet::ApplyCheckedFilters()
 
 void TFormNVXChildDataSet::ApplySelectedFilter()
 {
-    offerPendingEdits();
+    if (!offerPendingEdits())
+        return;
     TCheckTreeView* tree = TreeViewFilters();
     TTreeNode* node = tree ? tree->Selected() : nullptr;
     if (!node || !node->Parent())
@@ -930,7 +972,11 @@ void TFormNVXChildDataSet::FormShow(TObject* sender)
 
 void TFormNVXChildDataSet::FormClose(TObject* sender, TCloseAction& action)
 {
-    offerPendingEdits();
+    // Live edits that could not be applied keep the window open with them.
+    if (!offerPendingEdits()) {
+        action = caNone;
+        return;
+    }
     try {
         QueryMaster()->Close();
     } catch (const Exception&) {
@@ -958,8 +1004,13 @@ void TFormNVXChildDataSet::TreeViewFiltersDblClick(TObject*) { ApplySelectedFilt
 
 void TFormNVXChildDataSet::TreeViewFiltersCollapsed(TObject*, TTreeNode* node)
 {
-    if (node && !node->Parent())
-        QueryMaster()->Close();
+    if (!node || node->Parent())
+        return;
+    if (!offerPendingEdits()) {
+        node->setExpanded(true);
+        return;
+    }
+    QueryMaster()->Close();
 }
 
 void TFormNVXChildDataSet::PopTreeExtFilterDynamicClick(TObject*)

@@ -173,6 +173,7 @@ public:
     virtual void QueryMasterAfterScroll(TDataSet* dataSet);
     virtual void QueryMasterAfterSort(TObject* sender);
     virtual void QueryMasterAfterPost(TDataSet* dataSet);
+    virtual void QueryMasterAfterDelete(TDataSet* dataSet);
     virtual void QueryMasterBeforeClose(TDataSet* dataSet);
 
     // Whether live editing is on.
@@ -223,6 +224,17 @@ private:
     // Offers to apply live edits not yet applied; false when they stay
     // pending because applying them failed.
     bool offerPendingEdits();
+    // Writes the pending live edits in one transaction; false, with the
+    // reason shown, when the database refused them (they stay pending).
+    // With `showStored` the records written are read back as stored.
+    bool applyPendingEdits(bool showStored);
+    // The apply and undo buttons follow the pending changes.
+    void followPendingEdits();
+    // The leaves checked when the rows shown were read; checked again when
+    // another filter is given up.
+    QList<std::pair<int, QString>> checkedLeaves() const;
+    void checkLeaves(const QList<std::pair<int, QString>>& leaves);
+    QList<std::pair<int, QString>> m_shownLeaves;
     template <class T>
     T* part(const char* name) const;
 

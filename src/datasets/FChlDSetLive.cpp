@@ -89,12 +89,24 @@ void TFormNVXChildDataSet::BtnBeginEditClick(TObject*)
         ShowMessage(QStringLiteral("Data editing is not available!"));
 }
 
-void TFormNVXChildDataSet::QueryMasterAfterPost(TDataSet* dataSet)
+void TFormNVXChildDataSet::QueryMasterAfterPost(TDataSet*) { followPendingEdits(); }
+
+// A row deleted is a pending change as an edited one is.
+void TFormNVXChildDataSet::QueryMasterAfterDelete(TDataSet*) { followPendingEdits(); }
+
+void TFormNVXChildDataSet::followPendingEdits()
 {
     if (!LiveEditing())
         return;
-    BtnCancelUpd()->SetEnabled(dataSet->UpdatesPending());
-    BtnApplyUpd()->SetEnabled(BtnCancelUpd()->Enabled());
+    // Cached changes, or a record typed into and not yet posted (the tick
+    // posts it, the undo button drops it).
+    const TEnhQuery* query = QueryMaster();
+    const bool typed = (query->State() == dsEdit || query->State() == dsInsert) && query->Modified();
+    const bool pending = query->UpdatesPending() || typed;
+    if (BtnCancelUpd()->Enabled() != pending)
+        BtnCancelUpd()->SetEnabled(pending);
+    if (BtnApplyUpd()->Enabled() != pending)
+        BtnApplyUpd()->SetEnabled(pending);
 }
 
 void TFormNVXChildDataSet::BtnCancelUpdClick(TObject*)
@@ -104,13 +116,15 @@ void TFormNVXChildDataSet::BtnCancelUpdClick(TObject*)
     BtnCancelUpd()->SetEnabled(false);
 }
 
-void TFormNVXChildDataSet::BtnApplyUpdClick(TObject*)
+void TFormNVXChildDataSet::BtnApplyUpdClick(TObject*) { applyPendingEdits(true); }
+
+bool TFormNVXChildDataSet::applyPendingEdits(bool showStored)
 {
     TEnhQuery* query = QueryMaster();
     if (query->State() == dsEdit || query->State() == dsInsert)
         query->Post();
     if (!query->UpdatesPending())
-        return;
+        return true;
     TDatabase* database = query->Database();
     bool inTransaction = false;
     try {
@@ -134,11 +148,22 @@ void TFormNVXChildDataSet::BtnApplyUpdClick(TObject*)
         }
         // The pending edits stay in the cache, so the user can correct them.
         ShowMessage(QStringLiteral("Unable to commit the modifies\n\r") + e.message());
-        return;
+        return false;
+    }
+    // What the database keeps may differ from what was typed: keys and
+    // defaults it gave, values its triggers changed. The records written
+    // show it, where they stand.
+    if (showStored) {
+        try {
+            query->ReadBackUpdates();
+        } catch (const Exception&) {
+            // The records keep what was written.
+        }
     }
     query->CommitUpdates();
     BtnApplyUpd()->SetEnabled(false);
     BtnCancelUpd()->SetEnabled(false);
+    return true;
 }
 
 void TFormNVXChildDataSet::endLiveEditing()
@@ -194,8 +219,9 @@ bool TFormNVXChildDataSet::offerPendingEdits()
         BtnCancelUpd()->SetEnabled(false);
         return true;
     }
+    // The rows are read again by whatever comes next.
     try {
-        BtnApplyUpdClick(nullptr);
+        applyPendingEdits(false);
     } catch (const Exception& e) {
         ShowMessage(QStringLiteral("Unable to commit the modifies\n\r") + e.message());
     }

@@ -165,7 +165,12 @@ public:
     TFormNVXChildVoid* ActiveMDIChild() const;
     // Sets what every new child window gets from the main window.
     void AttachChild(TFormNVXChildVoid* window, QWidget* opener = nullptr);
-    void CloseAllChildren();
+    // Closes every child window; false, with all of them left open, when a
+    // window keeps changes it could not store (SettlePendingEdits).
+    bool CloseAllChildren();
+    // Asks every child window to settle the work it holds; false at the
+    // first that could not.
+    bool SettleChildren();
     void ChildClosed(TFormNVXChildVoid* window);
     void ActiveFormChanged();
     void AddWindowMenuItem(TFormNVXChildVoid* window);

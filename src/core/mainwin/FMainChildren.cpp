@@ -101,8 +101,20 @@ void TFormNorvexMain::AttachChild(TFormNVXChildVoid* window, QWidget* opener)
         stepOffOtherWindows(frame);
 }
 
-void TFormNorvexMain::CloseAllChildren()
+bool TFormNorvexMain::SettleChildren()
 {
+    const QList<TFormNVXChildVoid*> children = MDIChildren();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        if (!(*it)->SettlePendingEdits())
+            return false;
+    return true;
+}
+
+bool TFormNorvexMain::CloseAllChildren()
+{
+    // Settled first, so that no window is left open among closed ones.
+    if (!SettleChildren())
+        return false;
     ClosingAll = true;
     m_plugInMan->CloseAllForms();
     m_plugInMan->StopAutoUnload();
@@ -110,6 +122,7 @@ void TFormNorvexMain::CloseAllChildren()
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         (*it)->Close();
     ClosingAll = false;
+    return MDIChildren().isEmpty();
 }
 
 void TFormNorvexMain::ChildClosed(TFormNVXChildVoid* window)

@@ -682,9 +682,11 @@ void TFormNorvexMain::AddTablesToDatabase(TTreeNode* databaseNode, TNorvexObject
     TFormNVXChildVoid* work = nullptr;
     QStringList skipped;
     for (const QString& table : dialog.CheckedTables()) {
-        // A schema or owner before the first point is not part of the name.
+        // Tables are listed with their schema only outside the search path:
+        // the schema stays in the name (two schemas may hold one table
+        // name), the table's own name is capitalized.
         const qsizetype point = table.indexOf(QLatin1Char('.'));
-        const QString objectName = Capitalize(point < 0 ? table : table.mid(point + 1));
+        const QString objectName = point < 0 ? Capitalize(table) : table.left(point + 1) + Capitalize(table.mid(point + 1));
         if (!ProjectNames::ObjectNameProblem(*m_project, folder, objectName).isEmpty()) {
             skipped << table;
             continue;

@@ -126,6 +126,9 @@ void TFormNorvexMain::CheckProjectVersion()
 
 bool TFormNorvexMain::CloseProject()
 {
+    // Live edits a window could not apply keep the project open.
+    if (!SettleChildren())
+        return false;
     if (m_project->IsOpen()) {
         LastProjectPath = m_project->FileName;
         SaveModifiedChildren();
@@ -150,7 +153,8 @@ bool TFormNorvexMain::CloseProject()
     } else {
         LastProjectPath.clear();
     }
-    CloseAllChildren();
+    if (!CloseAllChildren())
+        return false;
     FreeDatabases();
     m_project->ClearProject();
     Session().Close();

@@ -169,7 +169,10 @@ void TFormNorvexMain::RestoreScheme()
                                  .arg(i + 1)
                                  .arg(m_schemeLines->Strings(i).left(80)));
     }
-    CloseAllChildren();
+    // The open windows go only now (and all of them: changes a window
+    // could not store keep it open, and then nothing is restored).
+    if (!CloseAllChildren())
+        return;
 
     // Opened from the last line to the first, so that the window of the
     // first line ends first in window order again.

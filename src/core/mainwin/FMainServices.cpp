@@ -251,7 +251,11 @@ QString TFormNorvexMain::GetLoginFor(const QString& name)
         if (db->Connected() && db->DatabaseName() == name)
             return db->Params()->Values(QStringLiteral("USER NAME")) + QLatin1Char('|')
                    + db->Params()->Values(QStringLiteral("PASSWORD"));
-    QString user;
+    // A login typed earlier in this run for the alias (a project database
+    // on it asked for it) is not asked again.
+    QString user, password;
+    if (Session().rememberedLogin(name, user, password))
+        return user + QLatin1Char('|') + password;
     try {
         user = TStringList(Session().GetAliasParams(name)).Values(QStringLiteral("USER NAME"));
     } catch (...) {

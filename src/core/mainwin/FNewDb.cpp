@@ -143,6 +143,7 @@ void TFormNewDataBase::ShowDatabase(TDatabase& database)
         }
         m_editUser->setText(params.Values(kUserName));
         m_editPass->setText(params.Values(kPassword));
+        showAliasUser();
         RBDBAliasClick();
         if (at < 0)
             showAliasNotFound(database.AliasName());
@@ -167,6 +168,20 @@ void TFormNewDataBase::RBDBAliasClick()
 void TFormNewDataBase::CBDBAliasChange()
 {
     hideAliasNotFound();
+    showAliasUser();
+}
+
+void TFormNewDataBase::showAliasUser()
+{
+    // The user name the alias gives, shown where none is typed.
+    QString user;
+    if (m_cbAlias->currentIndex() >= 0) {
+        try {
+            user = TStringList(Session().GetAliasParams(m_cbAlias->currentText())).Values(kUserName);
+        } catch (const Exception&) {
+        }
+    }
+    m_editUser->setPlaceholderText(user);
 }
 
 void TFormNewDataBase::BtnBrwDBClick()
@@ -211,7 +226,9 @@ void TFormNewDataBase::ApplyTo(TDatabase& database) const
         database.SetDriverName(QString());
         database.SetAliasName(m_cbAlias->currentText());
         database.SetTransIsolation(TTransIsolation::tiReadCommitted);
-        database.Params()->Add(kUserName + QLatin1Char('=') + m_editUser->text());
+        // An empty user name leaves the alias's own in force.
+        if (!m_editUser->text().trimmed().isEmpty())
+            database.Params()->Add(kUserName + QLatin1Char('=') + m_editUser->text().trimmed());
         // In memory only: the parameters' stream leaves secrets out.
         if (!m_editPass->text().isEmpty())
             database.Params()->Add(kPassword + QLatin1Char('=') + m_editPass->text());

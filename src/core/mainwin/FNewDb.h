@@ -7,6 +7,7 @@
 // are not offered. An alias that an existing database names but the
 // session no longer knows is shown by the three "not found" labels.
 //
+// An empty user name keeps the alias's own (shown greyed in the field).
 // The password typed here lives in the database component's parameters in
 // memory only: component streams never hold it, so a project file never
 // does. OK is refused, with a message, while the name cannot be used
@@ -73,6 +74,7 @@ public:
 
 private:
     void showAliasNotFound(const QString& alias);
+    void showAliasUser();
     void hideAliasNotFound();
 
     TPatternPanel* m_panel = nullptr;

@@ -9,8 +9,10 @@
 #include "platform/classlib/UiService.h"
 #include "platform/dbengine/Session.h"
 
+#include <QAbstractItemDelegate>
 #include <QEvent>
 #include <algorithm>
+#include <utility>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +39,8 @@ const QString kPasswordNotSaved =
     QStringLiteral("The password of the Alias \"%1\" is kept only until the Session is closed: "
                    "passwords are never written to the configuration file.");
 const QString kUnusedNote = QStringLiteral("Greyed parameters are kept in the Alias but not used by its driver.");
+const QString kAskSave = QStringLiteral("The changes to the Aliases are not saved in the configuration file: "
+                                        "they will be lost when the Session closes.\nSave them now?");
 const QString kUnusedHint = QStringLiteral("Not used by the %1 driver");
 
 TPatternPanel* MakePanel(const QString& name)
@@ -78,18 +82,23 @@ TFormAliasManager::TFormAliasManager(QWidget* parent) : TFormNVXDialogVoid(paren
     m_root->setData(0, kImageRole, int(imgRoot));
     m_root->setIcon(0, style()->standardIcon(QStyle::SP_DriveNetIcon));
 
-    m_btnNew = MakeFlatButton(m_panelTree, QStringLiteral("BtnNew"), QString(), QStringLiteral("|Create new Alias"));
+    // The buttons say what they do beside their pictures.
+    m_btnNew = MakeFlatButton(m_panelTree, QStringLiteral("BtnNew"), QStringLiteral("&New"), QStringLiteral("|Create new Alias"));
     m_btnNew->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_btnRen = MakeFlatButton(m_panelTree, QStringLiteral("BtnRen"), QString(), QStringLiteral("|Rename selected Alias"));
+    m_btnRen = MakeFlatButton(m_panelTree, QStringLiteral("BtnRen"), QStringLiteral("&Rename"),
+                              QStringLiteral("|Rename selected Alias"));
     m_btnRen->setIcon(style()->standardIcon(QStyle::SP_FileLinkIcon));
-    m_btnDelete = MakeFlatButton(m_panelTree, QStringLiteral("BtnDelete"), QString(),
+    m_btnDelete = MakeFlatButton(m_panelTree, QStringLiteral("BtnDelete"), QStringLiteral("&Delete"),
                                  QStringLiteral("|Delete selected Alias"));
     m_btnDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    m_btnEdit = MakeFlatButton(m_panelTree, QStringLiteral("BtnEdit"), QString(), QStringLiteral("|Edit Selected Alias"));
+    m_btnEdit = MakeFlatButton(m_panelTree, QStringLiteral("BtnEdit"), QStringLiteral("&Edit"),
+                               QStringLiteral("|Edit Selected Alias"));
     m_btnEdit->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     auto* treeButtons = new QHBoxLayout;
-    for (QToolButton* b : {m_btnNew, m_btnRen, m_btnDelete, m_btnEdit})
+    for (QToolButton* b : {m_btnNew, m_btnRen, m_btnDelete, m_btnEdit}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         treeButtons->addWidget(b);
+    }
     treeButtons->addStretch(1);
     auto* treeLayout = new QVBoxLayout(m_panelTree);
     treeLayout->addLayout(treeButtons);
@@ -103,16 +112,15 @@ TFormAliasManager::TFormAliasManager(QWidget* parent) : TFormNVXDialogVoid(paren
     m_grid->verticalHeader()->hide();
     m_grid->setColumnWidth(0, kNameColumnWidth);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A double click chooses values; typing edits them.
-    m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
-                            | QAbstractItemView::SelectedClicked);
     SetDialogHint(m_grid, QStringLiteral("|[Doppio Click] per i valori predefiniti (se esistenti) o la selezione di "
                                          "file o directory"));
-    m_grid->setEnabled(false);
-    m_btnSaveChg = MakeFlatButton(m_panelParams, QStringLiteral("BtnSaveChg"), QString(),
+    // Read-only until Edit, but not greyed: grey marks the parameters the
+    // driver does not use.
+    setParamsEditable(false);
+    m_btnSaveChg = MakeFlatButton(m_panelParams, QStringLiteral("BtnSaveChg"), QStringLiteral("&Save"),
                                   QStringLiteral("|Save the new settings"));
     m_btnSaveChg->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    m_btnRestore = MakeFlatButton(m_panelParams, QStringLiteral("BtnRestore"), QString(),
+    m_btnRestore = MakeFlatButton(m_panelParams, QStringLiteral("BtnRestore"), QStringLiteral("Res&tore"),
                                   QStringLiteral("|Restore previous settings"));
     m_btnRestore->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     m_btnSaveChg->setEnabled(false);
@@ -122,8 +130,10 @@ TFormAliasManager::TFormAliasManager(QWidget* parent) : TFormNVXDialogVoid(paren
     m_labelUnused->setWordWrap(true);
     m_labelUnused->hide();
     auto* gridButtons = new QHBoxLayout;
-    gridButtons->addWidget(m_btnSaveChg);
-    gridButtons->addWidget(m_btnRestore);
+    for (QToolButton* b : {m_btnSaveChg, m_btnRestore}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        gridButtons->addWidget(b);
+    }
     gridButtons->addStretch(1);
     auto* paramsLayout = new QVBoxLayout(m_panelParams);
     paramsLayout->addLayout(gridButtons);
@@ -139,6 +149,11 @@ TFormAliasManager::TFormAliasManager(QWidget* parent) : TFormNVXDialogVoid(paren
     m_btnSaveConf->setObjectName(QStringLiteral("BynSaveConf"));
     SetDialogHint(m_btnSaveConf, QStringLiteral("|Make modifies to the Aliases persistent. The modifies, if not saved, "
                                                 "will be discarded on next Session closing"));
+    // Return never closes the window: only these buttons, clicked, do.
+    for (QPushButton* b : {m_btnCancel, m_btnSaveConf}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     auto* bottomLayout = new QHBoxLayout(m_panelBottom);
     bottomLayout->addStretch(1);
     bottomLayout->addWidget(m_btnSaveConf);
@@ -156,6 +171,13 @@ TFormAliasManager::TFormAliasManager(QWidget* parent) : TFormNVXDialogVoid(paren
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { TreeAliasesChange(); });
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int) { TreeAliasesEdited(node); });
+    // A new alias's parameters are typed as soon as its name is.
+    // (The view's own handling of the closed editor, connected first, has
+    // run: the name is in.)
+    connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (QTreeWidgetItem* created = std::exchange(m_newAlias, nullptr); created && created == SelectedNode())
+            EditNewAlias();
+    });
     connect(m_btnNew, &QToolButton::clicked, this, [this] { BtnNewClick(); });
     connect(m_btnRen, &QToolButton::clicked, this, [this] { BtnRenClick(); });
     connect(m_btnDelete, &QToolButton::clicked, this, [this] { BtnDeleteClick(); });
@@ -268,6 +290,10 @@ void TFormAliasManager::showEvent(QShowEvent* event)
 
 void TFormAliasManager::FormShow()
 {
+    // Every driver has its node, with aliases or without: New under it
+    // makes an alias of that driver.
+    for (const QString& driver : Session().GetDriverNames())
+        AddDriverNode(ShownDriverName(driver));
     for (const QString& name : FilterAliasNames(Session().GetAliasNames(), TAliasListKind::Tools)) {
         // Connected databases under names of their own are not aliases.
         if (!Session().IsAlias(name))
@@ -317,12 +343,26 @@ void TFormAliasManager::BtnNewClick()
         ShowError(e.message());
         return;
     }
+    m_changed = true;
     QTreeWidgetItem* driverNode = AddDriverNode(shownDriver);
     QTreeWidgetItem* node = AddAliasNode(driverNode, name);
     m_root->setExpanded(true);
     driverNode->setExpanded(true);
     m_tree->setCurrentItem(node);
+    m_newAlias = node;
     m_tree->editItem(node, 0);
+}
+
+void TFormAliasManager::EditNewAlias()
+{
+    if (!IsAliasNode(SelectedNode()) || m_editing)
+        return;
+    BtnEditClick();
+    // The first parameter's value, ready to be typed.
+    if (m_grid->rowCount() > kFixedRows) {
+        m_grid->setCurrentCell(kFixedRows, 1);
+        m_grid->setFocus();
+    }
 }
 
 void TFormAliasManager::BtnRenClick()
@@ -354,9 +394,10 @@ void TFormAliasManager::TreeAliasesEdited(QTreeWidgetItem* node)
         ShowError(e.message());
         return;
     }
+    m_changed = true;
     SetNodeText(node, newName);
     node->setData(0, kAliasNameRole, newName);
-    if (node == SelectedNode() && !m_grid->isEnabled())
+    if (node == SelectedNode() && !m_editing)
         ShowAliasRows(node);
 }
 
@@ -399,6 +440,9 @@ void TFormAliasManager::BtnDeleteClick()
         ShowError(e.message());
         return;
     }
+    m_changed = true;
+    if (m_newAlias == node)
+        m_newAlias = nullptr;
     delete node;
     TreeAliasesChange();
 }
@@ -412,7 +456,7 @@ void TFormAliasManager::BtnEditClick()
     m_btnSaveChg->setEnabled(true);
     m_btnRestore->setEnabled(true);
     m_panelTree->setEnabled(false);
-    m_grid->setEnabled(true);
+    setParamsEditable(true);
 }
 
 void TFormAliasManager::BtnSaveChgClick()
@@ -432,6 +476,7 @@ void TFormAliasManager::BtnSaveChgClick()
         const QString alias = node->data(0, kAliasNameRole).toString();
         try {
             Session().ModifyAlias(alias, params);
+            m_changed = true;
             if (password)
                 ShowInformation(kPasswordNotSaved.arg(alias));
         } catch (const Exception& e) {
@@ -458,7 +503,7 @@ void TFormAliasManager::EndEditing()
     m_btnSaveChg->setEnabled(false);
     m_btnRestore->setEnabled(false);
     m_panelTree->setEnabled(true);
-    m_grid->setEnabled(false);
+    setParamsEditable(false);
     // What the session holds now, whatever the grid showed.
     if (alias)
         ShowAliasRows(SelectedNode());
@@ -466,6 +511,9 @@ void TFormAliasManager::EndEditing()
 
 void TFormAliasManager::BynSaveConfClick()
 {
+    // Parameters typed but not yet saved are part of what is made permanent.
+    if (m_editing)
+        BtnSaveChgClick();
     try {
         Session().SaveConfigFile();
     } catch (const Exception& e) {
@@ -526,7 +574,7 @@ void TFormAliasManager::SGParamsDblClick()
 {
     QTreeWidgetItem* node = SelectedNode();
     const int row = m_grid->currentRow();
-    if (!IsAliasNode(node) || !m_grid->isEnabled() || row < kFixedRows || !m_grid->item(row, 0))
+    if (!IsAliasNode(node) || !m_editing || row < kFixedRows || !m_grid->item(row, 0))
         return;
     const QString engineDriver = EngineDriverName(node->parent()->text(0));
     const QString name = m_grid->item(row, 0)->text();
@@ -573,6 +621,33 @@ void TFormAliasManager::ChooseFolder(int row)
     const QString start = !current.isEmpty() && QFileInfo(current).isDir() ? current : QString();
     if (std::optional<QString> folder = UiService().folderDialog(QString(), start))
         SetValue(row, *folder);
+}
+
+void TFormAliasManager::setParamsEditable(bool on)
+{
+    m_editing = on;
+    // A double click chooses values; typing edits them.
+    m_grid->setEditTriggers(on ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                     | QAbstractItemView::SelectedClicked
+                               : QAbstractItemView::NoEditTriggers);
+}
+
+void TFormAliasManager::reject()
+{
+    // Closing (Close, Esc, the window's close box) never drops changes
+    // the user did not choose to drop.
+    if (m_changed || m_editing) {
+        switch (Confirm(kAskSave, TConfirmButtons::YesNoCancel)) {
+        case TConfirmResult::Yes:
+            BynSaveConfClick();
+            return;
+        case TConfirmResult::No:
+            break;
+        default:
+            return;
+        }
+    }
+    TFormNVXDialogVoid::reject();
 }
 
 void TFormAliasManager::FitValueColumn()

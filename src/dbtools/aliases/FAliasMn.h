@@ -2,7 +2,9 @@
 // TFormAliasManager: the engine's aliases grouped by driver in a tree, with
 // the commands that create, rename, delete and edit them. Every change goes
 // to the session at once; only "Save Configuration and Close" writes the
-// configuration file, so unsaved changes end with the session.
+// configuration file, so unsaved changes end with the session: closing the
+// window otherwise asks first. Every driver has its node from the start;
+// a new alias's parameters are open for typing once it is named.
 //
 // The tree shows only what the session accepted: a refused change shows
 // the engine's message and leaves the tree as it was. Aliases of the
@@ -61,6 +63,14 @@ public:
     // On the grid's current row.
     void SGParamsDblClick();
     void BynSaveConfClick();
+    // After a new alias is named: its parameters in editing.
+    void EditNewAlias();
+    // Whether the parameters are being edited (Edit pressed, not yet saved
+    // or restored).
+    bool ParamsEditable() const { return m_editing; }
+    // Asks to save changes not yet in the configuration file (Yes saves and
+    // closes, No closes, Cancel stays).
+    void reject() override;
 
     // --- Controls ---
     QTreeWidget* TreeAliases() const { return m_tree; }
@@ -95,6 +105,7 @@ private:
     void ChooseFolder(int row);
     void SetValue(int row, const QString& value);
     void FitValueColumn();
+    void setParamsEditable(bool on);
 
     QTreeWidget* m_tree;
     QTreeWidgetItem* m_root;
@@ -113,4 +124,9 @@ private:
     TPatternPanel* m_panelBottom;
     bool m_shown = false;
     bool m_settingText = false;
+    bool m_editing = false;
+    // A change went to the session since the configuration was last saved.
+    bool m_changed = false;
+    // The alias New made, whose name is being typed.
+    QTreeWidgetItem* m_newAlias = nullptr;
 };

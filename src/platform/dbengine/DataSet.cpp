@@ -2306,6 +2306,30 @@ void TDataSet::ApplyUpdates()
             setRowValues(pos, e.current);
     }
     loadCurrent();
+    // Controls show the keys the database gave.
+    if (!written.empty())
+        notifyDataSetChanged();
+}
+
+void TDataSet::ReadBackUpdates()
+{
+    checkActive();
+    bool changed = false;
+    std::vector<Variant> stored;
+    for (UpdateEntry& e : m_updateLog) {
+        if (e.status != usInserted && e.status != usModified)
+            continue;
+        const qint64 pos = positionOfId(e.id);
+        if (pos < 0 || !ReadStoredRecord(e.current, stored) || SameHeldValues(stored, e.current))
+            continue;
+        e.current = stored;
+        setRowValues(pos, std::move(stored));
+        changed = true;
+    }
+    if (changed) {
+        loadCurrent();
+        notifyDataSetChanged();
+    }
 }
 
 void TDataSet::CommitUpdates()

@@ -140,6 +140,10 @@ public:
     bool UpdatesPending() const { return !m_updateLog.empty(); }
     // Writes every cached change to the database as one unit: all or nothing.
     void ApplyUpdates();
+    // After ApplyUpdates (before CommitUpdates): the records it inserted
+    // or changed take the values the database stored (keys, defaults,
+    // what triggers changed), read by their key, where the dataset can.
+    void ReadBackUpdates();
     void CommitUpdates();
     void CancelUpdates();
     TUpdateStatus UpdateStatus() const;
@@ -253,6 +257,13 @@ protected:
     virtual bool ReadWrittenRecord(qint64 key, std::vector<Variant>& out)
     {
         (void)key, (void)out;
+        return false;
+    }
+    // `values` with what the database stores for that record, found by its
+    // key; false when it cannot be read (no key, gone, not a table's row).
+    virtual bool ReadStoredRecord(const std::vector<Variant>& values, std::vector<Variant>& out)
+    {
+        (void)values, (void)out;
         return false;
     }
     // A cursor over the source's rows with the filter expression applied by

@@ -154,11 +154,13 @@ QString TDatabase::EffectiveDriverName() const
 QStringList TDatabase::resolvedParams() const
 {
     // Driver defaults, then the alias's parameters, then the database's own.
+    // A database line without a value keeps the alias's (a project made
+    // with an empty user name connects as the alias's user).
     QStringList lines = DriverDefaultParams(EffectiveDriverName());
-    auto merge = [&lines](const QStringList& more) {
+    auto merge = [&lines](const QStringList& more, bool valuesOnly) {
         for (const QString& line : more) {
             int eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0)
+            if (eq <= 0 || (valuesOnly && line.mid(eq + 1).trimmed().isEmpty()))
                 continue;
             QString name = line.left(eq).trimmed();
             lines.erase(std::remove_if(lines.begin(), lines.end(),
@@ -171,8 +173,8 @@ QStringList TDatabase::resolvedParams() const
         }
     };
     if (!m_aliasName.isEmpty())
-        merge(Session().GetAliasParams(m_aliasName));
-    merge(m_params.toQStringList());
+        merge(Session().GetAliasParams(m_aliasName), false);
+    merge(m_params.toQStringList(), !m_aliasName.isEmpty());
     return lines;
 }
 

@@ -711,6 +711,43 @@ void TDBDataSet::completeInserted(DbConnection& c, std::vector<Variant>& values)
     }
 }
 
+bool TDBDataSet::ReadStoredRecord(const std::vector<Variant>& values, std::vector<Variant>& out)
+{
+    if (!m_live.valid || !m_database || !m_database->Connected() || values.size() != m_live.baseColumns.size())
+        return false;
+    DbConnection& c = conn();
+    std::vector<DbParam> params;
+    std::string shape(m_live.keyColumns.size() + 1, '0');
+    shape[0] = 'R';
+    addKeyParams(values, params, shape, 1);
+    // A key part that is null tells no row apart.
+    if (shape.find('0', 1) != std::string::npos)
+        return false;
+    std::vector<int> read;
+    QStringList names;
+    for (int i = 0; i < int(m_live.baseColumns.size()); ++i)
+        if (!m_live.baseColumns[size_t(i)].isEmpty()) {
+            read.push_back(i);
+            names << (i == m_live.rowIdColumn ? c.rowIdColumn() : c.quoteIdentifier(m_live.baseColumns[size_t(i)]));
+        }
+    auto it = m_writeSql.find(shape);
+    if (it == m_writeSql.end())
+        it = m_writeSql
+                 .emplace(shape, QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), c.quoteTableName(m_live.table))
+                                     + keyCondition(shape, 1, 1))
+                 .first;
+    auto cursor = c.openCursor(it->second, params, true);
+    RowStore row;
+    if (!cursor->fetch(row) || row.rowCount() == 0)
+        return false;
+    out = values;
+    for (size_t j = 0; j < read.size(); ++j) {
+        const int col = read[j];
+        out[size_t(col)] = row.value(row.rowCount() - 1, int(j), columns()[size_t(col)].type);
+    }
+    return true;
+}
+
 void TDBDataSet::InternalDeleteRecord(const std::vector<Variant>& values)
 {
     if (!m_live.valid)

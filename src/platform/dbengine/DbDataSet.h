@@ -105,6 +105,7 @@ protected:
     bool FinishQueuedWrites() override { return FlushQueuedAppends(); }
     std::optional<qint64> WrittenRecordKey(const std::vector<Variant>& values) override;
     bool ReadWrittenRecord(qint64 key, std::vector<Variant>& out) override;
+    bool ReadStoredRecord(const std::vector<Variant>& values, std::vector<Variant>& out) override;
     bool RestartApplyUpdates() override;
 
 private:

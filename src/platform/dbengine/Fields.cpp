@@ -1,6 +1,7 @@
 #include "platform/dbengine/Fields.h"
 
 #include "platform/classlib/DateTime.h"
+#include "platform/classlib/NumberFormat.h"
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/DbDateTime.h"
 #include "platform/dbengine/RowStore.h"
@@ -127,7 +128,9 @@ int TField::DisplayWidth() const
     case ftBoolean: return 5;
     case ftDate: case ftTime: return 10;
     case ftDateTime: return 18;
-    case ftFloat: case ftCurrency: case ftBCD: return 10;
+    // A float shows up to 15 significant digits: with a sign and "0." that
+    // is 18 characters, which the column is made wide enough for at first.
+    case ftFloat: case ftCurrency: case ftBCD: return 18;
     default: return 10;
     }
 }
@@ -241,6 +244,11 @@ QString TField::FormatValue(const Variant& value, bool display) const
             return format.isEmpty() ? DateTimeToStr(value.toDateTime()) : FormatDateTime(format, value.toDateTime());
         case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary: case ftOraBlob:
             return display ? QStringLiteral("(%1)").arg(FieldTypeDisplayName(m_dataType)) : value.toString();
+        case ftBCD:
+            // A NUMERIC(p,s) column shows its s decimals ("28.50").
+            if (display && m_size > 0 && format.isEmpty())
+                return FloatToStrF(value.toDouble(), TFloatFormat::Fixed, 15, m_size);
+            return value.toString();
         default:
             return value.toString();
         }

@@ -211,8 +211,20 @@ void TGdiPainter::applyClip()
     else
         m_painter->setClipping(false);
     if (m_dc.clipped) {
-        m_painter->setTransform(m_pageToTarget);
-        m_painter->setClipRegion(m_dc.clip, m_hasBaseClip ? Qt::IntersectClip : Qt::ReplaceClip);
+        const Qt::ClipOperation op = m_hasBaseClip ? Qt::IntersectClip : Qt::ReplaceClip;
+        if (m_pageToTarget.type() <= QTransform::TxScale) {
+            // Scaled down, a clip edge falls inside a pixel: the clip takes
+            // that whole pixel, where a line drawn along the edge (a box's
+            // top or left side) lands, so that no zoom cuts it away.
+            QRegion target;
+            const QRectF plane(kWholePlane);
+            for (const QRect& r : m_dc.clip)
+                target += m_pageToTarget.mapRect(QRectF(r)).intersected(plane).toAlignedRect();
+            m_painter->setClipRegion(target, op);
+        } else {
+            m_painter->setTransform(m_pageToTarget);
+            m_painter->setClipRegion(m_dc.clip, op);
+        }
     }
     m_hadClip = m_dc.clipped;
 }

@@ -12,13 +12,29 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
 class PgEditorsTest : public EditorsTest {};
 
 const QString kAlias = QStringLiteral("EDITORS_PG");
+
+// A dialog that shows again after its OK (a refused connection) is
+// cancelled, so that the test fails instead of waiting.
+void cancelIfShownAgain(QPointer<QDialog> dialog)
+{
+    QTimer::singleShot(20, [dialog] {
+        if (!dialog)
+            return;
+        if (dialog->isVisible())
+            ClickCancel(*dialog);
+        else
+            cancelIfShownAgain(dialog);
+    });
+}
 
 void makeTables()
 {
@@ -79,7 +95,9 @@ TEST_F(PgEditorsTest, PgDatabaseAsksItsLoginAndKeepsTableSchemas)
     });
     main->AddTablesToDatabase(node, object);
     TTreeNode* tables = subfolder(node, "Tables");
-    EXPECT_EQ(childNames(tables), (QStringList{"Orderlines", "Orders"}));
+    // A table of another schema keeps it in its name and caption: two
+    // schemas' tables of one name stay two objects.
+    EXPECT_EQ(childNames(tables), (QStringList{"Orderlines", "sales.Orders"}));
     // The names reach the server's tables: the schema kept, capitals quoted.
     for (int i = 0; i < tables->Count(); ++i) {
         auto* window = dynamic_cast<TFormNVXChildDataSet*>(
@@ -87,7 +105,45 @@ TEST_F(PgEditorsTest, PgDatabaseAsksItsLoginAndKeepsTableSchemas)
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->QueryMaster()->ZFrom()->toQStringList(),
                   QStringList{i == 0 ? "\"OrderLines\"" : "sales.orders"});
+        EXPECT_EQ(window->Caption(), i == 0 ? "[Tab] Pg.Orderlines" : "[Tab] Pg.sales.Orders");
         EXPECT_TRUE(window->QueryMaster()->ApplySQL(true)) << window->QueryMaster()->LastError().toStdString();
     }
+    Session().DeleteAlias(kAlias);
+}
+
+// A database on an alias that names its user: the dialog's user name left
+// empty keeps the alias's, for the new database and for one stored with an
+// empty user name.
+TEST_F(PgEditorsTest, AnEmptyUserNameKeepsTheAliasUser)
+{
+    REQUIRE_PG_SERVER();
+    Session().AddAlias(kAlias, "POSTGRESQL",
+                       {"SERVER NAME=127.0.0.1", QStringLiteral("PORT=%1").arg(PgServer::instance().port()),
+                        "DATABASE NAME=" + PgServer::database(), "USER NAME=" + PgServer::user()});
+    OnNextDialog([](QDialog& d) {
+        Part<QComboBox>(d, "CBDBAlias")->setCurrentText(kAlias);
+        EXPECT_EQ(Part<QLineEdit>(d, "EditUser")->placeholderText(), PgServer::user()) << "the alias's user is shown";
+        Part<QLineEdit>(d, "EditUser")->clear();
+        Part<QLineEdit>(d, "EditPass")->setText(PgServer::password());
+        Part<QLineEdit>(d, "EditName")->setText("PgUser");
+        ClickOk(d);
+        cancelIfShownAgain(&d);
+    });
+    QString name, description;
+    TDatabase* db = nullptr;
+    ASSERT_TRUE(main->EditDatabaseObject(name, description, db)) << messages().join('\n').toStdString();
+    ASSERT_NE(db, nullptr);
+    EXPECT_TRUE(db->Connected());
+    EXPECT_EQ(db->Params()->Values("USER NAME"), QString()) << "nothing stored over the alias's";
+
+    TDatabase stored;
+    stored.SetDatabaseName("QUARVEL->PgStored");
+    stored.SetAliasName(kAlias);
+    stored.SetLoginPrompt(false);
+    stored.Params()->Add("USER NAME=");
+    stored.Params()->Add("PASSWORD=" + PgServer::password());
+    EXPECT_NO_THROW(stored.Open());
+    EXPECT_TRUE(stored.Connected());
+    stored.Close();
     Session().DeleteAlias(kAlias);
 }

@@ -136,6 +136,32 @@ TEST_F(MainWindowTest, CancelToTheSaveQuestionKeepsEverythingOpen)
     EXPECT_FALSE(main->Project()->IsOpen());
 }
 
+// A window whose changes could not be stored keeps the project and every
+// window open, whichever road closes them (the project, Close All).
+TEST_F(MainWindowTest, AWindowThatCannotSettleItsChangesKeepsEverythingOpen)
+{
+    start();
+    main->ItemMainNewClick();
+    auto* keeping = new TRecordingChild;
+    auto* other = new TRecordingChild;
+    main->AttachChild(keeping);
+    main->AttachChild(other);
+    keeping->settles = false;
+    EXPECT_FALSE(main->CloseProject());
+    EXPECT_FALSE(main->CloseAllChildren());
+    processEvents();
+    EXPECT_TRUE(main->Project()->IsOpen());
+    EXPECT_EQ(main->MDIChildren().size(), 2);
+    EXPECT_FALSE(keeping->Closing);
+    EXPECT_FALSE(other->Closing);
+    EXPECT_EQ(keeping->settleAsked, 2);
+
+    keeping->settles = true;
+    EXPECT_TRUE(main->CloseAllChildren());
+    processEvents();
+    EXPECT_TRUE(main->MDIChildren().isEmpty());
+}
+
 TEST_F(MainWindowTest, ModifiedWindowOfAnObjectIsOfferedForStoring)
 {
     start();

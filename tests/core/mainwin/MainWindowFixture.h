@@ -50,5 +50,13 @@ class TRecordingChild : public TFormNVXChildVoid {
 public:
     TRecordingChild() : TFormNVXChildVoid(nullptr, true) {}
     void AppNotify(TComponent* sender, const QString& action, const Variant& parms) override;
+    // Work that cannot be settled (changes the database refused) keeps it.
+    bool SettlePendingEdits() override
+    {
+        ++settleAsked;
+        return settles;
+    }
     QStringList actions;
+    bool settles = true;
+    int settleAsked = 0;
 };

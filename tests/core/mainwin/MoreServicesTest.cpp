@@ -114,6 +114,10 @@ TEST_F(ServicesTest, LoginFallsBackFromAWrongDefaultAndRemembersTheWorkingOne)
     sales->Params()->Add("PASSWORD=pc");
     ui.cancelLogin("QUARVEL->Sales"); // not connected: the dialog asks, and is cancelled
     EXPECT_EQ(main->GetLoginFor("QUARVEL->Sales"), "");
+    // A login typed in this run for an alias is given again without asking.
+    Session().rememberLogin("SalesAlias", "dora", "pd");
+    EXPECT_EQ(main->GetLoginFor("salesalias"), "dora|pd");
+    Session().forgetLogin("SalesAlias");
     EXPECT_EQ(ui.pendingAnswers(), 0);
 }
 

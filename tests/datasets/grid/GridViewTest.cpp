@@ -334,3 +334,38 @@ TEST_F(GridView, ANumberTooWideForItsCellShowsMarksInEveryRow)
     EXPECT_EQ(grid->ShownCellText(metrics, QRect(0, 0, 10, 20), 1, name), QStringLiteral("item 2"))
         << "texts are clipped, not marked";
 }
+
+// At its default width a number column shows its usual values whole: a
+// double at its shortest form of up to 15 digits, a NUMERIC with its
+// declared decimals. "#" marks are for a column the user narrowed.
+TEST_F(GridView, NumbersShowWholeAtTheDefaultWidthWithTheirDeclaredDecimals)
+{
+    exec(QStringLiteral("CREATE TABLE NUMS (ID INTEGER PRIMARY KEY, R DOUBLE PRECISION, AMOUNT NUMERIC(10,2))"));
+    exec(QStringLiteral("INSERT INTO NUMS VALUES (1, -0.8274536271638471, 28.5), (2, 85.0 / 3, 25), "
+                        "(3, 160232.510000001, -1234567.5), (4, 0.1 + 0.2, 0), (5, 1e20, 0.125)"));
+    query->ZFrom()->Clear();
+    query->ZFrom()->Add(QStringLiteral("NUMS"));
+    openItems();
+    const struct {
+        const char* field;
+        QStringList texts;
+        int longest;
+    } columns[] = {
+        {"R", {"-0.827453627163847", "28.3333333333333", "160232.510000001", "0.3", "1E20"}, 0},
+        {"AMOUNT", {"28.50", "25.00", "-1234567.50", "0.00", "0.13"}, 2},
+    };
+    for (const auto& c : columns) {
+        const int col = column(QString::fromLatin1(c.field));
+        ASSERT_GE(col, 0) << c.field;
+        TColumn* gridColumn = (*grid->Columns())[col];
+        const QFontMetrics metrics(gridColumn->Font()->toQFont());
+        const QRect cell(0, 0, gridColumn->Width(), 20);
+        for (int row = 0; row < c.texts.size(); ++row) {
+            SCOPED_TRACE(std::string(c.field) + " row " + std::to_string(row));
+            EXPECT_EQ(grid->gridModel()->fieldText(row, grid->ColumnField(col), true), c.texts[row]);
+            EXPECT_EQ(grid->ShownCellText(metrics, cell, row, col), c.texts[row]);
+        }
+        const QString narrowed = grid->ShownCellText(metrics, QRect(0, 0, cell.width() / 3, 20), c.longest, col);
+        EXPECT_EQ(narrowed, QString(narrowed.size(), QLatin1Char('#'))) << c.field;
+    }
+}

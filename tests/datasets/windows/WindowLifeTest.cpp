@@ -343,6 +343,81 @@ TEST_F(WindowLifeTest, LiveEditsNotYetAppliedAreOfferedBeforeTheyWouldBeDropped)
     EXPECT_FALSE(w->LiveEditing());
 }
 
+// Every road that would read the rows anew (another filter, the selected
+// one, a sort, collapsing the tree, closing the window) offers the live
+// edits first; when applying them fails the edit stays pending, editing
+// stays on and so do the rows and the filter shown.
+TEST_F(WindowLifeTest, AFailedApplyKeepsTheEditAndTheRowsShown)
+{
+    main.canModify = true;
+    db->Execute(QStringLiteral("CREATE TRIGGER NOBAD BEFORE UPDATE ON CUST WHEN NEW.NAME = 'bad' "
+                               "BEGIN SELECT RAISE(ABORT, 'bad name'); END"));
+    auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+    TTreeNode* rome = addPersonal(*w, QStringLiteral("Rome"), {QStringLiteral("CITY = 'Rome'")});
+    TTreeNode* oslo = addPersonal(*w, QStringLiteral("Oslo"), {QStringLiteral("CITY = 'Oslo'")});
+    check(*w, rome);
+    w->ApplyCheckedFilters();
+    ASSERT_EQ(names(*w), (QStringList{"Ann", "Bob"}));
+    w->BtnBeginEditClick(nullptr);
+    ASSERT_TRUE(w->LiveEditing()) << messages().join('\n').toStdString();
+    TEnhQuery* q = w->QueryMaster();
+    moveTo(*w, 2);
+    q->Edit();
+    q->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("bad"));
+    q->Post();
+    const QString sql = q->SQL()->Text();
+    const QString asked = QStringLiteral("The changes made in [Tab] WINTEST.CUST have not been applied");
+
+    auto expectKept = [&](const char* road) {
+        SCOPED_TRACE(road);
+        EXPECT_TRUE(w->LiveEditing());
+        EXPECT_TRUE(q->Active());
+        EXPECT_TRUE(q->UpdatesPending());
+        EXPECT_TRUE(w->BtnApplyUpd()->Enabled());
+        EXPECT_EQ(names(*w), (QStringList{"Ann", "bad"}));
+        EXPECT_EQ(q->SQL()->Text(), sql);
+        EXPECT_EQ(w->TreeViewFilters()->GetNodeCheckState(rome), csChecked);
+        EXPECT_EQ(w->TreeViewFilters()->GetNodeCheckState(oslo), csUnchecked);
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_TRUE(messages().last().startsWith(QStringLiteral("Unable to commit the modifies"))) << messages().last().toStdString();
+        EXPECT_EQ(ui.pendingAnswers(), 0);
+    };
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    check(*w, oslo); // the user's click on a box
+    w->ApplyCheckedFilters();
+    expectKept("another leaf checked");
+
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    w->TreeViewFilters()->SetSelected(oslo);
+    w->ApplySelectedFilter();
+    expectKept("another filter selected");
+
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    int nameColumn = 0;
+    while (w->EnhDBGrid()->ColumnField(nameColumn)->FieldName() != QLatin1String("NAME"))
+        ++nameColumn;
+    w->EnhDBGrid()->SortByColumn(nameColumn);
+    expectKept("a sort");
+    EXPECT_EQ(q->ZOrderBy()->toQStringList(), QStringList{"ID"}) << "the sort marks show the order in force";
+
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    w->TreeViewFiltersCollapsed(nullptr, w->TreeViewFilters()->Items()->GetFirstNode());
+    expectKept("the tree collapsed");
+
+    ui.answerConfirm(TConfirmResult::Yes, asked);
+    TCloseAction action = caFree;
+    w->FormClose(w.get(), action);
+    EXPECT_EQ(action, caNone) << "the window stays open with its edit";
+    expectKept("the window closed");
+
+    // Settled otherwise, the roads work again.
+    w->BtnCancelUpdClick(nullptr);
+    check(*w, rome, false);
+    check(*w, oslo);
+    w->ApplyCheckedFilters();
+    EXPECT_EQ(names(*w), QStringList{"Bob"});
+}
+
 TEST_F(WindowLifeTest, AttachmentsOfTheCurrentRecordSetModifiedOnlyOnOk)
 {
     auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));

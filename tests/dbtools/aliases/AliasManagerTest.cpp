@@ -12,9 +12,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -180,7 +182,8 @@ TEST_F(AliasManagerTest, SelectionShowsTheAliasAndEnablesItsCommands)
     EXPECT_FALSE(form.BtnNew()->isEnabled());
     for (QToolButton* b : {form.BtnRen(), form.BtnEdit(), form.BtnDelete()})
         EXPECT_TRUE(b->isEnabled());
-    EXPECT_FALSE(form.SGParams()->isEnabled());
+    EXPECT_FALSE(form.ParamsEditable());
+    EXPECT_TRUE(form.SGParams()->isEnabled()) << "read-only, not greyed: grey marks unused parameters";
     EXPECT_FALSE(form.LabelUnused()->isVisibleTo(&form)); // SQLite reads both
 
     form.resize(700, 400);
@@ -318,7 +321,7 @@ TEST_F(AliasManagerTest, EditSaveAndRestore)
     form.show();
     select("Folder");
     form.BtnEditClick();
-    EXPECT_TRUE(form.SGParams()->isEnabled());
+    EXPECT_TRUE(form.ParamsEditable());
     EXPECT_FALSE(form.PanelTree()->isEnabled());
     EXPECT_TRUE(form.BtnSaveChg()->isEnabled());
     for (QToolButton* b : {form.BtnNew(), form.BtnRen(), form.BtnEdit(), form.BtnDelete()})
@@ -329,7 +332,7 @@ TEST_F(AliasManagerTest, EditSaveAndRestore)
     EXPECT_EQ(valueOf("PATH"), "/data/tables");
     EXPECT_EQ(Session().GetAliasParams("Folder").value(0), "PATH=/data/tables");
     EXPECT_TRUE(form.PanelTree()->isEnabled());
-    EXPECT_FALSE(form.SGParams()->isEnabled());
+    EXPECT_FALSE(form.ParamsEditable());
 
     form.BtnEditClick();
     form.SGParams()->item(rowOf("PATH"), 1)->setText("/other");
@@ -414,8 +417,16 @@ TEST_F(AliasManagerTest, SavedConfigurationIsPermanentAndHoldsNoPassword)
     EXPECT_TRUE(Session().IsAlias("QUARVEL->Saved")); // hidden, yet kept
 }
 
-TEST_F(AliasManagerTest, ClosingWithoutSavingLosesChangesWithTheSession)
+// Closing with changes the configuration file does not hold asks: Cancel
+// stays, No closes and the changes end with the session, Yes saves them.
+// Return closes nothing.
+TEST_F(AliasManagerTest, ClosingAsksBeforeUnsavedChangesAreLost)
 {
+    const QString asked = QStringLiteral("Save them now?");
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible()) << "nothing changed: nothing asked";
+
     form.show();
     select("Paradox / dBase");
     form.BtnNewClick();
@@ -423,13 +434,76 @@ TEST_F(AliasManagerTest, ClosingWithoutSavingLosesChangesWithTheSession)
     select("Lite");
     ui.answerConfirm(TConfirmResult::Yes);
     form.BtnDeleteClick();
+    QTest::keyClick(form.TreeAliases(), Qt::Key_Return);
+    QTest::keyClick(&form, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible()) << "Return closes nothing";
+
+    ui.answerConfirm(TConfirmResult::Cancel, asked);
     form.BtnCancel()->click();
+    EXPECT_TRUE(form.isVisible());
+    ui.answerConfirm(TConfirmResult::No, asked);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(readFile(configFile), QString::fromUtf8(kConfig));
-
+    EXPECT_EQ(ui.pendingAnswers(), 0);
     Session().Close();
     EXPECT_FALSE(Session().IsAlias("Extra"));
     EXPECT_TRUE(Session().IsAlias("Lite"));
+}
+
+TEST_F(AliasManagerTest, YesToClosingSavesWhatWasTypedToo)
+{
+    form.show();
+    select("Pg");
+    form.BtnEditClick();
+    form.SGParams()->item(rowOf("USER NAME"), 1)->setText("typed");
+    ui.answerConfirm(TConfirmResult::Yes, QStringLiteral("Save them now?"));
+    form.BtnCancel()->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(readFile(configFile).contains("USER NAME=typed"));
+}
+
+// On a fresh configuration every driver has its node; New under one names
+// the alias and opens its parameters for typing at once, and "Save
+// Configuration and Close" keeps what was typed.
+TEST_F(AliasManagerTest, ANewAliasIsNamedThenItsParametersTyped)
+{
+    QFile::remove(configFile);
+    Session().Close();
+    form.show();
+    QApplication::processEvents();
+    QStringList drivers;
+    for (int i = 0; i < form.RootNode()->childCount(); ++i)
+        drivers << form.RootNode()->child(i)->text(0);
+    drivers.sort();
+    EXPECT_EQ(drivers, QStringList({"POSTGRESQL", "Paradox / dBase", "SQLITE"}));
+    for (QToolButton* b : {form.BtnNew(), form.BtnRen(), form.BtnDelete(), form.BtnEdit(), form.BtnSaveChg()})
+        EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+
+    select("POSTGRESQL");
+    form.BtnNewClick();
+    QApplication::processEvents();
+    auto* editor = form.TreeAliases()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "the name is typed first";
+    editor->setText("Shop");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(Session().IsAlias("Shop"));
+    EXPECT_TRUE(form.isVisible()) << "the Return that ends the name closes nothing";
+    EXPECT_TRUE(form.ParamsEditable()) << "then its parameters";
+    EXPECT_TRUE(form.BtnSaveChg()->isEnabled());
+    EXPECT_EQ(form.SGParams()->currentRow(), rowOf("SERVER NAME"));
+    EXPECT_EQ(form.SGParams()->currentColumn(), 1);
+    form.SGParams()->item(rowOf("DATABASE NAME"), 1)->setText("shop");
+    form.SGParams()->item(rowOf("USER NAME"), 1)->setText("clerk");
+    form.BynSaveConf()->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(ui.pendingAnswers(), 0);
+    const QString saved = readFile(configFile);
+    EXPECT_TRUE(saved.contains("[Shop]")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("DATABASE NAME=shop"));
+    EXPECT_TRUE(saved.contains("USER NAME=clerk"));
 }
 
 TEST_F(AliasManagerTest, AFailedSaveIsReportedAndTheWindowStays)

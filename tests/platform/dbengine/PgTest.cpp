@@ -2,6 +2,7 @@
 #include "PgServer.h"
 
 #include "platform/classlib/DateTime.h"
+#include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Session.h"
 #include "platform/dbengine/Table.h"
 
@@ -188,6 +189,42 @@ TEST_F(PgDriver, LiveEditingAndCachedUpdatesAllOrNothing)
               (QStringList{"Rome", "Milan", "<null>"}));
     q->CancelUpdates();
     EXPECT_EQ(q->RecordCount(), 3);
+}
+
+// Applied cached records show what the server stored: the key and the
+// defaults it gave, what its trigger changed; a NUMERIC shows its decimals.
+TEST_F(PgDriver, AppliedRecordsReadBackWhatTheServerStored)
+{
+    exec(QStringLiteral("CREATE TABLE m (id serial PRIMARY KEY, name varchar(20), price numeric(10,2), "
+                        "status varchar(10) DEFAULT 'new', shout varchar(20))"));
+    exec(QStringLiteral("CREATE FUNCTION shout() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$BEGIN NEW.shout := upper(NEW.name); RETURN NEW; END$$"));
+    exec(QStringLiteral("CREATE TRIGGER shout BEFORE INSERT OR UPDATE ON m FOR EACH ROW EXECUTE FUNCTION shout()"));
+    exec(QStringLiteral("INSERT INTO m (name, price) VALUES ('ann', 25)"));
+    auto q = query(QStringLiteral("SELECT * FROM m ORDER BY id"), true);
+    ASSERT_TRUE(q->CanModify());
+    EXPECT_EQ(q->FieldByName(QStringLiteral("price"))->DisplayText(), QStringLiteral("25.00"));
+    TDataSource source;
+    source.SetDataSet(q.get());
+    q->SetCachedUpdates(true);
+    q->Edit();
+    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("bob"));
+    q->Post();
+    q->Append();
+    q->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("zed"));
+    q->FieldByName(QStringLiteral("price"))->SetAsFloat(28.5);
+    q->Post();
+    q->ApplyUpdates();
+    int told = 0;
+    source.OnDataChange = [&](TDataSource*, TField*) { ++told; };
+    q->ReadBackUpdates();
+    q->CommitUpdates();
+    EXPECT_GT(told, 0);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("id"))->AsInteger(), 2) << "still on the record appended";
+    EXPECT_EQ(ColumnTexts(*q, QStringLiteral("shout")), (QStringList{"BOB", "ZED"}));
+    EXPECT_EQ(ColumnTexts(*q, QStringLiteral("status")), (QStringList{"new", "new"}));
+    q->Last();
+    EXPECT_EQ(q->FieldByName(QStringLiteral("price"))->DisplayText(), QStringLiteral("28.50"));
 }
 
 TEST_F(PgDriver, TransactionsAndAFailingQueryInsideOne)

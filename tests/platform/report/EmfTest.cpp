@@ -540,3 +540,68 @@ TEST(Emf, AFrameWiderThanIntIsMeasuredWithoutWrapping)
     EXPECT_EQ(right.Frame().right, std::numeric_limits<qint32>::max());
     EXPECT_GT(right.MMWidth(), 0);
 }
+
+// A box drawn along the edges of its clip rectangle keeps all four sides
+// at every zoom: the clip is widened to the pixels its edges fall in, as
+// the line along an edge is drawn in the pixel its edge falls in.
+TEST(Emf, ABoxAlongItsClipKeepsEverySideAtEveryZoom)
+{
+    TMetafile page;
+    page.SetWidth(kSide);
+    page.SetHeight(kSide);
+    // Boxes at places whose scaled edges fall at every fraction of a pixel.
+    const int boxes = 7;
+    {
+        TMetafileCanvas c(page);
+        c.Pen.Color = clBlack;
+        c.Brush.Style = TCanvasBrush::bsClear;
+        for (int i = 0; i < boxes; ++i) {
+            const int l = 13 + 61 * i, t = 17 + 57 * i;
+            c.SaveState();
+            c.IntersectClipRect(l, t, l + 50, t + 20);
+            c.Rectangle(l, t, l + 50, t + 20);
+            c.RestoreState();
+        }
+    }
+    int dropped = 0;
+    for (int percent = 30; percent <= 100; percent += 3) {
+        const double scale = percent / 100.0;
+        QImage img(kSide, kSide, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            page.Draw(p, QRectF(3, 5, kSide * scale, kSide * scale));
+        }
+        auto markedNear = [&](double x, double y, bool horizontal) {
+            // The side's pixels near where the scaled edge falls.
+            for (int d = -1; d <= 1; ++d) {
+                const int px = horizontal ? int(x) : int(std::floor(x)) + d;
+                const int py = horizontal ? int(std::floor(y)) + d : int(y);
+                if (img.rect().contains(px, py) && qGray(img.pixel(px, py)) < 240)
+                    return true;
+            }
+            return false;
+        };
+        for (int i = 0; i < boxes; ++i) {
+            const double l = 3 + (13 + 61 * i) * scale, t = 5 + (17 + 57 * i) * scale;
+            const double r = l + 50 * scale, b = t + 20 * scale;
+            const double midX = (l + r) / 2, midY = (t + b) / 2;
+            const struct {
+                const char* side;
+                bool shown;
+            } sides[] = {{"top", markedNear(midX, t, true)},
+                         {"left", markedNear(l, midY, false)},
+                         {"bottom", markedNear(midX, b - scale, true)},
+                         {"right", markedNear(r - scale, midY, false)}};
+            for (const auto& side : sides)
+                if (!side.shown) {
+                    ++dropped;
+                    ADD_FAILURE() << "zoom " << percent << "%: box " << i << " lost its " << side.side << " side";
+                }
+        }
+        if (dropped > 3)
+            break;
+    }
+    EXPECT_EQ(dropped, 0);
+}

@@ -281,4 +281,23 @@ TEST_F(DbfDirectRead, LiveEditOnADirectCursorChangesTheRightRecord)
     EXPECT_TRUE(IndependentRows(dir.path(), QStringLiteral("D3.DBF")).first().startsWith(QLatin1String("D|deleted|9")));
 }
 
+// A dBASE number field with decimals shows them, as read directly or as SQL.
+TEST_F(DbfDirectRead, NumberFieldsShowTheirDecimals)
+{
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "as SQL");
+        folder().setDirectReads(direct);
+        TQuery q;
+        q.SetDatabaseName(db->DatabaseName());
+        q.SQL()->SetText(QStringLiteral("SELECT * FROM D3"));
+        q.Open();
+        QStringList shown;
+        for (; !q.Eof(); q.Next())
+            shown << q.FieldByName(QStringLiteral("AMT"))->DisplayText() + QLatin1Char('/')
+                         + q.FieldByName(QStringLiteral("N"))->DisplayText();
+        EXPECT_EQ(shown, (QStringList{"1.50/5", "/", "2.25/7"}));
+    }
+    folder().setDirectReads(true);
+}
+
 } // namespace
