@@ -14,7 +14,7 @@ namespace {
 
 // Rows are sent in pieces of about this size: big enough that a piece
 // costs little, small enough that the server works while the next is made.
-constexpr qsizetype PieceBytes = 1 << 20;
+constexpr qsizetype PieceBytes = 1 << 16;
 
 // Text as COPY's text form reads it back: backslash, tab, line feed and
 // carriage return escaped with a backslash.

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr qsizetype KeptFoldBytes = 1 << 16;
+
 bool isAscii(const unsigned char* text, size_t size)
 {
     size_t i = 0;
@@ -68,6 +70,9 @@ void foldFunction(sqlite3_context* context, int, sqlite3_value** arguments)
         return;
     }
     sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+    // A long text's storage is not kept.
+    if (folded.capacity() > KeptFoldBytes)
+        folded = QByteArray();
 }
 
 void deletePattern(void* pattern) { delete static_cast<QByteArray*>(pattern); }
