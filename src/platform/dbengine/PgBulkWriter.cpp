@@ -13,7 +13,9 @@
 namespace {
 
 // Rows are sent in pieces of about this size: big enough that a piece
-// costs little, small enough that the server works while the next is made.
+// costs little, small enough that the server works while the next is made
+// (a batch of 20,000 narrow rows, about 1 MB, is many pieces, not one sent
+// at its end while the server waited).
 constexpr qsizetype PieceBytes = 1 << 16;
 
 // Text as COPY's text form reads it back: backslash, tab, line feed and

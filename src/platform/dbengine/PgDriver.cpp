@@ -19,11 +19,9 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-namespace {
-
 using namespace pgrow;
 
-QString errorText(PGconn* conn, PGresult* res)
+QString PgErrorText(PGconn* conn, const PGresult* res)
 {
     QString msg = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
     if (msg.isEmpty() && conn)
@@ -32,6 +30,8 @@ QString errorText(PGconn* conn, PGresult* res)
         msg = msg.mid(6).trimmed();
     return msg.isEmpty() ? QStringLiteral("The database server reported an error") : msg;
 }
+
+namespace {
 
 struct ResultGuard {
     PGresult* r;
@@ -487,22 +487,27 @@ void PgConnection::interrupt()
     });
 }
 
+void PgConnection::pollWhileBusy()
+{
+    if (!m_waitHook)
+        return; // PQgetResult waits
+    const int socket = PQsocket(m_conn);
+    while (PQisBusy(m_conn)) {
+        pollfd ready{socket, POLLIN, 0};
+        ::poll(&ready, 1, 10);
+        if (!PQconsumeInput(m_conn))
+            break; // PQgetResult reports the broken connection
+        runWaitHook();
+    }
+}
+
 PGresult* PgConnection::awaitResult(int sent)
 {
     if (!sent)
         return nullptr; // the caller reads PQerrorMessage
     PGresult* kept = nullptr;
     for (;;) {
-        if (m_waitHook) {
-            const int socket = PQsocket(m_conn);
-            while (PQisBusy(m_conn)) {
-                pollfd ready{socket, POLLIN, 0};
-                ::poll(&ready, 1, 10);
-                if (!PQconsumeInput(m_conn))
-                    break; // PQgetResult reports the broken connection
-                runWaitHook();
-            }
-        }
+        pollWhileBusy();
         PGresult* r = PQgetResult(m_conn);
         if (!r)
             return kept;
@@ -571,7 +576,7 @@ void PgConnection::check(PGresult* result, const QString& context)
     ExecStatusType st = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
         return;
-    QString msg = errorText(m_conn, result);
+    QString msg = PgErrorText(m_conn, result);
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK)
         msg += QStringLiteral(" (the connection to the server was lost)");
@@ -750,7 +755,7 @@ PGresult* PgConnection::declareCursor(const QString& sql, const std::vector<DbPa
     }
     name = "qv_c" + QByteArray::number(++m_cursorSerial);
     auto fail = [&](PGresult* r) {
-        QString msg = errorText(m_conn, r);
+        QString msg = PgErrorText(m_conn, r);
         PQclear(r);
         if (guarded) {
             PQclear(runRaw("ROLLBACK TO SAVEPOINT qv_cursor", false));
@@ -791,6 +796,14 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
     QByteArray name;
     PGresult* first = declareCursor(sql, params, readOnly, true, name);
     PgCursorShape shape(first);
+    addColumnOrigins(shape);
+    auto cursor = std::make_unique<PgCursor>(this, name, PgStatement{sql, params, readOnly}, std::move(shape));
+    cursor->setBatch(first);
+    return cursor;
+}
+
+void PgConnection::addColumnOrigins(PgCursorShape& shape)
+{
     // The tables and columns the result columns come from.
     for (size_t i = 0; i < shape.columns.size(); ++i) {
         DbColumn& c = shape.columns[i];
@@ -805,9 +818,6 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
         c.required = origin.required;
         c.autoIncrement = origin.autoIncrement;
     }
-    auto cursor = std::make_unique<PgCursor>(this, name, PgStatement{sql, params, readOnly}, std::move(shape));
-    cursor->setBatch(first);
-    return cursor;
 }
 
 PgConnection::ColumnOrigin PgConnection::columnOrigin(unsigned tableOid, int column)
