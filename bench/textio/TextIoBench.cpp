@@ -385,7 +385,7 @@ int main(int argc, char** argv)
         const char* what;
         double target;
     } cases[] = {
-        {"search", "search 3 words in 5 fields / raw LIKE query", 1.5},
+        {"search", "search 3 words in 5 fields / LIKE over a fold", 1.5},
         {"import", "import / sqlite3 .import", 2.0},
         {"export", "export / sqlite3 -csv", 1.5},
     };
