@@ -359,6 +359,8 @@ PGresult* PgConnection::startCopyOut(const QByteArray& sql)
 bool PgConnection::awaitInput()
 {
     pollfd ready{PQsocket(m_conn), POLLIN, 0};
+    if (ready.fd < 0)
+        return false; // no connection: nothing to wait for
     if (!m_waitHook) {
         ::poll(&ready, 1, -1);
         return PQconsumeInput(m_conn) == 1;
