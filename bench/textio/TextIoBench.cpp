@@ -1,8 +1,11 @@
 // The text tools against their peers, on a table of 1,000,000 rows with five
 // text fields (SQLite):
 // - search: three words in the five text fields (the only hit in the last
-//   row) by the tool's searcher, beside the same LIKE query run through the
-//   SQLite C API and stepped to its end;
+//   row), ignoring case by Unicode's rules, by the tool's searcher, beside
+//   the same LIKE query run through the SQLite C API over a case-folding
+//   function the benchmark registers itself (upper case, then case folding,
+//   as the tool folds; ASCII lowered straight into memory handed to SQLite)
+//   and stepped to its end;
 // - import: 1,000,000 comma-separated lines into an empty table through
 //   the tool's import (the select opened as the dialog opens it), beside
 //   the sqlite3 shell's ".import --csv";
@@ -45,6 +48,7 @@
 #include <functional>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -164,19 +168,46 @@ void searchOurs(int rows)
         die(QStringLiteral("the search did not find the one hit"));
 }
 
+// The peer's fold: upper case, then case folding (Qt's tables, as the
+// tool's); an ASCII text lowered into a buffer kept from call to call,
+// which SQLite copies into the result's own memory (reused row after row).
+void peerFold(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* text = sqlite3_value_text(arguments[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const int size = sqlite3_value_bytes(arguments[0]);
+    if (std::any_of(text, text + size, [](unsigned char c) { return c >= 0x80; })) {
+        const QByteArray folded =
+            QString::fromUtf8(reinterpret_cast<const char*>(text), size).toUpper().toCaseFolded().toUtf8();
+        sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    static std::string lowered;
+    lowered.resize(size_t(size));
+    for (int i = 0; i < size; ++i)
+        lowered[size_t(i)] = char(text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i]);
+    sqlite3_result_text(context, lowered.data(), size, SQLITE_TRANSIENT);
+}
+
 void searchRaw(int rows)
 {
     sqlite3* db = benchsqlite::OpenLikeOurDriver(tablePath(rows));
+    sqlite3_create_function_v2(db, "peer_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, peerFold, nullptr,
+                               nullptr, nullptr);
     QStringList tests;
     for (int c = 1; c <= 5; ++c)
         for (int w = 0; w < 3; ++w)
-            tests.append(QStringLiteral("c%1 LIKE ? ESCAPE '\\'").arg(c));
+            tests.append(QStringLiteral("peer_fold(c%1) LIKE ? ESCAPE '\\'").arg(c));
     const QByteArray sql = (QStringLiteral("SELECT * FROM items WHERE ") + tests.join(QStringLiteral(" OR "))).toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         die(QString::fromUtf8(sqlite3_errmsg(db)));
     for (int i = 0; i < 15; ++i) {
-        const QByteArray pattern = QByteArray("%") + kWords[i % 3] + "%";
+        // The pattern folded once, here.
+        const QByteArray pattern = "%" + QString::fromLatin1(kWords[i % 3]).toUpper().toCaseFolded().toUtf8() + "%";
         sqlite3_bind_text(stmt, i + 1, pattern.constData(), int(pattern.size()), SQLITE_TRANSIENT);
     }
     int found = 0;
@@ -377,7 +408,8 @@ int main(int argc, char** argv)
     makeData(rows / 10);
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/quarvel-bench-textio-XXXXXX"));
     printf("Text tools, %d rows, median of %d paired ratios each (the sides alternating):\n", rows, reps);
-    printf("  fair peer: search beside a LIKE query through the SQLite C API (%s); import and export beside the\n"
+    printf("  fair peer: search beside a LIKE query through the SQLite C API (%s) over a fold function the\n"
+           "  benchmark registers (upper case, then case folding, as ours folds); import and export beside the\n"
            "  sqlite3 shell (its own library defaults, serialized; the import switched to WAL as our driver does),\n"
            "  both sides timed as whole processes from start to exit. The imported tables and the exported files\n"
            "  of both sides are checked equal\n",
@@ -387,7 +419,7 @@ int main(int argc, char** argv)
         const char* what;
         double target;
     } cases[] = {
-        {"search", "search 3 words in 5 fields / raw LIKE query", 1.5},
+        {"search", "search 3 words in 5 fields / LIKE over a fold", 1.5},
         {"import", "import / sqlite3 .import", 2.0},
         {"export", "export / sqlite3 -csv", 1.5},
     };

@@ -144,9 +144,16 @@ struct TTableExporter::Copy {
     QElapsedTimer sinceProgress;
     TExportRowProgress progress;
 
+    // Writes row `storeRow` of the batch again.
     bool insert(qint64 storeRow, QString* error)
     {
         rows.decodeRow(storeRow, sourceTypes, values);
+        return insertLoaded(error);
+    }
+
+    // Writes the row `values` holds (the one just fetched).
+    bool insertLoaded(QString* error)
+    {
         for (size_t k = 0; k < map.size(); ++k) {
             Variant v = values[size_t(map[k].first)];
             // A logical value going into a text field is written as its text.
@@ -246,12 +253,12 @@ struct TTableExporter::Copy {
         if (owner.breakRequested && owner.breakRequested())
             broken = true;
         for (; !broken;) {
-            if (!cursor.fetch(rows))
+            // The row is stored (for a batch written again) and loaded.
+            if (!cursor.fetchInto(rows, sourceTypes, values))
                 break;
             ++rowNumber;
-            const qint64 storeRow = rows.rowCount() - 1;
             QString error;
-            const bool ok = insert(storeRow, &error);
+            const bool ok = insertLoaded(&error);
             if (!savepoints) {
                 if (ok)
                     ++result.copied;
@@ -425,7 +432,10 @@ TTableExportResult TTableExporter::ExportTable(const QString& entry)
             const QString quotedSource = src.quoteTableName(sourceTable);
             TExportRowProgress progress;
             progress.maximum = std::max<qint64>(1, countRows(src, quotedSource));
-            auto cursor = src.openCursor(QStringLiteral("SELECT * FROM ") + quotedSource, {}, true);
+            // Read in one stream where the source has one: nothing else runs
+            // on its connection meanwhile, unless it is the target's too.
+            const QString select = QStringLiteral("SELECT * FROM ") + quotedSource;
+            auto cursor = &src != &dst ? src.openStreamCursor(select) : src.openCursor(select, {}, true);
             Copy copy{*this, r, *cursor};
             copy.progress = progress;
             copy.map = map;

@@ -8,7 +8,8 @@
 // in batches under a savepoint, and a batch that meets a failing row is
 // written again row by row, so that every failing row is named and the
 // others are kept. A Break commits the rows copied so far and says how
-// many. Rows are read through a forward cursor: memory stays flat. Rows
+// many. Rows are read through a forward cursor, in one stream where the
+// source has one (PostgreSQL's COPY TO): memory stays flat. Rows
 // copied into a PostgreSQL serial or identity column move its sequence past
 // them. Where the target takes them, a batch's rows go by COPY, and a batch
 // the server refuses is written again row by row as above.

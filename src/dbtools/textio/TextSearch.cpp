@@ -75,9 +75,13 @@ QString TTextSearcher::condition(const QString& column, std::vector<QString>& pa
     for (const QString& word : m_words.words) {
         patterns.push_back(m_caseSensitive && !isPostgres(m_conn) ? ContainsGlobPattern(word) : ContainsLikePattern(word));
         const QString mark = m_conn.placeholder(int(patterns.size()));
-        if (!m_caseSensitive)
+        if (!m_caseSensitive && isPostgres(m_conn))
             tests.append(folded(column) + QStringLiteral(" LIKE ") + folded(QStringLiteral("CAST(%1 AS TEXT)").arg(mark))
                          + QStringLiteral(" ESCAPE '\\'"));
+        else if (!m_caseSensitive)
+            // The driver's qv_like is qv_fold(text) LIKE qv_fold(pattern),
+            // without a folded copy of every ASCII text.
+            tests.append(QStringLiteral("qv_like(%1, CAST(%2 AS TEXT))").arg(column, mark));
         else if (isPostgres(m_conn))
             tests.append(column + QStringLiteral(" LIKE %1 ESCAPE '\\'").arg(mark));
         else
@@ -157,12 +161,8 @@ bool TTextSearcher::Begin(const QString& table, const TSearchWords& words, bool 
 QString TTextSearcher::folded(const QString& expression) const
 {
     // Upper case first, so that "ß" and "SS" meet; then lower case.
-    if (isPostgres(m_conn))
-        return m_icuCollation ? QStringLiteral("lower(upper((%1) COLLATE \"und-x-icu\"))").arg(expression)
-                              : QStringLiteral("lower(upper(%1))").arg(expression);
-    // SQLite's own LOWER and LIKE fold ASCII letters only; the driver's
-    // qv_fold folds them all.
-    return QStringLiteral("qv_fold(%1)").arg(expression);
+    return m_icuCollation ? QStringLiteral("lower(upper((%1) COLLATE \"und-x-icu\"))").arg(expression)
+                          : QStringLiteral("lower(upper(%1))").arg(expression);
 }
 
 bool TTextSearcher::rowIdentityReadable()

@@ -75,7 +75,8 @@ public:
 private:
     QString condition(const QString& column, std::vector<QString>& patterns) const;
     bool ranged() const;
-    // `expression` with its letter case folded by Unicode's rules.
+    // `expression` with its letter case folded by Unicode's rules
+    // (PostgreSQL; SQLite connections fold in qv_like).
     QString folded(const QString& expression) const;
     // Whether the row id chosen as identity reads as a value (not on views).
     bool rowIdentityReadable();

@@ -171,6 +171,13 @@ public:
     // the statement must not change data and is refused when it would.
     virtual std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params,
                                                  bool readOnly) = 0;
+    // A read-only cursor over a statement without parameters for a reader
+    // that reads every row in one pass and runs nothing else on this
+    // connection meanwhile (a table export's source): drivers with a faster
+    // road for that use it (PostgreSQL: COPY ... TO STDOUT). Any other use
+    // of the connection before the last row stops it: its next fetch raises
+    // EDatabaseError rather than ending early. Elsewhere openCursor's.
+    virtual std::unique_ptr<DbCursor> openStreamCursor(const QString& sql) { return openCursor(sql, {}, true); }
 
     virtual void startTransaction(TTransIsolation isolation) = 0;
     virtual void commit() = 0;

@@ -13,8 +13,13 @@
 namespace {
 
 // Rows are sent in pieces of about this size: big enough that a piece
-// costs little, small enough that the server works while the next is made.
-constexpr qsizetype PieceBytes = 1 << 20;
+// costs little, small enough that the server works while the next is made
+// (a batch of 20,000 narrow rows, about 1 MB, is many pieces, not one sent
+// at its end while the server waited).
+constexpr qsizetype PieceBytes = 1 << 16;
+// The first piece of a COPY is small: the server, idle since the last
+// batch ended, starts on it while the rest of the piece is made.
+constexpr qsizetype FirstPieceBytes = 1 << 13;
 
 // Text as COPY's text form reads it back: backslash, tab, line feed and
 // carriage return escaped with a backslash.
@@ -189,7 +194,7 @@ bool PgBulkWriter::add(const std::vector<DbParam>& row)
     line.close();
     // Whatever runs next on the connection sends these rows first.
     m_conn.copyStarted(this);
-    if (m_buffer.size() >= PieceBytes)
+    if (m_buffer.size() >= (m_open ? PieceBytes : FirstPieceBytes))
         send();
     return true;
 }

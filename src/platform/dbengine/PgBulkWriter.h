@@ -4,7 +4,7 @@
 // text, the column's input function reading it); a value bound with a type
 // of its own (a logical, a date, bytes) goes this way only into a column of
 // that type, else the row is handed back to be written by INSERT. Rows are
-// gathered into pieces of about 1 MiB sent while the next is made; before
+// gathered into pieces of 64 KiB sent while the next is made; before
 // anything else runs on the connection, the rows queued are sent and the
 // COPY ended (its outcome kept for flush()).
 

@@ -4,6 +4,7 @@
 #include "platform/dbengine/DeclaredType.h"
 #include "platform/dbengine/PgBulkWriter.h"
 #include "platform/dbengine/PgParamText.h"
+#include "platform/dbengine/PgRowValues.h"
 #include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/SqlText.h"
 
@@ -18,297 +19,9 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-namespace {
-// Type oids of the built-in types the driver knows.
-enum : unsigned {
-    BOOLOID = 16, BYTEAOID = 17, CHAROID = 18, NAMEOID = 19, INT8OID = 20, INT2OID = 21, INT4OID = 23, TEXTOID = 25,
-    OIDOID = 26, JSONOID = 114, FLOAT4OID = 700, FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082,
-    TIMEOID = 1083, TIMESTAMPOID = 1114, TIMESTAMPTZOID = 1184, NUMERICOID = 1700, UUIDOID = 2950,
-};
-constexpr double PgEpochDays = 36526.0; // 2000-01-01 as a TDateTime
-constexpr double MicrosPerDay = 86400.0e6;
+using namespace pgrow;
 
-bool binaryDecodable(unsigned oid)
-{
-    switch (oid) {
-    case BOOLOID: case BYTEAOID: case CHAROID: case NAMEOID: case INT8OID: case INT2OID: case INT4OID: case TEXTOID:
-    case OIDOID: case JSONOID: case FLOAT4OID: case FLOAT8OID: case BPCHAROID: case VARCHAROID: case DATEOID:
-    case TIMEOID: case TIMESTAMPOID: case TIMESTAMPTZOID: case NUMERICOID:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The nearest double to a numeric in binary form (base-10000 digits), as
-// reading its decimal text gives: digits that fit in 53 bits are scaled
-// once by an exact power of ten; longer ones go through the text.
-double numericToDouble(const char* p, int len)
-{
-    if (len < 8)
-        return 0;
-    auto rd = [&](int i) { return qFromBigEndian<qint16>(p + i); };
-    const int ndigits = std::min<int>(rd(0), (len - 8) / 2), weight = rd(2);
-    const quint16 sign = qFromBigEndian<quint16>(p + 4);
-    if (sign == 0xC000)
-        return std::nan("");
-    if (sign == 0xD000 || sign == 0xF000) // infinity, minus infinity
-        return sign == 0xD000 ? HUGE_VAL : -HUGE_VAL;
-    static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr quint64 Exact = quint64(1) << 53;
-    quint64 mantissa = 0;
-    int i = 0;
-    for (; i < ndigits && mantissa < Exact / 10000; ++i)
-        mantissa = mantissa * 10000 + quint64(rd(8 + 2 * i));
-    double v;
-    const int exponent = 4 * (weight - i + 1);
-    if (i == ndigits && mantissa < Exact && exponent >= -22 && exponent <= 22) {
-        v = exponent >= 0 ? double(mantissa) * Pow10[exponent] : double(mantissa) / Pow10[-exponent];
-    } else {
-        QByteArray text;
-        for (int k = 0; k < ndigits; ++k)
-            text += QByteArray::number(rd(8 + 2 * k)).rightJustified(4, '0');
-        text += 'e' + QByteArray::number(4 * (weight - ndigits + 1));
-        v = text.toDouble();
-    }
-    return sign == 0x4000 ? -v : v;
-}
-
-QByteArray decodeHexBytea(const char* s, int len)
-{
-    if (len >= 2 && s[0] == '\\' && s[1] == 'x')
-        return QByteArray::fromHex(QByteArray(s + 2, len - 2));
-    return QByteArray(s, len);
-}
-
-// Where a fetched value goes: the row store alone, or the store and the
-// current record, written as RowStore::decodeRow would read the value back
-// for a field of `type` (the common kinds in place, the rest read back from
-// where they were just stored).
-struct StoreOnly {
-    RowStore& store;
-    void null() { store.addNull(); }
-    void integer(qint64 v) { store.addInt(v); }
-    void real(double v) { store.addDouble(v); }
-    void boolean(bool v) { store.addBool(v); }
-    void dateTime(double v) { store.addDateTime(v); }
-    void text(const char* s, int n) { store.addText(s, n); }
-    void bytes(const char* s, int n) { store.addBytes(s, n); }
-};
-
-struct StoreAndLoad {
-    RowStore& store;
-    TFieldType type;
-    Variant& record;
-    void null() { store.addNull(record); }
-    void integer(qint64 v) { store.addInt(v, type, record); }
-    void real(double v) { store.addDouble(v, type, record); }
-    void boolean(bool v)
-    {
-        const size_t at = store.rowOffset();
-        store.addBool(v);
-        store.loadFrom(at, type, record);
-    }
-    void dateTime(double v) { store.addDateTime(v, record); }
-    void text(const char* s, int n) { store.addText(s, n, record); }
-    void bytes(const char* s, int n)
-    {
-        const size_t at = store.rowOffset();
-        store.addBytes(s, n);
-        store.loadFrom(at, type, record);
-    }
-};
-
-constexpr qint64 MicrosPerDayInt = 86400LL * 1000000;
-
-// The day (from 2000-01-01) a time stamp in microseconds falls on, rounded
-// down for those before the epoch.
-qint64 dayOfStamp(qint64 us)
-{
-    return us >= 0 ? us / MicrosPerDayInt : -((-us + MicrosPerDayInt - 1) / MicrosPerDayInt);
-}
-
-double timestampToDateTime(qint64 us)
-{
-    const qint64 days = dayOfStamp(us);
-    return dbdt::fromDate(QDate(2000, 1, 1).addDays(days)) + double(us - days * MicrosPerDayInt) / MicrosPerDay;
-}
-
-double timestampTzToDateTime(qint64 us)
-{
-    const QDateTime local = QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).addMSecs(us / 1000).toLocalTime();
-    return dbdt::fromDate(local.date()) + dbdt::fromTime(local.time());
-}
-
-// A timestamptz in text form, written in the session's time zone
-// ("2024-03-25 18:00:00+05:30"): the client-local date-time the binary
-// form gives.
-std::optional<double> textTimestampTz(const char* v, int len)
-{
-    int zone = len - 1;
-    while (zone > 10 && v[zone] != '+' && v[zone] != '-')
-        --zone;
-    if (zone <= 10)
-        return std::nullopt;
-    const std::optional<double> wall = dbdt::parseIsoAscii(v, zone);
-    if (!wall)
-        return std::nullopt;
-    const QList<QByteArray> parts = QByteArray::fromRawData(v + zone + 1, len - zone - 1).split(':');
-    qint64 seconds = 0, unit = 3600;
-    for (const QByteArray& part : parts) {
-        bool ok = false;
-        seconds += part.toInt(&ok) * unit;
-        if (!ok || unit == 0)
-            return std::nullopt;
-        unit /= 60;
-    }
-    if (v[zone] == '-')
-        seconds = -seconds;
-    return timestampTzToDateTime(std::llround((*wall - PgEpochDays) * MicrosPerDay) - seconds * 1000000);
-}
-
-// Dates a date-time value holds: 0001-01-01 to 9999-12-31, as days from
-// 2000-01-01 (PostgreSQL's epoch).
-constexpr qint64 FirstPgDay = -730119, LastPgDay = 2921939;
-
-// The text PostgreSQL writes (ISO style) for a date or time stamp no
-// date-time value holds: 'infinity', '-infinity', a year before 1 ("BC")
-// or after 9999. Time stamps with a zone are written in UTC.
-QByteArray pgDateBeyondCalendar(qint64 days, qint64 microsOfDay, bool withTime, bool withZone)
-{
-    const QDate date = QDate(2000, 1, 1).addDays(days);
-    const bool bc = date.year() < 0; // Qt counts 1 BC as year -1
-    QByteArray text = QByteArray::number(bc ? -date.year() : date.year()).rightJustified(4, '0') + '-'
-                      + QByteArray::number(date.month()).rightJustified(2, '0') + '-'
-                      + QByteArray::number(date.day()).rightJustified(2, '0');
-    if (withTime) {
-        const QTime time = QTime::fromMSecsSinceStartOfDay(int(microsOfDay / 1000));
-        text += ' ' + time.toString(QStringLiteral("HH:mm:ss")).toLatin1();
-        if (const qint64 fraction = microsOfDay % 1000000) {
-            QByteArray digits = QByteArray::number(fraction).rightJustified(6, '0');
-            while (digits.endsWith('0'))
-                digits.chop(1);
-            text += '.' + digits;
-        }
-        if (withZone)
-            text += "+00";
-    }
-    if (bc)
-        text += " BC";
-    return text;
-}
-
-// A date (days) or time stamp (microseconds) from 2000-01-01 that no
-// date-time value holds, written as text into `out`; false for the others.
-template <class Sink>
-bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
-{
-    const qint64 infinity = stamp ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint32>::max();
-    const qint64 minusInfinity = stamp ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint32>::min();
-    if (value == infinity || value == minusInfinity) {
-        const char* word = value == infinity ? "infinity" : "-infinity";
-        out.text(word, int(std::strlen(word)));
-        return true;
-    }
-    const qint64 days = stamp ? dayOfStamp(value) : value;
-    if (days >= FirstPgDay && days <= LastPgDay)
-        return false;
-    const QByteArray text = pgDateBeyondCalendar(days, stamp ? value - days * MicrosPerDayInt : 0, stamp, withZone);
-    out.text(text.constData(), int(text.size()));
-    return true;
-}
-
-template <class Sink>
-void storeBinary(const char* v, int len, unsigned oid, Sink out)
-{
-    switch (oid) {
-    case BOOLOID: out.boolean(len > 0 && v[0] != 0); return;
-    case INT2OID: out.integer(qFromBigEndian<qint16>(v)); return;
-    case INT4OID: out.integer(qFromBigEndian<qint32>(v)); return;
-    case OIDOID: out.integer(qFromBigEndian<quint32>(v)); return;
-    case INT8OID: out.integer(qFromBigEndian<qint64>(v)); return;
-    case FLOAT4OID: {
-        quint32 bits = qFromBigEndian<quint32>(v);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        out.real(f);
-        return;
-    }
-    case FLOAT8OID: {
-        quint64 bits = qFromBigEndian<quint64>(v);
-        double d;
-        std::memcpy(&d, &bits, 8);
-        out.real(d);
-        return;
-    }
-    case NUMERICOID: out.real(numericToDouble(v, len)); return;
-    case DATEOID: {
-        const qint32 days = qFromBigEndian<qint32>(v);
-        if (!storeBeyondCalendar(days, false, false, out))
-            out.dateTime(PgEpochDays + days);
-        return;
-    }
-    case TIMEOID: out.dateTime(double(qFromBigEndian<qint64>(v)) / MicrosPerDay); return;
-    case TIMESTAMPOID: case TIMESTAMPTZOID: {
-        const qint64 us = qFromBigEndian<qint64>(v);
-        const bool zoned = oid == TIMESTAMPTZOID;
-        if (!storeBeyondCalendar(us, true, zoned, out))
-            out.dateTime(zoned ? timestampTzToDateTime(us) : timestampToDateTime(us));
-        return;
-    }
-    case BYTEAOID: out.bytes(v, len); return;
-    default: out.text(v, len); return;
-    }
-}
-
-// A number in the server's text form, with its words for the values
-// that are not finite.
-double textToDouble(const char* v, int len)
-{
-    const QByteArray text = QByteArray::fromRawData(v, len);
-    if (text == "NaN")
-        return std::nan("");
-    if (text == "Infinity" || text == "-Infinity")
-        return text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
-    return text.toDouble();
-}
-
-template <class Sink>
-void storeText(const char* v, int len, unsigned oid, TFieldType type, Sink out)
-{
-    switch (oid) {
-    case BOOLOID: out.boolean(len > 0 && (v[0] == 't' || v[0] == 'T')); return;
-    case INT2OID: case INT4OID: case INT8OID: case OIDOID: out.integer(QByteArray::fromRawData(v, len).toLongLong()); return;
-    // A real is the float the binary form gives, widened: the same value
-    // whichever form a row came in.
-    case FLOAT4OID: out.real(double(float(textToDouble(v, len)))); return;
-    case FLOAT8OID: case NUMERICOID: out.real(textToDouble(v, len)); return;
-    case TIMESTAMPTZOID:
-        if (auto dt = textTimestampTz(v, len)) {
-            out.dateTime(*dt);
-            return;
-        }
-        out.text(v, len);
-        return;
-    case BYTEAOID: {
-        QByteArray b = decodeHexBytea(v, len);
-        out.bytes(b.constData(), int(b.size()));
-        return;
-    }
-    default:
-        if (IsDateTimeType(type)) {
-            if (auto dt = dbdt::parseIsoAscii(v, len)) {
-                out.dateTime(*dt);
-                return;
-            }
-        }
-        out.text(v, len);
-        return;
-    }
-}
-
-QString errorText(PGconn* conn, PGresult* res)
+QString PgErrorText(PGconn* conn, const PGresult* res)
 {
     QString msg = QString::fromUtf8(res ? PQresultErrorMessage(res) : PQerrorMessage(conn)).trimmed();
     if (msg.isEmpty() && conn)
@@ -317,6 +30,8 @@ QString errorText(PGconn* conn, PGresult* res)
         msg = msg.mid(6).trimmed();
     return msg.isEmpty() ? QStringLiteral("The database server reported an error") : msg;
 }
+
+namespace {
 
 struct ResultGuard {
     PGresult* r;
@@ -772,22 +487,27 @@ void PgConnection::interrupt()
     });
 }
 
+void PgConnection::pollWhileBusy()
+{
+    if (!m_waitHook)
+        return; // PQgetResult waits
+    const int socket = PQsocket(m_conn);
+    while (PQisBusy(m_conn)) {
+        pollfd ready{socket, POLLIN, 0};
+        ::poll(&ready, 1, 10);
+        if (!PQconsumeInput(m_conn))
+            break; // PQgetResult reports the broken connection
+        runWaitHook();
+    }
+}
+
 PGresult* PgConnection::awaitResult(int sent)
 {
     if (!sent)
         return nullptr; // the caller reads PQerrorMessage
     PGresult* kept = nullptr;
     for (;;) {
-        if (m_waitHook) {
-            const int socket = PQsocket(m_conn);
-            while (PQisBusy(m_conn)) {
-                pollfd ready{socket, POLLIN, 0};
-                ::poll(&ready, 1, 10);
-                if (!PQconsumeInput(m_conn))
-                    break; // PQgetResult reports the broken connection
-                runWaitHook();
-            }
-        }
+        pollWhileBusy();
         PGresult* r = PQgetResult(m_conn);
         if (!r)
             return kept;
@@ -856,7 +576,7 @@ void PgConnection::check(PGresult* result, const QString& context)
     ExecStatusType st = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
         return;
-    QString msg = errorText(m_conn, result);
+    QString msg = PgErrorText(m_conn, result);
     PQclear(result);
     if (PQstatus(m_conn) != CONNECTION_OK)
         msg += QStringLiteral(" (the connection to the server was lost)");
@@ -1035,7 +755,7 @@ PGresult* PgConnection::declareCursor(const QString& sql, const std::vector<DbPa
     }
     name = "qv_c" + QByteArray::number(++m_cursorSerial);
     auto fail = [&](PGresult* r) {
-        QString msg = errorText(m_conn, r);
+        QString msg = PgErrorText(m_conn, r);
         PQclear(r);
         if (guarded) {
             PQclear(runRaw("ROLLBACK TO SAVEPOINT qv_cursor", false));
@@ -1076,6 +796,14 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
     QByteArray name;
     PGresult* first = declareCursor(sql, params, readOnly, true, name);
     PgCursorShape shape(first);
+    addColumnOrigins(shape);
+    auto cursor = std::make_unique<PgCursor>(this, name, PgStatement{sql, params, readOnly}, std::move(shape));
+    cursor->setBatch(first);
+    return cursor;
+}
+
+void PgConnection::addColumnOrigins(PgCursorShape& shape)
+{
     // The tables and columns the result columns come from.
     for (size_t i = 0; i < shape.columns.size(); ++i) {
         DbColumn& c = shape.columns[i];
@@ -1090,9 +818,6 @@ std::unique_ptr<DbCursor> PgConnection::openCursor(const QString& sql, const std
         c.required = origin.required;
         c.autoIncrement = origin.autoIncrement;
     }
-    auto cursor = std::make_unique<PgCursor>(this, name, PgStatement{sql, params, readOnly}, std::move(shape));
-    cursor->setBatch(first);
-    return cursor;
 }
 
 PgConnection::ColumnOrigin PgConnection::columnOrigin(unsigned tableOid, int column)

@@ -8,7 +8,9 @@
 // it never waits on them. When a piece fails, that transaction ends at once:
 // the other cursors in it let go, and the failed one reports the error after
 // the rows it already has. A cursor that let go and is asked to skip rows
-// declares its statement again and moves to where its read stood.
+// declares its statement again and moves to where its read stood. A reader
+// of every row in one pass may read through COPY ... TO STDOUT instead
+// (openStreamCursor, PgStreamCursor.cpp).
 //
 // Names follow the server's rule for unquoted identifiers: tables, columns
 // and indexes made by createTable take plain names (letters, digits, "_")
@@ -57,6 +59,10 @@ struct PgCursorShape {
     bool binary = true; // every column decodable in binary form
 };
 
+// The server's message of a failed result (or of the connection), without
+// its "ERROR:".
+QString PgErrorText(pg_conn* conn, const pg_result* result);
+
 class PgConnection : public DbConnection {
 public:
     PgConnection() = default;
@@ -75,6 +81,9 @@ public:
     qint64 execute(const QString& sql, const std::vector<DbParam>& params) override;
     std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params,
                                          bool readOnly) override;
+    // COPY (query) TO STDOUT, read as it comes (PgStreamCursor.cpp); in a
+    // transaction of the user, a cursor as openCursor gives.
+    std::unique_ptr<DbCursor> openStreamCursor(const QString& sql) override;
 
     void startTransaction(TTransIsolation isolation) override;
     void commit() override;
@@ -125,6 +134,14 @@ public:
     void setPending(PgPendingResult* pending) { m_pending = pending; }
     void settle();
 
+    // --- Used by the stream read ---
+    // Waits until more of the server's answer has come, the wait hook
+    // running meanwhile; false when the connection broke.
+    bool awaitInput();
+    // Ends a COPY ... TO STDOUT before its last row: a cancel request, then
+    // the rows still coming read and dropped.
+    void stopCopyOut();
+
     // --- Used by the bulk writer ---
     // Makes the connection ready for a write, as execute() does.
     void prepareWrite() { settle(); endImplicitTransaction(); }
@@ -151,6 +168,12 @@ private:
     QString freeRelationName(const QString& schema, const QString& wanted, const QStringList& taken);
     // The catalog's column names for names a user gave (letter case).
     QStringList catalogColumns(const QString& table, const QStringList& names);
+    // The tables and columns the result columns come from.
+    void addColumnOrigins(PgCursorShape& shape);
+    // While an answer is under way, polls the socket and runs the wait hook.
+    void pollWhileBusy();
+    // Sends a COPY ... TO STDOUT: its PGRES_COPY_OUT result, or the error.
+    pg_result* startCopyOut(const QByteArray& sql);
     void schemaChanged();
     void disposePrepared(QByteArray& name);
     void deallocateDropped();

@@ -4,6 +4,7 @@
 #include "platform/dbengine/DeclaredType.h"
 #include "platform/dbengine/RowStore.h"
 #include "platform/dbengine/SqlText.h"
+#include "platform/dbengine/SqliteFold.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,35 +17,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// qv_fold(text): the text with its letter case folded by Unicode's rules;
-// NULL stays NULL. ASCII text, the common case, is folded byte by byte.
-void foldCaseFunction(sqlite3_context* context, int, sqlite3_value** arguments)
-{
-    sqlite3_value* value = arguments[0];
-    if (sqlite3_value_type(value) == SQLITE_NULL) {
-        sqlite3_result_null(context);
-        return;
-    }
-    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    const int size = sqlite3_value_bytes(value);
-    bool ascii = true;
-    for (int i = 0; i < size && ascii; ++i)
-        ascii = (static_cast<unsigned char>(text[i]) & 0x80) == 0;
-    QByteArray folded;
-    if (ascii) {
-        folded = QByteArray(text, size);
-        for (char& c : folded)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-    } else {
-        // Upper case first: "ß" becomes "SS" there, as a search typed in
-        // capitals writes it; folding alone keeps it.
-        folded = QString::fromUtf8(text, size).toUpper().toCaseFolded().toUtf8();
-    }
-    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
-}
-
 
 QString utf8(const unsigned char* s) { return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString(); }
 QString utf8(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
@@ -564,8 +536,7 @@ void SqliteConnection::open(const DbConnectParams& params)
         // Every so many steps of the engine: Cancel and the wait hook.
         sqlite3_progress_handler(m_db, 1000, &SqliteConnection::progressCallback, this);
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_create_function_v2(m_db, "qv_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                   foldCaseFunction, nullptr, nullptr, nullptr);
+        RegisterSqliteFoldFunctions(m_db);
         // A database file may come from anyone: its schema runs no function
         // with side effects (trusted_schema off), no statement corrupts the
         // file (defensive: no writable_schema, no raw page writes), and no

@@ -225,4 +225,43 @@ TEST_F(PgExport, CopiedBatchesGiveTheRowsAndReportsOfInsertedOnes)
         << copied.lines[1].toStdString();
 }
 
+// Between two PostgreSQL databases the source is read in one stream: the
+// rows arrive as they are, whatever their values (tabs, line breaks,
+// backslashes, a text "\N", nulls apart from empty texts, bytes, dates,
+// time stamps, numerics, logicals), and each batch goes on as before.
+TEST_F(PgExport, RowsBetweenServersArriveAsTheyAre)
+{
+    ExecOn(pg, {QStringLiteral("DROP DATABASE IF EXISTS qv_export_target"), QStringLiteral("CREATE DATABASE qv_export_target"),
+                QStringLiteral("DROP TABLE IF EXISTS kinds")});
+    TDatabase target;
+    PgServer::configure(target, QStringLiteral("KQ_QVB10_PgTarget"), PgServer::password());
+    target.Params()->SetValues(QStringLiteral("DATABASE NAME"), QStringLiteral("qv_export_target"));
+    target.Open();
+    const QString ddl = QStringLiteral("CREATE TABLE kinds (id integer PRIMARY KEY, s text, b bytea, d date, ts timestamp, "
+                                       "n numeric(10,2), f double precision, ok boolean, big bigint)");
+    ExecOn(pg, {ddl, QStringLiteral(
+                         "INSERT INTO kinds VALUES (1, E'a\\tb\\\\c', '\\x5c0009', '2024-02-29', '2024-02-29 13:45:30', 12.34, 0.1, "
+                         "true, 5000000000), (2, E'l1\\r\\nl2', '\\x', '0001-01-01', '1899-12-30 00:00:00', -99999999.99, -1e300, "
+                         "false, -9223372036854775808), (3, '\\N', NULL, NULL, NULL, NULL, NULL, NULL, NULL), "
+                         "(4, '', '\\xff', '9999-12-31', '9999-12-31 23:59:59', 0, 2.5e-300, true, 0), "
+                         "(5, NULL, '\\x0a', '1970-01-01', '1970-01-01 00:00:01', 0.01, 3, false, 1)"),
+                QStringLiteral("INSERT INTO kinds SELECT g, 'row ' || g, NULL, date '2000-01-01' + g, NULL, g / 100.0, g * 0.37, "
+                               "g % 2 = 0, g FROM generate_series(6, 2500) g")});
+    ExecOn(target, {ddl});
+    TExportOptions options;
+    options.createMissing = false;
+    TTableExporter exporter(pg, target, options);
+    exporter.bulkBatchRows = 1000;
+    const TTableExportResult r = exporter.ExportTable(QStringLiteral("kinds"));
+    EXPECT_FALSE(r.failed) << r.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.copied, 2500);
+    const QString rows = QStringLiteral("SELECT k::text FROM kinds k ORDER BY id");
+    const QStringList written = RowsOf(target, rows);
+    EXPECT_EQ(written, RowsOf(pg, rows));
+    ASSERT_EQ(written.size(), 2500);
+    EXPECT_EQ(written[2], QStringLiteral("(3,\"\\\\N\",,,,,,,)"));
+    target.Close();
+    ExecOn(pg, {QStringLiteral("DROP DATABASE qv_export_target")});
+}
+
 } // namespace

@@ -207,3 +207,44 @@ TEST_F(SqliteDriver, AStatementRunAgainWritesEachRowsOwnValues)
     EXPECT_EQ(size_t(n), expected.size());
     EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) AS C FROM W WHERE SEQ = 100"))->FieldByName(QStringLiteral("C"))->AsInteger(), 1);
 }
+
+// qv_like(text, pattern) is qv_fold(text) LIKE qv_fold(pattern) ESCAPE '\'
+// (folded by Unicode's rules, upper case first), whichever of its roads a
+// text takes: ASCII matched as it is, anything else folded first. Each
+// pattern runs over every row, so a pattern kept from row to row is seen.
+TEST_F(SqliteDriver, FoldedLikeMatchesAsTheFoldedTextsMatch)
+{
+    exec(QStringLiteral("CREATE TABLE W (ID INTEGER PRIMARY KEY, V)"));
+    exec(QStringLiteral("INSERT INTO W VALUES (1, 'Straße'), (2, 'STRASSE'), (3, 'CITTÀ vecchia'), (4, 'citta nuova'), "
+                        "(5, '50% off'), (6, '500 items'), (7, 'a_b'), (8, 'Ä'), (9, NULL), (10, 42), (11, 'ÉCOLE'), "
+                        "(12, 'Red apple'), (13, 'a\\')"));
+    auto ids = [&](const QString& condition, const Variant& pattern) {
+        auto cursor = db->connection().openCursor(QStringLiteral("SELECT ID FROM W WHERE ") + condition + QStringLiteral(" ORDER BY ID"),
+                                                  {DbParam{pattern, ftString}}, true);
+        RowStore rows;
+        QStringList found;
+        while (cursor->fetch(rows))
+            found << rows.value(rows.rowCount() - 1, 0, ftInteger).toString();
+        return found.join(QLatin1Char(','));
+    };
+    const struct {
+        const char* pattern;
+        const char* expected;
+    } cases[] = {
+        {"%strasse%", "1,2"},  {"%STRAßE%", "1,2"},  {"%città%", "3"},     {"%CITTA%", "4"},  {"%50\\%%", "5"},
+        {"%\\_%", "7"},        {"_", "8"},           {"%2", "10"},         {"%école%", "11"}, {"%APPLE%", "12"},
+        {"a\\", ""},           {"A%", "7,13"},
+    };
+    for (const auto& c : cases) {
+        const Variant pattern(QString::fromUtf8(c.pattern));
+        EXPECT_EQ(ids(QStringLiteral("qv_like(V, CAST(? AS TEXT))"), pattern), QLatin1String(c.expected)) << c.pattern;
+        EXPECT_EQ(ids(QStringLiteral("qv_fold(V) LIKE qv_fold(CAST(? AS TEXT)) ESCAPE '\\'"), pattern),
+                  QLatin1String(c.expected))
+            << c.pattern;
+    }
+    EXPECT_EQ(ids(QStringLiteral("qv_like(V, ?) IS NULL"), Variant::Null()), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13"));
+    EXPECT_EQ(query(QStringLiteral("SELECT qv_fold('Straße Ab') AS F"))->Fields(0)->AsString(), QStringLiteral("strasse ab"));
+    EXPECT_TRUE(query(QStringLiteral("SELECT qv_fold(NULL) AS F"))->Fields(0)->IsNull());
+    // LIKE's own limit on a pattern's length holds here too.
+    EXPECT_THROW(ids(QStringLiteral("qv_like(V, ?)"), Variant(QString(60000, QLatin1Char('x')))), EDatabaseError);
+}

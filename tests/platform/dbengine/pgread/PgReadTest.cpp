@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -331,6 +332,147 @@ TEST_F(PgRead, ARowThatFailsToBeReadLeavesTheCurrentRecord)
     EXPECT_EQ(q->FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("row %1").arg(reached));
     q->Prior();
     EXPECT_EQ(q->FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("row %1").arg(reached - 1));
+}
+
+// A stream read (COPY ... TO STDOUT) gives every row as a cursor gives it:
+// the same columns, and each value of the same kind and value, in binary
+// form and in text form (a uuid column), where COPY's escapes are undone:
+// tabs, line breaks, backslashes, a text that reads "\N", bytes of every
+// kind, nulls apart from empty values, dates beyond the calendar.
+TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
+{
+    makeTypesTable();
+    db->Execute(QStringLiteral("CREATE TABLE awkward (k integer PRIMARY KEY, s text, b bytea)"));
+    db->Execute(QStringLiteral("INSERT INTO awkward VALUES (1, E'a\\tb', '\\x5c09'), (2, E'l1\\r\\nl2\\\\N', '\\x00'), "
+                               "(3, '\\N', '\\x'), (4, '', NULL), (5, NULL, '\\x0a5c4e0d'), (6, E'\\\\', '\\x5c'), "
+                               "(7, E'Zo\u00eb \u20ac \u2713\\x01\\b\\f\\x0b', '\\xff0c')"));
+    const QString rows = QStringLiteral(
+        "SELECT t.*, a.*, g, CASE g % 3 WHEN 0 THEN 'infinity'::timestamp WHEN 1 THEN '0044-03-15 12:30:05.25 BC'::timestamp "
+        "ELSE '2024-02-29 10:00'::timestamp END AS far %1 "
+        "FROM t CROSS JOIN awkward a CROSS JOIN generate_series(1, 150) g ORDER BY g, t.id, a.k");
+    struct Read {
+        std::vector<DbColumn> columns;
+        std::vector<std::vector<Variant>> rows;
+    };
+    // Each row's values as the record gets them: loaded while fetching, or
+    // read back from the stored row.
+    auto readAll = [](std::unique_ptr<DbCursor> cursor, bool loadWhileFetching) {
+        Read read;
+        read.columns = cursor->columns();
+        std::vector<TFieldType> types;
+        for (const DbColumn& c : read.columns)
+            types.push_back(c.type);
+        RowStore store;
+        std::vector<Variant> record;
+        for (;;) {
+            if (loadWhileFetching) {
+                if (!cursor->fetchInto(store, types, record))
+                    break;
+            } else {
+                if (!cursor->fetch(store))
+                    break;
+                store.decodeRow(store.rowCount() - 1, types, record);
+            }
+            read.rows.push_back(record);
+            store.resetAt(store.rowCount());
+        }
+        return read;
+    };
+    for (const char* extra : {"", ", 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS u, interval '1 day 02:00' AS iv"}) {
+        SCOPED_TRACE(extra);
+        const QString sql = rows.arg(QLatin1String(extra));
+        const Read want = readAll(conn().openCursor(sql, {}, true), false);
+        ASSERT_EQ(want.rows.size(), 4u * 7u * 150u);
+        for (bool loadWhileFetching : {false, true}) {
+            SCOPED_TRACE(loadWhileFetching ? "loaded while fetching" : "read back");
+            const Read got = readAll(conn().openStreamCursor(sql), loadWhileFetching);
+            ASSERT_EQ(got.columns.size(), want.columns.size());
+            for (size_t c = 0; c < want.columns.size(); ++c) {
+                const DbColumn &a = got.columns[c], &b = want.columns[c];
+                EXPECT_TRUE(a.name == b.name && a.type == b.type && a.size == b.size && a.baseTable == b.baseTable
+                            && a.baseColumn == b.baseColumn && a.required == b.required && a.autoIncrement == b.autoIncrement)
+                    << "column " << c << " " << b.name.toStdString();
+            }
+            ASSERT_EQ(got.rows.size(), want.rows.size());
+            for (size_t r = 0; r < want.rows.size(); ++r)
+                for (size_t c = 0; c < want.columns.size(); ++c) {
+                    const Variant &a = got.rows[r][c], &b = want.rows[r][c];
+                    ASSERT_TRUE(a.type() == b.type() && (b.isNull() || Variant::equals(a, b)))
+                        << "row " << r << ", " << want.columns[c].name.toStdString() << ": " << a.toString().toStdString()
+                        << " / " << b.toString().toStdString();
+                }
+        }
+    }
+    // The awkward texts as they were written.
+    const Read awkward = readAll(conn().openStreamCursor(QStringLiteral("SELECT s, encode(b, 'hex') FROM awkward ORDER BY k")), false);
+    ASSERT_EQ(awkward.rows.size(), 7u);
+    EXPECT_EQ(awkward.rows[0][0].toString(), QStringLiteral("a\tb"));
+    EXPECT_EQ(awkward.rows[1][0].toString(), QStringLiteral("l1\r\nl2\\N"));
+    EXPECT_EQ(awkward.rows[2][0].toString(), QStringLiteral("\\N"));
+    EXPECT_FALSE(awkward.rows[3][0].isNull());
+    EXPECT_TRUE(awkward.rows[4][0].isNull());
+    EXPECT_EQ(awkward.rows[4][1].toString(), QStringLiteral("0a5c4e0d"));
+    EXPECT_EQ(awkward.rows[5][0].toString(), QStringLiteral("\\"));
+    EXPECT_EQ(awkward.rows[6][0].toString(), QString::fromUtf8("Zo\u00eb \u20ac \u2713\x01\b\f\v"));
+}
+
+// A stream holds its connection until its last row. Another statement, a
+// write or a transaction first stops it, and the read then fails rather
+// than ending as though every row had come; a stream given up part-way (a
+// Break) or failing part-way leaves the connection as it was.
+TEST_F(PgRead, AStreamStoppedPartWaySaysSoAndLeavesTheConnection)
+{
+    const QString many = QStringLiteral("SELECT g FROM generate_series(1, 1000000) g");
+    db->Execute(QStringLiteral("CREATE TABLE w (v integer)"));
+    const std::function<void()> others[] = {
+        [&] { EXPECT_EQ(scalar(QStringLiteral("SELECT 7")), 7); },
+        [&] { db->Execute(QStringLiteral("INSERT INTO w VALUES (1)")); },
+        [&] { db->StartTransaction(); db->Commit(); },
+    };
+    for (const auto& other : others) {
+        auto stream = conn().openStreamCursor(many);
+        RowStore store;
+        for (int i = 1; i <= 10; ++i) {
+            ASSERT_TRUE(stream->fetch(store));
+            ASSERT_EQ(store.value(store.rowCount() - 1, 0, ftInteger).toInt(), i);
+        }
+        other();
+        EXPECT_THROW(stream->fetch(store), EDatabaseError);
+        EXPECT_FALSE(stream->fetch(store));
+    }
+    {
+        auto stream = conn().openStreamCursor(many);
+        RowStore store;
+        ASSERT_TRUE(stream->fetch(store));
+    }
+    db->Execute(QStringLiteral("INSERT INTO w VALUES (2)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM w")), 2);
+
+    // Row 5000 divides by zero: the rows before it come, then the error.
+    auto failing = conn().openStreamCursor(QStringLiteral("SELECT g, 1 / (5000 - g) FROM generate_series(1, 10000) g"));
+    RowStore store;
+    qint64 n = 0;
+    try {
+        while (failing->fetch(store))
+            ++n;
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("division by zero"))) << e.message().toStdString();
+    }
+    EXPECT_LT(n, 5000);
+    EXPECT_FALSE(failing->fetch(store));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT 8")), 8);
+
+    // In the user's transaction the rows come as a cursor reads them.
+    db->StartTransaction();
+    db->Execute(QStringLiteral("INSERT INTO w VALUES (3)"));
+    auto inside = conn().openStreamCursor(QStringLiteral("SELECT v FROM w ORDER BY v"));
+    qint64 seen = 0;
+    while (inside->fetch(store))
+        ++seen;
+    EXPECT_EQ(seen, 3);
+    db->Rollback();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM w")), 2);
 }
 
 } // namespace
