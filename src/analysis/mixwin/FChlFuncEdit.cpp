@@ -152,6 +152,19 @@ void TFormNVXChildFuncEditor::MarkOnFocus(TEdit* edit, TEdit* other)
     edit->installEventFilter(this);
 }
 
+void TFormNVXChildFuncEditor::FindDesignedParts()
+{
+    TFormNVXChildSources::FindDesignedParts();
+    m_listBoxFields = DesignedPart<TListBox>("ListBoxFields");
+    m_panelOp1 = DesignedPart<TPanel>("PanelOp1");
+    m_cbConvert = DesignedPart<TComboBox>("CBConvert");
+    m_popupFuncs = DesignedPart<TPopupMenu>("PopupMenuFuncs");
+    // The edits marked on focus were freed; the windows mark their new ones.
+    m_focusMarks.clear();
+    if (m_listBoxFields)
+        m_listBoxFields->installEventFilter(this);
+}
+
 bool TFormNVXChildFuncEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {

@@ -53,6 +53,9 @@ void TFormNVXChildMixer::publishHandlers()
                                                 {"BtnDataMixClick", &TFormNVXChildMixer::BtnDataMixClick},
                                                 {"BtnLookUpClick", &TFormNVXChildMixer::BtnLookUpClick},
                                             });
+    // The mixer's event is stored by this name: a stored window binds it again.
+    registerHandler<TObject*, TDataSet*>(QStringLiteral("DataMixerAfterMix"),
+                                         [this](TObject* s, TDataSet* d) { DataMixerAfterMix(s, d); });
 }
 
 void TFormNVXChildMixer::buildDesign()
@@ -150,6 +153,27 @@ void TFormNVXChildMixer::buildDesign()
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete), [this] { BtnEmptyClick(m_btnEmpty); });
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_M), [this] { BtnDataMixClick(m_btnDataMix); });
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { BtnLookUpClick(m_btnLookUp); });
+}
+
+void TFormNVXChildMixer::FindDesignedParts()
+{
+    TFormNVXChildSources::FindDesignedParts();
+    m_pageControl = DesignedPart<TPageControl>("PageControl");
+    m_tabSett = DesignedPart<TTabSheet>("TabSheetSett");
+    m_tabGrid = DesignedPart<TTabSheet>("TabSheetGrid");
+    m_cbField = DesignedPart<TComboBox>("CBField");
+    m_editNewName = DesignedPart<TEdit>("EditNewName");
+    m_btnInsert = DesignedPart<TSpeedButton>("BtnInsert");
+    m_btnDelete = DesignedPart<TSpeedButton>("BtnDelete");
+    m_btnEmpty = DesignedPart<TSpeedButton>("BtnEmpty");
+    m_listViewFields = DesignedPart<TListView>("ListViewFields");
+    m_clbKey = DesignedPart<TCheckListBox>("CLBKey");
+    m_btnDataMix = DesignedPart<TSpeedButton>("BtnDataMix");
+    m_btnLookUp = DesignedPart<TSpeedButton>("BtnLookUp");
+    m_grid = DesignedPart<TEnhDBGrid>("DBGridMix");
+    m_dsMaster = DesignedPart<TDataSource>("DSMaster");
+    m_tableMaster = DesignedPart<TMemoTable>("TableMaster");
+    m_mixer = DesignedPart<TDBDatasetMixer>("DataMixer");
 }
 
 // ---------------------------------------------------------------- choosing columns
@@ -390,6 +414,8 @@ void TFormNVXChildMixer::AppNotify(TComponent* sender, const QString& action, co
 void TFormNVXChildMixer::DataSetGone(const TObject* gone)
 {
     TFormNVXChildSources::DataSetGone(gone);
+    if (!m_listViewFields)
+        return;
     bool removed = false;
     for (int i = m_listViewFields->ItemCount() - 1; i >= 0; --i) {
         TListItem* item = m_listViewFields->Item(i);

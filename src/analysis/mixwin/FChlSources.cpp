@@ -142,8 +142,13 @@ bool TFormNVXChildSources::FollowOpenAndClose(TComponent* sender, const QString&
     } else if (action == QLatin1String("CLOSE") && m_cbDataSrc) {
         const QString caption = window->Caption();
         bool currentGone = false;
+        // Only the closing window's own datasets leave the list: a window
+        // opened anew under the same caption keeps its entries.
         removeSourceItems([&](const QString& name, const TObject* dataSet) {
             if (!BelongsToWindow(name, caption))
+                return false;
+            if (const auto* component = dynamic_cast<const TComponent*>(dataSet);
+                component && component->Owner() != window)
                 return false;
             currentGone = currentGone || dataSet == static_cast<const TObject*>(m_currentSource);
             return true;
@@ -207,7 +212,7 @@ void TFormNVXChildSources::Notification(TComponent* component, TOperation operat
     TFormNVXChildVoid::Notification(component, operation);
     // Only datasets of other windows matter here; this window's own parts
     // go with it.
-    if (operation != TOperation::Remove || !component || component->Owner() == this)
+    if (operation != TOperation::Remove || !component || component->Owner() == this || m_readingDefinition)
         return;
     // The component may be half destroyed: only its identity is used.
     DataSetGone(static_cast<const TObject*>(component));
@@ -357,6 +362,45 @@ void TFormNVXChildSources::Prepare()
 {
     TFormNVXChildVoid::Prepare();
     RefreshDataSources();
+}
+
+void TFormNVXChildSources::UnbindDesignedHandlers()
+{
+    if (m_cbDataSrc)
+        m_cbDataSrc->OnChange.clear();
+    if (m_resultTable)
+        m_resultTable->AfterSort.clear();
+}
+
+void TFormNVXChildSources::FindDesignedParts()
+{
+    m_cbDataSrc = dynamic_cast<TComboBox*>(FindComponent(QStringLiteral("CBDataSrc")));
+    m_resultTable = dynamic_cast<TMemoTable*>(FindComponent(QStringLiteral("TableMaster")));
+    m_resultGrid = nullptr;
+    for (int i = 0; i < ComponentCount() && !m_resultGrid; ++i)
+        m_resultGrid = dynamic_cast<TEnhDBGrid*>(Components(i));
+}
+
+void TFormNVXChildSources::ReadDefinition(const QByteArray& definition)
+{
+    UnbindDesignedHandlers();
+    m_cbDataSrc = nullptr;
+    m_resultTable = nullptr;
+    m_resultGrid = nullptr;
+    m_currentSource = nullptr;
+    m_currentSourceName.clear();
+    // What goes while the window is read again is replaced whole: nothing
+    // is followed meanwhile.
+    m_readingDefinition = true;
+    try {
+        TFormNVXChildVoid::ReadDefinition(definition);
+    } catch (...) {
+        m_readingDefinition = false;
+        FindDesignedParts();
+        throw;
+    }
+    m_readingDefinition = false;
+    FindDesignedParts();
 }
 
 void TFormNVXChildSources::FormShow(TObject* sender)

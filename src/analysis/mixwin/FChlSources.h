@@ -74,6 +74,9 @@ public:
     // Announces the window, then lists the sources already open (the
     // window may be shown only later, or never while minimized).
     void Prepare() override;
+    // Lets go of the designed components' handlers before they are freed,
+    // reads the stored window, and finds its parts again by name.
+    void ReadDefinition(const QByteArray& definition) override;
 
     // --- Published handlers ---
     void FormShow(TObject* sender) override;
@@ -114,6 +117,20 @@ protected:
     virtual void DataSetGone(const TObject* gone);
     // The current source belonged to a window that closed.
     virtual void SourceDropped() {}
+    // Clears the events of the designed components that call back into the
+    // window (they fire while the components are taken down). Subclasses
+    // clear theirs and call this.
+    virtual void UnbindDesignedHandlers();
+    // After a stored definition was read: the window finds its parts again
+    // by name. Subclasses find theirs and call this.
+    virtual void FindDesignedParts();
+
+    // A designed component by name (nullptr: none of that kind).
+    template <class T>
+    T* DesignedPart(const char* name) const
+    {
+        return dynamic_cast<T*>(FindComponent(QString::fromLatin1(name)));
+    }
 
     // Publishes the window's click handlers by name (stored events and the
     // main window find them so).
@@ -159,6 +176,7 @@ private:
     QStringList m_closedCaptions;
     QString m_pendingSourceName;
     bool m_settleScheduled = false;
+    bool m_readingDefinition = false;
 };
 
 

@@ -55,6 +55,10 @@ void TSeriesOverlay::paint(QPainter* painter, const QStyleOptionGraphicsItem*, Q
 {
     m_drawnMarks.clear();
     m_lastMark = QRectF();
+    const QRectF area = boundingRect();
+    m_cellColumns = std::max(1, int(std::ceil(area.width() / kCell)));
+    m_cellRows = std::max(1, int(std::ceil(area.height() / kCell)));
+    m_cells.assign(std::size_t(m_cellColumns) * std::size_t(m_cellRows), false);
     if (!m_anchor || m_anchor->count() < 2)
         return;
     Mapping m;
@@ -282,16 +286,20 @@ void TSeriesOverlay::paintMarks(QPainter& p, const Mapping& m)
 
 void TSeriesOverlay::drawMark(QPainter& p, int i, QPointF at, bool below, bool sideways)
 {
-    // A mark whose place lies within the last one drawn is left out before
-    // its text is made: of a hundred thousand bars only those that show
-    // cost a text.
-    if (!m_lastMark.isNull()) {
-        const double halfH = m_lastMark.height() / 2;
-        const QPointF c = m_lastMark.center();
-        if (std::abs(at.x() - c.x()) < (sideways ? m_lastMark.width() + 4 : m_lastMark.width() + 2)
-            && std::abs(at.y() - c.y()) < (sideways ? m_lastMark.height() + 1 : halfH + m_lastMark.height()))
+    // Bars take their marks in order along the categories: a mark whose
+    // place lies within the room the last one took (plus half its size) is
+    // left out before its text is made, so of a hundred thousand bars only
+    // those whose marks show cost a text. Other kinds keep marks from
+    // covering any drawn before.
+    const bool alongBars = m_kind == Bars || m_kind == HorizBars;
+    if (!m_lastMark.isNull() && alongBars) {
+        if (m_kind == Bars && at.x() < m_lastMark.right() + m_lastMark.width() / 2 + 2)
+            return;
+        if (m_kind == HorizBars && at.y() > m_lastMark.top() - m_lastMark.height() / 2 - 1)
             return;
     }
+    if (!alongBars && occupied(QRectF(at - QPointF(1, 1), QSizeF(2, 2))))
+        return;
     const QString text = m_marks.text(i);
     if (text.isEmpty())
         return;
@@ -304,8 +312,12 @@ void TSeriesOverlay::drawMark(QPainter& p, int i, QPointF at, bool below, bool s
         box = QRectF(QPointF(at.x() - size.width() / 2, at.y()), size);
     else
         box = QRectF(QPointF(at.x() - size.width() / 2, at.y() - size.height()), size);
-    if (!m_lastMark.isNull() && box.adjusted(-1, -1, 1, 1).intersects(m_lastMark))
+    if (alongBars ? (!m_lastMark.isNull() && (m_kind == Bars ? box.left() < m_lastMark.right() + 2
+                                                             : box.bottom() > m_lastMark.top() - 1))
+                  : occupied(box))
         return;
+    if (!alongBars)
+        occupy(box);
     if (!m_marks.transparent) {
         p.setPen(m_marks.frame ? QPen(QColor(128, 128, 128), 0.8) : QPen(Qt::NoPen));
         p.setBrush(QColor(255, 255, 225));
@@ -319,4 +331,31 @@ void TSeriesOverlay::drawMark(QPainter& p, int i, QPointF at, bool below, bool s
     p.drawText(box, Qt::AlignCenter, text);
     m_lastMark = box;
     m_drawnMarks << text;
+}
+
+// The room marks took, in cells of kCell pixels over the item's rectangle.
+bool TSeriesOverlay::occupied(const QRectF& box) const
+{
+    const QRectF area = boundingRect();
+    const int x0 = std::max(0, int((box.left() - area.left()) / kCell));
+    const int x1 = std::min(m_cellColumns - 1, int((box.right() - area.left()) / kCell));
+    const int y0 = std::max(0, int((box.top() - area.top()) / kCell));
+    const int y1 = std::min(m_cellRows - 1, int((box.bottom() - area.top()) / kCell));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (m_cells[std::size_t(y) * std::size_t(m_cellColumns) + std::size_t(x)])
+                return true;
+    return false;
+}
+
+void TSeriesOverlay::occupy(const QRectF& box)
+{
+    const QRectF area = boundingRect();
+    const int x0 = std::max(0, int((box.left() - area.left()) / kCell));
+    const int x1 = std::min(m_cellColumns - 1, int((box.right() - area.left()) / kCell));
+    const int y0 = std::max(0, int((box.top() - area.top()) / kCell));
+    const int y1 = std::min(m_cellRows - 1, int((box.bottom() - area.top()) / kCell));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            m_cells[std::size_t(y) * std::size_t(m_cellColumns) + std::size_t(x)] = true;
 }

@@ -7,8 +7,9 @@
 // of its extent, so that the axes span it and positions map through the
 // chart.
 //
-// Marks are drawn only where they fit: a mark that would overlap the last
-// one drawn is left out, and its text is made only when it is drawn.
+// Marks are drawn only where they fit: a bar's mark needs room beside the
+// last one drawn, any other mark room no drawn mark took; the text of a
+// mark left out is mostly never made.
 
 #include <QColor>
 #include <QFont>
@@ -62,6 +63,9 @@ private:
     // Draws the mark of shape i with its box's bottom centre (top centre
     // when `below`) at `at`, unless it overlaps the last mark drawn.
     void drawMark(QPainter& p, int i, QPointF at, bool below, bool sideways = false);
+    bool occupied(const QRectF& box) const;
+    void occupy(const QRectF& box);
+    static constexpr double kCell = 6;
 
     QChart* m_chart;
     QScatterSeries* m_anchor;
@@ -73,5 +77,8 @@ private:
     bool m_gradient;
     QFont m_font;
     QRectF m_lastMark;
+    std::vector<bool> m_cells;
+    int m_cellColumns = 0;
+    int m_cellRows = 0;
     QStringList m_drawnMarks;
 };

@@ -154,3 +154,33 @@ TEST_F(SourceListTest, ADatasetFreedWithoutACloseIsForgotten)
 }
 
 } // namespace
+
+namespace {
+
+// Each analysis window reads a stored definition of itself (as a fuzzed
+// one): the designed handlers are let go before the components are freed,
+// the window finds its parts again, and it works with them.
+TEST_F(SourceListTest, EachWindowReadsItsOwnDefinitionAndWorksWithThePartsRead)
+{
+    TFormNVXChildQuery* source = openQuery("Q1", "ORDERS", "ID");
+    for (const char* className : {"TFormNVXChildMixer", "TFormNVXChildCalcFields", "TFormNVXChildStatistics"}) {
+        SCOPED_TRACE(className);
+        auto* window = special<TFormNVXChildSources>(className);
+        ASSERT_NE(window, nullptr);
+        choose(window->CBDataSrc(), "Q1");
+        const QByteArray definition = window->WriteDefinition();
+        window->ReadDefinition(definition);
+        ASSERT_NE(window->CBDataSrc(), nullptr);
+        EXPECT_EQ(window->CBDataSrc(), window->FindComponent(QStringLiteral("CBDataSrc")));
+        window->RefreshDataSources();
+        EXPECT_EQ(window->CBDataSrc()->Items()->toQStringList().value(0), QStringLiteral("Q1"));
+        choose(window->CBDataSrc(), "Q1");
+        EXPECT_EQ(window->CurrentSource(), source->QueryMaster());
+        // A change of the source reaches the window's parts read anew.
+        BroadcastDataChanged(source, *source->QueryMaster());
+        processEvents();
+        closeWindow(window);
+    }
+}
+
+} // namespace
