@@ -331,7 +331,8 @@ void TFormNVXChildCalcFields::AppNotify(TComponent* sender, const QString& actio
 
 void TFormNVXChildCalcFields::SaveState(QIODevice& stream)
 {
-    WriteBlock(stream, cp1252::encode(CBDataSrc()->GetText()).value_or(QByteArray()));
+    WriteBlock(stream, SchemeText(CBDataSrc()->GetText(), QStringLiteral("The source \"%1\" of %2")
+                                                                .arg(CBDataSrc()->GetText(), Caption())));
     WriteBlock(stream, WriteComponentRes(QString(), m_listViewFields));
     WriteBlock(stream, FieldDefLines(*m_tableMaster));
 }

@@ -4,6 +4,7 @@
 #include "analysis/FunctionMenu.h"
 #include "core/Util.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Panel.h"
@@ -211,8 +212,15 @@ void TFormNVXChildFuncEditor::SourceDropped()
 void TFormNVXChildFuncEditor::ListBoxFieldsClick(TObject*)
 {
     const int index = m_listBoxFields->ItemIndex();
-    if (index >= 0)
-        InsertField(m_listBoxFields->Items()->Strings(index));
+    if (index < 0)
+        return;
+    const QString field = m_listBoxFields->Items()->Strings(index);
+    // What is inserted goes into the window scheme.
+    if (const QString problem = FieldNameProblem(field); !problem.isEmpty()) {
+        ShowMessage(problem);
+        return;
+    }
+    InsertField(field);
 }
 
 void TFormNVXChildFuncEditor::BtnOperatorClick(TObject* sender)

@@ -195,6 +195,14 @@ void TFormNVXChildMixer::CBDataSrcChange(TObject* sender)
 
 void TFormNVXChildMixer::CBFieldChange(TObject*)
 {
+    // The column's field goes into the window scheme: a field whose name it
+    // cannot hold is refused where it is picked.
+    if (const QString problem = FieldNameProblem(m_cbField->GetText()); !problem.isEmpty()) {
+        ShowMessage(problem);
+        m_cbField->SetItemIndex(-1);
+        m_editNewName->SetText(QString());
+        return;
+    }
     m_editNewName->SetText(m_cbField->GetText());
 }
 
@@ -224,8 +232,10 @@ void TFormNVXChildMixer::BtnInsertClick(TObject*)
     QString newName = m_editNewName->GetText().trimmed();
     if (newName.isEmpty())
         newName = field;
-    // The name goes into the scheme's table definition and its list.
-    const QString problem = ColumnNameProblem(newName);
+    // The field and the name go into the scheme's table definition and its list.
+    QString problem = FieldNameProblem(field);
+    if (problem.isEmpty())
+        problem = ColumnNameProblem(newName);
     if (!problem.isEmpty()) {
         ShowMessage(problem);
         return;

@@ -471,7 +471,7 @@ QByteArray TFormNVXChildSources::FieldDefLines(TMemoTable& table)
         text += def->Name() + u'|' + QString::number(def->DataTypeOrdinal()) + u'#' + QString::number(def->Size())
               + QStringLiteral("\r\n");
     }
-    return cp1252::encode(text).value_or(QByteArray());
+    return SchemeText(text, QStringLiteral("The result table's columns"));
 }
 
 void TFormNVXChildSources::ReadFieldDefLines(TMemoTable& table, const QByteArray& lines)
@@ -502,6 +502,37 @@ void TFormNVXChildSources::ReadFieldDefLines(TMemoTable& table, const QByteArray
         table.Close();
         table.FieldDefs().Clear();
     }
+}
+
+QString TFormNVXChildSources::UnstorableCharacter(const QString& text)
+{
+    qsizetype bad = -1;
+    if (cp1252::encode(text, &bad) || bad < 0 || bad >= text.size())
+        return {};
+    // A character outside the basic plane is named whole.
+    const char32_t code = text[bad].isHighSurrogate() && bad + 1 < text.size()
+                              ? QChar::surrogateToUcs4(text[bad], text[bad + 1])
+                              : char32_t(text[bad].unicode());
+    const QString shown = QString::fromUcs4(&code, 1);
+    return QStringLiteral("\"%1\" (U+%2)").arg(shown, QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
+}
+
+QString TFormNVXChildSources::FieldNameProblem(const QString& field)
+{
+    const QString character = UnstorableCharacter(field);
+    if (character.isEmpty())
+        return {};
+    return QStringLiteral("The field \"%1\" cannot be used here: its name holds the character %2, which a window "
+                          "scheme cannot store.")
+        .arg(field, character);
+}
+
+QByteArray TFormNVXChildSources::SchemeText(const QString& text, const QString& what)
+{
+    if (std::optional<QByteArray> bytes = cp1252::encode(text))
+        return *bytes;
+    throw EWriteError(QStringLiteral("%1 cannot be kept in the window scheme: the character %2 cannot be stored.")
+                          .arg(what, UnstorableCharacter(text)));
 }
 
 QString TFormNVXChildSources::ColumnNameProblem(const QString& name)

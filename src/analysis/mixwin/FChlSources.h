@@ -70,6 +70,16 @@ public:
     static void ReadFieldDefLines(TMemoTable& table, const QByteArray& lines);
     // Why a result column name cannot be kept in a scheme, or "".
     static QString ColumnNameProblem(const QString& name);
+    // The first character of `text` that code page 1252 (the schemes'
+    // bytes) cannot hold, as the user reads it ("\"X\" (U+4E2D)"), or "".
+    static QString UnstorableCharacter(const QString& text);
+    // Why a picked field cannot be kept in a scheme (a character its name
+    // holds), or "": the windows refuse such a field where it is picked.
+    static QString FieldNameProblem(const QString& field);
+    // The scheme bytes of `text`; raises EWriteError naming `what` and the
+    // character when code page 1252 cannot hold it, so that a scheme is
+    // never written with an empty or altered block.
+    static QByteArray SchemeText(const QString& text, const QString& what);
 
     // Announces the window, then lists the sources already open (the
     // window may be shown only later, or never while minimized).

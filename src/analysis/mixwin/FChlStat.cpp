@@ -258,7 +258,7 @@ void TFormNVXChildStatistics::SaveState(QIODevice& stream)
     lines.Add(m_editArg1->GetText());
     lines.Add(m_editArg2->GetText());
     lines.Add(QString::number(CBConvert()->ItemIndex()));
-    WriteBlock(stream, cp1252::encode(lines.Text()).value_or(QByteArray()));
+    WriteBlock(stream, SchemeText(lines.Text(), QStringLiteral("The source, function and arguments of %1").arg(Caption())));
 }
 
 void TFormNVXChildStatistics::LoadState(QIODevice& stream)
