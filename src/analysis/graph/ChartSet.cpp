@@ -2,8 +2,6 @@
 
 #include "platform/chart/ChartSeries.h"
 #include "platform/chart/DBChart.h"
-#include "platform/dbengine/DataSet.h"
-#include "platform/dbengine/Fields.h"
 
 namespace {
 
@@ -253,15 +251,4 @@ void UpdateChartAxes(TDBChart* chart)
     chart->BottomAxis()->SetVisible(!pie);
     chart->LeftAxis()->SetVisible(!pie);
     chart->SetView3DWalls(!pie);
-}
-
-QStringList ChartValueFieldNames(const TDataSet& dataSet)
-{
-    QStringList names;
-    for (int i = 0; i < dataSet.FieldCount(); ++i) {
-        const TField* field = dataSet.Fields(i);
-        if (field && (IsNumericType(field->DataType()) || IsDateTimeType(field->DataType())))
-            names << field->FieldName();
-    }
-    return names;
 }

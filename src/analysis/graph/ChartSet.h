@@ -7,11 +7,9 @@
 // active series call for.
 
 #include <QString>
-#include <QStringList>
 
 class TChartSeries;
 class TComponent;
-class TDataSet;
 class TDBChart;
 
 constexpr int kChartSeriesTypeCount = 9;
@@ -41,7 +39,3 @@ TChartSeriesInfo GetChartSeriesInfo(TChartSeries* series);
 // pie among the active series turns the axes and walls off and the view
 // non-orthogonal, otherwise they are on and the view orthogonal.
 void UpdateChartAxes(TDBChart* chart);
-
-// The fields of `dataSet` whose values a chart can place (numbers, dates,
-// times), in field order: what the value-field lists offer.
-QStringList ChartValueFieldNames(const TDataSet& dataSet);

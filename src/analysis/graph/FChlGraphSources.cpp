@@ -3,6 +3,7 @@
 // graphs again when their data change.
 #include "analysis/graph/FChlGraph.h"
 
+#include "analysis/ValueFields.h"
 #include "analysis/graph/ChartSet.h"
 #include "core/childwin/WindowSources.h"
 #include "components/trees/ListView.h"
@@ -13,7 +14,6 @@
 #include "platform/classlib/Variant.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/dbengine/DataSet.h"
-#include "platform/dbengine/Fields.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ void TFormNVXChildGraphic::applySourceChoice()
     if (source) {
         try {
             names = source->FieldNames();
-            values = ChartValueFieldNames(*source);
+            values = ValueFieldNames(*source);
         } catch (const Exception&) {
         }
     }
