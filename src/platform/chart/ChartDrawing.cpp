@@ -176,26 +176,43 @@ int labelStep(int count, const std::function<QString(int)>& labelAt, double leng
             widest = std::max(widest, fm.horizontalAdvance(labelAt(i)));
         }
     }
-    const int fits = std::clamp(int(std::max(40.0, length) / (widest * 1.2 + 16)), 1, kMostAxisLabels);
+    const int fits = std::clamp(int(std::max(40.0, length) / (widest + 12)), 1, kMostAxisLabels);
     return std::max(1, (count + fits - 1) / fits);
 }
 
-// Fills a category axis with one label every `step` points: the labels
-// stand at the points' positions (0, 1, ...) and are made unique, since
-// the axis keys them by text.
-void fillCategories(QCategoryAxis* axis, int count, const std::function<QString(int)>& labelAt,
-                    const std::function<double(int)>& positionAt, double length, int angle)
-{
-    const int step = labelStep(count, labelAt, length, angle, axis->labelsFont());
-    QSet<QString> used;
-    for (int i = 0; i < count; i += step) {
-        QString text = labelAt(i);
-        while (used.contains(text))
-            text += QLatin1Char(' ');
-        used.insert(text);
-        axis->append(text, positionAt(i));
+// The labels of a category axis: one every `step` points, the step chosen
+// so that the labels shown fit the axis's length. They stand at the points'
+// positions (0, 1, ...) and are made unique, since the axis keys them by
+// text. The length is the plot area's, known only once the chart is laid
+// out, so the labels are chosen again whenever the plot area changes.
+struct CategoryLabels {
+    QCategoryAxis* axis = nullptr;
+    int count = 0;
+    std::function<QString(int)> labelAt;
+    std::function<double(int)> positionAt;
+    bool alongHeight = false; // the axis runs up the plot's left side
+    int angle = 0;            // of the labels against the axis's direction
+    int step = 0;
+
+    void fit(const QRectF& plot)
+    {
+        const double length = alongHeight ? plot.height() : plot.width();
+        const int wanted = labelStep(count, labelAt, length, angle, axis->labelsFont());
+        if (wanted == step)
+            return;
+        step = wanted;
+        for (const QString& label : axis->categoriesLabels())
+            axis->remove(label);
+        QSet<QString> used;
+        for (int i = 0; i < count; i += step) {
+            QString text = labelAt(i);
+            while (used.contains(text))
+                text += QLatin1Char(' ');
+            used.insert(text);
+            axis->append(text, positionAt(i));
+        }
     }
-}
+};
 
 QCategoryAxis* categoryAxis(double lo, double hi)
 {
@@ -246,8 +263,9 @@ public:
         QAbstractAxis* left = nullptr;
         const double width = std::max(100, m_look.size.width()) - 110.0;
         const double height = std::max(100, m_look.size.height()) - 90.0;
-        // Category labels are chosen once the axes have their fonts.
-        std::vector<std::function<void()>> fillLabels;
+        // Category labels are chosen once the axes have their fonts, and
+        // again whenever the plot area changes.
+        std::vector<std::shared_ptr<CategoryLabels>> labels;
         if (m_barCategories) {
             // The categories at 0, 1, ...; the values from 0 (or below).
             const PointList cats = m_barCategories;
@@ -257,11 +275,9 @@ public:
             const bool horizontal = m_horizontalBars;
             const TChartAxis* catLook = horizontal ? m_look.leftAxis : m_look.bottomAxis;
             const int angle = catLook ? catLook->LabelsAngle() : 0;
-            fillLabels.push_back([=] {
-                fillCategories(
-                    categories, n, [cats](int i) { return pointLabel((*cats)[std::size_t(i)], i); },
-                    [](int i) { return double(i); }, horizontal ? height : width, horizontal ? 90 - angle : angle);
-            });
+            labels.push_back(std::make_shared<CategoryLabels>(CategoryLabels{
+                categories, n, [cats](int i) { return pointLabel((*cats)[std::size_t(i)], i); },
+                [](int i) { return double(i); }, horizontal, horizontal ? 90 - angle : angle}));
             auto* values = new QValueAxis;
             const auto [lo, hi] = barRange();
             makeNice(values, lo, hi);
@@ -279,11 +295,9 @@ public:
                 const int n = int(pts->size());
                 QCategoryAxis* categories = categoryAxis(xlo, xhi);
                 const int angle = m_look.bottomAxis ? m_look.bottomAxis->LabelsAngle() : 0;
-                fillLabels.push_back([=] {
-                    fillCategories(
-                        categories, n, [pts](int i) { return (*pts)[std::size_t(i)].label; },
-                        [pts](int i) { return (*pts)[std::size_t(i)].x; }, width, angle);
-                });
+                labels.push_back(std::make_shared<CategoryLabels>(CategoryLabels{
+                    categories, n, [pts](int i) { return (*pts)[std::size_t(i)].label; },
+                    [pts](int i) { return (*pts)[std::size_t(i)].x; }, false, angle}));
                 bottom = categories;
             } else {
                 auto* values = new QValueAxis;
@@ -294,13 +308,11 @@ public:
             if (!m_yLabels.empty()) {
                 // The Gantt's rows: a label at each row's position.
                 QCategoryAxis* rows = categoryAxis(ylo, yhi);
-                const auto labels = std::make_shared<std::vector<std::pair<double, QString>>>(std::move(m_yLabels));
+                const auto names = std::make_shared<std::vector<std::pair<double, QString>>>(std::move(m_yLabels));
                 const int angle = m_look.leftAxis ? m_look.leftAxis->LabelsAngle() : 0;
-                fillLabels.push_back([=] {
-                    fillCategories(
-                        rows, int(labels->size()), [labels](int i) { return (*labels)[std::size_t(i)].second; },
-                        [labels](int i) { return (*labels)[std::size_t(i)].first; }, height, 90 - angle);
-                });
+                labels.push_back(std::make_shared<CategoryLabels>(CategoryLabels{
+                    rows, int(names->size()), [names](int i) { return (*names)[std::size_t(i)].second; },
+                    [names](int i) { return (*names)[std::size_t(i)].first; }, true, 90 - angle}));
                 left = rows;
             } else {
                 auto* values = new QValueAxis;
@@ -323,8 +335,12 @@ public:
         m_chart->addAxis(left, Qt::AlignLeft);
         applyAxisLook(bottom, m_look.bottomAxis);
         applyAxisLook(left, m_look.leftAxis);
-        for (const auto& fill : fillLabels)
-            fill();
+        // First as the chart's size lets expect, then as laid out.
+        const QRectF expected(0, 0, width, height);
+        for (const auto& l : labels) {
+            l->fit(expected);
+            QObject::connect(m_chart, &QChart::plotAreaChanged, l->axis, [l](const QRectF& plot) { l->fit(plot); });
+        }
         for (QAbstractSeries* s : m_chart->series()) {
             if (s->type() == QAbstractSeries::SeriesTypePie)
                 continue;

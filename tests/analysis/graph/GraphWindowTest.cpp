@@ -540,9 +540,14 @@ TEST_F(GraphWindow, OptionsMenuTogglesTheView)
     EXPECT_FALSE(chart->Series(0)->Marks()->Visible());
     g->MenuItem(QStringLiteral("PopLabelsXVert"))->Click();
     EXPECT_EQ(chart->BottomAxis()->LabelsAngle(), 90);
-    chart->SetBackImage(QImage(8, 8, QImage::Format_RGB32));
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(QColor(10, 200, 10));
+    chart->SetBackImage(tile);
     g->MenuItem(QStringLiteral("PopBackGray"))->Click();
     EXPECT_TRUE(chart->BackImage().isNull());
+    // The grey the option names, not white.
+    chart->SetBounds(0, 0, 300, 200);
+    EXPECT_EQ(QColor(chart->ToImage(QSize(300, 200)).pixel(12, 12)), QColor(192, 192, 192));
 }
 
 } // namespace

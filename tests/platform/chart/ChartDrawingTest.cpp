@@ -221,6 +221,14 @@ TEST(ChartDrawing, RoundTicksNoClassNameTitleAndLabelsThatFit)
     EXPECT_GE(labels.size(), 2);
     EXPECT_LE(labels.size(), 6); // 110 pixels a label on a 490-pixel axis
     EXPECT_EQ(labels.value(0), QStringLiteral("Classic Teapot 0"));
+    // A smaller chart shows fewer, whole.
+    chart.SetBounds(0, 0, 420, 270);
+    const QImage small = chart.ToImage(QSize(420, 270));
+    if (qEnvironmentVariableIsSet("QV_CHART_PICTURES"))
+        small.save(QStringLiteral("/tmp/chart-bars-small.png"));
+    const QStringList fewer = categoryLabels(axisAt(chart.chart(), Qt::AlignBottom));
+    EXPECT_GE(fewer.size(), 2) << fewer.join(QLatin1Char('|')).toStdString();
+    EXPECT_LE(fewer.size(), labels.size());
     // Turned upright, many more fit.
     chart.BottomAxis()->SetLabelsAngle(90);
     drawChart(chart);
