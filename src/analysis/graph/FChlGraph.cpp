@@ -76,6 +76,19 @@ void TFormNVXChildGraphic::ReadDefinition(const QByteArray& definition)
     if (TDBChart* chart = DBChart())
         chart->FreeAllSeries();
     TFormNVXChildSources::ReadDefinition(definition);
+    bindListHandlers();
+    // The chart's series belong to the chart, whose own stream (the window
+    // scheme's) carries them; a definition of the whole window does not.
+    // The list and the chart are put back in step.
+    TListView* list = ListViewGraph();
+    TDBChart* chart = DBChart();
+    if (list && chart) {
+        while (list->ItemCount() > chart->SeriesCount())
+            list->Items()->Delete(list->ItemCount() - 1);
+        while (chart->SeriesCount() > list->ItemCount())
+            delete chart->Series(chart->SeriesCount() - 1);
+        UpdateChartAxes(chart);
+    }
     updatePaging();
     updateButtons();
 }
@@ -271,7 +284,6 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
     types->SetHideSelection(false);
     for (int i = 0; i < GraphTypeCaptions().size(); ++i)
         types->AddItem(GraphTypeCaptions()[i])->SetImageIndex(i);
-    QObject::connect(types, &QTreeWidget::itemSelectionChanged, types, [this] { updateButtons(); });
     label("LabelGrfType", "Graph Type", 226, 4, types);
 
     auto* color = new TColorComboBox(this);
@@ -333,8 +345,19 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
         column->SetCaption(QString::fromLatin1(caption));
         column->SetWidth(86);
     }
-    // Bound without handler names: the list is stored alone in window
-    // schemes, where no window's handlers can be looked up.
+    bindListHandlers();
+}
+
+// The two lists' events, bound without handler names: the graph list is
+// stored alone in window schemes, where no window's handlers can be looked
+// up, so the window binds them (again after reading a definition).
+void TFormNVXChildGraphic::bindListHandlers()
+{
+    if (TListView* types = ListViewGrfType())
+        QObject::connect(types, &QTreeWidget::itemSelectionChanged, types, [this] { updateButtons(); });
+    TListView* list = ListViewGraph();
+    if (!list)
+        return;
     list->OnClick.bind(QString(), [this](TObject* s) { ListViewGraphClick(s); });
     QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [this] { updateButtons(); });
     list->OnChange.bind(QString(), [this](TObject* s, TListItem*, TItemChange change) {

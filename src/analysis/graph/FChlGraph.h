@@ -118,6 +118,7 @@ private:
     void buildSettingsPage(TTabSheet* sheet);
     void buildGraphPage(TTabSheet* sheet);
     void buildPopupMenu();
+    void bindListHandlers();
     void applySourceChoice();
     void removeGraph(int index);
     void updatePaging(bool countNow = false);

@@ -309,6 +309,18 @@ TEST_F(GraphWindow, ReadsItsOwnDefinitionWithoutCallingIntoFreedParts)
     g->RefreshDataSources();
     EXPECT_EQ(g->CBDataSrc()->Items()->toQStringList(), QStringList{"1 - Data Mixer->Master"});
     g->PageControl()->setCurrentIndex(0);
+    // The list and the chart are in step, and the parts read work: a graph
+    // added draws, and unticking it deactivates its series.
+    EXPECT_EQ(g->ListViewGraph()->ItemCount(), g->DBChart()->SeriesCount());
+    g->ListViewGraph()->ClearItems();
+    g->DBChart()->FreeAllSeries();
+    addGraph(g, QStringLiteral("1 - Data Mixer->Master"), 1, QStringLiteral("name"), QStringLiteral("area"));
+    ASSERT_EQ(g->ListViewGraph()->ItemCount(), 1);
+    ASSERT_EQ(g->DBChart()->SeriesCount(), 1);
+    EXPECT_EQ(g->DBChart()->Series(0)->Count(), 10);
+    g->ListViewGraph()->Item(0)->SetChecked(false);
+    g->ListViewGraphClick(g->ListViewGraph());
+    EXPECT_FALSE(g->DBChart()->Series(0)->Active());
     delete g;
 }
 
