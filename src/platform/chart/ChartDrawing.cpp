@@ -193,6 +193,8 @@ struct CategoryLabels {
     bool alongHeight = false; // the axis runs up the plot's left side
     int angle = 0;            // of the labels against the axis's direction
     int step = 0;
+    int previousStep = 0;
+    double lengthAtStep = 0;
 
     void fit(const QRectF& plot)
     {
@@ -200,7 +202,14 @@ struct CategoryLabels {
         const int wanted = labelStep(count, labelAt, length, angle, axis->labelsFont());
         if (wanted == step)
             return;
+        // New labels lay the chart out again: going back to the step before
+        // when the length hardly moved would be labels and layout chasing
+        // each other.
+        if (wanted == previousStep && std::abs(length - lengthAtStep) < 8)
+            return;
+        previousStep = step;
         step = wanted;
+        lengthAtStep = length;
         for (const QString& label : axis->categoriesLabels())
             axis->remove(label);
         QSet<QString> used;
