@@ -312,6 +312,14 @@ void TSeriesOverlay::drawMark(QPainter& p, int i, QPointF at, bool below, bool s
         box = QRectF(QPointF(at.x() - size.width() / 2, at.y()), size);
     else
         box = QRectF(QPointF(at.x() - size.width() / 2, at.y() - size.height()), size);
+    // A mark at the plot's edge is moved in, whole, rather than cut.
+    const QRectF plot = m_chart->plotArea();
+    if (box.width() < plot.width()) {
+        if (box.left() < plot.left())
+            box.moveLeft(plot.left());
+        else if (box.right() > plot.right())
+            box.moveRight(plot.right());
+    }
     if (alongBars ? (!m_lastMark.isNull() && (m_kind == Bars ? box.left() < m_lastMark.right() + 2
                                                              : box.bottom() > m_lastMark.top() - 1))
                   : occupied(box))
