@@ -449,6 +449,8 @@ private:
                 }
         if (auto* area = dynamic_cast<TAreaSeries*>(&s)) {
             auto* filled = new QAreaSeries(static_cast<QLineSeries*>(line));
+            // The area does not own its line, and the line is not on the chart.
+            line->setParent(filled);
             QPen border(toQColor(area->AreaLinesPen()->Color()), 1,
                         area->AreaLinesPen()->Style() == cpsSmallDots || area->AreaLinesPen()->Style() == cpsDot
                             ? Qt::DotLine
