@@ -17,8 +17,20 @@
 //
 // The tables are the grid benchmark's, kept in /tmp/quarvel-gridbench-cache.
 //
-//   bench_graph [--graphbench_no_10m] [benchmark options]
-//   (QV_BENCH_PAIRS=N runs N pairs instead of 9.)
+// Coloured bars (no database): a chart with one bar series of 1,000 and of
+// 100,000 points, a colour per bar (the graph window's default) and value
+// marks, drawn for the first time at 800 x 600 (the chart made, the points
+// added, the picture drawn), against a plain Qt Charts QBarSeries with one
+// QBarSet of one colour over the same values, its default axes, drawn at
+// the same size. The two take turns (and turns at going first); the median
+// of the paired ratios must be at most 1.5x. Peak memory of each side in a
+// fresh child process at both sizes: ours must grow linearly, by no more a
+// point than the peer's.
+//
+//   bench_graph [--graphbench_no_10m] [--graphbench_bars_only] [benchmark options]
+//   (QV_BENCH_PAIRS=N runs N pairs instead of 9;
+//   QV_BARS_ROUNDS=N takes N pairs of the coloured bars at each size instead
+//   of 7 at 1,000 and 3 at 100,000 points.)
 
 #include "BenchDatabases.h"
 #include "ItemsTable.h"
@@ -40,6 +52,8 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsScene>
@@ -50,6 +64,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -216,6 +232,158 @@ void rawCase(benchmark::State& state, const QString& file)
             return state.SkipWithError("the raw side did not read the first 1,000 rows");
 }
 
+// --- Coloured bars ----------------------------------------------------------------------
+
+// The same values on both sides: a saw with some noise, none negative.
+std::vector<double> barValues(int n)
+{
+    std::vector<double> values(static_cast<std::size_t>(n));
+    quint32 seed = 12345;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values[std::size_t(i)] = 1000.0 + (i % 97) * 37.5 + double(seed % 1000);
+    }
+    return values;
+}
+
+// Ours: the chart a graph window draws for a Bars graph (a colour per bar,
+// value marks, gradient bars, 3D look), made, filled and drawn.
+bool oursBarsFirstDraw(const std::vector<double>& values)
+{
+    TDBChart chart;
+    chart.SetBounds(0, 0, kWidth, kHeight);
+    chart.Legend()->SetVisible(false);
+    chart.SetChart3DPercent(30);
+    auto* series = new TBarSeries(&chart);
+    series->SetColorEachPoint(true);
+    series->SetBarStyle(bsRectGradient);
+    series->Marks()->SetStyle(smsValue);
+    series->Marks()->SetVisible(true);
+    series->SetParentChart(&chart);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        series->AddPoint({double(i), values[i], 0, QString(), clNone});
+    drawn = chart.ToImage(QSize(kWidth, kHeight));
+    return series->Count() == int(values.size()) && !drawn.isNull();
+}
+
+// The peer: a plain Qt Charts bar series of one colour over the same
+// values, with its default axes, drawn at the same size.
+bool peerBarsFirstDraw(const std::vector<double>& values)
+{
+    QChart chart;
+    chart.setAnimationOptions(QChart::NoAnimation);
+    chart.legend()->setVisible(false);
+    auto* series = new QBarSeries;
+    auto* set = new QBarSet(QStringLiteral("Values"));
+    QList<qreal> list;
+    list.reserve(qsizetype(values.size()));
+    for (double v : values)
+        list.append(v);
+    set->append(list);
+    set->setColor(QColor(31, 119, 180));
+    series->append(set);
+    chart.addSeries(series);
+    chart.createDefaultAxes();
+    chart.resize(kWidth, kHeight);
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        scene.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+    }
+    scene.removeItem(&chart);
+    drawn = image;
+    return set->count() == qsizetype(values.size());
+}
+
+double secondsOf(const std::function<bool()>& run, bool& ok)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    ok = run() && ok;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+// Pairs of runs, the sides taking turns at going first; prints both medians
+// and the median of the paired ratios against the goal.
+bool timeColouredBars(int points, int rounds)
+{
+    const std::vector<double> values = barValues(points);
+    bool ok = true;
+    // A first drawing of each loads fonts and styles.
+    oursBarsFirstDraw(barValues(10));
+    peerBarsFirstDraw(barValues(10));
+    std::vector<double> ours, peer, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double a = 0, b = 0;
+        if (r % 2 == 0) {
+            a = secondsOf([&] { return oursBarsFirstDraw(values); }, ok);
+            b = secondsOf([&] { return peerBarsFirstDraw(values); }, ok);
+        } else {
+            b = secondsOf([&] { return peerBarsFirstDraw(values); }, ok);
+            a = secondsOf([&] { return oursBarsFirstDraw(values); }, ok);
+        }
+        ours.push_back(a);
+        peer.push_back(b);
+        ratios.push_back(a / b);
+    }
+    const double ratio = medianOf(ratios);
+    std::printf("  coloured bars, %7d points, first draw:  ours %9.1f ms  peer %9.1f ms (medians of %d pairs)\n"
+                "    median of paired ratios ours/peer %.3fx (goal at most 1.5x: %s)\n",
+                points, medianOf(ours) * 1e3, medianOf(peer) * 1e3, rounds, ratio, ratio <= 1.5 ? "met" : "NOT met");
+    std::fflush(stdout);
+    return ok;
+}
+
+int barsMemoryChild(bool ours, int points)
+{
+    const std::vector<double> values = barValues(points);
+    // Fonts and styles of a first drawing belong to no size.
+    if (ours)
+        oursBarsFirstDraw(barValues(10));
+    else
+        peerBarsFirstDraw(barValues(10));
+    const benchmem::PeakGrowth memory;
+    if (!(ours ? oursBarsFirstDraw(values) : peerBarsFirstDraw(values)))
+        return 1;
+    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
+    return 0;
+}
+
+double barsMemoryKiB(bool ours, int points)
+{
+    const QMap<QString, double> f = benchmem::ChildFigures(
+        {QStringLiteral("--graphbench_bars_memory_child"), ours ? QStringLiteral("ours") : QStringLiteral("peer"),
+         QString::number(points)});
+    return f.value(QStringLiteral("peak_growth_kib"), -1);
+}
+
+void printBarsMemory(int small, int big)
+{
+    const double oursSmall = barsMemoryKiB(true, small), oursBig = barsMemoryKiB(true, big);
+    const double peerSmall = barsMemoryKiB(false, small), peerBig = barsMemoryKiB(false, big);
+    if (oursSmall < 0 || oursBig < 0 || peerSmall < 0 || peerBig < 0) {
+        std::printf("  coloured bars memory: not measured\n");
+        return;
+    }
+    const double extra = double(big - small);
+    const double oursPerPoint = std::max(0.0, oursBig - oursSmall) * 1024 / extra;
+    const double peerPerPoint = std::max(0.0, peerBig - peerSmall) * 1024 / extra;
+    std::printf("  coloured bars peak memory growth: ours %.1f MB at %d, %.1f MB at %d points; peer %.1f MB, %.1f MB\n"
+                "    per added point: ours %.0f bytes, peer %.0f bytes (goal: linear, at most the peer's a point: %s)\n",
+                oursSmall / 1024, small, oursBig / 1024, big, peerSmall / 1024, peerBig / 1024, oursPerPoint,
+                peerPerPoint, oursPerPoint <= peerPerPoint ? "met" : "NOT met");
+    std::fflush(stdout);
+}
+
 // --- Peak memory ----------------------------------------------------------------------
 
 int memoryChild(const QString& file)
@@ -287,14 +455,42 @@ int main(int argc, char** argv)
     benchcpu::PinToCurrentCpu();
     if (argc == 3 && std::strcmp(argv[1], "--graphbench_memory_child") == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--graphbench_bars_memory_child") == 0)
+        return barsMemoryChild(std::strcmp(argv[2], "ours") == 0, std::atoi(argv[3]));
+    // One first draw of one side (for callgrind: --graphbench_bars_once ours|peer N).
+    if (argc == 4 && std::strcmp(argv[1], "--graphbench_bars_once") == 0) {
+        const std::vector<double> values = barValues(std::atoi(argv[3]));
+        return (std::strcmp(argv[2], "ours") == 0 ? oursBarsFirstDraw(values) : peerBarsFirstDraw(values)) ? 0 : 1;
+    }
 
     bool with10m = true;
+    bool barsOnly = false;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--graphbench_no_10m") == 0)
             with10m = false;
+        else if (std::strcmp(argv[i], "--graphbench_bars_only") == 0)
+            barsOnly = true;
         else
             args.push_back(argv[i]);
+    }
+    // The peer takes over a minute for 100,000 bars (an item and an axis
+    // label for each): fewer pairs there.
+    const bool roundsGiven = qEnvironmentVariableIsSet("QV_BARS_ROUNDS");
+    const int smallRounds = roundsGiven ? std::max(1, qEnvironmentVariableIntValue("QV_BARS_ROUNDS")) : 7;
+    const int bigRounds = roundsGiven ? smallRounds : 3;
+    auto runBars = [smallRounds, bigRounds] {
+        std::printf("\nColoured bars (fair peer: a plain Qt Charts QBarSeries, one QBarSet of one colour over the same "
+                    "values, default axes, drawn at %d x %d):\n",
+                    kWidth, kHeight);
+        const bool ok = timeColouredBars(1000, smallRounds) && timeColouredBars(100000, bigRounds);
+        printBarsMemory(1000, 100000);
+        return ok;
+    };
+    if (barsOnly) {
+        const bool ok = runBars();
+        setMainServices(nullptr);
+        return ok ? 0 : 1;
     }
     sizes().push_back({"1M", CachedItemsTable(1000000)});
     if (with10m)
@@ -331,6 +527,7 @@ int main(int argc, char** argv)
     GraphRatios reporter;
     benchratio::RunPaired(reporter, benchratio::PairCount(9));
     benchmark::Shutdown();
+    const bool barsOk = runBars();
     setMainServices(nullptr);
-    return 0;
+    return barsOk ? 0 : 1;
 }

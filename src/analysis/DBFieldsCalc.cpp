@@ -1,9 +1,13 @@
 #include "analysis/CalcSupport.h"
 #include "analysis/DBStatis.h"
+#include "platform/dbengine/DataSet.h"
 #include "datasets/memotab/MemoTab.h"
 
 QV_DEFINE_CLASS(TDBFieldsCalc, TCustomFunctionCalc, [](TClassBuilder<TDBFieldsCalc>& b) {
     b.component(QStringLiteral("DataSet"), &TDBFieldsCalc::DataSet, &TDBFieldsCalc::SetDataSet);
+    // A dataset of another window is chosen again by its source name (the
+    // analysis windows store that): its name means nothing in this stream.
+    b.storedWhen([](const TDBFieldsCalc& c) { return c.DataSet() && c.DataSet()->Owner() == c.Owner(); });
     b.component(QStringLiteral("ResultTable"), &TDBFieldsCalc::ResultTable, &TDBFieldsCalc::SetResultTable);
     b.strings(QStringLiteral("Functions"), &TDBFieldsCalc::Functions);
     b.event(QStringLiteral("OnAfterCalc"), &TDBFieldsCalc::OnAfterCalc);

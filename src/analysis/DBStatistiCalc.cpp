@@ -1,8 +1,12 @@
 #include "analysis/CalcSupport.h"
 #include "analysis/DBStatis.h"
+#include "platform/dbengine/DataSet.h"
 
 QV_DEFINE_CLASS(TDBStatistiCalc, TCustomStatistiCalc, [](TClassBuilder<TDBStatistiCalc>& b) {
     b.component(QStringLiteral("DataSet"), &TDBStatistiCalc::DataSet, &TDBStatistiCalc::SetDataSet);
+    // A dataset of another window is chosen again by its source name (the
+    // analysis windows store that): its name means nothing in this stream.
+    b.storedWhen([](const TDBStatistiCalc& c) { return c.DataSet() && c.DataSet()->Owner() == c.Owner(); });
     b.strings(QStringLiteral("Functions"), &TDBStatistiCalc::Functions);
     b.event(QStringLiteral("OnAfterCalc"), &TDBStatistiCalc::OnAfterCalc);
 })

@@ -2,6 +2,7 @@
 
 #include "components/controls/ColCbBox.h"
 #include "components/pattern/PatPanel.h"
+#include "analysis/ValueFields.h"
 #include "analysis/anldialogs/AnlDlgButtons.h"
 #include "datasets/DlgParts.h"
 #include "platform/classlib/Exceptions.h"
@@ -108,17 +109,21 @@ void TFormChartParm::CBDataSetChange()
 {
     const int index = m_cbDataSet->currentIndex();
     m_dataSet = index >= 0 && index < int(m_dataSets.size()) ? m_dataSets[std::size_t(index)] : nullptr;
-    QStringList names;
+    // The entity may be any field; where a value is asked, the fields with
+    // values a chart can place (numbers, dates, times).
+    QStringList names, values;
     try {
-        if (m_dataSet)
+        if (m_dataSet) {
             names = m_dataSet->FieldNames();
+            values = ValueFieldNames(*m_dataSet);
+        }
     } catch (const Exception&) {
         // A dataset that cannot tell its fields offers none.
     }
     for (QComboBox* box : {m_cbFieldObj, m_cbFieldVal1, m_cbFieldVal2}) {
         const QString previous = box->currentText();
         box->clear();
-        box->addItems(names);
+        box->addItems(box == m_cbFieldObj ? names : values);
         box->setCurrentIndex(previous.isEmpty() ? -1 : box->findText(previous));
     }
 }

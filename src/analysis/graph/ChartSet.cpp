@@ -114,6 +114,8 @@ void SetChartDefaults(TDBChart* chart)
     chart->SetAnimatedZoom(true);
     chart->SetAnimatedZoomSteps(5);
     chart->SetBackImageMode(pbmTile);
+    // The grey shown where no picture is given (the "Gray Background").
+    chart->SetColor(clSilver);
     chart->SetChart3DPercent(30);
     chart->SetScaleLastPage(false);
     chart->Legend()->SetVisible(false);

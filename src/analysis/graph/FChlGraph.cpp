@@ -17,7 +17,7 @@
 
 #include <QPainter>
 
-QV_DEFINE_CLASS_NOPROPS(TFormNVXChildGraphic, TFormNVXChildVoid)
+QV_DEFINE_CLASS_NOPROPS(TFormNVXChildGraphic, TFormNVXChildSources)
 
 void registerGraphClasses()
 {
@@ -33,7 +33,7 @@ const QStringList& TFormNVXChildGraphic::GraphTypeCaptions()
     return captions;
 }
 
-TFormNVXChildGraphic::TFormNVXChildGraphic(TComponent* owner) : TFormNVXChildVoid(owner, false)
+TFormNVXChildGraphic::TFormNVXChildGraphic(TComponent* owner) : TFormNVXChildSources(owner, false)
 {
     publishGraphHandlers();
     buildGraphDesign();
@@ -44,6 +44,14 @@ TFormNVXChildGraphic::~TFormNVXChildGraphic()
 {
     // Controls report changes while they are taken down (a page control
     // that loses its pages): the window hears none of them any more.
+    UnbindDesignedHandlers();
+    if (TDBChart* chart = DBChart())
+        chart->FreeAllSeries();
+}
+
+void TFormNVXChildGraphic::UnbindDesignedHandlers()
+{
+    TFormNVXChildSources::UnbindDesignedHandlers();
     if (TPageControl* pages = PageControl())
         pages->OnChange.clear();
     if (TTrackBar* track = TrackBarPPP())
@@ -53,11 +61,36 @@ TFormNVXChildGraphic::~TFormNVXChildGraphic()
     if (TListView* list = ListViewGraph()) {
         list->OnClick.clear();
         list->OnChange.clear();
+        QObject::disconnect(list, &QTreeWidget::itemSelectionChanged, nullptr, nullptr);
     }
-    if (TComboBox* sources = CBDataSrc())
-        sources->OnChange.clear();
+    if (TListView* types = ListViewGrfType())
+        QObject::disconnect(types, &QTreeWidget::itemSelectionChanged, nullptr, nullptr);
+}
+
+// The designed components are freed and the stored ones read: the
+// handlers of the designed ones are let go first, and the chart's series
+// go with the chart that holds them.
+void TFormNVXChildGraphic::ReadDefinition(const QByteArray& definition)
+{
+    UnbindDesignedHandlers();
     if (TDBChart* chart = DBChart())
         chart->FreeAllSeries();
+    TFormNVXChildSources::ReadDefinition(definition);
+    bindListHandlers();
+    // The chart's series belong to the chart, whose own stream (the window
+    // scheme's) carries them; a definition of the whole window does not.
+    // The list and the chart are put back in step.
+    TListView* list = ListViewGraph();
+    TDBChart* chart = DBChart();
+    if (list && chart) {
+        while (list->ItemCount() > chart->SeriesCount())
+            list->Items()->Delete(list->ItemCount() - 1);
+        while (chart->SeriesCount() > list->ItemCount())
+            delete chart->Series(chart->SeriesCount() - 1);
+        UpdateChartAxes(chart);
+    }
+    updatePaging();
+    updateButtons();
 }
 
 template <class T>
@@ -67,7 +100,6 @@ T* TFormNVXChildGraphic::designed(const char* name) const
 }
 
 TPageControl* TFormNVXChildGraphic::PageControl() const { return designed<TPageControl>("PageControl"); }
-TComboBox* TFormNVXChildGraphic::CBDataSrc() const { return designed<TComboBox>("CBDataSrc"); }
 TComboBox* TFormNVXChildGraphic::CBFieldObj() const { return designed<TComboBox>("CBFieldObj"); }
 TComboBox* TFormNVXChildGraphic::CBFieldVal1() const { return designed<TComboBox>("CBFieldVal1"); }
 TComboBox* TFormNVXChildGraphic::CBFieldVal2() const { return designed<TComboBox>("CBFieldVal2"); }
@@ -96,7 +128,6 @@ using Handler = TComponent::TNamedNotify<TFormNVXChildGraphic>;
 
 const Handler kHandlers[] = {
     {"PageControlChange", &TFormNVXChildGraphic::PageControlChange},
-    {"CBDataSrcChange", &TFormNVXChildGraphic::CBDataSrcChange},
     {"BtnInsertClick", &TFormNVXChildGraphic::BtnInsertClick},
     {"BtnDeleteClick", &TFormNVXChildGraphic::BtnDeleteClick},
     {"BtnEmptyClick", &TFormNVXChildGraphic::BtnEmptyClick},
@@ -204,9 +235,9 @@ void TFormNVXChildGraphic::buildGraphDesign()
 void TFormNVXChildGraphic::updateButtons()
 {
     TListView* list = ListViewGraph();
-    if (!list || !BtnInsert())
+    if (!list || !BtnInsert() || !ListViewGrfType() || !BtnDelete() || !BtnEmpty())
         return;
-    BtnInsert()->SetEnabled(m_source && ListViewGrfType()->Selected());
+    BtnInsert()->SetEnabled(CurrentSource() && ListViewGrfType()->Selected());
     BtnDelete()->SetEnabled(list->Selected() != nullptr);
     BtnEmpty()->SetEnabled(list->ItemCount() > 0);
 }
@@ -229,9 +260,10 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
         c->SetBounds(left, top, width, 21);
         return c;
     };
-    TComboBox* source = combo("CBDataSrc", 8, 18, 210);
-    source->OnChange.bind(QStringLiteral("CBDataSrcChange"), [this](TObject* s) { CBDataSrcChange(s); });
-    label("LabelDataSrc", "Data Source", 8, 4, source);
+    // The shared source list, under this window's own label.
+    MakeSourceCombo(sheet, 8, 3, 210);
+    if (auto* sourceLabel = dynamic_cast<TLabel*>(FindComponent(QStringLiteral("LabelDataSrc"))))
+        sourceLabel->SetCaption(QStringLiteral("Data Source"));
     label("LabelFieldObj", "Entity Field", 8, 42, combo("CBFieldObj", 8, 56, 210));
     label("LabelFieldVal1", "Field Value 1", 8, 80, combo("CBFieldVal1", 8, 94, 210));
     label("LabelFieldVal2", "Field Value 2", 8, 118, combo("CBFieldVal2", 8, 132, 210));
@@ -252,7 +284,6 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
     types->SetHideSelection(false);
     for (int i = 0; i < GraphTypeCaptions().size(); ++i)
         types->AddItem(GraphTypeCaptions()[i])->SetImageIndex(i);
-    QObject::connect(types, &QTreeWidget::itemSelectionChanged, types, [this] { updateButtons(); });
     label("LabelGrfType", "Graph Type", 226, 4, types);
 
     auto* color = new TColorComboBox(this);
@@ -314,8 +345,19 @@ void TFormNVXChildGraphic::buildSettingsPage(TTabSheet* sheet)
         column->SetCaption(QString::fromLatin1(caption));
         column->SetWidth(86);
     }
-    // Bound without handler names: the list is stored alone in window
-    // schemes, where no window's handlers can be looked up.
+    bindListHandlers();
+}
+
+// The two lists' events, bound without handler names: the graph list is
+// stored alone in window schemes, where no window's handlers can be looked
+// up, so the window binds them (again after reading a definition).
+void TFormNVXChildGraphic::bindListHandlers()
+{
+    if (TListView* types = ListViewGrfType())
+        QObject::connect(types, &QTreeWidget::itemSelectionChanged, types, [this] { updateButtons(); });
+    TListView* list = ListViewGraph();
+    if (!list)
+        return;
     list->OnClick.bind(QString(), [this](TObject* s) { ListViewGraphClick(s); });
     QObject::connect(list, &QTreeWidget::itemSelectionChanged, list, [this] { updateButtons(); });
     list->OnChange.bind(QString(), [this](TObject* s, TListItem*, TItemChange change) {

@@ -7,9 +7,13 @@
 // the series of a source that is gone and reads them again when their data
 // change. Window schemes keep the list of graphs and the chart.
 //
+// Its source list is the one the other analysis windows share
+// (TFormNVXChildSources): after any removal the source is chosen again by
+// the source itself, never by its place in the list.
+//
 // List items and chart series go in step: item i describes series i.
 
-#include "core/childwin/FChlVoid.h"
+#include "analysis/mixwin/FChlSources.h"
 
 #include <QStringList>
 
@@ -30,7 +34,7 @@ class TSpeedButton;
 class TTabSheet;
 class TTrackBar;
 
-class TFormNVXChildGraphic : public TFormNVXChildVoid {
+class TFormNVXChildGraphic : public TFormNVXChildSources {
     QV_CLASS(TFormNVXChildGraphic)
 public:
     // The graph types offered, by list index (index + 1 = series type).
@@ -43,7 +47,6 @@ public:
 
     // --- Designed components ---
     TPageControl* PageControl() const;
-    TComboBox* CBDataSrc() const;
     TComboBox* CBFieldObj() const;
     TComboBox* CBFieldVal1() const;
     TComboBox* CBFieldVal2() const;
@@ -62,14 +65,13 @@ public:
     TPopupMenu* PopupMenu() const;
     TMenuItem* MenuItem(const QString& name) const;
 
-    // The dataset chosen in CBDataSrc (nullptr: none).
-    TDataSet* CurrentSource() const { return m_source; }
-
     // --- Operations ---
     void AppNotify(TComponent* sender, const QString& action, const Variant& parms) override;
     void SaveState(QIODevice& stream) override;
     void LoadState(QIODevice& stream) override;
-    void RefreshDataSources();
+    // Lets go of the designed handlers before the components are freed
+    // (a page control losing its pages reports a page change).
+    void ReadDefinition(const QByteArray& definition) override;
     void RefreshSeries();
     // Removes the graphs of a closed window (`caption`), or, without one,
     // those whose dataset lacks their fields; false when any went.
@@ -80,7 +82,7 @@ public:
     void FormShow(TObject* sender) override;
     void FormKeyDown(TObject* sender, quint16& key, TShiftState shift) override;
     void PageControlChange(TObject* sender);
-    void CBDataSrcChange(TObject* sender);
+    void CBDataSrcChange(TObject* sender) override;
     void BtnInsertClick(TObject* sender);
     void BtnDeleteClick(TObject* sender);
     void BtnEmptyClick(TObject* sender);
@@ -106,7 +108,9 @@ public:
     bool SaveChartAs(QString fileName, int filterIndex);
 
 protected:
-    void Notification(TComponent* component, TOperation operation) override;
+    void DataSetGone(const TObject* gone) override;
+    void SourceDropped() override;
+    void UnbindDesignedHandlers() override;
 
 private:
     void publishGraphHandlers();
@@ -114,20 +118,17 @@ private:
     void buildSettingsPage(TTabSheet* sheet);
     void buildGraphPage(TTabSheet* sheet);
     void buildPopupMenu();
-    void addSourcesOf(TFormNVXChildVoid* window);
+    void bindListHandlers();
     void applySourceChoice();
     void removeGraph(int index);
     void updatePaging(bool countNow = false);
     // Add needs a source and a type, Delete a chosen graph, Empty a graph.
     void updateButtons();
-    void followDataSet(TDataSet* dataSet);
-    void dropDataSet(TDataSet* dataSet);
     void applyBackground();
     void print(bool landscape);
     template <class T>
     T* designed(const char* name) const;
 
-    TDataSet* m_source = nullptr;
     bool m_pagingByCode = false;
     bool m_countPending = false;
     int m_seriesNumber = 0;

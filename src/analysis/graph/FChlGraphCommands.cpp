@@ -65,9 +65,8 @@ void TFormNVXChildGraphic::FormCreate(TObject* sender)
 
 void TFormNVXChildGraphic::FormShow(TObject* sender)
 {
-    TFormNVXChildVoid::FormShow(sender);
+    TFormNVXChildSources::FormShow(sender); // refreshes the source list
     applyBackground();
-    RefreshDataSources();
     SetHeight(Height() + 1); // lays the chart out
 }
 
@@ -118,7 +117,8 @@ void TFormNVXChildGraphic::PageControlChange(TObject*)
 void TFormNVXChildGraphic::BtnInsertClick(TObject*)
 {
     TListItem* type = ListViewGrfType()->Selected();
-    if (!m_source || !type)
+    TDataSet* source = CurrentSource();
+    if (!source || !type)
         return;
     const int typeIndex = ListViewGrfType()->indexOfTopLevelItem(type);
     const QString sourceName = CBDataSrc()->GetText();
@@ -128,7 +128,7 @@ void TFormNVXChildGraphic::BtnInsertClick(TObject*)
 
     TListItem* item = ListViewGraph()->AddItem(sourceName, {GraphTypeCaptions().value(typeIndex), entity, value1,
                                                             value2});
-    item->SetData(m_source);
+    item->SetData(source);
     item->SetChecked(true);
 
     TDBChart* chart = DBChart();
@@ -140,7 +140,7 @@ void TFormNVXChildGraphic::BtnInsertClick(TObject*)
         series->Marks()->SetStyle(TSeriesMarksStyle(CBLabels()->ItemIndex()));
     series->SetSeriesColor(CCBColor()->GetColorValue());
     series->SetColorEachPoint(CBColorMulti()->Checked());
-    series->SetDataSource(m_source);
+    series->SetDataSource(source);
     BindChartSeries(chart, chart->SeriesIndexOf(series), entity, value2, value1);
     series->SetActive(true);
     UpdateChartAxes(chart);
@@ -210,6 +210,8 @@ void TFormNVXChildGraphic::ListViewGraphClick(TObject*)
 void TFormNVXChildGraphic::RefreshSeries()
 {
     TDBChart* chart = DBChart();
+    if (!chart)
+        return; // a stored definition read without one
     m_pagingByCode = true;
     chart->SetPage(1);
     m_pagingByCode = false;
@@ -223,6 +225,8 @@ void TFormNVXChildGraphic::RefreshSeries()
 void TFormNVXChildGraphic::updatePaging(bool countNow)
 {
     TDBChart* chart = DBChart();
+    if (!chart || !ScrollBarPage())
+        return;
     const bool known = countNow || chart->PageCountKnown();
     m_pagingByCode = true;
     ScrollBarPage()->SetParams(chart->Page(), 1, known ? chart->NumPages() : chart->Page() + 1);
@@ -352,7 +356,7 @@ void TFormNVXChildGraphic::LoadState(QIODevice& stream)
         TDataSet* dataSet = find(view->Item(i)->Caption());
         if (dataSet) {
             view->Item(i)->SetData(dataSet);
-            followDataSet(dataSet);
+            WatchDataSet(dataSet);
         } else {
             view->Items()->Delete(i);
         }

@@ -3,6 +3,7 @@
 // graphs again when their data change.
 #include "analysis/graph/FChlGraph.h"
 
+#include "analysis/ValueFields.h"
 #include "analysis/graph/ChartSet.h"
 #include "core/childwin/WindowSources.h"
 #include "components/trees/ListView.h"
@@ -37,85 +38,60 @@ TDataSet* sourceElsewhere(const QString& displayName, const TComponent* closing,
 
 } // namespace
 
-// A dataset the window refers to tells it when it goes.
-void TFormNVXChildGraphic::followDataSet(TDataSet* dataSet)
+// A dataset that is freed leaves no reference behind: the shared list
+// drops its source items (and the current source), and its graphs lose
+// their dataset (the next check removes them).
+void TFormNVXChildGraphic::DataSetGone(const TObject* gone)
 {
-    if (dataSet)
-        FreeNotification(dataSet);
-}
-
-void TFormNVXChildGraphic::Notification(TComponent* component, TOperation operation)
-{
-    TFormNVXChildVoid::Notification(component, operation);
-    if (operation == TOperation::Remove)
-        if (auto* dataSet = dynamic_cast<TDataSet*>(component))
-            dropDataSet(dataSet);
-}
-
-// A dataset that is freed leaves no reference behind: its source items
-// go, and its graphs lose their dataset (the next check removes them).
-void TFormNVXChildGraphic::dropDataSet(TDataSet* dataSet)
-{
-    if (TComboBox* sources = CBDataSrc()) {
-        for (int i = sources->Items()->Count() - 1; i >= 0; --i)
-            if (sources->Items()->Objects(i) == dataSet)
-                sources->Items()->Delete(i);
-    }
     if (TListView* list = ListViewGraph())
         for (int i = 0; i < list->ItemCount(); ++i)
-            if (list->Item(i)->Data() == dataSet)
+            if (static_cast<const TObject*>(list->Item(i)->Data()) == gone)
                 list->Item(i)->SetData(nullptr);
-    if (m_source == dataSet) {
-        m_source = nullptr;
-        updateButtons();
-    }
+    TFormNVXChildSources::DataSetGone(gone);
+    updateButtons();
 }
 
-void TFormNVXChildGraphic::addSourcesOf(TFormNVXChildVoid* window)
+// The current source's window closed and none shows it again.
+void TFormNVXChildGraphic::SourceDropped()
 {
-    TComboBox* sources = CBDataSrc();
-    for (const auto& [name, dataSet] : SourcesOfWindow(window)) {
-        sources->Items()->AddObject(name, dataSet);
-        followDataSet(dataSet);
-    }
-}
-
-void TFormNVXChildGraphic::RefreshDataSources()
-{
-    TComboBox* sources = CBDataSrc();
-    const QString shown = sources->GetText();
-    sources->Items()->Clear();
-    for (TFormNVXChildVoid* window : OtherChildWindows(this))
-        addSourcesOf(window);
-    sources->SetItemIndex(sources->Items()->IndexOf(shown));
-}
-
-void TFormNVXChildGraphic::CBDataSrcChange(TObject*)
-{
+    if (TComboBox* sources = CBDataSrc())
+        sources->SetItemIndex(-1);
     applySourceChoice();
 }
 
-// The chosen item's dataset becomes the source; the field lists are filled
+void TFormNVXChildGraphic::CBDataSrcChange(TObject* sender)
+{
+    TFormNVXChildSources::CBDataSrcChange(sender);
+    applySourceChoice();
+}
+
+// The chosen item's dataset is the source; the field lists are filled
 // with its fields, keeping the fields chosen before where they still exist.
+// The entity list offers every field, the value lists those with values a
+// chart can place: numbers, dates and times.
 void TFormNVXChildGraphic::applySourceChoice()
 {
     TComboBox* sources = CBDataSrc();
-    const int index = sources->ItemIndex();
-    m_source = index >= 0 ? dynamic_cast<TDataSet*>(sources->Items()->Objects(index)) : nullptr;
+    if (!sources || !CBFieldObj())
+        return;
+    if (sources->ItemIndex() < 0)
+        SetCurrentSource(nullptr);
+    TDataSet* source = CurrentSource();
     TComboBox* lists[] = {CBFieldObj(), CBFieldVal1(), CBFieldVal2()};
     QString kept[3];
     for (int i = 0; i < 3; ++i)
         kept[i] = lists[i]->GetText();
-    QStringList names;
-    if (m_source) {
+    QStringList names, values;
+    if (source) {
         try {
-            names = m_source->FieldNames();
+            names = source->FieldNames();
+            values = ValueFieldNames(*source);
         } catch (const Exception&) {
         }
     }
     for (int i = 0; i < 3; ++i) {
         lists[i]->Items()->Clear();
-        for (const QString& name : names)
+        for (const QString& name : i == 0 ? names : values)
             lists[i]->Items()->Add(name);
         lists[i]->SetItemIndex(lists[i]->Items()->IndexOf(kept[i]));
     }
@@ -163,26 +139,14 @@ bool TFormNVXChildGraphic::RemoveItemsOf(const QString& caption)
 void TFormNVXChildGraphic::AppNotify(TComponent* sender, const QString& action, const Variant& parms)
 {
     TFormNVXChildVoid::AppNotify(sender, action, parms);
-    auto* window = dynamic_cast<TFormNVXChildVoid*>(sender);
-    if (!window || window == this)
+    // The source list follows "OPEN" and "CLOSE" as the other analysis
+    // windows' lists do.
+    if (!FollowOpenAndClose(sender, action))
         return;
-    if (action == QLatin1String("OPEN")) {
-        addSourcesOf(window);
-    } else if (action == QLatin1String("CLOSE")) {
+    auto* window = dynamic_cast<TFormNVXChildVoid*>(sender);
+    if (action == QLatin1String("CLOSE")) {
+        updateButtons();
         const QString caption = window->Caption();
-        // Only the closing window's own datasets leave the source list.
-        TComboBox* sources = CBDataSrc();
-        for (int i = sources->Items()->Count() - 1; i >= 0; --i) {
-            auto* dataSet = dynamic_cast<TDataSet*>(sources->Items()->Objects(i));
-            if (!SourceOfCaption(sources->Items()->Strings(i), caption) || (dataSet && dataSet->Owner() != window))
-                continue;
-            if (dataSet && dataSet == m_source) {
-                m_source = nullptr;
-                sources->SetItemIndex(-1);
-                applySourceChoice();
-            }
-            sources->Items()->Delete(i);
-        }
         // A graph whose source is shown again by another window (its object
         // opened anew) follows that window; the others go with the closing one.
         TListView* list = ListViewGraph();
@@ -197,7 +161,7 @@ void TFormNVXChildGraphic::AppNotify(TComponent* sender, const QString& action, 
                 continue;
             stillShown = true;
             item->SetData(replacement);
-            followDataSet(replacement);
+            WatchDataSet(replacement);
             if (i < chart->SeriesCount())
                 chart->Series(i)->SetDataSource(replacement);
         }
@@ -216,7 +180,7 @@ void TFormNVXChildGraphic::AppNotify(TComponent* sender, const QString& action, 
         if (removed)
             UpdateChartAxes(chart);
     } else if (action == QLatin1String("DATACHANGED")) {
-        if (m_source && IsDataChangedFor(parms, *m_source))
+        if (CurrentSource() && IsDataChangedFor(parms, *CurrentSource()))
             applySourceChoice();
         if (Loading)
             return;

@@ -4,6 +4,7 @@
 #include "components/trees/CustomTreeVProps.h"
 #include "datasets/DBMessRes.h"
 #include "datasets/EnhQuery.h"
+#include "datasets/SqlClauses.h"
 #include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
@@ -213,6 +214,77 @@ void TDBGroupTreeView::Rebuild()
     m_root->setExpanded(true);
 }
 
+namespace {
+
+// A node's group as a key: its value in the typed form (null apart).
+QString groupKey(const TTreeNode* node)
+{
+    const Variant value = TDBGroupTreeView::NodeValue(node);
+    return value.isEmptyOrNull() ? QStringLiteral("\x01NULL")
+                                 : enhsql::TypedValueText(value, TDBGroupTreeView::NodeType(node));
+}
+
+// The keys of a node's path below the root, outermost first.
+QStringList pathOf(const TTreeNode* node, const TTreeNode* root)
+{
+    QStringList keys;
+    for (const TTreeNode* n = node; n && n != root && n->Parent(); n = n->Parent())
+        keys.prepend(groupKey(n));
+    return keys;
+}
+
+void collectOpen(TTreeNode* node, TTreeNode* root, std::vector<QStringList>& open)
+{
+    for (int i = 0; i < node->Count(); ++i) {
+        TTreeNode* child = node->Item(i);
+        if (!child->isExpanded() || TDBGroupTreeView::IsPlaceholder(child))
+            continue;
+        open.push_back(pathOf(child, root));
+        collectOpen(child, root, open);
+    }
+}
+
+TTreeNode* nodeAt(TTreeNode* root, const QStringList& path)
+{
+    TTreeNode* node = root;
+    for (const QString& key : path) {
+        TTreeNode* found = nullptr;
+        for (int i = 0; node && i < node->Count() && !found; ++i)
+            if (!TDBGroupTreeView::IsPlaceholder(node->Item(i)) && groupKey(node->Item(i)) == key)
+                found = node->Item(i);
+        node = found;
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+} // namespace
+
+void TDBGroupTreeView::RebuildKeepingOpenLevels()
+{
+    std::vector<QStringList> open;
+    std::optional<QStringList> selected;
+    if (m_root) {
+        collectOpen(m_root, m_root, open);
+        if (TTreeNode* node = Selected(); node && !IsPlaceholder(node))
+            selected = pathOf(node, m_root);
+    }
+    Rebuild();
+    if (!m_root)
+        return;
+    // Outer levels first: each opens before the levels inside it.
+    for (const QStringList& path : open)
+        if (TTreeNode* node = nodeAt(m_root, path))
+            node->setExpanded(true);
+    if (selected) {
+        if (TTreeNode* node = nodeAt(m_root, *selected)) {
+            SetSelected(node);
+            ApplyNodeFilter();
+        }
+    }
+}
+
 void TDBGroupTreeView::startLevel(TTreeNode* parent, int level)
 {
     auto cursor = std::make_unique<Cursor>();
@@ -255,7 +327,19 @@ void TDBGroupTreeView::readBlock(TTreeNode* parent)
         TField* field = q.Active() ? q.Fields(0) : nullptr;
         int read = 0;
         while (field && !q.Eof() && read < m_fetchBlock) {
-            auto* node = new TGroupNode(field->AsString(), field->Value(), field->DataType(), false);
+            const Variant value = field->Value();
+            const TFieldType type = field->DataType();
+            auto* node = new TGroupNode(GroupValueText(value, type, field->AsString()), value, type, false);
+            // Distinct groups read differently: two floating values that
+            // show alike show every digit.
+            if (const int count = parent->childCount(); count > 0) {
+                auto* previous = dynamic_cast<TGroupNode*>(parent->child(count - 1));
+                if (previous && !previous->placeholder() && previous->text(0) == node->text(0)
+                    && IsFloatType(type) && previous->value().toDouble() != value.toDouble()) {
+                    previous->setText(0, GroupValueText(previous->value(), type, QString(), true));
+                    node->setText(0, GroupValueText(value, type, QString(), true));
+                }
+            }
             parent->addChild(node);
             if (cursor.furtherLevel)
                 addPlaceholder(node);

@@ -55,6 +55,10 @@ public:
     void Rebuild();
     // Gives the query the WHERE lines it had when the tree was built.
     void RestoreWhere();
+    // Rebuilds the tree (its data changed) and opens again the levels that
+    // were open, selecting and applying again the node that was selected,
+    // as far as their groups are still there.
+    void RebuildKeepingOpenLevels();
     // Sets `query`'s ZWhere to `base` and adds one line per level of the
     // node's path (the root adds none).
     void BuildWhere(const TTreeNode* node, TEnhQuery& query, const QStringList& base) const;

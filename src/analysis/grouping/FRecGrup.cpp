@@ -74,8 +74,13 @@ TFormNVXChildRecGroup::TFormNVXChildRecGroup(TComponent* owner) : TFormNVXChildV
 
 TFormNVXChildRecGroup::~TFormNVXChildRecGroup()
 {
-    // The parts go without telling the window: freeing the pages changes
-    // the active one, which must not reach a window being freed.
+    unbindEvents();
+}
+
+// The parts go without telling the window: freeing the pages changes the
+// active one, which must not reach a window being freed or read anew.
+void TFormNVXChildRecGroup::unbindEvents()
+{
     if (TPageControl* pages = PageControl())
         pages->OnChange.clear();
     for (TComboBox* combo : {CBDataBase(), CBTable()})
@@ -251,6 +256,16 @@ void TFormNVXChildRecGroup::buildDesign()
     pages->SetActivePage(settings);
 }
 
+void TFormNVXChildRecGroup::ReadDefinition(const QByteArray& definition)
+{
+    unbindEvents();
+    TFormNVXChildVoid::ReadDefinition(definition);
+    m_dirty = true;
+    // The events are bound in code, not stored: the parts read get them.
+    if (CBDataBase() && CBTable() && ListBoxFldTab() && ListBoxFldGrp() && PageControl() && DBGTreeView() && PanelFld())
+        bindEvents();
+}
+
 void TFormNVXChildRecGroup::bindEvents()
 {
     CBDataBase()->OnChange = [this](TObject* s) { CBDataBaseChange(s); };
@@ -272,7 +287,10 @@ void TFormNVXChildRecGroup::bindEvents()
     // Each grid command runs the handler published as its name and "Click".
     for (const char* item : {"PopGridShowRec", "PopGridExport", "PopGridDoCustom", "PopGridRestoreSet"}) {
         const QString handler = QString::fromLatin1(item) + QStringLiteral("Click");
-        MenuItem(QString::fromLatin1(item))->OnClick = [this, handler](TObject* s) {
+        TMenuItem* menuItem = MenuItem(QString::fromLatin1(item));
+        if (!menuItem)
+            continue;
+        menuItem->OnClick = [this, handler](TObject* s) {
             if (const std::any* any = findHandler(handler))
                 if (auto* fn = std::any_cast<std::function<void(TObject*)>>(any))
                     (*fn)(s);
@@ -445,8 +463,14 @@ void TFormNVXChildRecGroup::AppNotify(TComponent* sender, const QString& action,
         for (int i = 0; i < window->ComponentCount(); ++i) {
             auto* dataSet = dynamic_cast<TDataSet*>(window->Components(i));
             if (dataSet && IsDataChangedFor(parms, *dataSet)) {
-                if (readsSameTable(dataSet))
-                    query->ApplySQL(true); // its rows changed: read them again
+                if (!readsSameTable(dataSet))
+                    return;
+                // Its rows changed: read again, and the tree with them (the
+                // levels that were open stay open).
+                if (m_dirty)
+                    query->ApplySQL(true);
+                else
+                    DBGTreeView()->RebuildKeepingOpenLevels();
                 return;
             }
         }

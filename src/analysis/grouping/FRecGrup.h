@@ -68,7 +68,12 @@ public:
     virtual void PopGridDoCustomClick(TObject* sender);
     virtual void PopGridRestoreSetClick(TObject* sender);
 
+    // Lets go of the designed components' events before they are freed,
+    // reads the stored window and binds the events of the parts read.
+    void ReadDefinition(const QByteArray& definition) override;
+
 private:
+    void unbindEvents();
     void buildDesign();
     void publishHandlers();
     void bindEvents();

@@ -1,80 +1,12 @@
 #include "analysis/grouping/GroupConditions.h"
 
+#include "datasets/SqlClauses.h"
 #include "platform/classlib/DateTime.h"
+#include "platform/classlib/FormatSettings.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
-
-namespace {
-
-QString quoted(const QString& text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
-// A date as "MM/DD/YYYY", the month-first text the enhanced query reads
-// as a date whatever the user's date format, or as ISO "YYYY-MM-DD".
-QString dateText(double dateTime, bool monthFirst)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(dateTime, year, month, day);
-    const QString y = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
-    const QString m = QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
-    const QString d = QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
-    return monthFirst ? m + QLatin1Char('/') + d + QLatin1Char('/') + y : y + QLatin1Char('-') + m + QLatin1Char('-') + d;
-}
-
-QString timeText(double dateTime, bool withMsec)
-{
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    DecodeTime(dateTime, hour, minute, second, msec);
-    QString text = QStringLiteral("%1:%2:%3")
-                       .arg(hour, 2, 10, QLatin1Char('0'))
-                       .arg(minute, 2, 10, QLatin1Char('0'))
-                       .arg(second, 2, 10, QLatin1Char('0'));
-    if (withMsec && msec)
-        text += QStringLiteral(".%1").arg(msec, 3, 10, QLatin1Char('0'));
-    return text;
-}
-
-bool hasMsec(double dateTime)
-{
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    DecodeTime(dateTime, hour, minute, second, msec);
-    return msec != 0;
-}
-
-QString valueText(const Variant& value, TFieldType type)
-{
-    if (type == ftBoolean)
-        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    if (IsIntegerType(type))
-        return QString::number(value.toInt64());
-    if (IsFloatType(type)) {
-        const double d = value.toDouble();
-        // Whole numbers stay integers; others keep every digit of the double.
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    if (type == ftDate)
-        return quoted(dateText(value.toDateTime(), true));
-    if (type == ftTime)
-        return quoted(timeText(value.toDateTime(), true));
-    if (type == ftDateTime) {
-        const double dt = value.toDateTime();
-        // The month-first text has no milliseconds: such a time stamp is
-        // compared as the ISO text the database keeps.
-        if (hasMsec(dt))
-            return quoted(dateText(dt, false) + QLatin1Char(' ') + timeText(dt, true));
-        return quoted(dateText(dt, true) + QLatin1Char(' ') + timeText(dt, false));
-    }
-    return quoted(value.toString());
-}
-
-} // namespace
 
 QString GroupFieldReference(const QString& fieldName)
 {
@@ -101,5 +33,53 @@ QString GroupConditionLine(const QString& fieldName, const Variant& value, TFiel
     const QString field = GroupFieldReference(fieldName);
     if (value.isEmptyOrNull())
         return field + QStringLiteral(" IS NULL");
-    return field + QStringLiteral(" = ") + valueText(value, type);
+    // The typed form binds the value with its own type: a text stays a text
+    // even when it reads like a date or a number.
+    return field + QStringLiteral(" = ") + enhsql::TypedValueText(value, type);
+}
+
+namespace {
+
+// The fewest digits that read back as the same number.
+template <class F>
+QString shortest(F value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+} // namespace
+
+QString GroupValueText(const Variant& value, TFieldType type, const QString& shown, bool everyDigit)
+{
+    if (value.isEmptyOrNull())
+        return shown;
+    if (IsFloatType(type)) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return shown;
+        QString text;
+        const float single = float(d);
+        if (everyDigit)
+            text = QString::number(d, 'g', 17);
+        else if (double(single) == d && std::isfinite(single))
+            // A single-precision column's value (REAL on PostgreSQL) at the
+            // fewest digits that read back as that single.
+            text = shortest(single);
+        else
+            text = shortest(d);
+        const QChar separator = FormatSettings().DecimalSeparator;
+        if (separator != QLatin1Char('.'))
+            text.replace(QLatin1Char('.'), separator);
+        return text;
+    }
+    if (type == ftDateTime || type == ftTime) {
+        int hour = 0, minute = 0, second = 0, msec = 0;
+        DecodeTime(value.toDateTime(), hour, minute, second, msec);
+        // Time stamps that differ in milliseconds read differently.
+        if (msec != 0)
+            return shown + QStringLiteral(".%1").arg(msec, 3, 10, QLatin1Char('0'));
+    }
+    return shown;
 }

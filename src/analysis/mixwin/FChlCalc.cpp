@@ -49,6 +49,9 @@ void TFormNVXChildCalcFields::publishHandlers()
                   {"BtnCalculateClick", &TFormNVXChildCalcFields::BtnCalculateClick},
                   {"ListViewFieldsResize", &TFormNVXChildCalcFields::ListViewFieldsResize},
               });
+    // The calculator's event is stored by this name: a stored window binds it again.
+    registerHandler<TObject*, TDataSet*>(QStringLiteral("DBFieldsCalcAfterCalc"),
+                                         [this](TObject* s, TDataSet* d) { DBFieldsCalcAfterCalc(s, d); });
 }
 
 void TFormNVXChildCalcFields::buildDesign()
@@ -155,6 +158,30 @@ void TFormNVXChildCalcFields::buildDesign()
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { BtnDeleteClick(m_btnDelete); });
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete), [this] { BtnEmptyClick(m_btnEmpty); });
     AddCommandKey(QKeySequence(Qt::Key_F9), [this] { BtnCalculateClick(m_btnCalculate); });
+}
+
+
+void TFormNVXChildCalcFields::FindDesignedParts()
+{
+    TFormNVXChildFuncEditor::FindDesignedParts();
+    m_pageControl = DesignedPart<TPageControl>("PageControl");
+    m_tabSett = DesignedPart<TTabSheet>("TabSheetSett");
+    m_tabGrid = DesignedPart<TTabSheet>("TabSheetGrid");
+    m_editFldName = DesignedPart<TEdit>("EditFldName");
+    m_editFunc = DesignedPart<TEdit>("EditFunc");
+    m_listViewFields = DesignedPart<TListView>("ListViewFields");
+    m_btnInsert = DesignedPart<TSpeedButton>("BtnInsert");
+    m_btnDelete = DesignedPart<TSpeedButton>("BtnDelete");
+    m_btnEmpty = DesignedPart<TSpeedButton>("BtnEmpty");
+    m_btnCalculate = DesignedPart<TSpeedButton>("BtnCalculate");
+    m_grid = DesignedPart<TEnhDBGrid>("DBGridStat");
+    m_dsMaster = DesignedPart<TDataSource>("DSMaster");
+    m_tableMaster = DesignedPart<TMemoTable>("TableMaster");
+    m_calc = DesignedPart<TDBFieldsCalc>("DBFieldsCalc");
+    if (m_editFldName && m_editFunc) {
+        MarkOnFocus(m_editFldName, m_editFunc);
+        MarkOnFocus(m_editFunc, m_editFldName);
+    }
 }
 
 // ---------------------------------------------------------------- editing aids
@@ -304,7 +331,8 @@ void TFormNVXChildCalcFields::AppNotify(TComponent* sender, const QString& actio
 
 void TFormNVXChildCalcFields::SaveState(QIODevice& stream)
 {
-    WriteBlock(stream, cp1252::encode(CBDataSrc()->GetText()).value_or(QByteArray()));
+    WriteBlock(stream, SchemeText(CBDataSrc()->GetText(), QStringLiteral("The source \"%1\" of %2")
+                                                                .arg(CBDataSrc()->GetText(), Caption())));
     WriteBlock(stream, WriteComponentRes(QString(), m_listViewFields));
     WriteBlock(stream, FieldDefLines(*m_tableMaster));
 }

@@ -70,6 +70,7 @@ public:
     virtual void DBFieldsCalcAfterCalc(TObject* sender, TDataSet* dataSet);
 
 protected:
+    void FindDesignedParts() override;
     void SourceApplied(TDataSet* dataSet) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "analysis/FunctionMenu.h"
 #include "core/Util.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
 #include "platform/controls/Buttons.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/Panel.h"
@@ -152,6 +153,19 @@ void TFormNVXChildFuncEditor::MarkOnFocus(TEdit* edit, TEdit* other)
     edit->installEventFilter(this);
 }
 
+void TFormNVXChildFuncEditor::FindDesignedParts()
+{
+    TFormNVXChildSources::FindDesignedParts();
+    m_listBoxFields = DesignedPart<TListBox>("ListBoxFields");
+    m_panelOp1 = DesignedPart<TPanel>("PanelOp1");
+    m_cbConvert = DesignedPart<TComboBox>("CBConvert");
+    m_popupFuncs = DesignedPart<TPopupMenu>("PopupMenuFuncs");
+    // The edits marked on focus were freed; the windows mark their new ones.
+    m_focusMarks.clear();
+    if (m_listBoxFields)
+        m_listBoxFields->installEventFilter(this);
+}
+
 bool TFormNVXChildFuncEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
@@ -198,8 +212,15 @@ void TFormNVXChildFuncEditor::SourceDropped()
 void TFormNVXChildFuncEditor::ListBoxFieldsClick(TObject*)
 {
     const int index = m_listBoxFields->ItemIndex();
-    if (index >= 0)
-        InsertField(m_listBoxFields->Items()->Strings(index));
+    if (index < 0)
+        return;
+    const QString field = m_listBoxFields->Items()->Strings(index);
+    // What is inserted goes into the window scheme.
+    if (const QString problem = FieldNameProblem(field); !problem.isEmpty()) {
+        ShowMessage(problem);
+        return;
+    }
+    InsertField(field);
 }
 
 void TFormNVXChildFuncEditor::BtnOperatorClick(TObject* sender)

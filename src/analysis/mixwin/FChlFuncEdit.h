@@ -43,6 +43,7 @@ public:
     virtual void PopFuncClick(TObject* sender);
 
 protected:
+    void FindDesignedParts() override;
     TFormNVXChildFuncEditor(TComponent* owner, bool fireCreate);
 
     // The chosen source is applied: the calculator takes it.

@@ -53,6 +53,9 @@ void TFormNVXChildMixer::publishHandlers()
                                                 {"BtnDataMixClick", &TFormNVXChildMixer::BtnDataMixClick},
                                                 {"BtnLookUpClick", &TFormNVXChildMixer::BtnLookUpClick},
                                             });
+    // The mixer's event is stored by this name: a stored window binds it again.
+    registerHandler<TObject*, TDataSet*>(QStringLiteral("DataMixerAfterMix"),
+                                         [this](TObject* s, TDataSet* d) { DataMixerAfterMix(s, d); });
 }
 
 void TFormNVXChildMixer::buildDesign()
@@ -152,6 +155,27 @@ void TFormNVXChildMixer::buildDesign()
     AddCommandKey(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { BtnLookUpClick(m_btnLookUp); });
 }
 
+void TFormNVXChildMixer::FindDesignedParts()
+{
+    TFormNVXChildSources::FindDesignedParts();
+    m_pageControl = DesignedPart<TPageControl>("PageControl");
+    m_tabSett = DesignedPart<TTabSheet>("TabSheetSett");
+    m_tabGrid = DesignedPart<TTabSheet>("TabSheetGrid");
+    m_cbField = DesignedPart<TComboBox>("CBField");
+    m_editNewName = DesignedPart<TEdit>("EditNewName");
+    m_btnInsert = DesignedPart<TSpeedButton>("BtnInsert");
+    m_btnDelete = DesignedPart<TSpeedButton>("BtnDelete");
+    m_btnEmpty = DesignedPart<TSpeedButton>("BtnEmpty");
+    m_listViewFields = DesignedPart<TListView>("ListViewFields");
+    m_clbKey = DesignedPart<TCheckListBox>("CLBKey");
+    m_btnDataMix = DesignedPart<TSpeedButton>("BtnDataMix");
+    m_btnLookUp = DesignedPart<TSpeedButton>("BtnLookUp");
+    m_grid = DesignedPart<TEnhDBGrid>("DBGridMix");
+    m_dsMaster = DesignedPart<TDataSource>("DSMaster");
+    m_tableMaster = DesignedPart<TMemoTable>("TableMaster");
+    m_mixer = DesignedPart<TDBDatasetMixer>("DataMixer");
+}
+
 // ---------------------------------------------------------------- choosing columns
 
 void TFormNVXChildMixer::CBDataSrcChange(TObject* sender)
@@ -171,6 +195,14 @@ void TFormNVXChildMixer::CBDataSrcChange(TObject* sender)
 
 void TFormNVXChildMixer::CBFieldChange(TObject*)
 {
+    // The column's field goes into the window scheme: a field whose name it
+    // cannot hold is refused where it is picked.
+    if (const QString problem = FieldNameProblem(m_cbField->GetText()); !problem.isEmpty()) {
+        ShowMessage(problem);
+        m_cbField->SetItemIndex(-1);
+        m_editNewName->SetText(QString());
+        return;
+    }
     m_editNewName->SetText(m_cbField->GetText());
 }
 
@@ -200,8 +232,10 @@ void TFormNVXChildMixer::BtnInsertClick(TObject*)
     QString newName = m_editNewName->GetText().trimmed();
     if (newName.isEmpty())
         newName = field;
-    // The name goes into the scheme's table definition and its list.
-    const QString problem = ColumnNameProblem(newName);
+    // The field and the name go into the scheme's table definition and its list.
+    QString problem = FieldNameProblem(field);
+    if (problem.isEmpty())
+        problem = ColumnNameProblem(newName);
     if (!problem.isEmpty()) {
         ShowMessage(problem);
         return;
@@ -390,6 +424,8 @@ void TFormNVXChildMixer::AppNotify(TComponent* sender, const QString& action, co
 void TFormNVXChildMixer::DataSetGone(const TObject* gone)
 {
     TFormNVXChildSources::DataSetGone(gone);
+    if (!m_listViewFields)
+        return;
     bool removed = false;
     for (int i = m_listViewFields->ItemCount() - 1; i >= 0; --i) {
         TListItem* item = m_listViewFields->Item(i);

@@ -90,6 +90,7 @@ public:
     virtual void DataMixerAfterMix(TObject* sender, TDataSet* dataSet);
 
 protected:
+    void FindDesignedParts() override;
     void DataSetGone(const TObject* gone) override;
     void SourceDropped() override;
     // The columns of windows that closed: those whose window opened again

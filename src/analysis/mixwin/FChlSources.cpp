@@ -142,8 +142,13 @@ bool TFormNVXChildSources::FollowOpenAndClose(TComponent* sender, const QString&
     } else if (action == QLatin1String("CLOSE") && m_cbDataSrc) {
         const QString caption = window->Caption();
         bool currentGone = false;
+        // Only the closing window's own datasets leave the list: a window
+        // opened anew under the same caption keeps its entries.
         removeSourceItems([&](const QString& name, const TObject* dataSet) {
             if (!BelongsToWindow(name, caption))
+                return false;
+            if (const auto* component = dynamic_cast<const TComponent*>(dataSet);
+                component && component->Owner() != window)
                 return false;
             currentGone = currentGone || dataSet == static_cast<const TObject*>(m_currentSource);
             return true;
@@ -207,7 +212,7 @@ void TFormNVXChildSources::Notification(TComponent* component, TOperation operat
     TFormNVXChildVoid::Notification(component, operation);
     // Only datasets of other windows matter here; this window's own parts
     // go with it.
-    if (operation != TOperation::Remove || !component || component->Owner() == this)
+    if (operation != TOperation::Remove || !component || component->Owner() == this || m_readingDefinition)
         return;
     // The component may be half destroyed: only its identity is used.
     DataSetGone(static_cast<const TObject*>(component));
@@ -359,6 +364,45 @@ void TFormNVXChildSources::Prepare()
     RefreshDataSources();
 }
 
+void TFormNVXChildSources::UnbindDesignedHandlers()
+{
+    if (m_cbDataSrc)
+        m_cbDataSrc->OnChange.clear();
+    if (m_resultTable)
+        m_resultTable->AfterSort.clear();
+}
+
+void TFormNVXChildSources::FindDesignedParts()
+{
+    m_cbDataSrc = dynamic_cast<TComboBox*>(FindComponent(QStringLiteral("CBDataSrc")));
+    m_resultTable = dynamic_cast<TMemoTable*>(FindComponent(QStringLiteral("TableMaster")));
+    m_resultGrid = nullptr;
+    for (int i = 0; i < ComponentCount() && !m_resultGrid; ++i)
+        m_resultGrid = dynamic_cast<TEnhDBGrid*>(Components(i));
+}
+
+void TFormNVXChildSources::ReadDefinition(const QByteArray& definition)
+{
+    UnbindDesignedHandlers();
+    m_cbDataSrc = nullptr;
+    m_resultTable = nullptr;
+    m_resultGrid = nullptr;
+    m_currentSource = nullptr;
+    m_currentSourceName.clear();
+    // What goes while the window is read again is replaced whole: nothing
+    // is followed meanwhile.
+    m_readingDefinition = true;
+    try {
+        TFormNVXChildVoid::ReadDefinition(definition);
+    } catch (...) {
+        m_readingDefinition = false;
+        FindDesignedParts();
+        throw;
+    }
+    m_readingDefinition = false;
+    FindDesignedParts();
+}
+
 void TFormNVXChildSources::FormShow(TObject* sender)
 {
     TFormNVXChildVoid::FormShow(sender);
@@ -427,7 +471,7 @@ QByteArray TFormNVXChildSources::FieldDefLines(TMemoTable& table)
         text += def->Name() + u'|' + QString::number(def->DataTypeOrdinal()) + u'#' + QString::number(def->Size())
               + QStringLiteral("\r\n");
     }
-    return cp1252::encode(text).value_or(QByteArray());
+    return SchemeText(text, QStringLiteral("The result table's columns"));
 }
 
 void TFormNVXChildSources::ReadFieldDefLines(TMemoTable& table, const QByteArray& lines)
@@ -458,6 +502,37 @@ void TFormNVXChildSources::ReadFieldDefLines(TMemoTable& table, const QByteArray
         table.Close();
         table.FieldDefs().Clear();
     }
+}
+
+QString TFormNVXChildSources::UnstorableCharacter(const QString& text)
+{
+    qsizetype bad = -1;
+    if (cp1252::encode(text, &bad) || bad < 0 || bad >= text.size())
+        return {};
+    // A character outside the basic plane is named whole.
+    const char32_t code = text[bad].isHighSurrogate() && bad + 1 < text.size()
+                              ? QChar::surrogateToUcs4(text[bad], text[bad + 1])
+                              : char32_t(text[bad].unicode());
+    const QString shown = QString::fromUcs4(&code, 1);
+    return QStringLiteral("\"%1\" (U+%2)").arg(shown, QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper());
+}
+
+QString TFormNVXChildSources::FieldNameProblem(const QString& field)
+{
+    const QString character = UnstorableCharacter(field);
+    if (character.isEmpty())
+        return {};
+    return QStringLiteral("The field \"%1\" cannot be used here: its name holds the character %2, which a window "
+                          "scheme cannot store.")
+        .arg(field, character);
+}
+
+QByteArray TFormNVXChildSources::SchemeText(const QString& text, const QString& what)
+{
+    if (std::optional<QByteArray> bytes = cp1252::encode(text))
+        return *bytes;
+    throw EWriteError(QStringLiteral("%1 cannot be kept in the window scheme: the character %2 cannot be stored.")
+                          .arg(what, UnstorableCharacter(text)));
 }
 
 QString TFormNVXChildSources::ColumnNameProblem(const QString& name)

@@ -70,10 +70,23 @@ public:
     static void ReadFieldDefLines(TMemoTable& table, const QByteArray& lines);
     // Why a result column name cannot be kept in a scheme, or "".
     static QString ColumnNameProblem(const QString& name);
+    // The first character of `text` that code page 1252 (the schemes'
+    // bytes) cannot hold, as the user reads it ("\"X\" (U+4E2D)"), or "".
+    static QString UnstorableCharacter(const QString& text);
+    // Why a picked field cannot be kept in a scheme (a character its name
+    // holds), or "": the windows refuse such a field where it is picked.
+    static QString FieldNameProblem(const QString& field);
+    // The scheme bytes of `text`; raises EWriteError naming `what` and the
+    // character when code page 1252 cannot hold it, so that a scheme is
+    // never written with an empty or altered block.
+    static QByteArray SchemeText(const QString& text, const QString& what);
 
     // Announces the window, then lists the sources already open (the
     // window may be shown only later, or never while minimized).
     void Prepare() override;
+    // Lets go of the designed components' handlers before they are freed,
+    // reads the stored window, and finds its parts again by name.
+    void ReadDefinition(const QByteArray& definition) override;
 
     // --- Published handlers ---
     void FormShow(TObject* sender) override;
@@ -114,6 +127,20 @@ protected:
     virtual void DataSetGone(const TObject* gone);
     // The current source belonged to a window that closed.
     virtual void SourceDropped() {}
+    // Clears the events of the designed components that call back into the
+    // window (they fire while the components are taken down). Subclasses
+    // clear theirs and call this.
+    virtual void UnbindDesignedHandlers();
+    // After a stored definition was read: the window finds its parts again
+    // by name. Subclasses find theirs and call this.
+    virtual void FindDesignedParts();
+
+    // A designed component by name (nullptr: none of that kind).
+    template <class T>
+    T* DesignedPart(const char* name) const
+    {
+        return dynamic_cast<T*>(FindComponent(QString::fromLatin1(name)));
+    }
 
     // Publishes the window's click handlers by name (stored events and the
     // main window find them so).
@@ -159,6 +186,7 @@ private:
     QStringList m_closedCaptions;
     QString m_pendingSourceName;
     bool m_settleScheduled = false;
+    bool m_readingDefinition = false;
 };
 
 

@@ -122,6 +122,22 @@ void TFormNVXChildStatistics::buildDesign()
     AddCommandKey(QKeySequence(Qt::Key_F9), [this] { BtnCalcClick(m_btnCalc); });
 }
 
+
+void TFormNVXChildStatistics::FindDesignedParts()
+{
+    TFormNVXChildFuncEditor::FindDesignedParts();
+    m_cbFunction = DesignedPart<TComboBox>("CBFunction");
+    m_editArg1 = DesignedPart<TEdit>("EditArg1");
+    m_editArg2 = DesignedPart<TEdit>("EditArg2");
+    m_btnCalc = DesignedPart<TSpeedButton>("BtnCalc");
+    m_editResult = DesignedPart<TEdit>("EditResult");
+    m_calc = DesignedPart<TDBStatistiCalc>("DBStatistiCalc");
+    if (m_editArg1 && m_editArg2) {
+        MarkOnFocus(m_editArg1, m_editArg2);
+        MarkOnFocus(m_editArg2, m_editArg1);
+    }
+}
+
 // ---------------------------------------------------------------- editing aids
 
 void TFormNVXChildStatistics::EditArg1Click(TObject*)
@@ -242,7 +258,7 @@ void TFormNVXChildStatistics::SaveState(QIODevice& stream)
     lines.Add(m_editArg1->GetText());
     lines.Add(m_editArg2->GetText());
     lines.Add(QString::number(CBConvert()->ItemIndex()));
-    WriteBlock(stream, cp1252::encode(lines.Text()).value_or(QByteArray()));
+    WriteBlock(stream, SchemeText(lines.Text(), QStringLiteral("The source, function and arguments of %1").arg(Caption())));
 }
 
 void TFormNVXChildStatistics::LoadState(QIODevice& stream)

@@ -55,6 +55,7 @@ public:
     virtual void BtnCalcClick(TObject* sender);
 
 protected:
+    void FindDesignedParts() override;
     void SourceApplied(TDataSet* dataSet) override;
     // A reopened source keeps the arguments typed for it.
     void SourceReopened() override;

@@ -1,11 +1,14 @@
 #pragma once
-// Builds the Qt Charts picture of a chart's active series: one Qt series
-// per series of ours (bars coloured per point are stacked sets, Gantt and
-// bubble series our own items), axes with titles, marks as point labels.
+// Builds the Qt Charts picture of a chart's active series: a Qt series per
+// line, area, point and pie series of ours; bars, Gantt tasks, bubbles and
+// the marks of every kind but the pie our own items (SeriesOverlay); axes
+// with titles, round tick values and as many category labels as fit.
 
 #include "platform/chart/ChartParts.h"
 
+#include <QColor>
 #include <QImage>
+#include <QSize>
 #include <vector>
 
 class QChart;
@@ -25,6 +28,10 @@ struct TChartLook {
     int maxPointsPerPage = 0;
     int page = 1;
     bool scaleLastPage = true;
+    // The background where no picture is given.
+    QColor color = Qt::white;
+    // The size the chart is drawn at (how many axis labels fit).
+    QSize size = QSize(400, 250);
 };
 
 // A new QChart (the caller owns it).

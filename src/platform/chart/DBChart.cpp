@@ -30,6 +30,8 @@ QV_DEFINE_CLASS(TDBChart, TWinControl, [](TClassBuilder<TDBChart>& b) {
     b.boolean(QStringLiteral("View3D"), &TDBChart::View3D, &TDBChart::SetView3D, true);
     b.object<TView3DOptions>(QStringLiteral("View3DOptions"), &TDBChart::View3DOptions);
     b.boolean(QStringLiteral("View3DWalls"), &TDBChart::View3DWalls, &TDBChart::SetView3DWalls, true);
+    props::Color(b, clBtnFace);
+    props::ParentColor(b, false);
     props::Visible(b);
     props::PopupMenu(b);
     props::OnClick(b);
@@ -49,8 +51,11 @@ TDBChart::TDBChart(TComponent* owner) : TQtControl<TChartViewBase, TWinControl>(
     setRenderHint(QPainter::Antialiasing, true);
     setFrameShape(QFrame::NoFrame);
     SetBounds(0, 0, 400, 250);
+    // Without a picture the chart shows its colour, the button face (grey).
+    SetParentColor(false);
+    SetColor(clBtnFace);
     m_title.Font()->SetColor(clBlue);
-    m_title.SetCaption(QStringLiteral("TDBChart"));
+    // No title until one is given: the class name means nothing to a user.
     for (TChartPart* part : std::initializer_list<TChartPart*>{&m_title, &m_legend, &m_bottomAxis, &m_leftAxis,
                                                                &m_view3DOptions, &m_backWall})
         watch(*part);
@@ -159,6 +164,12 @@ void TDBChart::SetBevelOuter(TBevelCut cut)
     setFrameShadow(cut == bvLowered ? QFrame::Sunken : QFrame::Raised);
 }
 
+void TDBChart::colorChanged()
+{
+    TWinControl::colorChanged();
+    scheduleRebuild();
+}
+
 void TDBChart::SetBackImage(const QImage& image)
 {
     m_backImage = image;
@@ -263,6 +274,8 @@ void TDBChart::rebuild()
     look.maxPointsPerPage = m_maxPointsPerPage;
     look.page = m_page;
     look.scaleLastPage = m_scaleLastPage;
+    look.color = toQColor(Color());
+    look.size = QSize(std::max(1, Width()), std::max(1, Height()));
     QChart* drawn = buildQChart(look, m_series);
     QChart* old = chart();
     setChart(drawn);

@@ -97,6 +97,9 @@ public:
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) override;
     void Loaded() override;
 
+protected:
+    void colorChanged() override;
+
 private:
     void watch(TChartPart& part);
     void scheduleRebuild();

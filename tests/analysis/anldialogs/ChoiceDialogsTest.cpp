@@ -130,7 +130,12 @@ TEST_F(ChartDialog, ChangingTheDatasetKeepsTheFieldsItStillHas)
 
     dialog.CBDataSet()->setCurrentIndex(2);
     EXPECT_EQ(dialog.DataSet(), &costs);
-    EXPECT_EQ(dialog.CBFieldVal1()->itemText(2), QStringLiteral("QTY"));
+    // Every field for the entity, the numeric ones where a value is asked.
+    EXPECT_EQ(dialog.CBFieldObj()->count(), 3);
+    ASSERT_EQ(dialog.CBFieldVal1()->count(), 2);
+    EXPECT_EQ(dialog.CBFieldVal1()->itemText(0), QStringLiteral("COST"));
+    EXPECT_EQ(dialog.CBFieldVal1()->itemText(1), QStringLiteral("QTY"));
+    EXPECT_EQ(dialog.CBFieldVal2()->findText(QStringLiteral("CITY")), -1);
     EXPECT_EQ(dialog.FieldObj(), QStringLiteral("CITY"));
     EXPECT_EQ(dialog.FieldVal1(), QString()); // SALES is not there
     EXPECT_EQ(dialog.FieldVal2(), QStringLiteral("COST"));

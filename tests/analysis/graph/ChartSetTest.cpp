@@ -172,6 +172,8 @@ TEST(ChartSet, DefaultLook)
     EXPECT_TRUE(chart.AnimatedZoom());
     EXPECT_EQ(chart.AnimatedZoomSteps(), 5);
     EXPECT_EQ(chart.BackImageMode(), pbmTile);
+    EXPECT_EQ(chart.Color(), clSilver); // shown where no picture is given
+    EXPECT_EQ(chart.Title()->Caption(), QString());
     EXPECT_EQ(chart.Chart3DPercent(), 30);
     EXPECT_FALSE(chart.ScaleLastPage());
     EXPECT_FALSE(chart.Legend()->Visible());

@@ -5,6 +5,8 @@
 #include "NullMainServices.h"
 
 #include "analysis/graph/FChlGraph.h"
+#include "components/pattern/PatPanel.h"
+#include "core/CoreClasses.h"
 #include "core/childwin/WindowSources.h"
 #include "components/trees/ListView.h"
 #include "datasets/EnhQuery.h"
@@ -23,6 +25,9 @@
 #include "components/controls/RegisterSmallControls.h"
 
 #include <QBuffer>
+#include <any>
+#include <functional>
+#include <map>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -79,6 +84,9 @@ protected:
         registerTreeClasses();
         registerSmallControlClasses();
         TClassRegistry::registerClass<TEnhQuery>();
+        registerCoreClasses();
+        registerChildWinClasses();
+        registerPatternClasses();
         registerGraphClasses();
     }
 
@@ -231,6 +239,110 @@ TEST_F(GraphWindow, AddsAGraphAndPagesThroughItsPoints)
     EXPECT_EQ(chart->SeriesCount(), 0);
 }
 
+// Sources listed before and after the chosen one: whichever goes, the list
+// still shows the chosen source, and a graph added draws that source's rows
+// under its name.
+TEST_F(GraphWindow, ASourceListThatLosesAnItemKeepsTheChosenSource)
+{
+    const struct {
+        const char* closed;
+        const char* chosen;
+    } cases[] = {
+        {"Alpha", "Beta"},  // an item before the chosen one
+        {"Gamma", "Beta"},  // an item after it
+        {"Alpha", "Gamma"}, // the first, the last chosen
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.closed) + " closed, " + c.chosen + " chosen");
+        std::map<QString, TFormNVXChildVoid*> windows;
+        const struct {
+            const char* caption;
+            int most;
+        } sources[] = {{"Alpha", 2}, {"Beta", 5}, {"Gamma", 8}};
+        for (const auto& src : sources)
+            windows[QString::fromLatin1(src.caption)] =
+                sourceWindow(QString::fromLatin1(src.caption),
+                             QStringLiteral("SELECT * FROM country WHERE area <= %1").arg(src.most));
+        TFormNVXChildGraphic* g = graphWindow();
+        const QString chosen = QString::fromLatin1(c.chosen) + QStringLiteral("->Master");
+        const int index = g->CBDataSrc()->Items()->IndexOf(chosen);
+        ASSERT_GE(index, 0);
+        g->CBDataSrc()->setCurrentIndex(index);
+        emit g->CBDataSrc()->activated(index);
+        TFormNVXChildVoid* closing = windows[QString::fromLatin1(c.closed)];
+        services.BroadcastNotify(closing, QStringLiteral("CLOSE"), Variant::Null());
+        delete closing;
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(g->CBDataSrc()->GetText(), chosen);
+        EXPECT_EQ(g->CurrentSource(), queryOf(windows[QString::fromLatin1(c.chosen)]));
+        addGraph(g, chosen, 1, QStringLiteral("name"), QStringLiteral("area"));
+        ASSERT_EQ(g->ListViewGraph()->ItemCount(), 1);
+        EXPECT_EQ(g->ListViewGraph()->Item(0)->Caption(), chosen);
+        ASSERT_EQ(g->DBChart()->SeriesCount(), 1);
+        EXPECT_EQ(g->DBChart()->Series(0)->Title(), chosen);
+        const int rows = QString::fromLatin1(c.chosen) == QLatin1String("Beta") ? 5 : 8;
+        EXPECT_EQ(g->DBChart()->Series(0)->Count(), rows);
+
+        delete g;
+        for (auto& [caption, w] : windows)
+            if (w != closing)
+                delete w;
+    }
+}
+
+// The graph window reads a stored definition of itself (as a fuzzed one):
+// the designed components go without their handlers calling into a chart
+// that is gone, and the window works with the components read.
+TEST_F(GraphWindow, ReadsItsOwnDefinitionWithoutCallingIntoFreedParts)
+{
+    sourceWindow(QStringLiteral("1 - Data Mixer"));
+    TFormNVXChildGraphic* g = graphWindow();
+    addGraph(g, QStringLiteral("1 - Data Mixer->Master"), 1, QStringLiteral("name"), QStringLiteral("area"));
+    g->PageControl()->setCurrentIndex(1); // the Graph page: freeing the pages changes it
+    const QByteArray definition = g->WriteDefinition();
+    g->ReadDefinition(definition);
+    ASSERT_NE(g->DBChart(), nullptr);
+    ASSERT_NE(g->CBDataSrc(), nullptr);
+    EXPECT_EQ(g->CBDataSrc(), g->FindComponent(QStringLiteral("CBDataSrc")));
+    g->RefreshSeries();
+    g->RefreshDataSources();
+    EXPECT_EQ(g->CBDataSrc()->Items()->toQStringList(), QStringList{"1 - Data Mixer->Master"});
+    g->PageControl()->setCurrentIndex(0);
+    // The list and the chart are in step, and the parts read work: a graph
+    // added draws, and unticking it deactivates its series.
+    EXPECT_EQ(g->ListViewGraph()->ItemCount(), g->DBChart()->SeriesCount());
+    g->ListViewGraph()->ClearItems();
+    g->DBChart()->FreeAllSeries();
+    addGraph(g, QStringLiteral("1 - Data Mixer->Master"), 1, QStringLiteral("name"), QStringLiteral("area"));
+    ASSERT_EQ(g->ListViewGraph()->ItemCount(), 1);
+    ASSERT_EQ(g->DBChart()->SeriesCount(), 1);
+    EXPECT_EQ(g->DBChart()->Series(0)->Count(), 10);
+    g->ListViewGraph()->Item(0)->SetChecked(false);
+    g->ListViewGraphClick(g->ListViewGraph());
+    EXPECT_FALSE(g->DBChart()->Series(0)->Active());
+    delete g;
+}
+
+// The main window refreshes the source lists of dependent windows through
+// the published handler "RefreshDataSources".
+TEST_F(GraphWindow, PublishesRefreshDataSourcesForTheMainWindow)
+{
+    TFormNVXChildGraphic* g = graphWindow();
+    EXPECT_EQ(g->CBDataSrc()->Items()->Count(), 0);
+    auto* w = new TFormNVXChildVoid;
+    w->SetCaption(QStringLiteral("Late"));
+    auto* q = new TEnhQuery(w);
+    q->SetCaption(QStringLiteral("Master"));
+    (void)q; // never announced: only the refresh finds it
+    const std::any* handler = g->findHandler(QStringLiteral("RefreshDataSources"));
+    ASSERT_NE(handler, nullptr);
+    const auto* call = std::any_cast<std::function<void(TObject*)>>(handler);
+    ASSERT_NE(call, nullptr);
+    (*call)(g);
+    EXPECT_EQ(g->CBDataSrc()->Items()->toQStringList(), QStringList{"Late->Master"});
+}
+
 TEST_F(GraphWindow, ThePageBarGetsItsEndOnceTheFirstPageIsShown)
 {
     exec(QStringLiteral("CREATE TABLE many (name TEXT, value REAL)"));
@@ -322,8 +434,10 @@ TEST_F(GraphWindow, ChangedDataDropsAGanttWhoseEndFieldWentAndReloadsTheRest)
     EXPECT_EQ(g->ListViewGraph()->Item(0)->SubItems().value(0), QStringLiteral("Line"));
     ASSERT_EQ(g->DBChart()->SeriesCount(), 1);
     EXPECT_EQ(g->DBChart()->Series(0)->Count(), 4); // read again
-    // The field lists of the current source follow its new fields.
-    EXPECT_EQ(g->CBFieldVal2()->Items()->Count(), 3);
+    // The field lists of the current source follow its new fields: every
+    // field for the entity, the numeric ones where a value is asked.
+    EXPECT_EQ(g->CBFieldObj()->Items()->toQStringList(), (QStringList{"name", "area", "born"}));
+    EXPECT_EQ(g->CBFieldVal2()->Items()->toQStringList(), (QStringList{"area", "born"}));
 }
 
 TEST_F(GraphWindow, SchemeRestoresGraphsInStepWithTheirSeriesAndDropsGoneSources)
@@ -438,9 +552,14 @@ TEST_F(GraphWindow, OptionsMenuTogglesTheView)
     EXPECT_FALSE(chart->Series(0)->Marks()->Visible());
     g->MenuItem(QStringLiteral("PopLabelsXVert"))->Click();
     EXPECT_EQ(chart->BottomAxis()->LabelsAngle(), 90);
-    chart->SetBackImage(QImage(8, 8, QImage::Format_RGB32));
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(QColor(10, 200, 10));
+    chart->SetBackImage(tile);
     g->MenuItem(QStringLiteral("PopBackGray"))->Click();
     EXPECT_TRUE(chart->BackImage().isNull());
+    // The grey the option names, not white.
+    chart->SetBounds(0, 0, 300, 200);
+    EXPECT_EQ(QColor(chart->ToImage(QSize(300, 200)).pixel(12, 12)), QColor(192, 192, 192));
 }
 
 } // namespace

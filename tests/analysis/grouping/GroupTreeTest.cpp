@@ -75,7 +75,7 @@ TEST_F(GroupTreeTest, ExpandingReadsOneGroupsValuesAndClickingRestrictsToTheNode
     tree.OnClick = [&clicks](TObject*) { ++clicks; };
     click(child(italy, "Rome"));
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(query->ZWhere()->toQStringList(), (QStringList{"ID < 8", "CITY = 'Rome'", "COUNTRY = 'Italy'"}));
+    EXPECT_EQ(query->ZWhere()->toQStringList(), (QStringList{"ID < 8", "CITY = {s 'Rome'}", "COUNTRY = {s 'Italy'}"}));
     EXPECT_EQ(column(*query, "NAME"), (QStringList{"Ann", "Bob"}));
 
     // A quoted value and a null group.
@@ -246,7 +246,7 @@ TEST_F(LargeLevelTest, AGroupWithManyValuesIsReadABlockAtATime)
     EXPECT_EQ(childTexts(group), expectedValues());
     // Every value read belongs to the group.
     click(group->Item(999));
-    EXPECT_EQ(query->ZWhere()->toQStringList(), (QStringList{"V = 'v0999'", "G = 1"}));
+    EXPECT_EQ(query->ZWhere()->toQStringList(), (QStringList{"V = {s 'v0999'}", "G = 1"}));
     EXPECT_EQ(query->RecordCount(), 1);
 }
 

@@ -190,7 +190,7 @@ TEST_F(RecGroupWindowTest, AUserGroupsATableAndBrowsesAGroup)
     EXPECT_EQ(services.asked, QStringList{"GRPTEST *.*"});
     EXPECT_EQ(window->CBTable()->GetText(), "CUST");
     EXPECT_EQ(window->ListBoxFldTab()->Items()->toQStringList(),
-              (QStringList{"ID", "COUNTRY", "CITY", "NAME", "QTY", "PRICE", "BORN", "SEEN", "AT", "HOME TOWN"}));
+              (QStringList{"ID", "COUNTRY", "CITY", "NAME", "QTY", "PRICE", "BORN", "SEEN", "AT", "HOME TOWN", "CODE"}));
 
     pickField(QStringLiteral("COUNTRY"));
     pickField(QStringLiteral("country")); // in the list once, whatever its case
@@ -294,12 +294,19 @@ TEST_F(RecGroupWindowTest, ChoosingAnotherDatabaseOrTableStartsTheSettingsAfresh
     EXPECT_TRUE(window->ListBoxFldGrp()->Items()->toQStringList().isEmpty());
 }
 
-TEST_F(RecGroupWindowTest, ReadsItsRowsAgainWhenAnotherWindowChangesTheSameTable)
+TEST_F(RecGroupWindowTest, ReadsItsRowsAndTreeAgainWhenAnotherWindowChangesTheSameTable)
 {
     chooseCustomers();
     pickField(QStringLiteral("COUNTRY"));
+    pickField(QStringLiteral("CITY"));
     showPage(1);
     ASSERT_EQ(window->QueryMaster()->RecordCount(), 8);
+    TDBGroupTreeView* tree = window->DBGTreeView();
+    TTreeNode* italy = node(tree->Root(), QStringLiteral("Italy"));
+    ASSERT_NE(italy, nullptr);
+    italy->setExpanded(true);
+    clickNode(node(italy, QStringLiteral("Rome")));
+    ASSERT_EQ(window->QueryMaster()->RecordCount(), 2);
 
     // Two other windows: one on the same table, one on another.
     auto* same = new TFormNVXChildVoid();
@@ -313,7 +320,8 @@ TEST_F(RecGroupWindowTest, ReadsItsRowsAgainWhenAnotherWindowChangesTheSameTable
     TEnhQuery* sameQuery = query(same, QStringLiteral("cust c"));
     TEnhQuery* otherQuery = query(other, QStringLiteral("BIG"));
     db->Execute(QStringLiteral("CREATE TABLE BIG (G INTEGER, V VARCHAR(10))"));
-    db->Execute(QStringLiteral("INSERT INTO CUST (ID, COUNTRY) VALUES (9, 'Peru')"));
+    db->Execute(QStringLiteral("INSERT INTO CUST (ID, COUNTRY, CITY) VALUES (9, 'Peru', 'Lima'), (10, 'Italy', 'Rome'), "
+                               "(11, 'Italy', 'Pisa')"));
 
     auto announce = [this](TFormNVXChildVoid* from, TEnhQuery* q) {
         services.broadcasts.clear();
@@ -322,15 +330,45 @@ TEST_F(RecGroupWindowTest, ReadsItsRowsAgainWhenAnotherWindowChangesTheSameTable
         window->AppNotify(from, QStringLiteral("DATACHANGED"), services.broadcasts[0].parms);
     };
     announce(other, otherQuery);
-    EXPECT_EQ(window->QueryMaster()->RecordCount(), 8);
+    EXPECT_EQ(window->QueryMaster()->RecordCount(), 2);
     window->Loading = true; // a scheme being restored: nothing is read
     announce(same, sameQuery);
-    EXPECT_EQ(window->QueryMaster()->RecordCount(), 8);
+    EXPECT_EQ(window->QueryMaster()->RecordCount(), 2);
     window->Loading = false;
     announce(same, sameQuery);
-    EXPECT_EQ(window->QueryMaster()->RecordCount(), 9);
+    // The tree is built again: the new group shows, the open level stays
+    // open with its new group, and the chosen group is chosen again.
+    EXPECT_NE(node(tree->Root(), QStringLiteral("Peru")), nullptr);
+    italy = node(tree->Root(), QStringLiteral("Italy"));
+    ASSERT_NE(italy, nullptr);
+    EXPECT_TRUE(italy->isExpanded());
+    QStringList cities;
+    for (int i = 0; i < italy->Count(); ++i)
+        cities << italy->Item(i)->Text();
+    EXPECT_EQ(cities, (QStringList{"", "Milan", "Pisa", "Rome"})); // row 8 has no city
+    ASSERT_NE(tree->Selected(), nullptr);
+    EXPECT_EQ(tree->Selected()->Text(), QStringLiteral("Rome"));
+    EXPECT_EQ(window->QueryMaster()->RecordCount(), 3);
     delete same;
     delete other;
+}
+
+// The window reads a stored definition of itself (as a fuzzed one) with its
+// Data page shown: freeing the pages changes the page without reaching the
+// window, and the parts read work as designed.
+TEST_F(RecGroupWindowTest, ReadsItsOwnDefinitionWithoutCallingIntoFreedParts)
+{
+    chooseCustomers();
+    pickField(QStringLiteral("COUNTRY"));
+    showPage(1);
+    const QByteArray definition = window->WriteDefinition();
+    window->ReadDefinition(definition);
+    ASSERT_NE(window->PageControl(), nullptr);
+    ASSERT_NE(window->DBGTreeView(), nullptr);
+    showPage(0);
+    showPage(1); // the tree is built from the parts read
+    EXPECT_FALSE(window->Dirty());
+    ASSERT_NE(window->DBGTreeView()->Root(), nullptr);
 }
 
 TEST_F(RecGroupWindowTest, KeepsNothingInASchemeButTheEmptyRecord)

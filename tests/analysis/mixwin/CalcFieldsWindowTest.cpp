@@ -3,6 +3,8 @@
 // source, and its scheme record.
 #include "MixWinFixture.h"
 
+#include "platform/classlib/Exceptions.h"
+
 #include "analysis/DBStatis.h"
 #include "analysis/mixwin/FChlCalc.h"
 #include "components/trees/ListView.h"
@@ -133,6 +135,36 @@ TEST_F(CalcFieldsWindowTest, NamesTheSchemeCannotKeepAreRefusedWhereTyped)
     EXPECT_TRUE(items().isEmpty());
     ASSERT_EQ(messages().size(), 2);
     EXPECT_EQ(messages()[0], "The name \"A#B\" cannot contain \"#\".");
+}
+
+// A field whose name the scheme cannot hold is refused where it is picked;
+// a source whose name it cannot hold makes the scheme refuse the window,
+// naming the character, instead of writing an empty block.
+TEST_F(CalcFieldsWindowTest, TextsTheSchemeCannotHoldAreRefusedNotLost)
+{
+    TFormNVXChildQuery* prices = openQuery(QStringLiteral(u"Prezzi \u4EF7"), "PRICES", "ID");
+    calc->RefreshDataSources();
+    choose(calc->CBDataSrc(), QStringLiteral(u"Prezzi \u4EF7"));
+    calc->EditFuncClick(calc->EditFunc());
+    TListBox* fields = calc->ListBoxFields();
+    const int row = fields->Items()->IndexOf(QStringLiteral(u"\u4EF7\u683C"));
+    ASSERT_GE(row, 0);
+    fields->SetItemIndex(row);
+    emit fields->itemClicked(fields->item(row));
+    EXPECT_EQ(calc->EditFunc()->GetText(), QString());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral(u"(U+4EF7)")));
+
+    insert("CUST", "");
+    QBuffer record;
+    record.open(QIODevice::ReadWrite);
+    try {
+        calc->SaveState(record);
+        ADD_FAILURE() << "a source name the scheme cannot hold was written";
+    } catch (const EWriteError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral(u"(U+4EF7)"))) << e.message().toStdString();
+    }
+    (void)prices;
 }
 
 TEST_F(CalcFieldsWindowTest, SchemeRecordKeepsSourceColumnsAndTable)

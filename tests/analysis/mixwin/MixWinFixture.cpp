@@ -49,6 +49,9 @@ void MixWinTest::SetUp()
     execute(QStringLiteral("INSERT INTO ORDERS VALUES (1, 'A', 1), (2, 'B', 2), (3, 'A', 3)"));
     execute(QStringLiteral("CREATE TABLE NAMES (ID INTEGER PRIMARY KEY, CUST VARCHAR(10), NAME VARCHAR(20))"));
     execute(QStringLiteral("INSERT INTO NAMES VALUES (1, 'A', 'Ann'), (2, 'C', 'Carl')"));
+    // A column whose name code page 1252 (the schemes' bytes) cannot hold.
+    execute(QStringLiteral(u"CREATE TABLE PRICES (ID INTEGER PRIMARY KEY, CUST VARCHAR(10), \"\u4EF7\u683C\" INTEGER)"));
+    execute(QStringLiteral("INSERT INTO PRICES VALUES (1, 'A', 10), (2, 'B', 20)"));
 
     TMainWindowOptions options;
     options.settingsFile = dir.filePath(QStringLiteral("settings.conf"));

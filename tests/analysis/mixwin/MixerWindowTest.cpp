@@ -125,6 +125,21 @@ TEST_F(MixerWindowTest, NamesTheSchemeCannotKeepAreRefusedWhereTyped)
                                        "The name \"Q|1\" cannot contain \"|\"."}));
 }
 
+// A field whose name the scheme cannot hold is refused where it is picked,
+// naming its character: no column is kept as "?" and dropped later.
+TEST_F(MixerWindowTest, AFieldWhoseNameTheSchemeCannotHoldIsRefusedWherePicked)
+{
+    openQuery("Prices", "PRICES", "ID");
+    mixer->RefreshDataSources();
+    insert("Prices", QStringLiteral(u"\u4EF7\u683C"));
+    EXPECT_TRUE(columns().isEmpty());
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral(u"\"\u4EF7\" (U+4EF7)"))) << messages()[0].toStdString();
+    EXPECT_EQ(mixer->EditNewName()->GetText(), QString());
+    insert("Prices", "CUST");
+    EXPECT_EQ(columns(), QStringList{"Prices.CUST=CUST"});
+}
+
 TEST_F(MixerWindowTest, TheGridIsExportedUnderTheCaptionAfterItsNumber)
 {
     QString title;

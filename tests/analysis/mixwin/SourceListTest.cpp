@@ -107,6 +107,27 @@ TEST(SchemeBlocksTest, NamesThatTheDefinitionLinesCannotHoldAreNamed)
     };
     for (const auto& c : cases)
         EXPECT_EQ(TFormNVXChildSources::ColumnNameProblem(c.name).isEmpty(), c.ok) << c.name.toStdString();
+
+    // A picked field is refused by the character its name holds, named.
+    const struct {
+        QString field;
+        const char* character; // nullptr: kept
+    } fields[] = {
+        {"QTY", nullptr},
+        {QStringLiteral(u"Prezzo \u00e0"), nullptr},
+        {QStringLiteral(u"\u4EF7\u683C"), "\"\u4EF7\" (U+4EF7)"},
+        {QStringLiteral(u"Euro \u20AC and \u2603"), "\"\u2603\" (U+2603)"},
+        {QStringLiteral(u"note \U0001F600"), "\"\U0001F600\" (U+1F600)"},
+    };
+    for (const auto& f : fields) {
+        const QString problem = TFormNVXChildSources::FieldNameProblem(f.field);
+        EXPECT_EQ(problem.isEmpty(), f.character == nullptr) << f.field.toStdString();
+        if (f.character)
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(f.character))) << problem.toStdString();
+    }
+    // Scheme bytes are never an empty or altered block.
+    EXPECT_EQ(TFormNVXChildSources::SchemeText(QStringLiteral(u"Caff\u00e8"), "x"), QByteArray("Caff\xe8"));
+    EXPECT_THROW(TFormNVXChildSources::SchemeText(QStringLiteral(u"\u4EF7"), "x"), EWriteError);
 }
 
 using SourceListTest = MixWinTest;
@@ -151,6 +172,36 @@ TEST_F(SourceListTest, ADatasetFreedWithoutACloseIsForgotten)
     delete source;
     EXPECT_EQ(mixer->CurrentSource(), nullptr);
     EXPECT_EQ(mixer->CBDataSrc()->Items()->Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Each analysis window reads a stored definition of itself (as a fuzzed
+// one): the designed handlers are let go before the components are freed,
+// the window finds its parts again, and it works with them.
+TEST_F(SourceListTest, EachWindowReadsItsOwnDefinitionAndWorksWithThePartsRead)
+{
+    TFormNVXChildQuery* source = openQuery("Q1", "ORDERS", "ID");
+    for (const char* className : {"TFormNVXChildMixer", "TFormNVXChildCalcFields", "TFormNVXChildStatistics"}) {
+        SCOPED_TRACE(className);
+        auto* window = special<TFormNVXChildSources>(className);
+        ASSERT_NE(window, nullptr);
+        choose(window->CBDataSrc(), "Q1");
+        const QByteArray definition = window->WriteDefinition();
+        window->ReadDefinition(definition);
+        ASSERT_NE(window->CBDataSrc(), nullptr);
+        EXPECT_EQ(window->CBDataSrc(), window->FindComponent(QStringLiteral("CBDataSrc")));
+        window->RefreshDataSources();
+        EXPECT_EQ(window->CBDataSrc()->Items()->toQStringList().value(0), QStringLiteral("Q1"));
+        choose(window->CBDataSrc(), "Q1");
+        EXPECT_EQ(window->CurrentSource(), source->QueryMaster());
+        // A change of the source reaches the window's parts read anew.
+        BroadcastDataChanged(source, *source->QueryMaster());
+        processEvents();
+        closeWindow(window);
+    }
 }
 
 } // namespace

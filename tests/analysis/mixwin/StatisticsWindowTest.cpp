@@ -3,6 +3,8 @@
 // and its scheme record.
 #include "MixWinFixture.h"
 
+#include "platform/classlib/Exceptions.h"
+
 #include "analysis/DBStatis.h"
 #include "analysis/mixwin/FChlStat.h"
 #include "core/childwin/MainServices.h"
@@ -106,6 +108,28 @@ TEST_F(StatisticsWindowTest, TheResultFollowsTheSource)
     EXPECT_EQ(stat->DBStatistiCalc()->DataSet(), nullptr);
     stat->BtnCalc()->Click();
     EXPECT_EQ(result(), "");
+}
+
+// A field whose name the scheme cannot hold is refused where it is picked;
+// a source whose name it cannot hold makes the scheme refuse the window,
+// naming the character, instead of writing an empty block that restores
+// nothing without a word.
+TEST_F(StatisticsWindowTest, TextsTheSchemeCannotHoldAreRefusedNotLost)
+{
+    openQuery(QStringLiteral(u"Prezzi \u4EF7"), "PRICES", "ID");
+    stat->RefreshDataSources();
+    choose(stat->CBDataSrc(), QStringLiteral(u"Prezzi \u4EF7"));
+    choose(stat->CBFunction(), kMaximum);
+    clickField(QStringLiteral(u"\u4EF7\u683C"));
+    EXPECT_EQ(stat->EditArg1()->GetText(), QString());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].contains(QStringLiteral(u"\"\u4EF7\" (U+4EF7)")));
+    clickField("CUST");
+    EXPECT_EQ(stat->EditArg1()->GetText(), "CUST ");
+    QBuffer record;
+    record.open(QIODevice::ReadWrite);
+    EXPECT_THROW(stat->SaveState(record), EWriteError);
+    EXPECT_EQ(record.size(), 0);
 }
 
 TEST_F(StatisticsWindowTest, SchemeRecordIsFiveLinesAndNothingElseRestores)
