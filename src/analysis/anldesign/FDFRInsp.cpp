@@ -389,7 +389,7 @@ void TFormDFRObjInspect::BtnPasteClick()
     TFormNVXChildDataForm* form = Form();
     if (!form || !ClipboardHasComponent())
         return;
-    const TPastedComponent pasted = ReadPastedComponent(ClipboardComponentData(), form);
+    const TPastedComponent pasted = ReadPastedComponent(ClipboardComponentData(), form, DataFormPasteKinds());
     if (!pasted.component) {
         ShowError(pasted.error);
         return;

@@ -498,6 +498,20 @@ bool TReader::classMatches(const TComponent& component, const QString& className
     return false;
 }
 
+void TReader::checkClass(const TClassInfo& info, bool root) const
+{
+    if (!root && info.isWindow())
+        fail(QStringLiteral("A window (%1) cannot be read as a part of another component").arg(info.name()));
+    if (!m_classFilter)
+        return;
+    const QString refusal = m_classFilter(info, root);
+    if (refusal.isEmpty())
+        return;
+    if (root)
+        throw EReadError(refusal);
+    fail(refusal);
+}
+
 TComponent* TReader::ReadRootComponent(TComponent* root, TComponent* newOwner)
 {
     try {
@@ -512,8 +526,10 @@ TComponent* TReader::ReadRootComponent(TComponent* root, TComponent* newOwner)
             if (!classMatches(*root, className))
                 throw EReadError(QStringLiteral("The stream holds a %1, which cannot be read into a %2")
                                      .arg(className, root->ClassName()));
+            checkClass(root->classInfo(), true);
         } else {
             const TClassInfo& info = TClassRegistry::get(className);
+            checkClass(info, true);
             TPersistent* made = GUARDED(info.create(newOwner));
             root = dynamic_cast<TComponent*>(made);
             if (!root) {
@@ -591,10 +607,12 @@ void TReader::readChild(TComponent* owner, TComponent* parent)
         if (!classMatches(*child, className))
             fail(QStringLiteral("The stream holds %1 as a %2, but the existing %1 is a %3")
                      .arg(name, className, child->ClassName()));
+        checkClass(child->classInfo(), false);
     } else {
         if (flags & 1)
             fail(QStringLiteral("The inherited component %1 does not exist").arg(name));
         const TClassInfo& info = TClassRegistry::get(className);
+        checkClass(info, false);
         TPersistent* made = GUARDED(info.create(owner));
         if (!made)
             fail(QStringLiteral("Class %1 cannot be created").arg(className));

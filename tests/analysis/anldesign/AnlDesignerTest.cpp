@@ -452,6 +452,27 @@ TEST_F(AnlInspectorTest, DamagedClipboardIsRefusedWithAMessage)
     EXPECT_EQ(module->ComponentCount(), count);
 }
 
+TEST_F(AnlInspectorTest, PastedComponentTheTreeCannotShowIsRefusedWithAMessage)
+{
+    inspector->AttachModule(module);
+    const int count = module->ComponentCount();
+    // A timer and a grid: neither has a node.
+    TFormNVXChildCustom source;
+    auto* timer = new TTimer(&source);
+    timer->SetName("Tick");
+    for (TComponent* component : {static_cast<TComponent*>(timer), source.FindComponent("DBGridMaster")}) {
+        ASSERT_NE(component, nullptr);
+        CopyComponentToClipboard(component);
+        const size_t asked = ui.questions().size();
+        inspector->BtnPasteClick();
+        ASSERT_EQ(ui.questions().size(), asked + 1) << component->ClassName().toStdString();
+        EXPECT_TRUE(ui.questions().back().text.contains("has no place in an analysis module"))
+            << ui.questions().back().text.toStdString();
+        EXPECT_EQ(module->ComponentCount(), count);
+        EXPECT_FALSE(module->Modified);
+    }
+}
+
 TEST_F(AnlInspectorTest, CutAndModuleKeysWorkOnlyOnNonVisualComponents)
 {
     inspector->AttachModule(module);
