@@ -778,13 +778,12 @@ void TReader::readPropertyValue(TPersistent& instance, const TPropInfo& prop)
     }
     case TPropKind::Component: {
         const TValueType t = ReadValue();
-        if (t == TValueType::Nil) {
-            GUARDED(prop.setComponent(instance, nullptr));
-            return;
-        }
-        if (t != TValueType::Ident)
+        QString path;
+        if (t == TValueType::Ident)
+            path = ReadStr();
+        else if (t != TValueType::Nil)
             invalidValue(t);
-        QString path = ReadStr();
+        noteNil(instance, prop, path.isEmpty());
         if (path.isEmpty())
             GUARDED(prop.setComponent(instance, nullptr));
         else
@@ -798,6 +797,7 @@ void TReader::readPropertyValue(TPersistent& instance, const TPropInfo& prop)
             handler = ReadStr();
         else if (t != TValueType::Nil)
             invalidValue(t);
+        noteNil(instance, prop, handler.isEmpty());
         if (handler.isEmpty())
             GUARDED(prop.bindHandler(instance, QString(), m_root));
         else
@@ -805,6 +805,12 @@ void TReader::readPropertyValue(TPersistent& instance, const TPropInfo& prop)
         return;
     }
     }
+}
+
+void TReader::noteNil(TPersistent& instance, const TPropInfo& prop, bool nil)
+{
+    if (auto* component = dynamic_cast<TComponent*>(&instance))
+        component->NoteReadAsNil(&prop, nil);
 }
 
 void TReader::readCollectionValue(TCollection& collection, const QString& propName)

@@ -141,6 +141,8 @@ private:
     void readPrefix(int& flags, int& childPos);
     void readProperty(TPersistent& instance);
     void readPropertyValue(TPersistent& instance, const TPropInfo& prop);
+    // Remembers on a component whether a reference or event came as nil.
+    static void noteNil(TPersistent& instance, const TPropInfo& prop, bool nil);
     void readCollectionValue(TCollection& collection, const QString& propName);
     void addFixup(std::vector<Fixup>& list, TPersistent& instance, const TPropInfo& prop, QString value);
     void resolveFixups();
