@@ -730,6 +730,8 @@ void TFormANLObjInspect::BtnDeleteClick()
                         }
     TreeView()->Items()->Delete(node);
     delete component;
+    // A chart leaves its series to the module: they go with it.
+    Module()->FreeOrphanSeries();
     if (sheet)
         showTabsByCount();
     SetBusy(false);
@@ -804,20 +806,25 @@ void TFormANLObjInspect::ModuleKeyDown(TObject*, quint16& key, TShiftState shift
     const char* button = ClipboardKeyButton(key, shift);
     if (!button)
         return;
+    // A command that cannot act now leaves the key to the window (a grid's
+    // own copy, an edit's undo).
     QToolButton* b = m_buttons.value(QString::fromLatin1(button));
-    if (b->isEnabled())
-        b->click();
+    if (!b->isEnabled())
+        return;
     key = 0;
+    b->click();
 }
 
-void TFormANLObjInspect::DesignDone(IMainServices& services, TFormNVXChildVoid* window,
+bool TFormANLObjInspect::DesignDone(IMainServices& services, TFormNVXChildVoid* window,
                                     const TDesignOutcome& outcome)
 {
     const QPointer<TFormNVXChildVoid> kept(window);
-    services.AnalysisDesignDone(window, outcome);
+    if (!services.AnalysisDesignDone(window, outcome))
+        return false;
     // OK closed the module's datasets before it was stored: the module the
     // user goes on with shows its data again.
     if (outcome.accepted && kept)
         if (auto* module = dynamic_cast<TFormNVXChildCustom*>(kept.data()); module && !module->DesignMode)
             module->RefreshAll();
+    return true;
 }

@@ -109,7 +109,7 @@ protected:
     void UpdateButtons(TTreeNode* node) override;
     void CloseDataSets() override;
     void WindowDestroyed() override;
-    void DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
+    bool DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
 
 private:
     struct TKind;

@@ -130,6 +130,8 @@ void TFormNorvexMain::CheckProjectVersion()
 
 bool TFormNorvexMain::CloseProject()
 {
+    if (DesignerOpen())
+        return false; // its window would go under the designer: OK or Cancel first
     if (m_project->IsOpen()) {
         LastProjectPath = m_project->FileName;
         SaveModifiedChildren();
