@@ -1,14 +1,19 @@
 #!/bin/sh
-# Builds the picture decoders' fuzz targets with clang (libFuzzer, address
-# and undefined-behaviour sanitizers) and runs each for a bounded time.
+# Builds the fuzz targets with clang (libFuzzer, address and
+# undefined-behaviour sanitizers) and runs each for a bounded time.
 #
 #   fuzz/run.sh [seconds-per-target] [target ...]
 #
-# Targets: gif tif pcx jpeg (all by default); 60 seconds each by default.
+# Targets: gif tif pcx jpeg (the picture decoders) and streams (the
+# component stream reader, as a paste and a stored definition read it);
+# all by default, 60 seconds each by default. The streams target builds the
+# program's libraries with clang (slow the first time; JOBS limits the
+# parallel compiles, default 3).
 # Each target first replays the regression inputs kept in
-# tests/fixtures/pictures/fuzz/<target>/, then fuzzes from the seeds and its
-# own corpus. A crash leaves its input in <work>/artifacts/<target>/: fix the
-# fault and copy the input into the regression folder.
+# tests/fixtures/pictures/fuzz/<target>/ (tests/fixtures/streams/fuzz/ for
+# streams), then fuzzes from the seeds and its own corpus. A crash leaves
+# its input in <work>/artifacts/<target>/: fix the fault and copy the input
+# into the regression folder.
 # FUZZ_BUILD_DIR (default build-fuzz) and FUZZ_WORK_DIR (default
 # <build>/work) move the build and the corpora.
 set -eu
@@ -16,20 +21,33 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-targets=${*:-gif tif pcx jpeg}
+targets=${*:-gif tif pcx jpeg streams}
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 work=${FUZZ_WORK_DIR:-$build/work}
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build"
+jobs=${JOBS:-3}
+build_targets="fuzz_seeds"
+for target in $targets; do build_targets="$build_targets fuzz_$target"; done
+# shellcheck disable=SC2086
+cmake --build "$build" --parallel "$jobs" --target $build_targets
 QT_QPA_PLATFORM=offscreen "$build/fuzz_seeds" "$work/seeds"
+case " $targets " in
+*" streams "*)
+    # One component of every kind a paste creates, and the stored chart of
+    # the tests' fixtures read as a definition (first byte 2).
+    FUZZ_WRITE_SEEDS="$work/seeds/streams" "$build/fuzz_streams"
+    { printf '\002'; cat "$root/tests/fixtures/chart/DBChart.res"; } >"$work/seeds/streams/definition-DBChart"
+    ;;
+esac
 
 failed=""
 for target in $targets; do
     corpus="$work/corpus/$target"
     artifacts="$work/artifacts/$target"
     regressions="$root/tests/fixtures/pictures/fuzz/$target"
+    [ "$target" = streams ] && regressions="$root/tests/fixtures/streams/fuzz"
     mkdir -p "$corpus" "$artifacts"
     if [ -d "$regressions" ]; then
         echo "== $target: regression inputs"

@@ -31,6 +31,11 @@ void TStreamHolder::SetDataSize(int size)
     const qsizetype newSize = qMax(size, 0);
     QByteArray& bytes = m_stream.buffer();
     const qsizetype oldSize = bytes.size();
+    // A stream's DataSize is only a number: the bytes follow in
+    // StreamHLData, whose count is checked against the bytes read. Growing
+    // the buffer to it would allocate whatever the stream claims.
+    if ((ComponentState() & csReading) && newSize > oldSize)
+        return;
     bytes.resize(newSize);
     if (newSize > oldSize)
         std::fill(bytes.begin() + oldSize, bytes.end(), '\0');

@@ -7,7 +7,8 @@
 // "StreamHLData" whose data is a 32-bit little-endian byte count followed by
 // that many bytes (count 0 and no bytes when empty; a count of 0 or less
 // reads as no bytes). Reading refuses a count larger than the bytes that
-// follow (EReadError).
+// follow (EReadError); a DataSize read from a stream never grows the
+// buffer (the data's own count sizes it).
 
 #include "platform/classlib/Component.h"
 
@@ -22,7 +23,8 @@ public:
     // The owned memory stream, open for reading and writing.
     virtual QBuffer* GetStream();
     // The stream's size; setting it cuts the stream or extends it with zero
-    // bytes (the position stays within the data).
+    // bytes (the position stays within the data), except that while a
+    // stream is read it only cuts.
     virtual int GetDataSize() const;
     virtual void SetDataSize(int size);
 

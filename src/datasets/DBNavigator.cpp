@@ -8,6 +8,8 @@
 #include "platform/dbengine/DataSource.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QToolButton>
 #include <array>
 
@@ -97,6 +99,8 @@ TDBNavigator::TDBNavigator(TComponent* owner)
 
 TDBNavigator::~TDBNavigator()
 {
+    if (m_focused)
+        m_focused->removeEventFilter(this);
     if (m_keysHost)
         for (QAction* a : m_keys)
             m_keysHost->removeAction(a);
@@ -287,6 +291,42 @@ void TDBNavigator::attachKeys()
     m_keysHost = host;
     for (QAction* a : m_keys)
         host->addAction(a);
+    if (!m_followsFocus) {
+        m_followsFocus = true;
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    }
+    focusMoved(QApplication::focusWidget());
+}
+
+// A focused edit takes Ctrl+Home, Ctrl+End, Ctrl+Ins and the other keys of
+// the navigator for itself (it asks for them before the window's actions
+// are tried). The keys are the window's, as the buttons' hints say: while
+// the focus is inside the window and the button can act, the navigator
+// refuses the edit's claim, and the key reaches its action.
+void TDBNavigator::focusMoved(QWidget* now)
+{
+    if (m_focused)
+        m_focused->removeEventFilter(this);
+    m_focused = nullptr;
+    if (now && m_keysHost && m_keysHost->isAncestorOf(now)) {
+        now->installEventFilter(this);
+        m_focused = now;
+    }
+}
+
+bool TDBNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && watched == m_focused && isVisible() && isEnabled()) {
+        const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
+        for (int i = 0; i < kNavigateBtnCount; ++i) {
+            const auto button = TNavigateBtn(i);
+            if (ButtonKey(button)[0] == pressed && ButtonEnabled(button)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return TQtControl<QWidget, TWinControl>::eventFilter(watched, event);
 }
 
 void TDBNavigator::showEvent(QShowEvent* e)

@@ -56,17 +56,23 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void widgetResized() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Link;
     void arrangeButtons();
     void attachKeys();
+    // Follows the focus inside the window that holds the keys.
+    void focusMoved(QWidget* now);
     TDataSet* dataSet() const;
     std::unique_ptr<Link> m_link;
     TDataSource* m_pendingSource = nullptr;
     std::array<QToolButton*, kNavigateBtnCount> m_buttons{};
     std::array<QAction*, kNavigateBtnCount> m_keys{};
     QPointer<QWidget> m_keysHost;
+    // The focused control of that window, whose key overrides are watched.
+    QPointer<QWidget> m_focused;
+    bool m_followsFocus = false;
     quint32 m_visibleButtons = kAllNavigateBtns;
     bool m_confirmDelete = true;
 };

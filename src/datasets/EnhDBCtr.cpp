@@ -1,5 +1,7 @@
 #include "datasets/EnhDBCtr.h"
 
+#include "platform/classlib/Exceptions.h"
+#include "platform/classlib/UiService.h"
 #include "platform/controls/ControlProps.h"
 #include "platform/dbengine/DataSet.h"
 
@@ -94,16 +96,23 @@ void TDBDateTimePicker::DataChange()
     m_showing = false;
 }
 
+// Runs from the picker's change signal: nothing raised here may leave it.
+// A change the record cannot take (a read-only picker or dataset, a
+// refused edit) puts the record's own value back in the picker.
 void TDBDateTimePicker::Change()
 {
-    if (m_link.ReadOnly()) {
-        DataChange();
-        update();
-    } else if (m_link.Edit()) {
-        m_link.Modified();
-        if (TDataSet* ds = m_link.DataSet())
-            ds->UpdateRecord();
+    try {
+        if (m_link.CanModify() && m_link.Edit()) {
+            m_link.Modified();
+            if (TDataSet* ds = m_link.DataSet())
+                ds->UpdateRecord();
+            return;
+        }
+    } catch (const Exception& e) {
+        ShowError(e.message());
     }
+    DataChange();
+    update();
 }
 
 void TDBDateTimePicker::UpdateData()

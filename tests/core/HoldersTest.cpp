@@ -118,6 +118,28 @@ TEST(StreamHolder, CountBeyondTheBytesIsRefused)
     EXPECT_EQ(into.GetDataSize(), 0);
 }
 
+// A stored DataSize is a number of the stream's choosing: reading it
+// allocates nothing, the bytes that follow size the holder.
+TEST(StreamHolder, ReadDataSizeNeverAllocatesWhatTheStreamClaims)
+{
+    registerCoreClasses();
+    QByteArray big("TPF0\x0dTStreamHolder\x03" "Big\x08" "DataSize\x04\xff\xff\xff\x7f\x00\x00", 38);
+    TStreamHolder into;
+    ReadComponent(big, &into);
+    EXPECT_EQ(into.GetDataSize(), 0);
+    EXPECT_LT(into.Data().capacity(), 4096);
+
+    // With its data the holder takes the data's size, whatever DataSize said.
+    TStreamHolder holder;
+    holder.GetStream()->write("abcd");
+    QByteArray stream = WriteComponentRes(QStringLiteral("HOLD"), &holder);
+    const qsizetype size = stream.indexOf(QByteArray("\x08" "DataSize")) + 9;
+    ASSERT_EQ(stream.mid(size, 2), QByteArray("\x02\x04", 2));
+    stream[size + 1] = char(0x7f);
+    ReadComponentRes(stream, &into);
+    EXPECT_EQ(into.Data(), QByteArray("abcd"));
+}
+
 TEST(StreamHolder, DataSizeCutsOrExtendsWithZeros)
 {
     TStreamHolder holder;

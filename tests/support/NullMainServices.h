@@ -27,6 +27,6 @@ public:
     bool LoginDatabase(TDatabase*, const QString&) override { return false; }
     void GetTableNames(const QString&, const QString&, bool, bool, TStringList&) override {}
     void ViewFile(const QString&) override {}
-    void DataFormDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override {}
-    void AnalysisDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override {}
+    bool DataFormDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override { return true; }
+    bool AnalysisDesignDone(TFormNVXChildVoid*, const TDesignOutcome&) override { return true; }
 };

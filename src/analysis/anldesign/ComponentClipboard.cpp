@@ -3,7 +3,7 @@
 #include "analysis/anldesign/NameRules.h"
 #include "platform/classlib/Component.h"
 #include "platform/classlib/ComponentStream.h"
-#include "platform/controls/Form.h"
+#include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/Reader.h"
 
@@ -32,7 +32,19 @@ QByteArray ClipboardComponentData()
     return mime ? mime->data(kComponentMimeType) : QByteArray();
 }
 
-TPastedComponent ReadPastedComponent(const QByteArray& data, TComponent* owner)
+QString PasteRefusal(const TPasteKinds& kinds, const TClassInfo& info, bool root)
+{
+    if (info.isWindow())
+        return QStringLiteral("a %1 is a window").arg(info.name());
+    if (!root)
+        return QStringLiteral("a pasted component cannot hold a %1").arg(info.name());
+    for (const TClassInfo* kind : kinds.classes)
+        if (kind && info.inheritsFrom(*kind))
+            return QString();
+    return QStringLiteral("a %1 has no place in %2").arg(info.name(), kinds.target);
+}
+
+TPastedComponent ReadPastedComponent(const QByteArray& data, TComponent* owner, const TPasteKinds& kinds)
 {
     TPastedComponent pasted;
     if (data.isEmpty()) {
@@ -43,14 +55,13 @@ TPastedComponent ReadPastedComponent(const QByteArray& data, TComponent* owner)
     try {
         TReader reader(data);
         reader.SetLocalReferencesOnly(true);
+        reader.SetClassFilter(
+            [&kinds](const TClassInfo& info, bool root) { return PasteRefusal(kinds, info, root); });
         // A stored name that `owner` already has is read as "Name_n"; the
         // caller's naming rule decides with the stored name.
         component = reader.ReadRootComponent(nullptr, owner);
         if (reader.Position() != reader.Size())
             throw EReadError(QStringLiteral("%1 bytes follow the component").arg(reader.Size() - reader.Position()));
-        // A whole window is not a component of a window.
-        if (dynamic_cast<TCustomForm*>(component))
-            throw EReadError(QStringLiteral("a %1 is a window").arg(component->ClassName()));
         pasted.storedName = reader.StoredRootName();
         component->SetName(UniqueComponentName(owner, QStringLiteral("Component")));
     } catch (const Exception& e) {

@@ -1,5 +1,7 @@
 #include "analysis/anldesign/DataFormKinds.h"
 
+#include "analysis/anldesign/ComponentClipboard.h"
+
 #include "core/childwin/FChlVoid.h"
 #include "datasets/DBCtrls.h"
 #include "datasets/DBGrids.h"
@@ -27,29 +29,43 @@ bool isFormLabel(const TComponent* component)
     return !window || window->LabelCap() != component;
 }
 
+template <class T>
+TDataFormKind kindOf(const char* group, int image, const char* newPrefix, const char* pastePrefix,
+                     bool (*accepts)(const TComponent*) = &isA<T>)
+{
+    return {QString::fromLatin1(group), image, QString::fromLatin1(newPrefix), QString::fromLatin1(pastePrefix),
+            accepts, &T::staticClassInfo};
+}
+
 } // namespace
 
 const std::vector<TDataFormKind>& DataFormKinds()
 {
     static const std::vector<TDataFormKind> kinds = {
-        {QStringLiteral("Query SQL"), 2, QStringLiteral("Query"), QStringLiteral("Query"), &isA<TEnhQuery>},
-        {QStringLiteral("DataSource"), 3, QStringLiteral("DataSource"), QStringLiteral("DataSource"),
-         &isA<TDataSource>},
-        {QStringLiteral("Label"), 4, QStringLiteral("Label"), QStringLiteral("Label"), &isFormLabel},
-        {QStringLiteral("DBText"), 5, QStringLiteral("DBText"), QStringLiteral("DBText"), &isA<TDBText>},
-        {QStringLiteral("DBEdit"), 6, QStringLiteral("DBEdit"), QStringLiteral("DBEdit"), &isA<TDBEdit>},
-        {QStringLiteral("DBMemo"), 7, QStringLiteral("DBMemo"), QStringLiteral("DBMemo"), &isA<TDBMemo>},
-        {QStringLiteral("DBCheckBox"), 8, QStringLiteral("DBCheckBox"), QStringLiteral("DBCheckBox"),
-         &isA<TDBCheckBox>},
-        {QStringLiteral("DBComboBox"), 9, QStringLiteral("DBComboBox"), QStringLiteral("DBComboBox"),
-         &isA<TDBComboBox>},
-        {QStringLiteral("DBLookupCB"), 10, QStringLiteral("DBLookupComboBox"), QStringLiteral("DBLookupComboBox"),
-         &isA<TDBLookupComboBox>},
-        {QStringLiteral("DBDateTime"), 11, QStringLiteral("DBDTPicker"), QStringLiteral("DBDateTimePicker"),
-         &isA<TDBDateTimePicker>},
-        {QStringLiteral("DBImage"), 12, QStringLiteral("DBImage"), QStringLiteral("DBImage"), &isA<TDBImage>},
-        {QStringLiteral("DBGrid"), 13, QStringLiteral("DataGrid"), QStringLiteral("DBGrid"), &isA<TDBGrid>},
+        kindOf<TEnhQuery>("Query SQL", 2, "Query", "Query"),
+        kindOf<TDataSource>("DataSource", 3, "DataSource", "DataSource"),
+        kindOf<TLabel>("Label", 4, "Label", "Label", &isFormLabel),
+        kindOf<TDBText>("DBText", 5, "DBText", "DBText"),
+        kindOf<TDBEdit>("DBEdit", 6, "DBEdit", "DBEdit"),
+        kindOf<TDBMemo>("DBMemo", 7, "DBMemo", "DBMemo"),
+        kindOf<TDBCheckBox>("DBCheckBox", 8, "DBCheckBox", "DBCheckBox"),
+        kindOf<TDBComboBox>("DBComboBox", 9, "DBComboBox", "DBComboBox"),
+        kindOf<TDBLookupComboBox>("DBLookupCB", 10, "DBLookupComboBox", "DBLookupComboBox"),
+        kindOf<TDBDateTimePicker>("DBDateTime", 11, "DBDTPicker", "DBDateTimePicker"),
+        kindOf<TDBImage>("DBImage", 12, "DBImage", "DBImage"),
+        kindOf<TDBGrid>("DBGrid", 13, "DataGrid", "DBGrid"),
     };
+    return kinds;
+}
+
+const TPasteKinds& DataFormPasteKinds()
+{
+    static const TPasteKinds kinds = [] {
+        TPasteKinds k{QStringLiteral("a data form"), {}};
+        for (const TDataFormKind& kind : DataFormKinds())
+            k.classes.push_back(&kind.classInfo());
+        return k;
+    }();
     return kinds;
 }
 

@@ -7,7 +7,9 @@
 #include <QString>
 #include <vector>
 
+class TClassInfo;
 class TComponent;
+struct TPasteKinds;
 
 struct TDataFormKind {
     QString group;
@@ -16,6 +18,8 @@ struct TDataFormKind {
     QString pastePrefix;
     // Whether `component` is of this kind.
     bool (*accepts)(const TComponent* component) = nullptr;
+    // The class a component of this kind is (or derives from).
+    const TClassInfo& (*classInfo)() = nullptr;
 };
 
 // Images of the tree's fixed nodes.
@@ -30,6 +34,9 @@ const std::vector<TDataFormKind>& DataFormKinds();
 // The index of `component`'s kind in DataFormKinds(), or -1 (the form's
 // caption label, panels, the navigator ...). A grid is any data grid.
 int DataFormKindOf(const TComponent* component);
+
+// What a paste into a data form may create: a component of the twelve kinds.
+const TPasteKinds& DataFormPasteKinds();
 
 // Indexes of the kinds the inspector treats apart.
 inline constexpr int kKindQuery = 0;

@@ -444,7 +444,7 @@ void TInspectorFrame::BtnCancelClick()
 void TInspectorFrame::finish(bool accepted)
 {
     m_result = accepted ? Accepted : Cancelled;
-    TFormNVXChildVoid* window = m_window;
+    const QPointer<TFormNVXChildVoid> window(m_window);
     TDesignOutcome outcome;
     outcome.inspector = this;
     outcome.accepted = accepted;
@@ -452,16 +452,26 @@ void TInspectorFrame::finish(bool accepted)
     outcome.name = EditName()->text().trimmed();
     outcome.description = EditDesc()->text();
     QPointer<TInspectorFrame> self(this);
-    outcome.detach = [self, window] {
+    TFormNVXChildVoid* designed = m_window;
+    outcome.detach = [self, designed] {
         if (self)
-            self->Detach(window);
+            self->Detach(designed);
     };
+    bool ended = true;
     if (IMainServices* main = MainServices())
-        DesignDone(*main, window, outcome);
+        ended = DesignDone(*main, designed, outcome);
     else
         outcome.detach();
-    if (self)
-        close();
+    if (!self)
+        return;
+    if (!ended) {
+        // Refused: the design goes on, on the same window.
+        m_result = Open;
+        if (window && window.data() != m_window)
+            Attach(window);
+        return;
+    }
+    close();
 }
 
 // --- Closing and keys ---------------------------------------------------

@@ -11,7 +11,9 @@
 // Cancel it cannot be closed: its close box minimizes it. OK checks the
 // object's name, then both end through the main window's design-done
 // service, which detaches the inspector from the window (through the
-// outcome's detach) and stores or discards the window.
+// outcome's detach) and stores or discards the window. An OK the main
+// window refuses (a name or a definition the project cannot store) leaves
+// the inspector open on its window.
 //
 // The two inspectors fill the hooks: which page a node shows, attaching and
 // detaching, the button states, the caption prefix of their objects and
@@ -127,8 +129,9 @@ protected:
     // The designed window went while attached (closed from elsewhere): the
     // inspector forgets whatever it kept of it, touching none of it.
     virtual void WindowDestroyed() {}
-    // Hands the end of designing to the main window.
-    virtual void DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
+    // Hands the end of designing to the main window: false when it refused
+    // an OK (and said why), the design going on.
+    virtual bool DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
 
     // For the inspectors: the group nodes' children are deleted.
     void ClearGroups();

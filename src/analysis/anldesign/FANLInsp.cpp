@@ -35,6 +35,7 @@ struct TFormANLObjInspect::TKind {
     int image;
     const char* page;
     bool (*is)(const TComponent*);
+    const TClassInfo& (*classInfo)();
 };
 
 namespace {
@@ -49,20 +50,39 @@ const QString kInspectorClass = QStringLiteral("TFormANLObjInspect");
 
 } // namespace
 
+const std::vector<TFormANLObjInspect::TKind>& TFormANLObjInspect::kinds()
+{
+    static const std::vector<TKind> table = {
+        {grpDataSources, "DataSource", imgDataSource, "TabSDataS", &isA<TDataSource>, &TDataSource::staticClassInfo},
+        {grpQueries, "Query", imgQuery, "TabSQuery", &isA<TEnhQuery>, &TEnhQuery::staticClassInfo},
+        {grpMemoTables, "MemoTable", imgMemoTable, "TabSMTable", &isA<TMemoTable>, &TMemoTable::staticClassInfo},
+        {grpFieldsCalc, "FunctionCalc", imgFieldsCalc, "TabSDBFunc", &isA<TDBFieldsCalc>,
+         &TDBFieldsCalc::staticClassInfo},
+        {grpMasterCalc, "MasterCalc", imgMasterCalc, "TabSMasterCalc", &isA<TDBMasterStatCalc>,
+         &TDBMasterStatCalc::staticClassInfo},
+        {grpMixers, "DataMixer", imgMixer, "TabSMixerDati", &isA<TDBDatasetMixer>,
+         &TDBDatasetMixer::staticClassInfo},
+    };
+    return table;
+}
+
 const TFormANLObjInspect::TKind* TFormANLObjInspect::kindOf(const TComponent* component)
 {
-    static const TKind kinds[] = {
-        {grpDataSources, "DataSource", imgDataSource, "TabSDataS", &isA<TDataSource>},
-        {grpQueries, "Query", imgQuery, "TabSQuery", &isA<TEnhQuery>},
-        {grpMemoTables, "MemoTable", imgMemoTable, "TabSMTable", &isA<TMemoTable>},
-        {grpFieldsCalc, "FunctionCalc", imgFieldsCalc, "TabSDBFunc", &isA<TDBFieldsCalc>},
-        {grpMasterCalc, "MasterCalc", imgMasterCalc, "TabSMasterCalc", &isA<TDBMasterStatCalc>},
-        {grpMixers, "DataMixer", imgMixer, "TabSMixerDati", &isA<TDBDatasetMixer>},
-    };
-    for (const TKind& kind : kinds)
+    for (const TKind& kind : kinds())
         if (kind.is(component))
             return &kind;
     return nullptr;
+}
+
+const TPasteKinds& TFormANLObjInspect::PasteKinds()
+{
+    static const TPasteKinds pasteKinds = [] {
+        TPasteKinds k{QStringLiteral("an analysis module"), {}};
+        for (const TKind& kind : kinds())
+            k.classes.push_back(&kind.classInfo());
+        return k;
+    }();
+    return pasteKinds;
 }
 
 TFormANLObjInspect::TFormANLObjInspect(QWidget* parent) : TInspectorFrame(kInspectorClass, parent)
@@ -710,6 +730,8 @@ void TFormANLObjInspect::BtnDeleteClick()
                         }
     TreeView()->Items()->Delete(node);
     delete component;
+    // A chart leaves its series to the module: they go with it.
+    Module()->FreeOrphanSeries();
     if (sheet)
         showTabsByCount();
     SetBusy(false);
@@ -744,22 +766,27 @@ void TFormANLObjInspect::BtnPasteClick()
     TFormNVXChildCustom* module = Module();
     if (!module || !ClipboardHasComponent())
         return;
-    const TPastedComponent pasted = ReadPastedComponent(ClipboardComponentData(), module);
+    const TPastedComponent pasted = ReadPastedComponent(ClipboardComponentData(), module, PasteKinds());
     if (!pasted.component) {
         ShowError(pasted.error);
         return;
     }
-    MarkModified();
-    AddPastedComponent(pasted.component, pasted.storedName);
+    if (AddPastedComponent(pasted.component, pasted.storedName))
+        MarkModified();
 }
 
-void TFormANLObjInspect::AddPastedComponent(TComponent* component, const QString& storedName)
+bool TFormANLObjInspect::AddPastedComponent(TComponent* component, const QString& storedName)
 {
     const TKind* kind = kindOf(component);
-    if (!kind)
-        return;
+    if (!kind) {
+        // Nothing of the module's tree could show or remove it again.
+        ShowError(QStringLiteral("A %1 cannot be placed in an analysis module.").arg(component->ClassName()));
+        delete component;
+        return false;
+    }
     component->SetName(PastedComponentName(component->Owner(), storedName, QString::fromLatin1(kind->prefix)));
     addNonVisualNode(component, true);
+    return true;
 }
 
 // --- Datasets -----------------------------------------------------------
@@ -779,20 +806,25 @@ void TFormANLObjInspect::ModuleKeyDown(TObject*, quint16& key, TShiftState shift
     const char* button = ClipboardKeyButton(key, shift);
     if (!button)
         return;
+    // A command that cannot act now leaves the key to the window (a grid's
+    // own copy, an edit's undo).
     QToolButton* b = m_buttons.value(QString::fromLatin1(button));
-    if (b->isEnabled())
-        b->click();
+    if (!b->isEnabled())
+        return;
     key = 0;
+    b->click();
 }
 
-void TFormANLObjInspect::DesignDone(IMainServices& services, TFormNVXChildVoid* window,
+bool TFormANLObjInspect::DesignDone(IMainServices& services, TFormNVXChildVoid* window,
                                     const TDesignOutcome& outcome)
 {
     const QPointer<TFormNVXChildVoid> kept(window);
-    services.AnalysisDesignDone(window, outcome);
+    if (!services.AnalysisDesignDone(window, outcome))
+        return false;
     // OK closed the module's datasets before it was stored: the module the
     // user goes on with shows its data again.
     if (outcome.accepted && kept)
         if (auto* module = dynamic_cast<TFormNVXChildCustom*>(kept.data()); module && !module->DesignMode)
             module->RefreshAll();
+    return true;
 }

@@ -16,8 +16,10 @@
 #include "platform/controls/ControlTypes.h"
 
 #include <map>
+#include <vector>
 
 class QToolButton;
+struct TPasteKinds;
 class TControl;
 class TDBChart;
 class TEnhDBGrid;
@@ -90,8 +92,11 @@ public:
     TSplitter* MakeSplitter(TWinControl* parent, TAlign align);
     TPanel* splitInTwo(TWinControl* parent, TAlign align);
     TPanel* splitOuterPanel(TWinControl* parent, TAlign align, TAlign innerAlign);
-    // Names a pasted component and gives it its node (see the paste rule).
-    void AddPastedComponent(TComponent* component, const QString& storedName);
+    // Names a pasted component and gives it its node (see the paste rule);
+    // a component of no kind the tree shows is refused, said and freed.
+    bool AddPastedComponent(TComponent* component, const QString& storedName);
+    // What a paste into a module may create: the six non-visual kinds.
+    static const TPasteKinds& PasteKinds();
 
     // The tab sheet that holds a control (nullptr when none).
     static TTabSheet* EnclosingSheet(const TControl* control);
@@ -104,10 +109,11 @@ protected:
     void UpdateButtons(TTreeNode* node) override;
     void CloseDataSets() override;
     void WindowDestroyed() override;
-    void DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
+    bool DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
 
 private:
     struct TKind;
+    static const std::vector<TKind>& kinds();
     static const TKind* kindOf(const TComponent* component);
     void buildButtons();
     // Puts the selected non-visual component on the clipboard; false when nothing was copied.

@@ -389,7 +389,7 @@ void TFormDFRObjInspect::BtnPasteClick()
     TFormNVXChildDataForm* form = Form();
     if (!form || !ClipboardHasComponent())
         return;
-    const TPastedComponent pasted = ReadPastedComponent(ClipboardComponentData(), form);
+    const TPastedComponent pasted = ReadPastedComponent(ClipboardComponentData(), form, DataFormPasteKinds());
     if (!pasted.component) {
         ShowError(pasted.error);
         return;
@@ -432,14 +432,17 @@ void TFormDFRObjInspect::ModuleKeyDown(TObject*, quint16& key, TShiftState shift
         button = "BtnDelete";
     if (!button)
         return;
+    // A command that cannot act now leaves the key to the window (a grid's
+    // own copy, an edit's undo).
     QToolButton* b = m_buttons.value(QString::fromLatin1(button));
-    if (b->isEnabled())
-        b->click();
+    if (!b->isEnabled())
+        return;
     key = 0;
+    b->click();
 }
 
-void TFormDFRObjInspect::DesignDone(IMainServices& services, TFormNVXChildVoid* window,
+bool TFormDFRObjInspect::DesignDone(IMainServices& services, TFormNVXChildVoid* window,
                                     const TDesignOutcome& outcome)
 {
-    services.DataFormDesignDone(window, outcome);
+    return services.DataFormDesignDone(window, outcome);
 }

@@ -77,7 +77,7 @@ protected:
     void CloseDataSets() override;
     bool CloseDataSetsOnCancel() const override { return false; }
     void WindowDestroyed() override;
-    void DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
+    bool DesignDone(IMainServices& services, TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
 
 private:
     void buildTree();

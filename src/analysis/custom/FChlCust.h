@@ -89,6 +89,11 @@ public:
     // The whole window, less what belongs to the program or to other
     // windows (the background pattern, the external source).
     QByteArray WriteDefinition() override;
+    // Series belong to the module and a chart only shows them: those whose
+    // chart went (a chart or its sheet deleted, the template chart of a new
+    // module) are freed, else they would be stored and read back as
+    // orphans. Prepare and WriteDefinition do so too.
+    void FreeOrphanSeries();
     // Refills CBExternDataSrc from the other child windows, keeping the
     // selected text selected when it is still offered.
     void RefreshExternSources();

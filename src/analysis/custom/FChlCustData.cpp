@@ -5,6 +5,7 @@
 
 #include "analysis/DBStatis.h"
 #include "analysis/DatasetMixer.h"
+#include "analysis/QueryStatement.h"
 #include "analysis/RecalcGuard.h"
 #include "analysis/custom/ExternSources.h"
 #include "components/pattern/PatPanel.h"
@@ -65,8 +66,16 @@ bool TFormNVXChildCustom::pump()
 
 // ---------------------------------------------------------------- prepare
 
+void TFormNVXChildCustom::FreeOrphanSeries()
+{
+    for (TChartSeries* series : owned<TChartSeries>())
+        if (!series->ParentChart())
+            delete series;
+}
+
 void TFormNVXChildCustom::Prepare()
 {
+    FreeOrphanSeries();
     TFormNVXChildVoid::Prepare();
     TPopupMenu* gridMenu = PopupMenuDefGrid();
     TPopupMenu* graphMenu = PopupMenuDefGraph();
@@ -236,7 +245,8 @@ void TFormNVXChildCustom::RefreshAll()
                 query->SetDefDTFrom(DTPickBeg()->GetDate());
                 query->SetDefDTTo(DTPickEnd()->GetDate());
             }
-            if (!query->ApplySQL(true))
+            // A query nobody wrote a statement for yet has nothing to fail.
+            if (!query->ApplySQL(true) && HasStatement(*query))
                 failures << QStringLiteral("\"%1\": %2")
                                 .arg(query->Caption().isEmpty() ? query->Name() : query->Caption(),
                                      query->LastError());
@@ -418,6 +428,7 @@ void TFormNVXChildCustom::AppNotify(TComponent* sender, const QString& action, c
 // read back (the base leaves out the background pattern likewise).
 QByteArray TFormNVXChildCustom::WriteDefinition()
 {
+    FreeOrphanSeries();
     std::vector<std::pair<TDBFieldsCalc*, TDataSet*>> fields;
     for (TDBFieldsCalc* calc : owned<TDBFieldsCalc>())
         if (calc->Tag() == -1 && calc->DataSet() && calc->DataSet()->Owner() != this) {

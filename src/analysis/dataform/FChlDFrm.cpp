@@ -1,5 +1,6 @@
 #include "analysis/dataform/FChlDFrm.h"
 
+#include "analysis/QueryStatement.h"
 #include "components/designer/DsgnRunT.h"
 #include "components/pattern/PatPanel.h"
 #include "core/CoreClasses.h"
@@ -20,7 +21,6 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/dbengine/DataSource.h"
 
-#include <QCoreApplication>
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildDataForm, TFormNVXChildVoid)
 
@@ -179,25 +179,36 @@ void TFormNVXChildDataForm::FormCreate(TObject* sender)
     DesignMode = false;
 }
 
+// No events are processed here: a close the user clicked meanwhile would
+// free the form under its own Prepare and under the main window, which
+// stores the window once Prepare returns. The close comes after.
 void TFormNVXChildDataForm::Prepare()
 {
     TFormNVXChildVoid::Prepare();
     TEnhQuery* master = QueryMaster();
     if (master)
         openMaster(master);
-    QCoreApplication::processEvents();
     // The other queries of the form, in component order; one that fails
-    // leaves the others to open.
+    // leaves the others to open and is named with its own error.
+    QStringList failures;
     for (int i = 0; i < ComponentCount(); ++i) {
         auto* query = dynamic_cast<TEnhQuery*>(Components(i));
         if (!query || query == master)
             continue;
+        QString error;
         try {
-            query->ApplySQL(true);
-        } catch (const Exception&) {
+            if (!query->ApplySQL(true))
+                error = query->LastError();
+        } catch (const Exception& e) {
+            error = e.message();
         }
-        QCoreApplication::processEvents();
+        // A query nobody wrote a statement for yet has nothing to fail.
+        if (!error.isEmpty() && HasStatement(*query))
+            failures << QStringLiteral("\"%1\": %2").arg(query->Caption().isEmpty() ? query->Name() : query->Caption(),
+                                                         error);
     }
+    if (!failures.isEmpty())
+        ShowError(QStringLiteral("These queries of \"%1\" could not be run:\n").arg(Caption()) + failures.join(u'\n'));
 }
 
 // Live when asked (Tag 1) and allowed; a live result the database refuses
@@ -205,7 +216,7 @@ void TFormNVXChildDataForm::Prepare()
 void TFormNVXChildDataForm::openMaster(TEnhQuery* master)
 {
     // A new form has no master statement yet: nothing to open, nothing to say.
-    if (master->FreeSQL() ? master->SQL()->Text().trimmed().isEmpty() : master->ZFrom()->Text().trimmed().isEmpty())
+    if (!HasStatement(*master))
         return;
     QString liveError;
     try {

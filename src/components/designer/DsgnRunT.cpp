@@ -517,38 +517,52 @@ void TDesignAtRunTime::moveStep(int x, int y)
     applyBounds();
 }
 
+namespace {
+
+// The grid line at or before `value` (the value itself without a grid).
+int snapDown(int value, int grid)
+{
+    if (grid < 1)
+        return value;
+    const int snapped = TDesignAtRunTime::Snap(value, grid);
+    return snapped > value ? snapped - grid : snapped;
+}
+
+// One axis of a resize. A dragged near edge (left, top) is snapped and the
+// size taken from the far edge, which stays where it was; a dragged far
+// edge snaps the size from the start size. `start` and `size` are the
+// control's position and size now, `startSize` its size at the press.
+void resizeAxis(bool dragsNear, bool dragsFar, int delta, int start, int size, int startSize, int grid, int& newStart,
+                int& newSize)
+{
+    newStart = start;
+    newSize = size;
+    if (dragsNear) {
+        const int farEdge = start + size;
+        // At most half of the control goes past the container's edge.
+        newStart = TDesignAtRunTime::Snap(std::max(start + delta, -(size / 2)), grid);
+        if (farEdge - newStart < TDesignAtRunTime::kMinSize)
+            newStart = snapDown(farEdge - TDesignAtRunTime::kMinSize, grid);
+        newSize = farEdge - newStart;
+    } else if (dragsFar) {
+        newSize = TDesignAtRunTime::Snap(std::max(startSize + delta, TDesignAtRunTime::kMinSize), grid);
+        if (newSize < TDesignAtRunTime::kMinSize)
+            newSize += grid;
+    }
+}
+
+} // namespace
+
 void TDesignAtRunTime::resizeStep(int x, int y)
 {
-    const int l = m_selected->Left(), t = m_selected->Top(), w = m_selected->Width(), h = m_selected->Height();
-    const int dx = x - m_start.x(), dy = y - m_start.y();
     const bool dragsLeft = m_zone == gzTopLeft || m_zone == gzBottomLeft || m_zone == gzLeft;
     const bool dragsTop = m_zone == gzTopLeft || m_zone == gzTopRight || m_zone == gzTop;
     const bool dragsRight = m_zone == gzTopRight || m_zone == gzBottomRight || m_zone == gzRight;
     const bool dragsBottom = m_zone == gzBottomLeft || m_zone == gzBottomRight || m_zone == gzBottom;
-    if (dragsLeft) {
-        m_newLeft = l + dx;
-        m_newWidth = w - dx;
-    }
-    if (dragsTop) {
-        m_newTop = t + dy;
-        m_newHeight = h - dy;
-    }
-    if (dragsRight)
-        m_newWidth = m_startWidth + dx;
-    if (dragsBottom)
-        m_newHeight = m_startHeight + dy;
-    // At the minimum size the edge that is not dragged stays where it was.
-    if (m_newWidth < kMinSize) {
-        if (dragsLeft)
-            m_newLeft = l + w - kMinSize;
-        m_newWidth = kMinSize;
-    }
-    if (m_newHeight < kMinSize) {
-        if (dragsTop)
-            m_newTop = t + h - kMinSize;
-        m_newHeight = kMinSize;
-    }
-    limitAndSnap();
+    resizeAxis(dragsLeft, dragsRight, x - m_start.x(), m_selected->Left(), m_selected->Width(), m_startWidth,
+               m_gridSize, m_newLeft, m_newWidth);
+    resizeAxis(dragsTop, dragsBottom, y - m_start.y(), m_selected->Top(), m_selected->Height(), m_startHeight,
+               m_gridSize, m_newTop, m_newHeight);
     applyBounds();
 }
 

@@ -304,16 +304,33 @@ QByteArray TFormNVXChildVoid::WriteDefinition()
             patterned.push_back(panel);
     for (TPatternPanel* panel : patterned)
         panel->SetPatternHolder(nullptr);
+    // The caption strip follows the window (its caption, its state): it is
+    // stored as for a window shown normal under its caption, so that a
+    // window is stored the same way the first time and every time.
+    TLabel* label = LabelCap();
+    TPanel* strip = PanelTop();
+    const QString labelCaption = label ? label->Caption() : QString();
+    const int stripHeight = strip ? strip->Height() : 0;
+    if (label)
+        label->SetCaption(Caption());
+    if (strip)
+        strip->SetHeight(kStripHeight);
+    const auto restore = [&] {
+        for (TPatternPanel* panel : patterned)
+            panel->SetPatternHolder(m_childPattern);
+        if (label)
+            label->SetCaption(labelCaption);
+        if (strip)
+            strip->SetHeight(stripHeight);
+    };
     QByteArray definition;
     try {
         definition = WriteComponentRes(QString(), this);
     } catch (...) {
-        for (TPatternPanel* panel : patterned)
-            panel->SetPatternHolder(m_childPattern);
+        restore();
         throw;
     }
-    for (TPatternPanel* panel : patterned)
-        panel->SetPatternHolder(m_childPattern);
+    restore();
     return definition;
 }
 

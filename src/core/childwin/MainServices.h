@@ -88,9 +88,13 @@ public:
     // Shows a file in the file viewer (or hands it to the desktop); a file
     // that cannot be read raises its error.
     virtual void ViewFile(const QString& path) = 0;
-    // The data-form and analysis-module designers call these when they close.
-    virtual void DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
-    virtual void AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
+    // The data-form and analysis-module designers call these on OK and
+    // Cancel. True when the design ended (stored, or cancelled); false when
+    // the main window refused an OK and said why (a name its project cannot
+    // take, a definition it cannot store): nothing changed, and the
+    // designer stays open on its window.
+    virtual bool DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
+    virtual bool AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) = 0;
 
     // The background pattern of child windows and dialogs (nullptr: none).
     virtual TPatternHolder* ChildPatternHolder() const { return nullptr; }

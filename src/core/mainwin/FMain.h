@@ -19,15 +19,18 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QBuffer;
 class QKeyEvent;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -106,6 +109,9 @@ public:
     QWidget* PanelShowTree() const { return m_panelShowTree; }
     TLabel3D* LabelPrj() const { return m_labelPrj; }
     QToolBar* ToolBarMainMenu() const { return m_toolBar; }
+    // A data form or analysis module designer is open: every command that
+    // opens, edits or closes project objects waits until its OK or Cancel.
+    bool DesignerOpen() const { return m_designer != nullptr; }
     QMenu* PopupMenuMain() const { return m_popupMain; }
     TPatternHolder* PatternHolderMain() const { return m_patternMain; }
     TPatternHolder* PatternHolderChild() const { return m_patternChild; }
@@ -202,8 +208,8 @@ public:
     bool LoginDatabase(TDatabase* database, const QString& alias) override;
     void GetTableNames(const QString& databaseName, const QString& pattern, bool extensions, bool systemTables,
                        TStringList& list) override;
-    void DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
-    void AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
+    bool DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
+    bool AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override;
 
     // The file viewer of the run, and showing a file in it (or handing it to
     // the desktop). A file that cannot be read raises its error.
@@ -425,10 +431,24 @@ private:
     TFormNVXChildVoid* openStoredWindow(TNorvexObject* object, const QString& className, int kindCode,
                                         QWidget* opener, bool useLayout);
     TFormNVXChildVoid* createChild(const QString& className) const;
+    static bool stillOpen(const QPointer<TFormNVXChildVoid>& window);
     bool editDesignedObject(const TDesignedKind& kind, QString& name, QString& description,
                             TFormNVXChildVoid*& window);
     void showDesigner(QWidget* inspector, TFormNVXChildVoid* window);
-    void designDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome, bool dataForm);
+    bool designDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome);
+    // Why OK cannot store the designed window under `name` ("" when it can):
+    // the project's name rules in its folder, and a definition that can be
+    // written.
+    QString designRefusal(TFormNVXChildVoid* window, const TDesignOutcome& outcome);
+    // The node a design ends on: the object edited, or the folder of a new one.
+    TTreeNode* designTarget(bool existingObject) const;
+    // While a designer is open only it and its window take input.
+    void holdForDesigner(TFormNVXChildVoid* window, QWidget* inspector);
+    void releaseFromDesigner(TFormNVXChildVoid* window, QWidget* inspector);
+    // The child windows' states and places before a designer opened, put
+    // back when it is done.
+    void rememberChildPlaces();
+    void restoreChildPlaces();
     bool tryLogin(TDatabase* database, const QString& alias, const QString& login);
     TDataSet* makeWorkQuery(const QString& name);
 
@@ -445,6 +465,16 @@ private:
     QWidget* m_panelShowTree = nullptr;
     TLabel3D* m_labelPrj = nullptr;
     QToolBar* m_toolBar = nullptr;
+    // While a designer is open: the object it edits, or the folder of the
+    // new one (nullptr otherwise).
+    TTreeNode* m_designNode = nullptr;
+    QPointer<QWidget> m_designer;
+    struct TChildPlace {
+        QPointer<QMdiSubWindow> frame;
+        Qt::WindowStates state;
+        QRect geometry;
+    };
+    std::vector<TChildPlace> m_childPlaces;
     QMenu* m_popupMain = nullptr;
     QMenu* m_popupTree = nullptr;
     QMenu* m_reopen = nullptr;

@@ -211,6 +211,8 @@ void TFormNorvexMain::discardNewComponent(TComponent* component)
 
 void TFormNorvexMain::ItemTreeNewClick()
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     TTreeNode* folder = m_tree->Selected();
     if (!m_project->IsOpen() || !m_project->HasRight(3) || !folder)
         return;
@@ -263,6 +265,8 @@ void TFormNorvexMain::ItemTreeNewClick()
 
 void TFormNorvexMain::ItemTreeEditClick()
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     TTreeNode* node = m_tree->Selected();
     if (!m_project->IsOpen() || !node)
         return;
@@ -348,6 +352,8 @@ void TFormNorvexMain::ItemTreeEditClick()
 
 void TFormNorvexMain::ItemTreeRenameClick()
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     TTreeNode* node = nodeForCommand(*m_project, m_tree, &TTreeCommandStates::rename);
     if (!node)
         return;
@@ -384,6 +390,8 @@ void TFormNorvexMain::ItemTreeRenameClick()
 
 void TFormNorvexMain::ItemTreeDoubleClick()
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     TTreeNode* node = nodeForCommand(*m_project, m_tree, &TTreeCommandStates::copy);
     if (!node)
         return;
@@ -425,6 +433,8 @@ void TFormNorvexMain::ItemTreeDoubleClick()
 
 void TFormNorvexMain::ItemTreeDeleteClick()
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     TTreeNode* node = m_tree->Selected();
     if (!m_project->IsOpen() || !m_project->HasRight(3) || !node)
         return;
@@ -465,6 +475,8 @@ void TFormNorvexMain::ItemTreeDeleteClick()
 
 void TFormNorvexMain::ItemTreeEraseAllClick()
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     TTreeNode* folder = nodeForCommand(*m_project, m_tree, &TTreeCommandStates::removeAll);
     if (!folder)
         return;
@@ -494,6 +506,8 @@ void TFormNorvexMain::ItemTreeEraseAllClick()
 
 void TFormNorvexMain::ItemPrjAddTabsClick()
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     TTreeNode* node = m_tree->Selected();
     if (!m_project->IsOpen() || !m_project->HasRight(3) || !node || node->Parent() != m_project->DataBases)
         return;
@@ -507,6 +521,8 @@ void TFormNorvexMain::ItemPrjAddTabsClick()
 
 void TFormNorvexMain::ItemPrjSetSecClick()
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     if (!m_project->IsOpen() || !m_project->HasRight(5))
         return;
     if (!EditProjectSecurity())

@@ -13,6 +13,7 @@
 #include "core/MessRes.h"
 #include "core/Stringhl.h"
 #include "core/childwin/FChlVoid.h"
+#include "components/trees/MyTreeV.h"
 #include "core/childwin/LayerServices.h"
 #include "core/mainwin/FRenObj.h"
 #include "core/sysinfo/Sysinfo.h"
@@ -90,6 +91,10 @@ bool TFormNorvexMain::editDesignedObject(const TDesignedKind& kind, QString& nam
         if (!edit(Msg::TitleNewObject, name, description))
             return false;
     }
+    // Opening the designer un-maximizes the child windows and moves the
+    // designed one; their places come back when it is done, so that none
+    // closes with (and stores as its layout) a size the designer forced.
+    rememberChildPlaces();
     if (!existing) {
         std::unique_ptr<TFormNVXChildVoid> made(createChild(QLatin1String(kind.className)));
         if (!made) {
@@ -121,6 +126,7 @@ bool TFormNorvexMain::editDesignedObject(const TDesignedKind& kind, QString& nam
         ShowError(QStringLiteral("The %1 could not be opened: ").arg(QLatin1String(kind.inspector)) + e.message());
     }
     if (!inspector) {
+        restoreChildPlaces();
         if (!existing) {
             window->Modified = false;
             window->Close();
@@ -128,6 +134,9 @@ bool TFormNorvexMain::editDesignedObject(const TDesignedKind& kind, QString& nam
         window = nullptr;
         return false;
     }
+    // The object edited, or the folder of the new one, whatever is
+    // selected when the design ends.
+    m_designNode = m_tree->Selected();
     showDesigner(inspector, window);
     return false; // the inspector reports through the design-done service
 }
@@ -160,12 +169,62 @@ void TFormNorvexMain::showDesigner(QWidget* inspector, TFormNVXChildVoid* window
     } else {
         inspector->show();
     }
+    holdForDesigner(window, inspector);
+}
+
+void TFormNorvexMain::holdForDesigner(TFormNVXChildVoid* window, QWidget* inspector)
+{
+    m_designer = inspector;
     m_toolBar->setEnabled(false);
     BtnClosePrjClick();
     m_panelShowTree->setVisible(false);
     for (TFormNVXChildVoid* child : MDIChildren())
         if (child != window)
             child->setEnabled(false);
+}
+
+void TFormNorvexMain::releaseFromDesigner(TFormNVXChildVoid* window, QWidget* inspector)
+{
+    m_designer = nullptr;
+    for (TFormNVXChildVoid* child : MDIChildren())
+        if (child != window && static_cast<QWidget*>(child) != inspector)
+            child->setEnabled(true);
+    m_panelShowTree->setVisible(true);
+    BtnShowTreeClick();
+    m_toolBar->setEnabled(true);
+    // The maximize button, taken from a designed data form, comes back.
+    if (window)
+        if (QWidget* frame = window->mdiSubWindow())
+            frame->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    restoreChildPlaces();
+}
+
+void TFormNorvexMain::rememberChildPlaces()
+{
+    m_childPlaces.clear();
+    for (TFormNVXChildVoid* child : MDIChildren())
+        if (QMdiSubWindow* sub = child->mdiSubWindow())
+            m_childPlaces.push_back({sub, sub->windowState(), sub->geometry()});
+}
+
+void TFormNorvexMain::restoreChildPlaces()
+{
+    const std::vector<TChildPlace> places = std::move(m_childPlaces);
+    m_childPlaces.clear();
+    // The normal places first: a maximized window is shown so last, and
+    // the area keeps its maximized mode.
+    for (const TChildPlace& place : places)
+        if (place.frame && !(place.state & (Qt::WindowMaximized | Qt::WindowMinimized))) {
+            if (place.frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+                place.frame->showNormal();
+            place.frame->setGeometry(place.geometry);
+        }
+    for (const TChildPlace& place : places)
+        if (place.frame && (place.state & Qt::WindowMinimized))
+            place.frame->showMinimized();
+    for (const TChildPlace& place : places)
+        if (place.frame && (place.state & Qt::WindowMaximized))
+            place.frame->showMaximized();
 }
 
 bool TFormNorvexMain::EditDataFormObject(QString& name, QString& description, TFormNVXChildVoid*& window)

@@ -126,6 +126,8 @@ void TFormNorvexMain::CheckProjectVersion()
 
 bool TFormNorvexMain::CloseProject()
 {
+    if (DesignerOpen())
+        return false; // its window would go under the designer: OK or Cancel first
     // Live edits a window could not apply keep the project open.
     if (!SettleChildren())
         return false;

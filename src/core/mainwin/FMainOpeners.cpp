@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QHash>
 #include <QSet>
 #include <memory>
@@ -91,6 +92,14 @@ TFormNVXChildVoid* TFormNorvexMain::createChild(const QString& className) const
     return window;
 }
 
+// A child is kept (in its object, in the Windows menu) only while it
+// lives and is not closing: one closed while it was being prepared has
+// been reported closed already, and goes.
+bool TFormNorvexMain::stillOpen(const QPointer<TFormNVXChildVoid>& window)
+{
+    return window && !window->Closing && !window->isDestroying();
+}
+
 TFormNVXChildVoid* TFormNorvexMain::openStoredWindow(TNorvexObject* object, const QString& className, int kindCode,
                                                      QWidget* opener, bool useLayout)
 {
@@ -105,6 +114,8 @@ TFormNVXChildVoid* TFormNorvexMain::openStoredWindow(TNorvexObject* object, cons
     }
     THourglassCursor busy;
     TFormNVXChildVoid* window = nullptr;
+    QPointer<TFormNVXChildVoid> prepared; // the window once Prepare runs: it may go meanwhile
+    bool preparing = false;
     try {
         {
             const TDefinitionReadScope readingOnly;
@@ -126,12 +137,16 @@ TFormNVXChildVoid* TFormNorvexMain::openStoredWindow(TNorvexObject* object, cons
             }
         AttachChild(window, opener);
         window->KindCode = kindCode;
+        prepared = window;
+        preparing = true;
         window->Prepare();
     } catch (const Exception&) {
-        DiscardUnattachedWindow(window);
+        DiscardUnattachedWindow(preparing ? prepared.data() : window);
         ShowMessage(Msg::UnableToOpenObject);
         return nullptr;
     }
+    if (!stillOpen(prepared))
+        return nullptr; // closed while it opened: nothing to keep
     object->Window = window;
     AddWindowMenuItem(window);
     return window;
@@ -175,7 +190,10 @@ TFormNVXChildVoid* TFormNorvexMain::NewSpecialChild(const QString& className)
                        + window->Caption());
     AttachChild(window, this);
     window->KindCode = special->kindCode;
+    const QPointer<TFormNVXChildVoid> prepared(window);
     window->Prepare();
+    if (!stillOpen(prepared))
+        return nullptr;
     AddWindowMenuItem(window);
     return window;
 }

@@ -20,6 +20,7 @@
 #include "platform/dbengine/Session.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QToolBar>
 #include <QIODevice>
 
@@ -137,7 +138,7 @@ bool TFormNorvexMain::ObjectNameExists(const QString& prefix, const QString& nam
 
 TFormNVXChildVoid* TFormNorvexMain::OpenObjectByCaption(QWidget* opener, const QString& caption, bool useLayout)
 {
-    if (!m_project->IsOpen())
+    if (!m_project->IsOpen() || DesignerOpen())
         return nullptr;
     const QString kind = caption.left(6);
     const QString rest = caption.mid(6);
@@ -319,69 +320,114 @@ void TFormNorvexMain::GetTableNames(const QString& databaseName, const QString& 
 
 // ---------------------------------------------------------------- designers
 
-void TFormNorvexMain::DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome)
+bool TFormNorvexMain::DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome)
 {
-    designDone(window, outcome, true);
+    return designDone(window, outcome);
 }
 
-void TFormNorvexMain::AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome)
+bool TFormNorvexMain::AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome)
 {
-    designDone(window, outcome, false);
+    return designDone(window, outcome);
 }
 
-void TFormNorvexMain::designDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome, bool dataForm)
+TTreeNode* TFormNorvexMain::designTarget(bool existingObject) const
 {
-    for (TFormNVXChildVoid* child : MDIChildren())
-        if (child != window && static_cast<QWidget*>(child) != outcome.inspector)
-            child->setEnabled(true);
-    m_panelShowTree->setVisible(true);
-    BtnShowTreeClick();
-    m_toolBar->setEnabled(true);
+    // The node the design started on; the selection where none was kept.
+    TTreeNode* node = nodeInProject(m_designNode) ? m_designNode : m_tree->Selected();
+    if (!existingObject || !node)
+        return node;
+    return m_project->ObjectOfNode(node) ? node : nullptr;
+}
+
+QString TFormNorvexMain::designRefusal(TFormNVXChildVoid* window, const TDesignOutcome& outcome)
+{
+    TTreeNode* node = designTarget(outcome.existingObject);
+    if (!node)
+        return QStringLiteral("its project object is gone.");
+    if (outcome.existingObject) {
+        if (outcome.name != node->Text())
+            if (QString problem = NewObjectNameProblem(node->Parent(), outcome.name, node); !problem.isEmpty())
+                return problem;
+    } else if (QString problem = NewObjectNameProblem(node, outcome.name); !problem.isEmpty()) {
+        return problem;
+    }
+    // Written once while still designed: what cannot be stored (a text the
+    // project file cannot hold) is said while the design can still be mended.
+    try {
+        (void)window->WriteDefinition();
+    } catch (const Exception& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// OK is checked before anything changes: a refusal is said and the design
+// goes on. Once accepted, the window is let go of, prepared, written and
+// stored; should the writing fail now after all, the design is taken up
+// again so that nothing of it is lost.
+bool TFormNorvexMain::designDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome)
+{
+    if (outcome.accepted && window) {
+        const QString refusal = designRefusal(window, outcome);
+        if (!refusal.isEmpty()) {
+            ShowError(QStringLiteral("\"%1\" cannot be stored: ").arg(outcome.name) + refusal);
+            return false;
+        }
+    }
+    releaseFromDesigner(window, outcome.inspector);
     if (outcome.detach)
         outcome.detach();
-    if (!window)
-        return;
-
-    if (outcome.accepted) {
-        window->Prepare();
-        // The definition is written before anything is changed: one that
-        // cannot be stored leaves the object as it was.
-        QByteArray definition;
-        try {
-            definition = window->WriteDefinition();
-        } catch (const Exception& e) {
-            ShowError(QStringLiteral("\"%1\" could not be stored, its stored definition is kept: ").arg(outcome.name)
-                      + e.message());
-            return;
-        }
-        window->Modified = false;
-        TTreeNode* selected = m_tree->Selected();
-        TTreeNode* node = nullptr;
-        TNorvexObject* object = nullptr;
-        if (outcome.existingObject) {
-            node = selected;
-            object = m_project->ObjectOfNode(node);
-        } else if (selected) {
-            object = m_project->AddObject(selected, outcome.name, &node);
-        }
-        if (object && node) {
-            const bool isNew = object->Window != window;
-            node->SetText(outcome.name);
-            object->Description = outcome.description;
-            object->Window = window;
-            object->Settings = definition;
-            m_project->Modified = true;
-            if (isNew && !outcome.existingObject)
-                AddWindowMenuItem(window);
-        }
-        // The maximize button, taken while designing, comes back.
-        if (dataForm)
-            if (QWidget* frame = window->mdiSubWindow())
-                frame->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-        return;
+    if (!window) {
+        m_designNode = nullptr;
+        return true;
     }
-    // Cancelled: an existing object keeps its stored definition; a new
-    // window goes.
+
+    if (!outcome.accepted) {
+        m_designNode = nullptr;
+        // Cancelled: an existing object keeps its stored definition; a new
+        // window goes.
+        window->Modified = false;
+        window->Close();
+        return true;
+    }
+
+    const QPointer<TFormNVXChildVoid> alive(window);
+    window->Prepare();
+    if (!stillOpen(alive)) {
+        m_designNode = nullptr;
+        return true; // closed while it was prepared: nothing to store
+    }
+    QByteArray definition;
+    try {
+        definition = window->WriteDefinition();
+    } catch (const Exception& e) {
+        ShowError(QStringLiteral("\"%1\" could not be stored, the design goes on: ").arg(outcome.name) + e.message());
+        holdForDesigner(window, outcome.inspector);
+        return false;
+    }
+    TTreeNode* target = designTarget(outcome.existingObject);
+    m_designNode = nullptr;
     window->Modified = false;
-    window->Close();
+    TTreeNode* node = nullptr;
+    TNorvexObject* object = nullptr;
+    if (outcome.existingObject) {
+        node = target;
+        object = node ? m_project->ObjectOfNode(node) : nullptr;
+    } else if (target) {
+        object = m_project->AddObject(target, outcome.name, &node);
+    }
+    if (object && node) {
+        const bool isNew = object->Window != window;
+        node->SetText(outcome.name);
+        if (QAction* item = m_project->FindMenuItem(node))
+            item->setText(outcome.name);
+        object->Description = outcome.description;
+        object->Window = window;
+        object->Settings = definition;
+        m_project->Modified = true;
+        if (isNew && !outcome.existingObject)
+            AddWindowMenuItem(window);
+        m_tree->SetSelected(node);
+    }
+    return true;
 }

@@ -111,7 +111,7 @@ void TFormNorvexMain::TreeViewPrjDblClick()
 
 void TFormNorvexMain::TreeViewPrjMouseDown(Qt::MouseButton button, int x, int y)
 {
-    if (button != Qt::RightButton)
+    if (button != Qt::RightButton || DesignerOpen())
         return;
     TTreeNode* node = m_tree->GetNodeAt(x, y);
     if (!node)
@@ -178,7 +178,7 @@ void TFormNorvexMain::TreeViewPrjCollapsed(TTreeNode* node)
 
 void TFormNorvexMain::FormMouseUp(Qt::MouseButton button, const QPoint& globalPos)
 {
-    if (button != Qt::RightButton)
+    if (button != Qt::RightButton || DesignerOpen())
         return;
     const QAction* showTree = Item(QStringLiteral("ItemPrjShowPrj"));
     if (showTree && showTree->isChecked())
@@ -235,6 +235,8 @@ void TFormNorvexMain::mirrorItemClicked(QAction* action)
 
 void TFormNorvexMain::OpenObjectOfNode(TTreeNode* node)
 {
+    if (DesignerOpen())
+        return; // the rest of the program waits for the designer
     TNorvexObject* object = ObjectOfObjectNode(*m_project, node);
     if (!object)
         return;

@@ -26,6 +26,14 @@ bool TClassInfo::inheritsFrom(const TClassInfo& other) const
     return false;
 }
 
+bool TClassInfo::isWindow() const
+{
+    for (const TClassInfo* c = this; c; c = c->m_parent)
+        if (c->m_window)
+            return true;
+    return false;
+}
+
 std::vector<const TPropInfo*> TClassInfo::properties() const
 {
     std::vector<const TClassInfo*> chain;

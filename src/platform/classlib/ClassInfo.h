@@ -111,6 +111,10 @@ public:
     const QString& name() const { return m_name; }
     const TClassInfo* parent() const { return m_parent; }
     bool inheritsFrom(const TClassInfo& other) const;
+    // Whether the class, or one of its ancestors, is a window of its own
+    // (a form): streams never read one as a part of another component.
+    bool isWindow() const;
+    void markWindow() { m_window = true; }
 
     // Own properties in declaration order.
     const std::vector<TPropInfo>& ownProperties() const { return m_props; }
@@ -131,6 +135,7 @@ private:
     const TClassInfo* m_parent;
     Factory m_factory;
     std::vector<TPropInfo> m_props;
+    bool m_window = false;
 };
 
 // Class name -> class information, for the classes a stream may create.
@@ -260,6 +265,13 @@ template <class T>
 class TClassBuilder {
 public:
     explicit TClassBuilder(TClassInfo& info) : m_info(info) {}
+
+    // The class is a window of its own (see TClassInfo::isWindow).
+    TClassBuilder& window()
+    {
+        m_info.markWindow();
+        return *this;
+    }
 
     template <class G, class S>
     TClassBuilder& integer(const QString& name, G get, S set, std::optional<int> def = 0)

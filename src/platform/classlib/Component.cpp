@@ -222,3 +222,17 @@ void TComponent::DefineProperties(TFiler& filer)
         QStringLiteral("Top"), [=](TReader& r) { setHalves(left(), qint16(r.ReadInteger())); },
         [=](TWriter& w) { w.WriteInteger(top()); }, top() != 0);
 }
+
+void TComponent::NoteReadAsNil(const TPropInfo* prop, bool nil)
+{
+    const auto at = std::find(m_readAsNil.begin(), m_readAsNil.end(), prop);
+    if (nil && at == m_readAsNil.end())
+        m_readAsNil.push_back(prop);
+    else if (!nil && at != m_readAsNil.end())
+        m_readAsNil.erase(at);
+}
+
+bool TComponent::ReadAsNil(const TPropInfo* prop) const
+{
+    return std::find(m_readAsNil.begin(), m_readAsNil.end(), prop) != m_readAsNil.end();
+}

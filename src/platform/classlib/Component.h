@@ -19,6 +19,7 @@
 #include <vector>
 
 class QObject;
+struct TPropInfo;
 
 enum class TOperation { Insert, Remove };
 
@@ -103,6 +104,12 @@ public:
     void DefineProperties(TFiler& filer) override;
     virtual TComponent* GetParentComponent() const { return nullptr; }
     bool HasParent() const { return GetParentComponent() != nullptr; }
+    // A reference or event property that a stream gave as nil (or empty):
+    // the writer writes it as nil again while it is nil, so that reading
+    // the written stream into a component whose design sets it (a form's
+    // handlers, a report's bound dataset) gives nil again, not the design.
+    void NoteReadAsNil(const TPropInfo* prop, bool nil);
+    bool ReadAsNil(const TPropInfo* prop) const;
 
     // --- Event handlers by name ---
     // A form publishes its handlers here; event properties read from a
@@ -179,6 +186,7 @@ private:
     std::vector<TComponent*> m_freeNotifies;
     unsigned m_state = 0;
     std::map<QString, std::any> m_handlers;
+    std::vector<const TPropInfo*> m_readAsNil;
 };
 
 // A component that is also a Qt object: TQtComponent<QPushButton>. Its

@@ -498,6 +498,20 @@ bool TReader::classMatches(const TComponent& component, const QString& className
     return false;
 }
 
+void TReader::checkClass(const TClassInfo& info, bool root) const
+{
+    if (!root && info.isWindow())
+        fail(QStringLiteral("A window (%1) cannot be read as a part of another component").arg(info.name()));
+    if (!m_classFilter)
+        return;
+    const QString refusal = m_classFilter(info, root);
+    if (refusal.isEmpty())
+        return;
+    if (root)
+        throw EReadError(refusal);
+    fail(refusal);
+}
+
 TComponent* TReader::ReadRootComponent(TComponent* root, TComponent* newOwner)
 {
     try {
@@ -512,8 +526,10 @@ TComponent* TReader::ReadRootComponent(TComponent* root, TComponent* newOwner)
             if (!classMatches(*root, className))
                 throw EReadError(QStringLiteral("The stream holds a %1, which cannot be read into a %2")
                                      .arg(className, root->ClassName()));
+            checkClass(root->classInfo(), true);
         } else {
             const TClassInfo& info = TClassRegistry::get(className);
+            checkClass(info, true);
             TPersistent* made = GUARDED(info.create(newOwner));
             root = dynamic_cast<TComponent*>(made);
             if (!root) {
@@ -591,10 +607,12 @@ void TReader::readChild(TComponent* owner, TComponent* parent)
         if (!classMatches(*child, className))
             fail(QStringLiteral("The stream holds %1 as a %2, but the existing %1 is a %3")
                      .arg(name, className, child->ClassName()));
+        checkClass(child->classInfo(), false);
     } else {
         if (flags & 1)
             fail(QStringLiteral("The inherited component %1 does not exist").arg(name));
         const TClassInfo& info = TClassRegistry::get(className);
+        checkClass(info, false);
         TPersistent* made = GUARDED(info.create(owner));
         if (!made)
             fail(QStringLiteral("Class %1 cannot be created").arg(className));
@@ -760,13 +778,12 @@ void TReader::readPropertyValue(TPersistent& instance, const TPropInfo& prop)
     }
     case TPropKind::Component: {
         const TValueType t = ReadValue();
-        if (t == TValueType::Nil) {
-            GUARDED(prop.setComponent(instance, nullptr));
-            return;
-        }
-        if (t != TValueType::Ident)
+        QString path;
+        if (t == TValueType::Ident)
+            path = ReadStr();
+        else if (t != TValueType::Nil)
             invalidValue(t);
-        QString path = ReadStr();
+        noteNil(instance, prop, path.isEmpty());
         if (path.isEmpty())
             GUARDED(prop.setComponent(instance, nullptr));
         else
@@ -780,6 +797,7 @@ void TReader::readPropertyValue(TPersistent& instance, const TPropInfo& prop)
             handler = ReadStr();
         else if (t != TValueType::Nil)
             invalidValue(t);
+        noteNil(instance, prop, handler.isEmpty());
         if (handler.isEmpty())
             GUARDED(prop.bindHandler(instance, QString(), m_root));
         else
@@ -787,6 +805,12 @@ void TReader::readPropertyValue(TPersistent& instance, const TPropInfo& prop)
         return;
     }
     }
+}
+
+void TReader::noteNil(TPersistent& instance, const TPropInfo& prop, bool nil)
+{
+    if (auto* component = dynamic_cast<TComponent*>(&instance))
+        component->NoteReadAsNil(&prop, nil);
 }
 
 void TReader::readCollectionValue(TCollection& collection, const QString& propName)

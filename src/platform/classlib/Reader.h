@@ -15,9 +15,11 @@
 //
 // The input is untrusted: every length is checked against the bytes that
 // remain, nesting is bounded (TFiler::kMaxNesting), only registered
-// classes are created. Every fault raises EReadError (EClassNotFound for
-// an unknown class) with a message naming what failed; components created
-// by a read that fails are freed again.
+// classes are created, a window class (TClassInfo::isWindow) is never read
+// below the root, and a class filter may narrow what each record may be.
+// Every fault raises EReadError (EClassNotFound for an unknown class) with
+// a message naming what failed; components created by a read that fails
+// are freed again.
 
 #include "platform/classlib/Filer.h"
 
@@ -29,6 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
+class TClassInfo;
 class TCollection;
 class TPersistent;
 class Variant;
@@ -107,6 +110,13 @@ public:
     // window), and one that does not resolve is left empty instead of
     // failing the read.
     void SetLocalReferencesOnly(bool on) { m_localReferencesOnly = on; }
+    // Decides, before a record's component is created or filled, whether
+    // its class may stand there: `root` tells the root record from those
+    // below it. An empty answer accepts; any other text is the reason of
+    // the refusal, and the read fails with it.
+    using ClassFilter = std::function<QString(const TClassInfo& info, bool root)>;
+    void SetClassFilter(ClassFilter filter) { m_classFilter = std::move(filter); }
+
     // The name the root record carried (the root may have taken another
     // one when its owner already had it).
     const QString& StoredRootName() const { return m_storedRootName; }
@@ -131,6 +141,8 @@ private:
     void readPrefix(int& flags, int& childPos);
     void readProperty(TPersistent& instance);
     void readPropertyValue(TPersistent& instance, const TPropInfo& prop);
+    // Remembers on a component whether a reference or event came as nil.
+    static void noteNil(TPersistent& instance, const TPropInfo& prop, bool nil);
     void readCollectionValue(TCollection& collection, const QString& propName);
     void addFixup(std::vector<Fixup>& list, TPersistent& instance, const TPropInfo& prop, QString value);
     void resolveFixups();
@@ -138,6 +150,8 @@ private:
     void finishLoading();
     void abandon();
     static bool classMatches(const TComponent& component, const QString& className);
+    // Fails unless the filter and the window rule let `info` stand there.
+    void checkClass(const TClassInfo& info, bool root) const;
 
     // Byte access; every read goes through need().
     void need(qsizetype count) const;
@@ -172,6 +186,7 @@ private:
     std::vector<TComponent*> m_created;           // created by this stream
     std::vector<Fixup> m_references;
     bool m_localReferencesOnly = false;
+    ClassFilter m_classFilter;
     QString m_storedRootName;
     std::vector<Fixup> m_events;
     // Fixups inside each collection being read: they die when it is cleared.

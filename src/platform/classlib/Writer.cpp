@@ -334,6 +334,17 @@ QString TWriter::ReferenceName(const TComponent* component) const
     return owner->Name() + QLatin1Char('.') + component->Name();
 }
 
+// A reference or handler that a stream gave as nil is written as nil: left
+// out, reading would keep what the component's design sets there.
+void TWriter::writeNilAsRead(const TPersistent& instance, const TPropInfo& prop)
+{
+    const auto* component = dynamic_cast<const TComponent*>(&instance);
+    if (!component || !component->ReadAsNil(&prop))
+        return;
+    WritePropName(prop.name);
+    WriteValue(TValueType::Nil);
+}
+
 void TWriter::writeProperty(TPersistent& instance, const TPropInfo& prop)
 {
     if (prop.stored && !prop.stored(instance))
@@ -372,16 +383,20 @@ void TWriter::writeProperty(TPersistent& instance, const TPropInfo& prop)
     }
     case TPropKind::Component: {
         const QString name = ReferenceName(prop.getComponent(instance));
-        if (name.isEmpty())
+        if (name.isEmpty()) {
+            writeNilAsRead(instance, prop);
             return;
+        }
         WritePropName(prop.name);
         WriteIdent(name);
         return;
     }
     case TPropKind::Event: {
         const QString handler = prop.getHandler(instance);
-        if (handler.isEmpty())
+        if (handler.isEmpty()) {
+            writeNilAsRead(instance, prop);
             return;
+        }
         WritePropName(prop.name);
         WriteIdent(handler);
         return;

@@ -86,6 +86,7 @@ public:
 
 private:
     void writeProperty(TPersistent& instance, const TPropInfo& prop);
+    void writeNilAsRead(const TPersistent& instance, const TPropInfo& prop);
     void writeBytes(const void* data, qsizetype size);
     void writeLittleEndian(quint64 value, int bytes);
     void enter();

@@ -107,7 +107,9 @@ template <class T> void ParentFont(TClassBuilder<T>& b, bool def = true)
 }
 template <class T> void ShowHint(TClassBuilder<T>& b)
 {
-    b.boolean(QStringLiteral("ShowHint"), &TControl::ShowHint, &TControl::SetShowHint, false);
+    // Stored whenever it is the control's own (false too): read back,
+    // ParentShowHint False keeps what the parent gave meanwhile.
+    b.boolean(QStringLiteral("ShowHint"), &TControl::ShowHint, &TControl::SetShowHint, std::nullopt);
     b.storedWhen([](const T& c) { return !c.ParentShowHint(); });
 }
 template <class T> void ParentShowHint(TClassBuilder<T>& b)

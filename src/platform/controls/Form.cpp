@@ -87,7 +87,8 @@ const TIdentMap kModalResultIdents{
     },
 };
 
-QV_DEFINE_CLASS_NOPROPS(TCustomForm, TWinControl)
+// A form is a window of its own: no stream reads one as a part of another component.
+QV_DEFINE_CLASS(TCustomForm, TWinControl, [](TClassBuilder<TCustomForm>& b) { b.window(); })
 
 QV_DEFINE_CLASS(TForm, TCustomForm, [](TClassBuilder<TForm>& b) {
     b.component<TWinControl>(QStringLiteral("ActiveControl"), &TCustomForm::ActiveControl,

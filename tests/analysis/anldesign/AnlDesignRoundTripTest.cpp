@@ -35,7 +35,7 @@ namespace {
 struct TStoringMain : NullMainServices {
     QByteArray stored;
     QString name;
-    void AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override
+    bool AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override
     {
         if (outcome.detach)
             outcome.detach();
@@ -44,6 +44,7 @@ struct TStoringMain : NullMainServices {
             stored = window->WriteDefinition();
             name = outcome.name;
         }
+        return true;
     }
 };
 

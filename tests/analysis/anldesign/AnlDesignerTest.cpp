@@ -22,6 +22,7 @@
 #include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/memotab/MemoTab.h"
+#include "platform/chart/ChartSeries.h"
 #include "platform/chart/DBChart.h"
 #include "platform/classlib/ScriptedUiService.h"
 #include "platform/controls/ComCtrls.h"
@@ -64,12 +65,13 @@ struct TRecordingMain : NullMainServices {
     {
         return existingNames.contains(prefix + name, Qt::CaseInsensitive);
     }
-    void AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override
+    bool AnalysisDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override
     {
         windows.push_back(window);
         outcomes.push_back(outcome);
         if (outcome.detach)
             outcome.detach();
+        return true;
     }
 };
 
@@ -246,6 +248,40 @@ TEST_F(AnlInspectorTest, NewNonVisualComponentsTakeTheFirstFreeNameAndTheirPage)
     EXPECT_EQ(inspector->SelectedNode()->Text(), "MasterCalc1");
     EXPECT_EQ(inspector->ActivePageName(), "TabSMasterCalc");
     EXPECT_NE(dynamic_cast<TDBMasterStatCalc*>(TInspectorFrame::NodeComponent(inspector->SelectedNode())), nullptr);
+}
+
+// Series are the module's and a chart only shows them: deleting the chart
+// (or its sheet) takes them along, and none is stored without its chart.
+TEST_F(AnlInspectorTest, DeletingAChartOrItsSheetFreesItsSeries)
+{
+    const auto seriesCount = [this] {
+        int n = 0;
+        for (int i = 0; i < module->ComponentCount(); ++i)
+            n += dynamic_cast<TChartSeries*>(module->Components(i)) != nullptr;
+        return n;
+    };
+    ASSERT_EQ(seriesCount(), 9) << "the template chart's series";
+    inspector->AttachModule(module);
+    select("DBChart");
+    inspector->BtnDeleteClick();
+    EXPECT_EQ(module->FindComponent("DBChart"), nullptr);
+    EXPECT_EQ(seriesCount(), 0);
+
+    // A sheet holding a chart, deleted whole.
+    TFormNVXChildCustom other;
+    inspector->DetachModule(module);
+    inspector->AttachModule(&other);
+    ui.answerConfirm(TConfirmResult::Yes);
+    select("Graph");
+    inspector->BtnDeleteClick();
+    EXPECT_EQ(other.FindComponent("TabSheetGraph"), nullptr);
+    EXPECT_EQ(other.FindComponent("Series1"), nullptr);
+    inspector->DetachModule(&other);
+
+    // A chart freed by other means leaves nothing to store either.
+    TFormNVXChildCustom third;
+    delete third.FindComponent("TabSheetGraph");
+    EXPECT_FALSE(third.WriteDefinition().contains("TLineSeries"));
 }
 
 TEST_F(AnlInspectorTest, OneSheetShowsNoTabAndTwoShowBoth)
@@ -452,13 +488,42 @@ TEST_F(AnlInspectorTest, DamagedClipboardIsRefusedWithAMessage)
     EXPECT_EQ(module->ComponentCount(), count);
 }
 
+TEST_F(AnlInspectorTest, PastedComponentTheTreeCannotShowIsRefusedWithAMessage)
+{
+    inspector->AttachModule(module);
+    const int count = module->ComponentCount();
+    // A timer and a grid: neither has a node.
+    TFormNVXChildCustom source;
+    auto* timer = new TTimer(&source);
+    timer->SetName("Tick");
+    for (TComponent* component : {static_cast<TComponent*>(timer), source.FindComponent("DBGridMaster")}) {
+        ASSERT_NE(component, nullptr);
+        CopyComponentToClipboard(component);
+        const size_t asked = ui.questions().size();
+        inspector->BtnPasteClick();
+        ASSERT_EQ(ui.questions().size(), asked + 1) << component->ClassName().toStdString();
+        EXPECT_TRUE(ui.questions().back().text.contains("has no place in an analysis module"))
+            << ui.questions().back().text.toStdString();
+        EXPECT_EQ(module->ComponentCount(), count);
+        EXPECT_FALSE(module->Modified);
+    }
+}
+
 TEST_F(AnlInspectorTest, CutAndModuleKeysWorkOnlyOnNonVisualComponents)
 {
+    QGuiApplication::clipboard()->clear();
     inspector->AttachModule(module);
     select("DBGridMaster");
     quint16 key = 'X';
     module->OnKeyDown(module, key, ssCtrl);
     EXPECT_NE(module->FindComponent("DBGridMaster"), nullptr);
+    // A command that cannot act leaves its key to the window.
+    EXPECT_EQ(key, 'X');
+    for (quint16 disabled : {quint16('C'), quint16('V')}) {
+        key = disabled;
+        module->OnKeyDown(module, key, ssCtrl);
+        EXPECT_EQ(key, disabled);
+    }
 
     select("MemoTable");
     key = 'X';

@@ -22,12 +22,13 @@ namespace {
 // Stores the form as the main window does on OK.
 struct TStoringMain : NullMainServices {
     QByteArray stored;
-    void DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override
+    bool DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override
     {
         if (outcome.detach)
             outcome.detach();
         if (outcome.accepted)
             stored = window->WriteDefinition();
+        return true;
     }
 };
 

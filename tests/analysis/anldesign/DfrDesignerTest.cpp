@@ -30,13 +30,14 @@ namespace {
 struct TRecordingMain : NullMainServices {
     std::vector<TDesignOutcome> outcomes;
     std::vector<bool> masterOpenWhenDone;
-    void DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override
+    bool DataFormDesignDone(TFormNVXChildVoid* window, const TDesignOutcome& outcome) override
     {
         auto* form = dynamic_cast<TFormNVXChildDataForm*>(window);
         masterOpenWhenDone.push_back(form && form->QueryMaster()->Active());
         outcomes.push_back(outcome);
         if (outcome.detach)
             outcome.detach();
+        return true;
     }
 };
 

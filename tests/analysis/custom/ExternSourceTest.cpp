@@ -19,19 +19,21 @@ TEST_F(CustomTest, ExternListFollowsOpenAndCloseByExactCaption)
 
     TFormNVXChildCustom* one = newWindow(QStringLiteral("1 - A"));
     one->Prepare();
-    TFormNVXChildCustom* eleven = newWindow(QStringLiteral("11 - A"));
-    eleven->Prepare();
+    // A caption that begins with the other's and " - ": only the exact
+    // caption's entries are the window's.
+    TFormNVXChildCustom* longer = newWindow(QStringLiteral("1 - A - B"));
+    longer->Prepare();
     // Only captioned queries and memory tables are offered.
-    EXPECT_EQ(items(module->CBExternDataSrc()), (QStringList{"1 - A - Master", "11 - A - Master"}));
+    EXPECT_EQ(items(module->CBExternDataSrc()), (QStringList{"1 - A - Master", "1 - A - B - Master"}));
 
     closeWindow(one);
-    EXPECT_EQ(items(module->CBExternDataSrc()), (QStringList{"11 - A - Master"}));
+    EXPECT_EQ(items(module->CBExternDataSrc()), (QStringList{"1 - A - B - Master"}));
 
     // A second "OPEN" lists the window again until the next refill.
-    eleven->Prepare();
-    EXPECT_EQ(items(module->CBExternDataSrc()), (QStringList{"11 - A - Master", "11 - A - Master"}));
+    longer->Prepare();
+    EXPECT_EQ(items(module->CBExternDataSrc()), (QStringList{"1 - A - B - Master", "1 - A - B - Master"}));
     module->RefreshExternSources();
-    EXPECT_EQ(items(module->CBExternDataSrc()), (QStringList{"11 - A - Master"}));
+    EXPECT_EQ(items(module->CBExternDataSrc()), (QStringList{"1 - A - B - Master"}));
 }
 
 TEST_F(CustomTest, ChosenSourceFeedsTaggedCalculatorsUntilItsWindowCloses)

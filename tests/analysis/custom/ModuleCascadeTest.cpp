@@ -158,9 +158,13 @@ TEST_F(CustomTest, ModulesUsingEachOtherAsExternalSourceStop)
     recorder->serials.clear();
     choose(b->CBExternDataSrc(), 0);
 
-    // B's change reaches A, A's comes back to B, and B's second change ends there.
-    EXPECT_GE(recorder->serials.size(), 2);
-    EXPECT_LE(recorder->serials.size(), 4);
+    // B's result changes once, A's once from it (heard first: A hears B's
+    // broadcast before the recorder does), and A's change stops at B: two
+    // broadcasts, no more.
+    const auto serialOf = [](TFormNVXChildCustom* w) {
+        return dynamic_cast<TDataSet*>(w->FindComponent(QStringLiteral("ResExt")))->SerialId();
+    };
+    EXPECT_EQ(recorder->serials, (QList<int>{serialOf(a), serialOf(b)}));
     EXPECT_EQ(a->ExternDataSet(), b->FindComponent(QStringLiteral("ResExt")));
 }
 

@@ -17,6 +17,12 @@
 #include "platform/classlib/ClassInfo.h"
 #include "platform/controls/Panel.h"
 
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
 namespace {
 
 // Stands in for the analysis module window, which another layer makes.
@@ -176,4 +182,65 @@ TEST_F(DataFormMainTest, NewAnalysisModuleIsMadeByClassNameWithoutItsSamples)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->Strings()->Count(), 4);
     EXPECT_FALSE(object->Settings.isEmpty());
+}
+
+namespace {
+
+// A window that, when a data form says it opens, has it closed as a click
+// on its close box would be: queued while the form is still being prepared.
+class TCloserOnOpen : public TFormNVXChildVoid {
+public:
+    TCloserOnOpen() : TFormNVXChildVoid(nullptr, false) {}
+    void AppNotify(TComponent* sender, const QString& action, const Variant&) override
+    {
+        auto* form = dynamic_cast<TFormNVXChildDataForm*>(sender);
+        if (action != QLatin1String("OPEN") || !form || !form->mdiSubWindow())
+            return;
+        ++closes;
+        QPointer<QMdiSubWindow> frame(form->mdiSubWindow());
+        QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    }
+    int closes = 0;
+};
+
+} // namespace
+
+// A close clicked while a data form opens comes after the opening: the main
+// window keeps no window that went (in its object, in the Windows menu),
+// and the object opens again. Run under the sanitizers, nothing freed is
+// touched.
+TEST_F(DataFormMainTest, ClosedWhileItOpensTheFormIsNeitherKeptNorListed)
+{
+    QByteArray definition;
+    {
+        TFormNVXChildDataForm form;
+        delete form.PanelControls();
+        form.SetCaption(QStringLiteral("[Frm] People"));
+        form.QueryMaster()->SetDatabaseName(QStringLiteral("DFTEST"));
+        form.QueryMaster()->ZFrom()->Add(QStringLiteral("CUST"));
+        definition = form.WriteDefinition();
+    }
+    TTreeNode* node = nullptr;
+    TNorvexObject* object = project().AddObject(project().DataForms, QStringLiteral("People"), &node);
+    ASSERT_NE(object, nullptr);
+    object->Settings = definition;
+    auto* closer = new TCloserOnOpen;
+    main->AttachChild(closer);
+
+    main->OpenObjectOfNode(node);
+    ASSERT_EQ(closer->closes, 1);
+    processEvents();
+    EXPECT_EQ(object->Window, nullptr);
+    QMenu* windows = main->findChild<QMenu*>(QStringLiteral("ItemWind"));
+    ASSERT_NE(windows, nullptr);
+    for (QAction* item : windows->actions())
+        EXPECT_EQ(item->data().value<QObject*>(), nullptr) << item->text().toStdString();
+    for (TFormNVXChildVoid* child : main->MDIChildren())
+        EXPECT_NE(child->ClassName(), QStringLiteral("TFormNVXChildDataForm"));
+
+    // Opened again (and closed again the same way), it leaves nothing either.
+    main->OpenObjectOfNode(node);
+    EXPECT_EQ(closer->closes, 2);
+    processEvents();
+    EXPECT_EQ(object->Window, nullptr);
 }

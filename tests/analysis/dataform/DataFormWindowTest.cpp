@@ -169,6 +169,10 @@ TEST_F(DataFormTest, EveryOtherQueryOpensEvenWhenOneFails)
     EXPECT_TRUE(form->QueryMaster()->Active());
     EXPECT_FALSE(broken->Active());
     EXPECT_TRUE(good->Active());
+    // The one that failed says so with its own error, once.
+    ASSERT_EQ(messages().size(), 1) << messages().join(u'\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains(QLatin1String("QueryBroken"))) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].contains(QLatin1String("cannot open"))) << messages()[0].toStdString();
 }
 
 TEST_F(DataFormTest, CloseIsRefusedWhileDesigning)

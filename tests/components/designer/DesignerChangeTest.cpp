@@ -66,6 +66,9 @@ TEST_F(DesignerTest, ResizingStopsAtSixteenPixelsAndKeepsTheOtherEdges)
         {{100, 100}, {112, 120}, {40, 40, 72, 80}}, // bottom-right outward
         {{100, 100}, {1, 1}, {40, 40, 16, 16}},     // bottom-right far inward
         {{40, 40}, {200, 200}, {84, 84, 16, 16}},   // top-left past the other corner
+        {{100, 40}, {112, 28}, {40, 28, 72, 72}},   // top-right outward
+        {{40, 100}, {28, 112}, {28, 40, 72, 72}},   // bottom-left outward
+        {{100, 40}, {1, 200}, {40, 84, 16, 16}},    // top-right past the other corner
         {{70, 40}, {70, 28}, {40, 28, 60, 72}},     // top edge up
         {{40, 70}, {52, 70}, {52, 40, 48, 60}},     // left edge in
         {{100, 70}, {108, 10}, {40, 40, 68, 60}},   // right edge: only the width
@@ -77,6 +80,25 @@ TEST_F(DesignerTest, ResizingStopsAtSixteenPixelsAndKeepsTheOtherEdges)
         EXPECT_EQ(box->BoundsRect(), c.expected) << c.grab.x() << "," << c.grab.y();
     }
     EXPECT_EQ(ends, int(std::size(cases)));
+}
+
+// The dragged edge snaps; the opposite edge stays exactly where it was,
+// also off the grid and over a slow drag out and back.
+TEST_F(DesignerTest, ADraggedLeftOrTopEdgeLeavesTheOppositeEdgeWhereItWas)
+{
+    design(true);
+    box->SetBounds(41, 39, 61, 63); // right 102, bottom 102: off the grid
+    drag(QPoint(41, 70), QPoint(50, 70));
+    EXPECT_EQ(box->BoundsRect(), QRect(48, 39, 54, 63));
+    drag(QPoint(70, 39), QPoint(70, 30));
+    EXPECT_EQ(box->BoundsRect(), QRect(48, 32, 54, 70));
+
+    box->SetBounds(40, 40, 60, 60);
+    press(QPoint(40, 70));
+    for (int x : {38, 35, 33, 30, 33, 36, 39, 40})
+        moveTo(QPoint(x, 70));
+    release(QPoint(40, 70));
+    EXPECT_EQ(box->BoundsRect(), QRect(40, 40, 60, 60));
 }
 
 TEST_F(DesignerTest, ChangeFiresOnlyWhenTheBoundsChange)

@@ -7,7 +7,11 @@
 #include "platform/controls/Form.h"
 #include "platform/dbengine/DataSet.h"
 
+#include "datasets/DBCtrls.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -77,6 +81,38 @@ TEST_F(DBControlsTest, NavigatorHintsNameTheKeysAndTheKeysWorkInTheWindow)
     ASSERT_NE(next, nullptr);
     next->trigger();
     EXPECT_EQ(query.RecNo(), 2);
+}
+
+// The keys are typed where the user types: in a focused edit, which would
+// otherwise take Ctrl+Home, Ctrl+End and Ctrl+Ins for itself.
+TEST_F(DBControlsTest, NavigatorKeysWinOverTheFocusedEdit)
+{
+    openCustomers(query, true);
+    TForm form;
+    auto* nav = new TDBNavigator(&form);
+    nav->SetParent(&form);
+    nav->SetDataSource(&source);
+    auto* edit = new TDBEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 40, 120, 21);
+    edit->SetDataSource(&source);
+    edit->SetDataField(QStringLiteral("NAME"));
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_TRUE(query.Eof() || query.RecNo() == query.RecordCount());
+    EXPECT_EQ(edit->text(), query.FieldByName(QStringLiteral("NAME"))->AsString());
+    EXPECT_NE(query.RecNo(), 1);
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(query.RecNo(), 1);
+    QTest::keyClick(edit, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(query.State(), dsInsert);
+    EXPECT_TRUE(edit->text().isEmpty());
+    query.Cancel();
 }
 
 TEST_F(DBControlsTest, NavigatorDeleteAsksFirst)

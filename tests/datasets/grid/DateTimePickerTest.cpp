@@ -83,4 +83,19 @@ TEST_F(Picker, AReadOnlyPickerUndoesTheChangeAndFreeingTheSourceUnbinds)
     EXPECT_EQ(picker.GetDataSource(), nullptr);
 }
 
+// On data that cannot be changed (no right to, a read-only result) the
+// picker shows the record's value again and no error leaves its change.
+TEST_F(Picker, APickerOnReadOnlyDataPutsTheRecordsValueBack)
+{
+    query->Close();
+    query->SetRequestLive(false);
+    openItems();
+    ASSERT_FALSE(query->CanModify());
+    picker.SetDataSource(source.get());
+    picker.SetDataField(QStringLiteral("D"));
+    EXPECT_NO_THROW(picker.SetDate(EncodeDate(2020, 1, 1)));
+    EXPECT_EQ(picker.GetDate(), EncodeDate(2024, 3, 25));
+    EXPECT_EQ(query->State(), dsBrowse);
+}
+
 } // namespace

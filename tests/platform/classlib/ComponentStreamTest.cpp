@@ -435,3 +435,42 @@ TEST_F(ComponentStream, TextOutsideCodePage1252IsRefused)
     a.Lines()->Add(QStringLiteral("Ω"));
     EXPECT_THROW(WriteComponent(&a), EEncodingError);
 }
+
+// A reference or handler read as nil is written as nil: read, write, read
+// gives nil again where the design of the component read into sets one.
+TEST_F(ComponentStream, NilReadIsWrittenAsNilOverTheDesign)
+{
+    auto designed = [] {
+        auto d = std::make_unique<DesignedForm>();
+        d->all->SetBuddy(d->outer);
+        d->all->OnChange.bind(QStringLiteral("AllChange"), nullptr);
+        return d;
+    };
+    const QByteArray nils = StreamBytes()
+                                .raw("TPF0")
+                                .record("TTestForm", "MainForm")
+                                .u8(0)
+                                .record("TTestAll", "All")
+                                .str("Buddy").u8(13)
+                                .str("OnChange").u8(7).str("")
+                                .u8(0)
+                                .u8(0)
+                                .u8(0);
+    const auto first = designed();
+    ReadComponent(nils, first->form.get());
+    EXPECT_EQ(first->all->Buddy(), nullptr);
+    EXPECT_TRUE(first->all->OnChange.handlerName().isEmpty());
+
+    const QByteArray written = WriteComponent(first->form.get());
+    const auto second = designed();
+    ReadComponent(written, second->form.get());
+    EXPECT_EQ(second->all->Buddy(), nullptr);
+    EXPECT_TRUE(second->all->OnChange.handlerName().isEmpty());
+    EXPECT_EQ(WriteComponent(second->form.get()), written);
+
+    // A value set again is written as the value; nil never read stays out.
+    second->all->SetBuddy(second->inner);
+    EXPECT_TRUE(WriteComponent(second->form.get()).contains("\x05" "Buddy\x07\x05" "Inner"));
+    TTestAll plain;
+    EXPECT_FALSE(WriteComponent(&plain).contains("Buddy"));
+}

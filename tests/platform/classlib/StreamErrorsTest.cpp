@@ -4,7 +4,9 @@
 #include "StreamBytes.h"
 #include "StreamTestClasses.h"
 
+#include "platform/classlib/ClassInfo.h"
 #include "platform/classlib/ComponentStream.h"
+#include "platform/classlib/Reader.h"
 #include "platform/classlib/Exceptions.h"
 
 #include <QBuffer>
@@ -96,6 +98,44 @@ TEST_F(StreamErrors, UnknownClassPropertyAndHeader)
         EXPECT_EQ(errorOf<EReadError>([&] { ReadComponentRes(bad, &all); }), QStringLiteral("Invalid stream format"));
     EXPECT_EQ(errorOf<EReadError>([&] { ReadComponent(QByteArray("TPF1\x00", 5), &all); }),
               QStringLiteral("Invalid stream format"));
+}
+
+// A window is never read as a part of another component, and a class
+// filter holds at every level: nothing refused is created.
+TEST_F(StreamErrors, WindowsAndFilteredClassesAreRefusedBeforeTheyAreMade)
+{
+    TTestForm form;
+    const QString nested = errorOf<EReadError>([&] { ReadComponent(formWithChild("TTestForm"), &form); });
+    EXPECT_TRUE(nested.contains(QLatin1String("window (TTestForm)"))) << nested.toStdString();
+    EXPECT_EQ(form.ComponentCount(), 0);
+
+    const QByteArray holderWithWindow =
+        StreamBytes().raw("TPF0").record("TTestHolder", "H").u8(0).record("TTestForm", "Evil").u8(0).u8(0).u8(0);
+    TTestHolder holder;
+    EXPECT_THROW(ReadComponent(holderWithWindow, &holder), EReadError);
+    EXPECT_EQ(holder.ComponentCount(), 0);
+
+    // No TTestAll anywhere: refused below the root and as the root.
+    const auto noAll = [](const TClassInfo& info, bool root) {
+        return info.name() == QLatin1String("TTestAll") ? QStringLiteral("no %1 %2").arg(info.name(), root ? "root" : "child")
+                                                        : QString();
+    };
+    for (const bool asRoot : {false, true}) {
+        const QByteArray data = asRoot ? QByteArray(StreamBytes().raw("TPF0").record("TTestAll", "A").u8(0).u8(0))
+                                       : QByteArray(formWithChild("TTestAll"));
+        TReader reader(data);
+        reader.SetClassFilter(noAll);
+        const int before = form.ComponentCount();
+        const QString message = errorOf<EReadError>([&] { reader.ReadRootComponent(asRoot ? nullptr : &form, &form); });
+        EXPECT_TRUE(message.contains(asRoot ? QLatin1String("no TTestAll root") : QLatin1String("no TTestAll child")))
+            << message.toStdString();
+        EXPECT_EQ(form.ComponentCount(), before);
+    }
+    // What the filter lets through is read as before.
+    TReader allowed(formWithChild("TTestPanel"));
+    allowed.SetClassFilter(noAll);
+    allowed.ReadRootComponent(&form);
+    EXPECT_NE(form.FindComponent(QStringLiteral("C")), nullptr);
 }
 
 TEST_F(StreamErrors, UnresolvedReferencesAndHandlersAreErrors)

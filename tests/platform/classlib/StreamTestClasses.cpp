@@ -153,7 +153,7 @@ void TTestPanel::SetChildOrder(TComponent* child, int order)
     m_controls.insert(m_controls.begin() + std::clamp<int>(order, 0, int(m_controls.size())), panel);
 }
 
-QV_DEFINE_CLASS_NOPROPS(TTestForm, TTestPanel)
+QV_DEFINE_CLASS(TTestForm, TTestPanel, [](TClassBuilder<TTestForm>& b) { b.window(); })
 
 TTestForm::TTestForm(TComponent* owner) : TTestPanel(owner)
 {
