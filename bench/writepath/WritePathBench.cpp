@@ -13,7 +13,10 @@
 // --only=find|edit|append.
 // The raw SQLite side of the find and append cases opens the file as our
 // driver does (SqliteLikeDriver.h); the sides alternate which goes first;
-// the rows both sides appended or found are checked equal.
+// the rows both sides appended or found are checked equal. In the edit case
+// each side writes a value of its own, new to the file, and is seen to
+// commit it (its file syncs counted, SyncCountingVfs.h, and the row read
+// back); both keep their statements prepared from one edit to the next.
 // The generated SQLite files are kept under /tmp, named by their size.
 
 #include "AlternatingRuns.h"
@@ -24,6 +27,7 @@
 #include "ProcessMemory.h"
 #include "SqliteDigest.h"
 #include "SqliteLikeDriver.h"
+#include "SyncCountingVfs.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 #include "platform/dbengine/Registration.h"
@@ -33,6 +37,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -115,6 +120,9 @@ QString pragmaText(sqlite3* db, const char* sql)
 void editInTheMiddle(qint64 rows, int reps)
 {
     const QString file = itemsFile(rows);
+    // Every connection of the case counts its file syncs: each side must
+    // be seen to commit its write. (Declared first: it goes last.)
+    const syncvfs::Counting counting;
     auto db = OpenSqliteDatabase(QStringLiteral("EDITDB"), file);
     sqlite3* raw = openLikeTheDriver(file);
     {
@@ -135,18 +143,43 @@ void editInTheMiddle(qint64 rows, int reps)
             exit(1);
         }
         printf("  fair peer: sqlite3 C API, opened READWRITE|NOMUTEX, journal %s, synchronous %s, busy timeout as the "
-               "driver; a prepared keyed UPDATE and a keyed SELECT of the next 100 rows; sides alternate\n",
+               "driver; a keyed UPDATE and a keyed SELECT of the next 100 rows, each prepared on first use and kept "
+               "(as the driver's statement cache keeps ours); sides alternate; each side's commit seen to sync\n",
                qPrintable(journal), qPrintable(ours));
     }
+    // Every value written is new to the file (this run, this side, this
+    // repetition): a value the row already holds would leave no page to
+    // write, and the commit would sync nothing.
+    const QString runTag = QString::number(QRandomGenerator::system()->generate64(), 36);
+    // What the row holds now, read by the raw connection.
+    auto storedName = [&](qint64 id) {
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(raw, "SELECT name FROM items WHERE id = ?", -1, &st, nullptr), raw, "prepare");
+        sqlite3_bind_int64(st, 1, id);
+        QString name;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return name;
+    };
+    auto requireCommitted = [&](const char* side, long syncs, const QString& stored, const QString& value) {
+        if (syncs < 1 || stored != value) {
+            fprintf(stderr, "the %s side's edit was not committed (%ld file syncs, the row holds \"%s\")\n", side, syncs,
+                    qPrintable(stored));
+            exit(1);
+        }
+    };
+    sqlite3_stmt* up = nullptr;
+    sqlite3_stmt* sel = nullptr;
     std::vector<double> ours, peer;
     qint64 peakKiB = 0;
     for (int rep = 0; rep < reps; ++rep) {
-        // Both sides write the same value into the same row and read the
-        // same 100 rows after it: their sums must agree.
+        // Both sides edit the same row and read the same 100 rows after it:
+        // their sums must agree.
         const qint64 middle = rows / 2 + rep;
-        const QString value = QStringLiteral("edited %1").arg(rep);
         qint64 sumOurs = 0, sumRaw = 0;
         auto runOurs = [&] {
+            const QString value = QStringLiteral("edited %1 o %2").arg(runTag).arg(rep);
             TQuery q;
             q.SetDatabaseName(QStringLiteral("EDITDB"));
             q.SetRequestLive(true);
@@ -162,6 +195,7 @@ void editInTheMiddle(qint64 rows, int reps)
             }
             benchmem::ResetPeakMemory();
             const qint64 before = benchmem::StatusKiB("VmRSS:");
+            const long syncsBefore = syncvfs::Syncs();
             QString shown;
             ours.push_back(seconds([&] {
                 q.Edit();
@@ -173,40 +207,38 @@ void editInTheMiddle(qint64 rows, int reps)
                     sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
                 }
             }));
+            const long syncs = syncvfs::Syncs() - syncsBefore;
             peakKiB = std::max(peakKiB, benchmem::StatusKiB("VmHWM:") - before);
             if (shown != value || id->AsInteger() != middle + 100) {
                 fprintf(stderr, "the edit case showed the wrong row (%d: %s)\n", id->AsInteger(), qPrintable(shown));
                 exit(1);
             }
+            requireCommitted("dataset", syncs, storedName(middle), value);
         };
         auto runRaw = [&] {
-            QString stored;
+            const QString value = QStringLiteral("edited %1 r %2").arg(runTag).arg(rep);
+            const long syncsBefore = syncvfs::Syncs();
             peer.push_back(seconds([&] {
-                sqlite3_stmt* up = nullptr;
-                check(sqlite3_prepare_v2(raw, "UPDATE items SET name = ? WHERE id = ?", -1, &up, nullptr), raw, "prepare");
+                if (!up)
+                    check(sqlite3_prepare_v2(raw, "UPDATE items SET name = ? WHERE id = ?", -1, &up, nullptr), raw,
+                          "prepare");
                 const QByteArray text = value.toUtf8();
                 sqlite3_bind_text(up, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_int64(up, 2, middle);
                 check(sqlite3_step(up), raw, "update");
-                sqlite3_finalize(up);
-                sqlite3_stmt* sel = nullptr;
-                check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id >= ? ORDER BY id LIMIT 101", -1,
-                                         &sel, nullptr),
-                      raw, "prepare");
+                sqlite3_reset(up);
+                if (!sel)
+                    check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id > ? ORDER BY id LIMIT 100",
+                                             -1, &sel, nullptr),
+                          raw, "prepare");
                 sqlite3_bind_int64(sel, 1, middle);
                 while (sqlite3_step(sel) == SQLITE_ROW) {
                     const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1)));
-                    if (sqlite3_column_int64(sel, 0) == middle)
-                        stored = name; // the row as the server now has it
-                    else
-                        sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2) + name.size();
+                    sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2) + name.size();
                 }
-                sqlite3_finalize(sel);
+                sqlite3_reset(sel);
             }));
-            if (stored != value) {
-                fprintf(stderr, "the raw update did not store the value\n");
-                exit(1);
-            }
+            requireCommitted("raw", syncvfs::Syncs() - syncsBefore, storedName(middle), value);
         };
         benchratio::RunAlternately(rep, runOurs, runRaw);
         if (sumOurs != sumRaw) {
@@ -214,6 +246,8 @@ void editInTheMiddle(qint64 rows, int reps)
             exit(1);
         }
     }
+    sqlite3_finalize(up);
+    sqlite3_finalize(sel);
     sqlite3_close(raw);
     const QString what = QStringLiteral("edit 1 of %1 rows + read next 100 (SQLite)").arg(rows);
     report(what.toUtf8().constData(), median(ours), median(peer), 2.0);
