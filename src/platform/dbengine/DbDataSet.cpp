@@ -4,6 +4,7 @@
 #include "platform/dbengine/FilterSql.h"
 #include "platform/dbengine/OrderByClause.h"
 #include "platform/dbengine/Session.h"
+#include "platform/dbengine/SqlText.h"
 
 #include <QScopeGuard>
 
@@ -161,8 +162,11 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
         }
     }
     m_columnBases.clear();
-    for (int i = 0; i < int(cols.size()); ++i)
+    m_notNull.clear();
+    for (int i = 0; i < int(cols.size()); ++i) {
         m_columnBases.emplace_back(cols[size_t(i)].baseTable, i == hidden ? c.rowIdColumn() : cols[size_t(i)].baseColumn);
+        m_notNull.push_back(cols[size_t(i)].required);
+    }
     setColumnsFromCursor(cols, hidden);
     prepareReadBack();
     setCursor(std::move(cursor));
@@ -319,7 +323,11 @@ std::vector<int> TDBDataSet::plainOrderColumns()
 {
     if (m_cursorSql.isEmpty() || !m_database || !m_database->Connected())
         return {};
-    const sqltext::OrderByPlace place = sqltext::FindOuterOrderBy(m_cursorSql);
+    return plainOrderColumns(sqltext::FindOuterOrderBy(m_cursorSql));
+}
+
+std::vector<int> TDBDataSet::plainOrderColumns(const sqltext::OrderByPlace& place)
+{
     if (place.start < 0)
         return {};
     QString rest = m_cursorSql.mid(place.end).trimmed();
@@ -385,27 +393,71 @@ bool TDBDataSet::columnsHoldAKey(const std::vector<int>& cols)
 // Rows after a known one: the statement (without its ORDER BY) as a
 // subquery with the row's values as a bound lower limit, so the server
 // seeks there.
+const TDBDataSet::AfterStatement& TDBDataSet::afterStatement()
+{
+    DbConnection& c = conn();
+    if (m_after && m_after->connection == &c && m_after->forSql == m_cursorSql)
+        return *m_after;
+    AfterStatement after;
+    after.forSql = m_cursorSql;
+    after.connection = &c;
+    // The statement is read once: its order, and the text before it.
+    const sqltext::OrderByPlace place = sqltext::FindOuterOrderBy(m_cursorSql);
+    after.columns = plainOrderColumns(place);
+    if (!after.columns.empty()) {
+        // The clause runs to the end (a plain order has nothing after it):
+        // the statement without it is the text before it.
+        const QString unordered = sqltext::TrimStatement(m_cursorSql.left(place.start));
+        QStringList outer, marks;
+        int param = int(m_cursorParams.size());
+        for (int col : after.columns) {
+            outer << c.quoteIdentifier(columns()[size_t(col)].name);
+            marks << c.placeholder(++param);
+        }
+        const QString lhs = outer.size() == 1 ? outer[0] : QLatin1Char('(') + outer.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString rhs = marks.size() == 1 ? marks[0] : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QString condition = lhs + QStringLiteral(" > ") + rhs;
+        // Where NULL sorts after every value, the rows after the known one
+        // also hold those whose first differing column is NULL (the known
+        // row holds none): the comparison alone leaves them out.
+        if (!c.nullsSortFirst()) {
+            QStringList nullRows, equal;
+            for (size_t i = 0; i < after.columns.size(); ++i) {
+                if (mayBeNull(after.columns[i]))
+                    nullRows << QLatin1Char('(') + QStringList(equal + QStringList{outer[int(i)] + QStringLiteral(" IS NULL")}).join(QStringLiteral(" AND ")) + QLatin1Char(')');
+                equal << outer[int(i)] + QStringLiteral(" = ") + marks[int(i)];
+            }
+            if (!nullRows.isEmpty())
+                condition = QLatin1Char('(') + condition + QStringLiteral(" OR ") + nullRows.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        }
+        after.sql = QStringLiteral("SELECT * FROM (%1) qv_after WHERE %2 ORDER BY %3")
+                        .arg(unordered, condition, outer.join(QStringLiteral(", ")));
+    }
+    m_after = std::move(after);
+    return *m_after;
+}
+
+bool TDBDataSet::mayBeNull(int column) const
+{
+    if (column == m_live.rowIdColumn || std::find(m_live.keyColumns.begin(), m_live.keyColumns.end(), column) != m_live.keyColumns.end())
+        return false;
+    return column >= int(m_notNull.size()) || !m_notNull[size_t(column)];
+}
+
 std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAfter(const std::vector<Variant>& row)
 {
-    const std::vector<int> cols = plainOrderColumns();
-    if (cols.empty())
+    if (m_cursorSql.isEmpty() || !m_database || !m_database->Connected())
         return nullptr;
-    for (int col : cols)
+    const AfterStatement& after = afterStatement();
+    if (after.columns.empty())
+        return nullptr;
+    for (int col : after.columns)
         if (col >= int(row.size()) || row[size_t(col)].isEmptyOrNull())
             return nullptr;
-    DbConnection& c = conn();
     std::vector<DbParam> params = m_cursorParams;
-    QStringList outer, marks;
-    for (int col : cols) {
-        outer << c.quoteIdentifier(columns()[size_t(col)].name);
+    for (int col : after.columns)
         params.push_back(DbParam{row[size_t(col)], columns()[size_t(col)].type});
-        marks << c.placeholder(int(params.size()));
-    }
-    const QString lhs = outer.size() == 1 ? outer[0] : QLatin1Char('(') + outer.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString rhs = marks.size() == 1 ? marks[0] : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString sql = QStringLiteral("SELECT * FROM (%1) qv_after WHERE %2 > %3 ORDER BY %4")
-                            .arg(sqltext::StripOuterOrderBy(m_cursorSql), lhs, rhs, outer.join(QStringLiteral(", ")));
-    return openReadCursor(sql, params);
+    return openReadCursor(after.sql, params);
 }
 
 // The last rows: the statement (without its ORDER BY) as a subquery read
@@ -454,6 +506,7 @@ void TDBDataSet::InternalClose()
     m_readBackSql.clear();
     m_readBackColumns.clear();
     m_readBackOthers.clear();
+    m_after.reset();
     if (m_database) {
         m_database->unregisterDataSet(this);
         m_database = nullptr;

@@ -573,6 +573,21 @@ Variant RowStore::value(qint64 row, int column, TFieldType type) const
     return decodeOne(p, type);
 }
 
+bool RowStore::wholeNumberAt(qint64 row, int column, qint64& out) const
+{
+    const char* p = skipRow(rowStart(row), column);
+    switch (Tag(*p++)) {
+    case TagInt32:
+        out = readRaw<int32_t>(p);
+        return true;
+    case TagInt64:
+        out = readRaw<int64_t>(p);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void RowStore::clear()
 {
     m_keepBelow = 0;

@@ -87,6 +87,7 @@ public:
     void createTable(const DbTableDefinition& definition) override;
     void addIndex(const QString& table, const DbIndex& index) override;
     QString rowIdColumn() const override { return QStringLiteral("rowid"); }
+    bool nullsSortFirst() const override { return true; }
     Variant lastInsertId(const QString& table, const QString& column) override;
     QString sqlType(const DbColumn& column) const override;
 
