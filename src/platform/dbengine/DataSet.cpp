@@ -1754,7 +1754,20 @@ qint64 TDataSet::VisibleRowCount(qint64 atLeast, bool* complete)
     return newRow >= 0 && newRow <= rows ? rows + 1 : rows;
 }
 
-Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
+[[gnu::hot]] Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
+{
+    // A grid reads every cell of its screen so: rows as read, while
+    // browsing (no new or edited record, no filter, no keyed position).
+    if (m_state == dsBrowse && field && row >= 0 && !m_forward && m_identity && m_anchorRow < 0 && m_overlay.empty()
+        && !filterActive()) [[likely]] {
+        const int column = field->recordIndex();
+        if (column >= 0 && (m_store.hasRow(row) || (ensureRow(row) && m_store.hasRow(row))))
+            return m_store.value(row, column, m_columnTypes[size_t(column)]);
+    }
+    return otherVisibleRowValue(row, field);
+}
+
+Variant TDataSet::otherVisibleRowValue(qint64 row, const TField* field)
 {
     if (!Active() || !field || row < 0)
         return Variant::Null();

@@ -381,6 +381,8 @@ private:
     void closeCore();
     // fieldValue of what is not a data field of the record shown.
     Variant otherFieldValue(const TField* field) const;
+    // VisibleRowValue of what is not a row as read while browsing.
+    Variant otherVisibleRowValue(qint64 row, const TField* field);
     // Reads the next row of the source into the store; with `record`, that
     // row's values are also written over it (a forward read loading the
     // current record as it fetches).

@@ -65,8 +65,22 @@ TDatabase* TDBDataSet::OpenDatabase()
 
 void TDBDataSet::setColumnsFromCursor(const std::vector<DbColumn>& cols, int hiddenColumn)
 {
+    struct Def {
+        QString name;
+        TFieldType type;
+        int size;
+        bool required;
+    };
     std::vector<Column> columns;
-    FieldDefs().Clear();
+    std::vector<Def> defs;
+    columns.reserve(cols.size());
+    defs.reserve(cols.size());
+    auto taken = [&defs](const QString& name) {
+        return std::any_of(defs.begin(), defs.end(),
+                           [&](const Def& d) {
+                               return d.name.size() == name.size() && d.name.compare(name, Qt::CaseInsensitive) == 0;
+                           });
+    };
     for (int i = 0; i < int(cols.size()); ++i) {
         const DbColumn& c = cols[size_t(i)];
         const bool hidden = i == hiddenColumn;
@@ -75,16 +89,36 @@ void TDBDataSet::setColumnsFromCursor(const std::vector<DbColumn>& cols, int hid
             continue;
         // Repeated names (a join's two ID columns) get a number.
         QString name = c.name.isEmpty() ? QStringLiteral("COLUMN%1").arg(i + 1) : c.name;
-        if (FieldDefs().IndexOf(name) >= 0) {
+        if (taken(name)) {
             int n = 1;
-            while (FieldDefs().IndexOf(name + QStringLiteral("_%1").arg(n)) >= 0)
+            while (taken(name + QStringLiteral("_%1").arg(n)))
                 ++n;
             name += QStringLiteral("_%1").arg(n);
         }
-        TFieldType type = c.type == ftUnknown ? ftString : c.type;
-        TFieldDef* d = FieldDefs().Add(name, type, IsStringType(type) || type == ftBCD || type == ftBytes || type == ftVarBytes ? c.size : 0,
-                                       c.required && !c.autoIncrement);
-        (void)d;
+        const TFieldType type = c.type == ftUnknown ? ftString : c.type;
+        defs.push_back(Def{std::move(name), type,
+                           IsStringType(type) || type == ftBCD || type == ftBytes || type == ftVarBytes ? c.size : 0,
+                           c.required && !c.autoIncrement});
+    }
+    // The same statement read again, or sorted otherwise, has the same
+    // definitions: they stay as they are.
+    TFieldDefs& held = FieldDefs();
+    bool same = held.Count() == int(defs.size());
+    for (int i = 0; same && i < held.Count(); ++i) {
+        const TFieldDef* d = held[i];
+        const Def& def = defs[size_t(i)];
+        same = d->Name() == def.name && d->DataType() == def.type && d->Size() == def.size && d->Required() == def.required
+               && d->Precision() == 0;
+    }
+    if (!same) {
+        held.Clear();
+        for (Def& def : defs) {
+            TFieldDef* d = held.AddFieldDef();
+            d->SetName(def.name);
+            d->SetDataType(def.type);
+            d->SetSize(def.size);
+            d->SetRequired(def.required);
+        }
     }
     setColumns(std::move(columns));
 }
