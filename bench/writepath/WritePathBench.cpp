@@ -10,7 +10,7 @@
 // Options: --full (the big sizes: 1M finds and edits, the 10M edit, 1M
 // PostgreSQL appends; by default 100,000 rows, the SQLite append at its
 // goal's 1,000,000), --quick (the SQLite append at 100,000 too), --no-pg,
-// --only=find|edit|append.
+// --only=find|edit|append, --edit_rows=N (the edit case on N rows alone).
 // The raw SQLite side of the find and append cases opens the file as our
 // driver does (SqliteLikeDriver.h); the sides alternate which goes first;
 // the rows both sides appended or found are checked equal. In the edit case
@@ -520,12 +520,21 @@ int main(int argc, char** argv)
     fflush(stdout);
     if (runs("find"))
         findKeys(quick ? 100000 : 1000000, 10000, 5);
+    // --edit_rows=N: the edit case on N rows alone (a profiling run).
+    qint64 editRows = 0;
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("--edit_rows=")))
+            editRows = a.mid(12).toLongLong();
     if (runs("edit")) {
         // Both sides end in a commit's disk flush, whose time varies from
         // one to the next: enough runs for a steady median.
-        editInTheMiddle(quick ? 100000 : 1000000, 9);
-        if (!quick)
-            editInTheMiddle(10000000, 9);
+        if (editRows > 0) {
+            editInTheMiddle(editRows, 9);
+        } else {
+            editInTheMiddle(quick ? 100000 : 1000000, 9);
+            if (!quick)
+                editInTheMiddle(10000000, 9);
+        }
     }
     const int appendRows = quick ? 100000 : 1000000;
     if (runs("append"))

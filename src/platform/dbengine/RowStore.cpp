@@ -494,9 +494,10 @@ const RowStore::Block& RowStore::blockOf(qint64 row) const
 // Inline in decodeRow, which every scroll runs.
 inline const char* RowStore::rowStart(qint64 row) const
 {
-    // Reading forward asks for the row just fetched: the last of the last block.
-    if (row == m_rowCount - 1 && m_last && !m_last->offsets.empty())
-        return m_last->data.get() + m_last->offsets.back();
+    // Reading forward asks for the row just fetched, a grid for the rows of
+    // a screen just read: rows of the last block.
+    if (m_last && !m_last->offsets.empty() && row >= m_last->firstRow && row < m_rowCount)
+        return m_last->data.get() + m_last->offsets[size_t(row - m_last->firstRow)];
     const Block& b = blockOf(row);
     return b.data.get() + b.offsets[size_t(row - b.firstRow)];
 }

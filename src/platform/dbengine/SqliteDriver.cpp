@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -520,10 +521,9 @@ struct StatementLease {
 bool isCacheable(const QString& sql)
 {
     static const char* const words[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "VALUES"};
-    for (const char* w : words)
-        if (sqltext::StartsWithWord(sql, QLatin1String(w)))
-            return true;
-    return false;
+    const std::vector<sqltext::Token> first = sqltext::Tokenize(sql, 1);
+    return !first.empty()
+           && std::any_of(std::begin(words), std::end(words), [&](const char* w) { return sqltext::IsWord(first.front(), w); });
 }
 
 bool changesSchema(const QString& sql)
