@@ -16,7 +16,8 @@
 // the rows both sides appended or found are checked equal. In the edit case
 // each side writes a value of its own, new to the file, and is seen to
 // commit it (its file syncs counted, SyncCountingVfs.h, and the row read
-// back); both keep their statements prepared from one edit to the next.
+// back); both keep their statements prepared from one edit to the next and
+// scroll to the row before the clock the same way (an OFFSET).
 // The generated SQLite files are kept under /tmp, named by their size.
 
 #include "AlternatingRuns.h"
@@ -144,7 +145,8 @@ void editInTheMiddle(qint64 rows, int reps)
         }
         printf("  fair peer: sqlite3 C API, opened READWRITE|NOMUTEX, journal %s, synchronous %s, busy timeout as the "
                "driver; a keyed UPDATE and a keyed SELECT of the next 100 rows, each prepared on first use and kept "
-               "(as the driver's statement cache keeps ours); sides alternate; each side's commit seen to sync\n",
+               "(as the driver's statement cache keeps ours); each side scrolls to the row untimed with an OFFSET; sides "
+               "alternate; each side's commit seen to sync\n",
                qPrintable(journal), qPrintable(ours));
     }
     // Every value written is new to the file (this run, this side, this
@@ -217,6 +219,21 @@ void editInTheMiddle(qint64 rows, int reps)
         };
         auto runRaw = [&] {
             const QString value = QStringLiteral("edited %1 r %2").arg(runTag).arg(rep);
+            // Not timed: the user scrolled there, as on our side (which
+            // passes over the rows before with an OFFSET too): both timed
+            // parts start after the same reading of the file.
+            {
+                sqlite3_stmt* at = nullptr;
+                check(sqlite3_prepare_v2(raw, "SELECT id FROM items ORDER BY id LIMIT 1 OFFSET ?", -1, &at, nullptr), raw,
+                      "prepare");
+                sqlite3_bind_int64(at, 1, middle - 1);
+                const bool there = sqlite3_step(at) == SQLITE_ROW && sqlite3_column_int64(at, 0) == middle;
+                sqlite3_finalize(at);
+                if (!there) {
+                    fprintf(stderr, "the raw side did not reach row %lld\n", middle);
+                    exit(1);
+                }
+            }
             const long syncsBefore = syncvfs::Syncs();
             peer.push_back(seconds([&] {
                 if (!up)
