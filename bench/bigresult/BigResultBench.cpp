@@ -1,6 +1,6 @@
 // A table window's query over the 10,000,000-row ITEMS table, beside the
-// SQLite C API, in the same run (alternating runs on one CPU; the screen at
-// 50 % prints the median of the pairs' ratios):
+// SQLite C API, in the same run (alternating runs on one CPU; each case
+// prints the median of the pairs' ratios):
 // - reaching the middle: the rows of a screen at 50 % (what the grid reads
 //   when its thumb is dragged there: the dataset moved to the row, then
 //   40 rows' values) beside the raw OFFSET query of those 40 rows;
@@ -268,7 +268,7 @@ void sortByClick(const QString& file, qint64 rows, int reps)
         if (shownOurs != shownRaw || shownOurs.size() != kScreen)
             fail(QStringLiteral("the two sides show other first rows: %1 / %2").arg(shownOurs.value(0), shownRaw.value(0)));
     }
-    benchratio::PrintRatio(qPrintable(QStringLiteral("sort %1 rows by a click, first screen").arg(rows)), median(ours), median(peer), 1.3);
+    benchratio::PrintRatio(qPrintable(QStringLiteral("sort %1 rows by a click, first screen").arg(rows)), ours, peer, 1.3);
 }
 
 } // namespace
@@ -287,7 +287,7 @@ int main(int argc, char** argv)
     const qint64 rows = quick ? 1000000 : 10000000;
     const QString file = indexedItems(rows);
     benchcpu::PinToCurrentCpu();
-    printf("A table window's query on %lld rows (medians of alternating runs)\n", rows);
+    printf("A table window's query on %lld rows (medians of paired ratios, the sides alternating)\n", rows);
     printf("fair peer: sqlite3 C API opened READWRITE|NOMUTEX, WAL, default synchronous, busy timeout (as the driver); "
            "the statement prepared inside the clock on both sides, once; each side a fresh connection opened outside it; "
            "the screens compared (the sort's values made into texts after the clock on both sides)\n");

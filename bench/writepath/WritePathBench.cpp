@@ -15,7 +15,7 @@
 // The raw SQLite side of the find and append cases opens the file as our
 // driver does (SqliteLikeDriver.h); the sides alternate which goes first;
 // the rows both sides appended or found are checked equal. The find and
-// append ratios are medians of paired ratios (PairedRatios.h; QV_BENCH_PAIRS).
+// append ratios, and the edit's, are medians of paired ratios (PairedRatios.h; QV_BENCH_PAIRS).
 // In the edit case each side writes a value of its own, new to the file, and
 // is seen to commit it (its file syncs counted, SyncCountingVfs.h, and the
 // row read back); both keep their statements prepared from one edit to the
@@ -86,14 +86,6 @@ QString itemsFile(qint64 rows)
     sqlite3_close(db);
     QFile::rename(part, file);
     return file;
-}
-
-void report(const char* what, double ours, double raw, double target)
-{
-    const double r = ours / raw;
-    printf("  %-58s ours %9.3f ms  raw %9.3f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, ours * 1e3, raw * 1e3, r,
-           target, r <= target ? "met" : "NOT MET");
-    fflush(stdout);
 }
 
 // --- Edit one record in the middle, then read the next 100 ----------------
@@ -271,7 +263,7 @@ void editInTheMiddle(qint64 rows, int reps)
     sqlite3_finalize(sel);
     sqlite3_close(raw);
     const QString what = QStringLiteral("edit 1 of %1 rows + read next 100 (SQLite)").arg(rows);
-    report(what.toUtf8().constData(), median(ours), median(peer), 2.0);
+    benchratio::PrintRatio(what.toUtf8().constData(), ours, peer, 2.0);
     printf("  %-58s peak memory growth %.1f MB (target at most 16 MB: %s)\n", "", double(peakKiB) / 1024.0,
            peakKiB <= 16 * 1024 ? "met" : "NOT MET");
 }
@@ -548,7 +540,7 @@ int main(int argc, char** argv)
             only = a.mid(7);
     auto runs = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
     QTemporaryDir dir;
-    printf("Dataset write path and keyed positioning (find and append: medians of paired ratios, the sides alternating)\n");
+    printf("Dataset write path and keyed positioning (medians of paired ratios, the sides alternating)\n");
     fflush(stdout);
     if (runs("find"))
         findKeys(quick ? 100000 : 1000000, 10000, benchratio::PairCount(5));
