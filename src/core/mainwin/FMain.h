@@ -398,8 +398,10 @@ private:
     void buildHelpTables();
     void connectPlugInManager();
     // Empties StreamHolder and reads the object's stored settings into it
-    // (none for a new object); false, after a message, when they are damaged.
-    bool loadHolderForEditing(TNorvexObject* object);
+    // (none for a new object), the holder keeping its own name; false,
+    // after a message naming the object, when they do not load whole (the
+    // holder is then empty: nothing may run or be saved from it).
+    bool loadStoredHolder(const TNorvexObject* object);
     QMenu* addTopMenu(const QString& name, const QString& caption, const QString& buttonName);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint,
                      std::function<void()> onClick = {});
