@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QUrl>
 #include <any>
 
@@ -187,10 +188,15 @@ void TFormNorvexMain::ItemModRipristinaClick()
         // as opening the object makes it, with its stored layout.
         const bool query = active->IsKindOf(QStringLiteral("TFormNVXChildQuery"));
         QWidget* opener = active->Opener();
+        // Unsaved settings go without the question closing asks.
+        const bool modified = active->Modified;
+        QPointer<TFormNVXChildVoid> window = active;
         active->Modified = false;
         active->Close();
-        if (object->Window == active) {
-            ShowMessage(Msg::UnableToOpenObject);
+        if (window && object->Window == window) {
+            // It kept live edits the database refused, and said so: it
+            // stays as it was, its settings still unsaved.
+            window->Modified = modified;
             return;
         }
         if (query)

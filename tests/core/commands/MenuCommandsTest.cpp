@@ -176,6 +176,53 @@ TEST_F(MenuCommandsTest, SaveSettingsStoresAndRestoreRebuildsFromTheStoredDefini
     EXPECT_EQ(messages(), (QStringList{Msg::UnableToModifyObject, Msg::UnableToOpenObject}));
 }
 
+// Restore closes the window first; live edits the database refuses to take
+// keep it open with them, and then nothing more is said or changed.
+TEST_F(MenuCommandsTest, RestoreOnAWindowThatKeepsItsEditsLeavesItAsItIs)
+{
+    main->show();
+    TFormNVXChildTable* window = openTable();
+    ASSERT_NE(window, nullptr);
+    TNorvexObject* object = project().ObjectOfNode(table);
+    const QByteArray stored = object->Settings;
+    window->ApplySelectedFilter(); // "All the Records"
+    window->BtnBeginEditClick(nullptr);
+    ASSERT_TRUE(window->LiveEditing());
+    databaseOf(sales)->Execute("CREATE TRIGGER refuse BEFORE UPDATE ON CUST BEGIN SELECT RAISE(ABORT, 'no changes "
+                               "today'); END");
+    window->QueryMaster()->Edit();
+    window->QueryMaster()->FieldByName("NAME")->SetAsString("Zed");
+    window->QueryMaster()->Post();
+    ASSERT_TRUE(window->QueryMaster()->UpdatesPending());
+    window->QueryMaster()->ZOrderBy()->Clear();
+    window->QueryMaster()->ZOrderBy()->Add("NAME DESC");
+    window->Modified = true;
+
+    forgetQuestions();
+    ui.answerConfirm(TConfirmResult::Yes); // apply the edits: the database refuses them
+    QPointer<TFormNVXChildTable> kept = window;
+    main->ItemModRipristinaClick();
+    processEvents();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(object->Window, window);
+    EXPECT_TRUE(window->Modified) << "its unsaved settings are still offered for storing";
+    EXPECT_TRUE(window->QueryMaster()->UpdatesPending());
+    EXPECT_EQ(window->QueryMaster()->ZOrderBy()->Text().trimmed(), "NAME DESC");
+    EXPECT_EQ(object->Settings, stored);
+    ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains("no changes today")) << messages()[0].toStdString();
+    EXPECT_EQ(main->MDIChildren().size(), 1);
+
+    // Undone, the edits let it go and it is made again from its stored definition.
+    window->BtnCancelUpdClick(nullptr);
+    main->ItemModRipristinaClick();
+    processEvents();
+    EXPECT_FALSE(kept);
+    auto* restored = dynamic_cast<TFormNVXChildTable*>(object->Window);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->QueryMaster()->ZOrderBy()->Text().trimmed(), "ID");
+}
+
 TEST_F(MenuCommandsTest, SpecialsWindowOfAClassNotInTheBuildSaysSo)
 {
     main->SpecialItemClick("TFormNVXChildMixer");
