@@ -149,8 +149,12 @@ public:
     void SaveModifiedChildren();
     void CheckProjectVersion();
     // Stores a child window's definition into its object and marks the
-    // project modified (the store step of SaveModifiedChildren).
+    // project modified (the store step of SaveModifiedChildren). Storing
+    // edits the object: it needs right 3, which every road asks (Save
+    // Settings is disabled and does nothing, the questions of closing are
+    // not asked, and this raises without it).
     void StoreChildDefinition(TFormNVXChildVoid* window, TNorvexObject* object);
+    bool MayStoreChildDefinitions() const;
 
     // --- Databases ---
     void ConnectDatabases();

@@ -8,6 +8,8 @@
 #include "core/childwin/LayerServices.h"
 #include "datasets/FFilter.h"
 #include "components/trees/ChkTreeV.h"
+#include "datasets/DBGridEdit.h"
+#include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/FTables.h"
 #include "dbtools/RegisterTools.h"
@@ -221,6 +223,58 @@ TEST_F(MenuCommandsTest, RestoreOnAWindowThatKeepsItsEditsLeavesItAsItIs)
     auto* restored = dynamic_cast<TFormNVXChildTable*>(object->Window);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->QueryMaster()->ZOrderBy()->Text().trimmed(), "ID");
+}
+
+// Customize Grid and Restore Default change the window's stored grid; Save
+// Settings, and the question closing asks, store the window's definition
+// into its object. Without right 3 no road to them changes anything.
+TEST_F(MenuCommandsTest, WithoutRight3NoRoadChangesTheWindowsStoredGridOrDefinition)
+{
+    main->show();
+    TFormNVXChildTable* window = openTable();
+    ASSERT_NE(window, nullptr);
+    TNorvexObject* object = project().ObjectOfNode(table);
+    const QByteArray stored = object->Settings;
+    window->ApplySelectedFilter();
+    (*window->EnhDBGrid()->Columns())[0]->SetWidth(123);
+    const QByteArray layout = window->EnhDBGrid()->SaveLayout();
+    window->Modified = true;
+    project().Modified = false;
+    int customizing = 0;
+    const auto previous = TEnhDBGrid::ExecCustomizeDialog;
+    TEnhDBGrid::ExecCustomizeDialog = [&customizing](TFormDBGridEdit&) {
+        ++customizing;
+        return int(QDialog::Accepted);
+    };
+
+    project().Rights = "110111";
+    main->UpdateModuleMenu();
+    const struct {
+        const char* item;
+        std::function<void()> road;
+    } roads[] = {
+        {"ItemModDoCustom", [this] { main->ModuleItemClick("ItemModDoCustom"); }},
+        {"ItemModRestoreSet", [this] { main->ModuleItemClick("ItemModRestoreSet"); }},
+        {"ItemModSalvaImp", [this] { main->ItemModSalvaImpClick(); }},
+        {"ItemModSalvaImp", [this] { main->SaveModifiedChildren(); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.item);
+        EXPECT_FALSE(main->Item(r.item)->isEnabled());
+        r.road();
+        EXPECT_EQ(customizing, 0);
+        EXPECT_EQ(window->EnhDBGrid()->SaveLayout(), layout);
+        EXPECT_EQ(object->Settings, stored);
+        EXPECT_FALSE(project().Modified);
+    }
+    EXPECT_TRUE(window->Modified);
+    EXPECT_TRUE(confirmations().isEmpty());
+    // Closing it asks nothing and stores nothing.
+    window->Close();
+    processEvents();
+    EXPECT_TRUE(confirmations().isEmpty());
+    EXPECT_EQ(object->Settings, stored);
+    TEnhDBGrid::ExecCustomizeDialog = previous;
 }
 
 TEST_F(MenuCommandsTest, SpecialsWindowOfAClassNotInTheBuildSaysSo)
