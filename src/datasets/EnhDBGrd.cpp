@@ -511,8 +511,29 @@ void TEnhDBGrid::CellMouseUp(int column, qint64 row, const QPoint& pos, Qt::Mous
 {
     TDBGrid::CellMouseUp(column, row, pos, button);
     HideTitleEdit();
-    if (button == Qt::RightButton && row >= 0 && PopupMenu())
-        PopupMenu()->Popup(mapToGlobal(pos).x(), mapToGlobal(pos).y());
+    if (button == Qt::RightButton && row >= 0)
+        popupMenuAt(pos);
+}
+
+bool TEnhDBGrid::PopupAtCurrentCell()
+{
+    HideTitleEdit();
+    const QRect cell = CurrentCellRect();
+    if (CurrentRow() < 0 || cell.isEmpty())
+        return false;
+    return popupMenuAt(QPoint(cell.left() + std::min(8, cell.width() / 2), cell.center().y()));
+}
+
+bool TEnhDBGrid::popupMenuAt(const QPoint& gridPos)
+{
+    TPopupMenu* menu = PopupMenu();
+    if (!menu)
+        return false;
+    // A window sharing one popup among its grids acts on the grid that opened it.
+    menu->SetPopupComponent(this);
+    const QPoint at = mapToGlobal(gridPos);
+    menu->Popup(at.x(), at.y());
+    return true;
 }
 
 bool TEnhDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
