@@ -549,7 +549,20 @@ bool TEnhDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
         if (current == firstFree)
             return false;
     }
-    return TDBGrid::GridKeyDown(key, modifiers);
+    if (!TDBGrid::GridKeyDown(key, modifiers))
+        return false;
+    // The title box from the keyboard, on the current column: Ctrl+F as a
+    // click on the title (search), Ctrl+Shift+F as a right click (filter).
+    if (key == Qt::Key_F && (modifiers & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) {
+        const int column = SelectedIndex();
+        TDataSet* ds = DataSet();
+        if (isDesigning() || !ds || !ds->Active() || !ColumnField(column))
+            return true;
+        OpenTitleEdit(column,
+                      (modifiers & Qt::ShiftModifier) && m_canFilter ? TitleBoxMode::Filter : TitleBoxMode::Search);
+        return false;
+    }
+    return true;
 }
 
 void TEnhDBGrid::HorizontalScrolled() { HideTitleEdit(); }

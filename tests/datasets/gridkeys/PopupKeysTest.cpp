@@ -176,6 +176,35 @@ TEST_F(PopupKeysTest, LinkListKeysOpenItsPopupOnlyWhereARightClickDoes)
     EXPECT_TRUE(byKey(list, Qt::Key_Menu).items.isEmpty());
 }
 
+// The title box, opened by a click (search) or a right click (filter) on a
+// column title, opens from the keys on the current column.
+TEST_F(PopupKeysTest, TheTitleBoxOpensFromTheKeysOnTheCurrentColumn)
+{
+    open(true);
+    TEnhDBGrid* grid = w->EnhDBGrid();
+    QAbstractItemView* view = grid->mainView();
+    grid->SetSelectedIndex(1); // NAME
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->TitleEdit()->isVisible());
+    EXPECT_EQ(grid->TitleMode(), TEnhDBGrid::TitleBoxMode::Search);
+    EXPECT_EQ(grid->TitleEditColumn(), 1);
+    QTest::keyClicks(grid->TitleEdit(), QStringLiteral("Eve"));
+    EXPECT_EQ(w->QueryMaster()->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Eve"));
+    QTest::keyClick(grid->TitleEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(grid->TitleEdit()->isVisible());
+
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->TitleEdit()->isVisible());
+    EXPECT_EQ(grid->TitleMode(), TEnhDBGrid::TitleBoxMode::Filter);
+    QTest::keyClick(grid->TitleEdit(), Qt::Key_A, Qt::ControlModifier); // it keeps the column's last text
+    QTest::keyClicks(grid->TitleEdit(), QStringLiteral("Bob"));
+    QTest::keyClick(grid->TitleEdit(), Qt::Key_Return);
+    EXPECT_EQ(names(*w), (QStringList{"Bob", "Bob"}));
+}
+
 // The grids of the database tools (console, text search, text import and
 // export, structure viewer) open their popup by a right click on a row and
 // by the keys alike.
