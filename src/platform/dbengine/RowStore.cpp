@@ -303,6 +303,7 @@ RowStore::BlockData RowStore::mapLargeBlock()
 
 RowStore::Block RowStore::takeBlock(size_t capacity)
 {
+    forgetNextValue(); // a spare block's bytes are written over
     Block b;
     if (!m_spare.empty() && m_spare.back().capacity >= capacity) {
         b = std::move(m_spare.back());
@@ -504,6 +505,7 @@ inline const char* RowStore::rowStart(qint64 row) const
 
 void RowStore::dropBlocksBefore(qint64 row)
 {
+    forgetNextValue();
     while (m_blocks.size() > 1) {
         const Block& next = m_blocks[1];
         if (next.offsets.empty() || next.firstRow > row)
@@ -524,6 +526,7 @@ void RowStore::dropBlocksBefore(qint64 row)
 
 void RowStore::resetAt(qint64 firstRow)
 {
+    forgetNextValue();
     m_keepBelow = 0;
     while (!m_blocks.empty()) {
         m_spare.push_back(std::move(m_blocks.front()));
@@ -537,6 +540,7 @@ void RowStore::resetAt(qint64 firstRow)
 
 void RowStore::truncate(qint64 row)
 {
+    forgetNextValue();
     m_keepBelow = 0;
     if (row >= m_rowCount)
         return;
@@ -561,6 +565,7 @@ void RowStore::truncate(qint64 row)
 
 void RowStore::renumber(qint64 delta)
 {
+    forgetNextValue();
     m_keepBelow = 0;
     m_firstRow += delta;
     m_rowCount += delta;
@@ -588,8 +593,16 @@ void RowStore::loadFrom(size_t rowOffset, TFieldType type, Variant& out) const
 
 Variant RowStore::value(qint64 row, int column, TFieldType type) const
 {
-    const char* p = skipRow(rowStart(row), column);
-    return decodeOne(p, type);
+    const char* p;
+    if (row == m_nextRow && column >= m_nextColumn)
+        p = skipRow(m_nextAt, column - m_nextColumn);
+    else
+        p = skipRow(rowStart(row), column);
+    Variant v = decodeOne(p, type);
+    m_nextRow = row;
+    m_nextColumn = column + 1;
+    m_nextAt = p;
+    return v;
 }
 
 bool RowStore::wholeNumberAt(qint64 row, int column, qint64& out) const
@@ -609,6 +622,7 @@ bool RowStore::wholeNumberAt(qint64 row, int column, qint64& out) const
 
 void RowStore::clear()
 {
+    forgetNextValue();
     m_keepBelow = 0;
     {
         std::lock_guard lock(pool().mutex);
