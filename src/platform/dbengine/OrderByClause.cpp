@@ -13,11 +13,38 @@ bool endsOrderBy(const Token& t)
     return IsWord(t, "LIMIT") || IsWord(t, "OFFSET") || IsWord(t, "FETCH") || IsWord(t, "FOR");
 }
 
+// Whether a text surely holds no ORDER BY and no word that ends one, so
+// that a clause goes at its end: plain ASCII without comments, quotes,
+// ";" or any of those words, even inside a longer word (a sort by a title
+// click rebuilds a table window's "SELECT ... FROM ..." so, without
+// tokenizing it). Every other character of such a text is in a token.
+bool surelyWithoutOrderBy(const QString& sql)
+{
+    for (QChar c : sql) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || u == u';' || u == u'-' || u == u'/' || u == u'\'' || u == u'"' || u == u'`' || u == u'['
+            || u == u'$')
+            return false;
+    }
+    for (const char* word : {"ORDER", "LIMIT", "OFFSET", "FETCH", "FOR"})
+        if (sql.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
 } // namespace
 
 OrderByPlace FindOuterOrderBy(const QString& sql)
 {
     OrderByPlace place;
+    if (surelyWithoutOrderBy(sql)) {
+        // The statement ends with its last token: its last non-blank.
+        qsizetype end = sql.size();
+        while (end > 0 && sql[end - 1].isSpace())
+            --end;
+        place.insertAt = end;
+        return place;
+    }
     const std::vector<Token> tokens = Tokenize(sql);
     // The end of the statement: before trailing ";" tokens.
     size_t count = tokens.size();

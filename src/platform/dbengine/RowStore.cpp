@@ -77,25 +77,29 @@ Variant bytesVariant(const char* data, qsizetype length)
     }
 }
 
-// A stored text as a QString. Most are ASCII: widened into the string
-// as it is made, without the decoder's passes over it (the same string
-// QString::fromUtf8 gives, which reads any other).
+// A stored text as a QString. Most are ASCII: found so eight bytes at a
+// time and widened by Latin-1 (the same string QString::fromUtf8 gives,
+// which reads any other).
 QString textOf(const char* s, qsizetype n)
 {
     if (n == 0)
         return QString::fromUtf8(s, n);
-    QString out(n, Qt::Uninitialized);
-    auto* to = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80)
-            return QString::fromUtf8(s, n);
-        to[i] = c;
+    uint64_t bits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, sizeof word);
+        bits |= word;
     }
-    return out;
+    for (; i < n; ++i)
+        bits |= static_cast<unsigned char>(s[i]);
+    if (bits & 0x8080808080808080ULL)
+        return QString::fromUtf8(s, n);
+    return QString::fromLatin1(s, n);
 }
 
-Variant decodeOne(const char*& p, TFieldType type)
+// Forced inline: value() runs it for every cell a grid reads.
+[[gnu::always_inline]] inline Variant decodeOne(const char*& p, TFieldType type)
 {
     switch (Tag(*p++)) {
     case TagNull:
