@@ -20,15 +20,38 @@ bool endsOrderBy(const Token& t)
 // tokenizing it). Every other character of such a text is in a token.
 bool surelyWithoutOrderBy(const QString& sql)
 {
-    for (QChar c : sql) {
-        const char16_t u = c.unicode();
+    const auto* text = reinterpret_cast<const char16_t*>(sql.constData());
+    const qsizetype n = sql.size();
+    // Whether `word` (lower case) starts at i, case folded by the ASCII
+    // bit (which may take a non-letter for a letter: then the tokenizer
+    // looks, as for any near miss).
+    auto wordAt = [&](qsizetype i, const char* word) {
+        for (; *word; ++word, ++i)
+            if (i >= n || (text[i] | 0x20) != char16_t(*word))
+                return false;
+        return true;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i];
         if (u >= 0x80 || u == u';' || u == u'-' || u == u'/' || u == u'\'' || u == u'"' || u == u'`' || u == u'['
             || u == u'$')
             return false;
+        switch (u | 0x20) {
+        case u'o':
+            if (wordAt(i, "order") || wordAt(i, "offset"))
+                return false;
+            break;
+        case u'l':
+            if (wordAt(i, "limit"))
+                return false;
+            break;
+        case u'f':
+            if (wordAt(i, "fetch") || wordAt(i, "for"))
+                return false;
+            break;
+        default: break;
+        }
     }
-    for (const char* word : {"ORDER", "LIMIT", "OFFSET", "FETCH", "FOR"})
-        if (sql.contains(QLatin1String(word), Qt::CaseInsensitive))
-            return false;
     return true;
 }
 
