@@ -488,12 +488,10 @@ TFieldDef* TFieldDefs::Add(const QString& name, TFieldType type, int size, bool 
 
 int TFieldDefs::IndexOf(const QString& name) const
 {
-    // Names of other lengths never match (case is folded unit by unit);
-    // the same spelling (a dataset binding its fields again) is found
-    // without folding.
+    // Names of other lengths never match (case is folded unit by unit).
     for (int i = 0; i < Count(); ++i) {
         const QString& n = (*this)[i]->Name();
-        if (n.size() == name.size() && (n == name || n.compare(name, Qt::CaseInsensitive) == 0))
+        if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
