@@ -13,11 +13,61 @@ bool endsOrderBy(const Token& t)
     return IsWord(t, "LIMIT") || IsWord(t, "OFFSET") || IsWord(t, "FETCH") || IsWord(t, "FOR");
 }
 
+// Whether a text surely holds no ORDER BY and no word that ends one, so
+// that a clause goes at its end: plain ASCII without comments, quotes,
+// ";" or any of those words, even inside a longer word (a sort by a title
+// click rebuilds a table window's "SELECT ... FROM ..." so, without
+// tokenizing it). Every other character of such a text is in a token.
+bool surelyWithoutOrderBy(const QString& sql)
+{
+    const auto* text = reinterpret_cast<const char16_t*>(sql.constData());
+    const qsizetype n = sql.size();
+    // Whether `word` (lower case) starts at i, case folded by the ASCII
+    // bit (which may take a non-letter for a letter: then the tokenizer
+    // looks, as for any near miss).
+    auto wordAt = [&](qsizetype i, const char* word) {
+        for (; *word; ++word, ++i)
+            if (i >= n || (text[i] | 0x20) != char16_t(*word))
+                return false;
+        return true;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i];
+        if (u >= 0x80 || u == u';' || u == u'-' || u == u'/' || u == u'\'' || u == u'"' || u == u'`' || u == u'['
+            || u == u'$')
+            return false;
+        switch (u | 0x20) {
+        case u'o':
+            if (wordAt(i, "order") || wordAt(i, "offset"))
+                return false;
+            break;
+        case u'l':
+            if (wordAt(i, "limit"))
+                return false;
+            break;
+        case u'f':
+            if (wordAt(i, "fetch") || wordAt(i, "for"))
+                return false;
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 OrderByPlace FindOuterOrderBy(const QString& sql)
 {
     OrderByPlace place;
+    if (surelyWithoutOrderBy(sql)) {
+        // The statement ends with its last token: its last non-blank.
+        qsizetype end = sql.size();
+        while (end > 0 && sql[end - 1].isSpace())
+            --end;
+        place.insertAt = end;
+        return place;
+    }
     const std::vector<Token> tokens = Tokenize(sql);
     // The end of the statement: before trailing ";" tokens.
     size_t count = tokens.size();

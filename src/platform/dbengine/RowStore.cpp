@@ -77,25 +77,29 @@ Variant bytesVariant(const char* data, qsizetype length)
     }
 }
 
-// A stored text as a QString. Most are ASCII: widened into the string
-// as it is made, without the decoder's passes over it (the same string
-// QString::fromUtf8 gives, which reads any other).
+// A stored text as a QString. Most are ASCII: found so eight bytes at a
+// time and widened by Latin-1 (the same string QString::fromUtf8 gives,
+// which reads any other).
 QString textOf(const char* s, qsizetype n)
 {
     if (n == 0)
         return QString::fromUtf8(s, n);
-    QString out(n, Qt::Uninitialized);
-    auto* to = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80)
-            return QString::fromUtf8(s, n);
-        to[i] = c;
+    uint64_t bits = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, sizeof word);
+        bits |= word;
     }
-    return out;
+    for (; i < n; ++i)
+        bits |= static_cast<unsigned char>(s[i]);
+    if (bits & 0x8080808080808080ULL)
+        return QString::fromUtf8(s, n);
+    return QString::fromLatin1(s, n);
 }
 
-Variant decodeOne(const char*& p, TFieldType type)
+// Forced inline: value() runs it for every cell a grid reads.
+[[gnu::always_inline]] inline Variant decodeOne(const char*& p, TFieldType type)
 {
     switch (Tag(*p++)) {
     case TagNull:
@@ -303,6 +307,7 @@ RowStore::BlockData RowStore::mapLargeBlock()
 
 RowStore::Block RowStore::takeBlock(size_t capacity)
 {
+    forgetNextValue(); // a spare block's bytes are written over
     Block b;
     if (!m_spare.empty() && m_spare.back().capacity >= capacity) {
         b = std::move(m_spare.back());
@@ -504,6 +509,7 @@ inline const char* RowStore::rowStart(qint64 row) const
 
 void RowStore::dropBlocksBefore(qint64 row)
 {
+    forgetNextValue();
     while (m_blocks.size() > 1) {
         const Block& next = m_blocks[1];
         if (next.offsets.empty() || next.firstRow > row)
@@ -524,6 +530,7 @@ void RowStore::dropBlocksBefore(qint64 row)
 
 void RowStore::resetAt(qint64 firstRow)
 {
+    forgetNextValue();
     m_keepBelow = 0;
     while (!m_blocks.empty()) {
         m_spare.push_back(std::move(m_blocks.front()));
@@ -537,6 +544,7 @@ void RowStore::resetAt(qint64 firstRow)
 
 void RowStore::truncate(qint64 row)
 {
+    forgetNextValue();
     m_keepBelow = 0;
     if (row >= m_rowCount)
         return;
@@ -561,6 +569,7 @@ void RowStore::truncate(qint64 row)
 
 void RowStore::renumber(qint64 delta)
 {
+    forgetNextValue();
     m_keepBelow = 0;
     m_firstRow += delta;
     m_rowCount += delta;
@@ -588,8 +597,16 @@ void RowStore::loadFrom(size_t rowOffset, TFieldType type, Variant& out) const
 
 Variant RowStore::value(qint64 row, int column, TFieldType type) const
 {
-    const char* p = skipRow(rowStart(row), column);
-    return decodeOne(p, type);
+    const char* p;
+    if (row == m_nextRow && column >= m_nextColumn)
+        p = skipRow(m_nextAt, column - m_nextColumn);
+    else
+        p = skipRow(rowStart(row), column);
+    Variant v = decodeOne(p, type);
+    m_nextRow = row;
+    m_nextColumn = column + 1;
+    m_nextAt = p;
+    return v;
 }
 
 bool RowStore::wholeNumberAt(qint64 row, int column, qint64& out) const
@@ -609,6 +626,7 @@ bool RowStore::wholeNumberAt(qint64 row, int column, qint64& out) const
 
 void RowStore::clear()
 {
+    forgetNextValue();
     m_keepBelow = 0;
     {
         std::lock_guard lock(pool().mutex);

@@ -283,6 +283,14 @@ private:
     qint64 m_firstRow = 0;
     size_t m_rowStart = 0; // offset of the row being built in the last block
     mutable size_t m_lastBlock = 0;
+    // Where value() read last: the value after it starts at m_nextAt (a
+    // grid reads a row's cells one after another, so the next read starts
+    // there instead of walking the row from its start). m_nextRow is -1
+    // when not known; whatever drops, reuses or renumbers rows forgets it.
+    mutable qint64 m_nextRow = -1;
+    mutable int m_nextColumn = 0;
+    mutable const char* m_nextAt = nullptr;
+    void forgetNextValue() { m_nextRow = -1; }
     // dropBefore(row) drops nothing for rows below this: the first row of
     // the second block while it holds rows (0 when not known: look).
     qint64 m_keepBelow = 0;

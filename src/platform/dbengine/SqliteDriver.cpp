@@ -61,7 +61,9 @@ std::optional<bool> parseBool(QStringView t)
 // with SQLITE_OPEN_NOMUTEX, where the value sqlite3_column_value answers
 // needs no mutex held and the sqlite3_value_* readers may use it; it stays
 // valid until the next step, and the bytes are copied into the store now.
-void storeValue(sqlite3_value* v, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, RowStore& out)
+// Forced inline into the row loop of fetch, which runs it for every value.
+[[gnu::always_inline]] inline void storeValueInline(sqlite3_value* v, sqlitevalue::StoreAs as,
+                                                    dbdt::IsoDateReader& dates, RowStore& out)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: out.addNull(); return;
@@ -82,14 +84,14 @@ void storeValue(sqlite3_value* v, sqlitevalue::StoreAs as, dbdt::IsoDateReader& 
     }
 }
 
-void storeColumn(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, RowStore& out)
+void storeValue(sqlite3_value* v, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, RowStore& out)
 {
-    storeValue(sqlite3_column_value(st, i), as, dates, out);
+    storeValueInline(v, as, dates, out);
 }
 
-// storeColumn that also loads the value into `record` for a field of
-// `type`: the common kinds straight from SQLite's value, the rest read
-// back from the store.
+// Stores column i as storeValue does and also loads the value into
+// `record` for a field of `type`: the common kinds straight from SQLite's
+// value, the rest read back from the store.
 void storeColumnInto(sqlite3_stmt* st, int i, sqlitevalue::StoreAs as, dbdt::IsoDateReader& dates, TFieldType type,
                      RowStore& out, Variant& record)
 {
@@ -319,10 +321,15 @@ public:
     {
         if (!nextRow())
             return false;
+        // Held in locals, as in fetchInto: the bytes written into the store
+        // could alias the members, which would then be read for every column.
+        sqlite3_stmt* const stmt = m_stmt;
+        const sqlitevalue::StoreAs* const as = m_storeAs.data();
+        dbdt::IsoDateReader* const dates = m_dates.data();
+        const size_t n = m_storeAs.size();
         store.beginRow();
-        const int n = int(m_storeAs.size());
-        for (int i = 0; i < n; ++i)
-            storeColumn(m_stmt, i, m_storeAs[size_t(i)], m_dates[size_t(i)], store);
+        for (size_t i = 0; i < n; ++i)
+            storeValueInline(sqlite3_column_value(stmt, int(i)), as[i], dates[i], store);
         store.endRow();
         return true;
     }

@@ -27,6 +27,19 @@ TEST(OuterOrderBy, OnlyTheStatementsOwnClauseIsReplaced)
         {"SELECT 'ORDER BY X' AS S FROM T -- ORDER BY Y", "A", "SELECT 'ORDER BY X' AS S FROM T\r\nORDER BY A"},
         {"SELECT A FROM T UNION SELECT A FROM U ORDER BY 1", "A DESC",
          "SELECT A FROM T UNION SELECT A FROM U\r\nORDER BY A DESC"},
+        // Texts without those words, found so without the tokenizer, and
+        // texts that look so but are not.
+        {"SELECT *\r\nFROM ITEMS \t\r\n", "NAME", "SELECT *\r\nFROM ITEMS\r\nORDER BY NAME"},
+        {"SELECT A, (B) FROM T WHERE C = :C", "A", "SELECT A, (B) FROM T WHERE C = :C\r\nORDER BY A"},
+        {"SELECT * FROM PLATFORMS ORDERS", "A", "SELECT * FROM PLATFORMS ORDERS\r\nORDER BY A"},
+        {"SELECT * FROM T\r\nlimit 5", "A", "SELECT * FROM T\r\nORDER BY A\r\nlimit 5"},
+        {"SELECT * FROM T Offset 5", "A", "SELECT * FROM T\r\nORDER BY A\r\nOffset 5"},
+        {"SELECT * FROM T FOR UPDATE", "A", "SELECT * FROM T\r\nORDER BY A\r\nFOR UPDATE"},
+        {"SELECT * FROM T FETCH FIRST 5 ROWS ONLY", "A", "SELECT * FROM T\r\nORDER BY A\r\nFETCH FIRST 5 ROWS ONLY"},
+        {"SELECT * FROM \"T\" ", "A", "SELECT * FROM \"T\"\r\nORDER BY A"},
+        {"SELECT * FROM T /* LIMIT 5 */", "A", "SELECT * FROM T\r\nORDER BY A"},
+        {"SELECT * FROM T\u00A0", "A", "SELECT * FROM T\r\nORDER BY A"},
+        {"  ", "A", "\r\nORDER BY A"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sqltext::ReplaceOuterOrderBy(QString::fromUtf8(c.sql), QString::fromUtf8(c.keys)),

@@ -8,6 +8,7 @@
 #include "platform/dbengine/RowStore.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -111,6 +112,74 @@ TEST(RowStoreDecoding, DecodeRowGivesWhatValueGivesWhateverTheSlotsHeldBefore)
                 EXPECT_EQ(expected.toString(), QString::fromUtf8(cell.bytes)) << "row " << r << ", column " << c;
             }
         }
+    }
+}
+
+// value() goes on from where it read last (a grid reads a row's cells one
+// after another): reads in any order give the cells stored, and so do reads
+// after the rows were cut, dropped, renumbered or written anew over the
+// bytes the last read was in.
+TEST(RowStoreDecoding, ValueGivesTheStoredCellWhateverWasReadBeforeAndHowTheRowsChanged)
+{
+    const std::vector<TFieldType> types(std::begin(ColumnTypes), std::end(ColumnTypes));
+    // The cell row `row` of the store holds: row `source(row)` of cellAt.
+    auto expectRow = [&](const RowStore& store, qint64 row, const std::vector<int>& columns,
+                         const std::function<int(qint64)>& source, const char* when) {
+        for (int c : columns) {
+            RowStore fresh; // a store read for the first time: nothing remembered
+            fresh.beginRow();
+            for (int k = 0; k < ColumnCount; ++k)
+                addCell(fresh, cellAt(source(row), k));
+            fresh.endRow();
+            EXPECT_TRUE(sameValue(store.value(row, c, types[size_t(c)]), fresh.value(0, c, types[size_t(c)])))
+                << when << ": row " << row << ", column " << c;
+        }
+    };
+    auto same = [](qint64 row) { return int(row); };
+    RowStore store;
+    fillWithAdds(store);
+    std::vector<int> forward, backward, alternate;
+    for (int c = 0; c < ColumnCount; ++c) {
+        forward.push_back(c);
+        backward.insert(backward.begin(), c);
+    }
+    for (int c : {0, 2, 4, 6, 8, 1, 3, 5, 7, 9, 9, 3, 3})
+        alternate.push_back(c);
+    for (qint64 r : {0, 1, 57, 58, 119}) {
+        expectRow(store, r, forward, same, "forward");
+        expectRow(store, r, backward, same, "backward");
+        expectRow(store, r, alternate, same, "skipping");
+    }
+
+    // Row 7 holds other cells after each change, written where they stood.
+    struct Change {
+        const char* name;
+        std::function<void(RowStore&)> apply;
+        std::function<int(qint64)> source;
+    };
+    auto addShifted = [](RowStore& s, int from, int to, int shift) {
+        for (int r = from; r < to; ++r) {
+            s.beginRow();
+            for (int c = 0; c < ColumnCount; ++c)
+                addCell(s, cellAt(r + shift, c));
+            s.endRow();
+        }
+    };
+    const Change changes[] = {
+        {"cut and written again", [&](RowStore& s) { s.truncate(7); addShifted(s, 7, 20, 1); },
+         [](qint64 row) { return int(row) + 1; }},
+        {"dropped and written again", [&](RowStore& s) { s.resetAt(0); addShifted(s, 0, 20, 2); },
+         [](qint64 row) { return int(row) + 2; }},
+        {"cleared and written again", [&](RowStore& s) { s.clear(); addShifted(s, 0, 20, 3); },
+         [](qint64 row) { return int(row) + 3; }},
+        {"renumbered", [](RowStore& s) { s.renumber(2); }, [](qint64 row) { return int(row) - 2; }},
+    };
+    for (const Change& change : changes) {
+        RowStore changed;
+        fillWithAdds(changed);
+        EXPECT_TRUE(sameValue(changed.value(7, 3, types[3]), store.value(7, 3, types[3]))) << change.name;
+        change.apply(changed);
+        expectRow(changed, 7, {4, 5, 0, 9}, change.source, change.name);
     }
 }
 
