@@ -1,5 +1,5 @@
 // TDataSet's fields: the field list and its look-ups, the default fields made from the field
-// definitions, and the values fields read and write (calculated ones too). Calls no other part.
+// definitions, and the values fields read and write (calculated ones too). Calls only the notices.
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/DataSetPrivate.h"
 
@@ -278,18 +278,6 @@ void TDataSet::setFieldValueChecked(TField* field, const Variant& value)
     if (!field->Calculated() && m_autoCalcFields && (m_calcCount > 0 || !m_calcBuffer.empty()))
         calculateFields();
     notifyRecordChanged(field);
-}
-
-// Beside the writes that send it (every field write with a link to hear it).
-[[gnu::hot]] void TDataSet::notifyRecordChanged(TField* field)
-{
-    if (ControlsDisabled()) {
-        m_changedWhileDisabled = true;
-        m_followersMissedChange = true;
-        return;
-    }
-    for (TDataSource* s : m_dataSources)
-        s->dataEvent(TDataEvent::FieldChange, field, 0);
 }
 
 void TDataSet::calculateFields()

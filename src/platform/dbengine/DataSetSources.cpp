@@ -50,6 +50,17 @@ void TDataSet::detachDataSource(TDataSource* source)
         s->dataEvent(TDataEvent::DataSetChange, nullptr, 0);
 }
 
+[[gnu::hot]] void TDataSet::notifyRecordChanged(TField* field)
+{
+    if (ControlsDisabled()) {
+        m_changedWhileDisabled = true;
+        m_followersMissedChange = true;
+        return;
+    }
+    for (TDataSource* s : m_dataSources)
+        s->dataEvent(TDataEvent::FieldChange, field, 0);
+}
+
 [[gnu::hot]] void TDataSet::notifyStateChanged()
 {
     for (TDataSource* s : m_dataSources)
