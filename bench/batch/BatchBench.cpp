@@ -347,13 +347,8 @@ benchsqlite::Digest writtenRows(const QString& kind, const QString& target, cons
     return d;
 }
 
-struct CaseResult {
-    benchratio::Pairs times;
-    double oursKiB = 0;
-};
-
-CaseResult runCase(const QString& kind, const QString& target, const QString& dir, int rows, int reps,
-                   const PrivatePgServer* pg)
+benchratio::PairsWithMemory runCase(const QString& kind, const QString& target, const QString& dir, int rows,
+                                    int reps, const PrivatePgServer* pg)
 {
     auto args = [&](const QString& side) {
         QStringList a{QStringLiteral("--child=%1-%2").arg(kind, side), QStringLiteral("--target=") + target,
@@ -375,7 +370,7 @@ CaseResult runCase(const QString& kind, const QString& target, const QString& di
         (ours ? ourResult : rawResult) = writtenRows(kind, target, dir, pg);
         return f.value(QStringLiteral("seconds"));
     };
-    CaseResult result;
+    benchratio::PairsWithMemory result;
     result.times = benchratio::RunPairs(
         reps, [&] { return run(QStringLiteral("ours")); }, [&] { return run(QStringLiteral("raw")); },
         [&](int) {
@@ -389,13 +384,6 @@ CaseResult runCase(const QString& kind, const QString& target, const QString& di
         });
     result.oursKiB = benchratio::MedianOf(oursKiB);
     return result;
-}
-
-void report(const char* what, const CaseResult& big, const CaseResult& small, double target)
-{
-    benchratio::PrintPairs(what, big.times, target);
-    printf("  %-52s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
-           small.oursKiB / 1024.0);
 }
 
 } // namespace
@@ -462,18 +450,21 @@ int main(int argc, char** argv)
     };
     if (transfers) {
         auto [sqliteBig, sqliteSmall] = both(QStringLiteral("transfer"), QStringLiteral("sqlite"), nullptr);
-        report(QStringLiteral("transfer %1 rows, 6 relations, SQLite to SQLite").arg(rows).toUtf8().constData(),
-               sqliteBig, sqliteSmall, 2.0);
+        benchratio::PrintPairsWithMemory(
+            QStringLiteral("transfer %1 rows, 6 relations, SQLite to SQLite").arg(rows).toUtf8().constData(), sqliteBig,
+            sqliteSmall, 2.0);
     }
     if (pg) {
         auto [pgBig, pgSmall] = both(QStringLiteral("transfer"), QStringLiteral("pg"), pg.get());
-        report(QStringLiteral("transfer %1 rows, 6 relations, SQLite to PostgreSQL").arg(rows).toUtf8().constData(),
-               pgBig, pgSmall, 2.0);
+        benchratio::PrintPairsWithMemory(
+            QStringLiteral("transfer %1 rows, 6 relations, SQLite to PostgreSQL").arg(rows).toUtf8().constData(), pgBig,
+            pgSmall, 2.0);
     }
     if (updates) {
         auto [updBig, updSmall] = both(QStringLiteral("update"), QStringLiteral("sqlite"), nullptr);
-        report(QStringLiteral("Update Target of %1 keys in a %2-row target").arg(rows / 10).arg(rows).toUtf8().constData(),
-               updBig, updSmall, 2.0);
+        benchratio::PrintPairsWithMemory(
+            QStringLiteral("Update Target of %1 keys in a %2-row target").arg(rows / 10).arg(rows).toUtf8().constData(),
+            updBig, updSmall, 2.0);
     }
     return 0;
 }

@@ -263,90 +263,57 @@ int memoryChild(const QString& file, const QString& who)
         else
             RawSide warm(file);
     }
-    const benchmem::PeakGrowth memory;
-    if (who == QLatin1String("form"))
-        FormSide side(file);
-    else
-        RawSide side(file);
-    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
-    return 0;
-}
-
-void peakMemory(benchmark::State& state, const QString& file, const char* who)
-{
-    benchmem::ChildPeakMemory(state, {QStringLiteral("--dataform_memory_child"), file, QString::fromLatin1(who)});
-}
-
-struct Size {
-    const char* label;
-    QString file;
-};
-
-std::vector<Size>& sizes()
-{
-    static std::vector<Size> all;
-    return all;
+    return benchmem::PrintPeakGrowthOf([&] {
+        if (who == QLatin1String("form"))
+            FormSide side(file);
+        else
+            RawSide side(file);
+        return true;
+    });
 }
 
 void registerCases()
 {
-    for (const Size& size : sizes()) {
+    for (const ItemsTableSize& size : ItemsTableSizes()) {
         const std::string at = std::string("/") + size.label;
         using Case = void (*)(benchmark::State&, const QString&);
         const std::pair<const char*, Case> opens[] = {{"form_open", openCase<FormSide>},
                                                       {"raw_open", openCase<RawSide>}};
         for (const auto& [name, run] : opens)
-            benchmark::RegisterBenchmark((name + at).c_str(), run, size.file)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            benchratio::RegisterOnce(name + at, run, size.file);
         for (const char* who : {"form", "raw"})
-            benchmark::RegisterBenchmark((std::string("memory_") + who + at).c_str(), peakMemory, size.file, who)
-                ->Iterations(1)
-                ->Repetitions(1)
-                ->Unit(benchmark::kMillisecond);
+            benchmem::RegisterChildMemoryCase(std::string("memory_") + who + at,
+                                              {QStringLiteral("--dataform_memory_child"), size.file,
+                                               QString::fromLatin1(who)});
     }
     // Stepping does not depend on the table's size: the biggest one.
-    const Size& big = sizes().back();
+    const ItemsTableSize& big = ItemsTableSizes().back();
     const std::pair<const char*, void (*)(benchmark::State&, const QString&)> steps[] = {
         {"form_step", stepCase<FormSide>}, {"raw_step", stepCase<RawSide>}};
     for (const auto& [name, run] : steps)
-        benchmark::RegisterBenchmark((std::string(name) + "/" + big.label).c_str(), run, big.file)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        benchratio::RegisterOnce(std::string(name) + "/" + big.label, run, big.file)->UseManualTime();
 }
 
-class DataFormRatios : public benchratio::MedianRatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        MedianRatioReporter::ReportRuns(runs);
-        m_memory.keep(runs);
-    }
-
+class DataFormRatios : public benchmem::MemoryRatioReporter {
 protected:
     void printRatios() override
     {
         printf("  fair peer: the raw SQLite C API (%s),\n"
                "  prepare + first step, shown in a plain Qt window of the same editors\n",
                benchsqlite::SqliteOpenFlagsText());
-        for (const Size& size : sizes()) {
+        for (const ItemsTableSize& size : ItemsTableSizes()) {
             const std::string at = std::string("/") + size.label;
             ratio(("open and show the first record, form / raw, " + std::string(size.label)).c_str(),
                   "form_open" + at, "raw_open" + at, 1.5);
         }
-        const std::string big = std::string("/") + sizes().back().label;
+        const std::string big = std::string("/") + ItemsTableSizes().back().label;
         ratio("step to the next record, form / raw", "form_step" + big, "raw_step" + big, 0);
         const double stepMs = medianOf("form_step" + big);
         if (stepMs > 0)
             printf("  %-50s %.3f ms, %.3fx of a 16 ms frame (target well under 1x: %s)\n",
                    "median navigator step, form", stepMs, stepMs / 16.0, stepMs < 8.0 ? "met" : "NOT met");
-        if (sizes().size() == 2)
-            m_memory.printFlat("open memory growth, form", "memory_form", sizes()[0].label, sizes()[1].label);
+        PrintFlatAcrossSizes(memory(), "open memory growth, form", "memory_form");
     }
-
-private:
-    benchmem::MemoryFigures m_memory;
 };
 
 void registerClasses()
@@ -372,33 +339,15 @@ int main(int argc, char** argv)
     definition() = formDefinition();
     if (argc == 4 && std::strcmp(argv[1], "--dataform_memory_child") == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
-    bool with10m = true;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dataform_no_10m") == 0)
-            with10m = false;
-        else
-            args.push_back(argv[i]);
-    }
-    sizes().push_back({"1M", CachedItemsTable(1000000)});
-    if (with10m)
-        sizes().push_back({"10M", CachedItemsTable(10000000)});
-    for (const Size& size : sizes())
-        if (size.file.isEmpty())
-            return 1;
+    benchratio::BenchArguments args(argc, argv);
+    if (!MakeItemsTableSizes(!args.take("--dataform_no_10m")))
+        return 1;
     {
         // Warms up what the first window of a process loads (fonts, styles).
-        FormSide warmForm(sizes().front().file);
-        RawSide warmRaw(sizes().front().file);
+        FormSide warmForm(ItemsTableSizes().front().file);
+        RawSide warmRaw(ItemsTableSizes().front().file);
     }
     registerCases();
-    int benchArgc = int(args.size());
-    char** benchArgv = args.data();
-    benchmark::Initialize(&benchArgc, benchArgv);
-    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgv))
-        return 1;
     DataFormRatios reporter;
-    benchratio::RunPaired(reporter, benchratio::PairCount(9));
-    benchmark::Shutdown();
-    return 0;
+    return args.runPaired(reporter, benchratio::PairCount(9)) ? 0 : 1;
 }

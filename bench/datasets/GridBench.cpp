@@ -327,78 +327,47 @@ int memoryChild(const QString& file, const QString& who, const QString& what)
         GridSetup warm(file);
         g_pageRows = warm.grid->VisibleRowCount();
     }
-    const benchmem::PeakGrowth memory;
-    if (who == QLatin1String("grid")) {
-        GridSetup g(file);
-        g.firstScreen();
-        if (what == QLatin1String("last"))
-            g.lastRow();
-    } else {
-        RawCursor c(file);
-        c.firstScreen(g_pageRows);
-        if (what == QLatin1String("last"))
-            c.lastRow(g_pageRows);
-    }
-    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
-    return 0;
-}
-
-void peakMemory(benchmark::State& state, const QString& file, const char* who, const char* what)
-{
-    benchmem::ChildPeakMemory(state, {QStringLiteral("--grid_memory_child"), file, QString::fromLatin1(who),
-                                      QString::fromLatin1(what)});
-}
-
-struct Size {
-    const char* label;
-    qint64 rows;
-    QString file;
-};
-
-std::vector<Size>& sizes()
-{
-    static std::vector<Size> all;
-    return all;
+    return benchmem::PrintPeakGrowthOf([&] {
+        if (who == QLatin1String("grid")) {
+            GridSetup g(file);
+            g.firstScreen();
+            if (what == QLatin1String("last"))
+                g.lastRow();
+        } else {
+            RawCursor c(file);
+            c.firstScreen(g_pageRows);
+            if (what == QLatin1String("last"))
+                c.lastRow(g_pageRows);
+        }
+        return true;
+    });
 }
 
 void registerCases()
 {
-    for (const Size& size : sizes()) {
+    for (const ItemsTableSize& size : ItemsTableSizes()) {
         const std::string at = std::string("/") + size.label;
         const QString file = size.file;
         using Case = void (*)(benchmark::State&, const QString&);
         const std::pair<const char*, Case> timed[] = {{"grid_first_screen", gridFirstScreen},
                                                       {"raw_first_screen", rawFirstScreen}};
         for (const auto& [name, run] : timed)
-            benchmark::RegisterBenchmark((name + at).c_str(), run, file)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            benchratio::RegisterOnce(name + at, run, file);
         using LastRowCase = void (*)(benchmark::State&, const QString&, qint64);
         const std::pair<const char*, LastRowCase> lastRows[] = {{"grid_last_row", gridLastRow},
                                                                 {"raw_last_row", rawLastRow}};
         for (const auto& [name, run] : lastRows)
-            benchmark::RegisterBenchmark((name + at).c_str(), run, file, size.rows)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            benchratio::RegisterOnce(name + at, run, file, size.rows);
         for (const char* who : {"grid", "raw"})
             for (const char* what : {"first", "last"})
-                benchmark::RegisterBenchmark((std::string("memory_") + who + "_" + what + at).c_str(), peakMemory,
-                                             file, who, what)
-                    ->Iterations(1)
-                    ->Repetitions(1)
-                    ->Unit(benchmark::kMillisecond);
+                benchmem::RegisterChildMemoryCase(std::string("memory_") + who + "_" + what + at,
+                                                  {QStringLiteral("--grid_memory_child"), file,
+                                                   QString::fromLatin1(who), QString::fromLatin1(what)});
     }
 }
 
 // Console output plus the ratios of the goals at the end.
-class GridRatios : public benchratio::MedianRatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        MedianRatioReporter::ReportRuns(runs);
-        m_memory.keep(runs);
-    }
-
+class GridRatios : public benchmem::MemoryRatioReporter {
 protected:
     void printRatios() override
     {
@@ -406,7 +375,7 @@ protected:
                "  QStandardItemModel of the same size; the jump to the end as a COUNT and the last screen read in\n"
                "  reverse order; both sides checked to show the same first screen and the last row\n",
                benchsqlite::SqliteOpenFlagsText());
-        for (const Size& size : sizes()) {
+        for (const ItemsTableSize& size : ItemsTableSizes()) {
             const std::string at = std::string("/") + size.label;
             ratio(("first screen, grid / raw, " + std::string(size.label) + " rows").c_str(),
                   "grid_first_screen" + at, "raw_first_screen" + at, 1.5);
@@ -415,13 +384,8 @@ protected:
         }
         // Memory flat: the grid's first screen takes about the same at every
         // table size.
-        if (sizes().size() == 2)
-            m_memory.printFlat("first screen memory growth, grid", "memory_grid_first", sizes()[0].label,
-                               sizes()[1].label);
+        PrintFlatAcrossSizes(memory(), "first screen memory growth, grid", "memory_grid_first");
     }
-
-private:
-    benchmem::MemoryFigures m_memory;
 };
 
 } // namespace
@@ -433,35 +397,18 @@ int main(int argc, char** argv)
     if (argc == 5 && std::strcmp(argv[1], "--grid_memory_child") == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]), QString::fromLatin1(argv[4]));
     // The 10,000,000-row table takes minutes to make and to run: asked for.
-    bool with10m = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--grid_10m") == 0)
-            with10m = true;
-        else if (std::strcmp(argv[i], "--grid_no_10m") != 0)
-            args.push_back(argv[i]);
-    }
-    sizes().push_back({"1M", 1000000, CachedItemsTable(1000000)});
-    if (with10m)
-        sizes().push_back({"10M", 10000000, CachedItemsTable(10000000)});
-    for (const Size& size : sizes())
-        if (size.file.isEmpty())
-            return 1;
+    benchratio::BenchArguments args(argc, argv);
+    args.take("--grid_no_10m"); // the default
+    if (!MakeItemsTableSizes(args.take("--grid_10m")))
+        return 1;
     {
         // Warms up what the first grid of a process loads (fonts, styles)
         // and finds the rows of a screen, for the raw side.
-        GridSetup warm(sizes().front().file);
+        GridSetup warm(ItemsTableSizes().front().file);
         warm.firstScreen();
         g_pageRows = warm.grid->VisibleRowCount();
     }
     registerCases();
-    int benchArgc = int(args.size());
-    char** benchArgv = args.data();
-    benchmark::Initialize(&benchArgc, benchArgv);
-    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgv))
-        return 1;
     GridRatios reporter;
-    benchratio::RunPaired(reporter, benchratio::PairCount(9));
-    benchmark::Shutdown();
-    return 0;
+    return args.runPaired(reporter, benchratio::PairCount(9)) ? 0 : 1;
 }

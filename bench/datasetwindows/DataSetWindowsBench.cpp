@@ -156,32 +156,16 @@ void measureScreen(const QString& file)
 int memoryChild(const QString& file, const QString& who)
 {
     measureScreen(file);
-    const benchmem::PeakGrowth memory;
-    if (who == QLatin1String("window")) {
-        TableWindow w(file, kWidth, kHeight);
-        w.firstScreen();
-    } else {
-        RawFirstScreen raw(file, kWidth, kHeight);
-        raw.show(g_pageRows);
-    }
-    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
-    return 0;
-}
-
-void peakMemory(benchmark::State& state, const QString& file, const char* who)
-{
-    benchmem::ChildPeakMemory(state, {QStringLiteral("--winbench_memory_child"), file, QString::fromLatin1(who)});
-}
-
-struct Size {
-    const char* label;
-    QString file;
-};
-
-std::vector<Size>& sizes()
-{
-    static std::vector<Size> all;
-    return all;
+    return benchmem::PrintPeakGrowthOf([&] {
+        if (who == QLatin1String("window")) {
+            TableWindow w(file, kWidth, kHeight);
+            w.firstScreen();
+        } else {
+            RawFirstScreen raw(file, kWidth, kHeight);
+            raw.show(g_pageRows);
+        }
+        return true;
+    });
 }
 
 void registerCases(const QString& links)
@@ -190,35 +174,22 @@ void registerCases(const QString& links)
     const std::pair<const char*, Case> following[] = {{"windows_follow_master", windowsFollowMaster},
                                                       {"raw_follow_master", rawFollowMaster}};
     for (const auto& [name, run] : following)
-        benchmark::RegisterBenchmark(name, run, links)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-    for (const Size& size : sizes()) {
+        benchratio::RegisterOnce(name, run, links);
+    for (const ItemsTableSize& size : ItemsTableSizes()) {
         const std::string at = std::string("/") + size.label;
         const std::pair<const char*, Case> screens[] = {{"window_first_screen", windowFirstScreen},
                                                         {"window_without_data", windowWithoutData},
                                                         {"raw_first_screen", rawFirstScreen}};
         for (const auto& [name, run] : screens)
-            benchmark::RegisterBenchmark((name + at).c_str(), run, size.file)
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            benchratio::RegisterOnce(name + at, run, size.file);
         for (const char* who : {"window", "raw"})
-            benchmark::RegisterBenchmark((std::string("memory_") + who + "_first_screen" + at).c_str(), peakMemory,
-                                         size.file, who)
-                ->Iterations(1)
-                ->Repetitions(1)
-                ->Unit(benchmark::kMillisecond);
+            benchmem::RegisterChildMemoryCase(std::string("memory_") + who + "_first_screen" + at,
+                                              {QStringLiteral("--winbench_memory_child"), size.file,
+                                               QString::fromLatin1(who)});
     }
 }
 
-class WindowRatios : public benchratio::MedianRatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        MedianRatioReporter::ReportRuns(runs);
-        m_memory.keep(runs);
-    }
-
+class WindowRatios : public benchmem::MemoryRatioReporter {
 protected:
     void printRatios() override
     {
@@ -230,7 +201,7 @@ protected:
                 printf("  %-50s %.1f us a step\n", who, medianOf(who) * 1000.0 / kSteps);
         }
         ratio("master step with two details, windows / raw", "windows_follow_master", "raw_follow_master", 3.0);
-        for (const Size& size : sizes()) {
+        for (const ItemsTableSize& size : ItemsTableSizes()) {
             const std::string at = std::string("/") + size.label;
             ratio(("first screen, table window / raw, " + std::string(size.label) + " rows").c_str(),
                   "window_first_screen" + at, "raw_first_screen" + at, 2.0);
@@ -238,13 +209,8 @@ protected:
             ratio(("  of it the window without data / raw, " + std::string(size.label) + " rows").c_str(),
                   "window_without_data" + at, "raw_first_screen" + at, 0);
         }
-        if (sizes().size() == 2)
-            m_memory.printFlat("first screen memory growth, table window", "memory_window_first_screen",
-                               sizes()[0].label, sizes()[1].label);
+        PrintFlatAcrossSizes(memory(), "first screen memory growth, table window", "memory_window_first_screen");
     }
-
-private:
-    benchmem::MemoryFigures m_memory;
 };
 
 } // namespace
@@ -258,32 +224,14 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--winbench_memory_child") == 0)
         return memoryChild(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
     // The 10,000,000-row table takes minutes to make and to run: asked for.
-    bool with10m = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--winbench_10m") == 0)
-            with10m = true;
-        else if (std::strcmp(argv[i], "--winbench_no_10m") != 0)
-            args.push_back(argv[i]);
-    }
+    benchratio::BenchArguments args(argc, argv);
+    args.take("--winbench_no_10m"); // the default
+    const bool with10m = args.take("--winbench_10m");
     const QString links = linkTables();
-    sizes().push_back({"1M", CachedItemsTable(1000000)});
-    if (with10m)
-        sizes().push_back({"10M", CachedItemsTable(10000000)});
-    if (links.isEmpty())
+    if (!MakeItemsTableSizes(with10m) || links.isEmpty())
         return 1;
-    for (const Size& size : sizes())
-        if (size.file.isEmpty())
-            return 1;
-    measureScreen(sizes().front().file);
+    measureScreen(ItemsTableSizes().front().file);
     registerCases(links);
-    int benchArgc = int(args.size());
-    char** benchArgv = args.data();
-    benchmark::Initialize(&benchArgc, benchArgv);
-    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgv))
-        return 1;
     WindowRatios reporter;
-    benchratio::RunPaired(reporter, benchratio::PairCount(9));
-    benchmark::Shutdown();
-    return 0;
+    return args.runPaired(reporter, benchratio::PairCount(9)) ? 0 : 1;
 }

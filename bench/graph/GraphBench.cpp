@@ -92,6 +92,25 @@ constexpr double kLastPrice = kPagePoints * 0.5;
 
 QImage drawn;
 
+// The peers' drawing: a plain Qt Charts chart with its default axes,
+// laid out at 800 x 600 and drawn into an image through a scene.
+QImage drawPlainChart(QChart& chart)
+{
+    chart.createDefaultAxes();
+    chart.resize(kWidth, kHeight);
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        scene.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+    }
+    scene.removeItem(&chart);
+    return image;
+}
+
 // --- Graph window --------------------------------------------------------------
 
 // A source window over ITEMS and a graph window with a line graph of PRICE
@@ -184,19 +203,7 @@ bool rawFirstPage(const QString& file)
     QChart chart;
     chart.setAnimationOptions(QChart::NoAnimation);
     chart.addSeries(line);
-    chart.createDefaultAxes();
-    chart.resize(kWidth, kHeight);
-    QGraphicsScene scene;
-    scene.addItem(&chart);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        scene.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
-    }
-    scene.removeItem(&chart);
-    drawn = image;
+    drawn = drawPlainChart(chart);
     return ok;
 }
 
@@ -283,19 +290,7 @@ bool peerBarsFirstDraw(const std::vector<double>& values)
     set->setColor(QColor(31, 119, 180));
     series->append(set);
     chart.addSeries(series);
-    chart.createDefaultAxes();
-    chart.resize(kWidth, kHeight);
-    QGraphicsScene scene;
-    scene.addItem(&chart);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        scene.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
-    }
-    scene.removeItem(&chart);
-    drawn = image;
+    drawn = drawPlainChart(chart);
     return set->count() == qsizetype(values.size());
 }
 
@@ -304,12 +299,6 @@ double secondsOf(const std::function<bool()>& run, bool& ok)
     const auto t0 = std::chrono::steady_clock::now();
     ok = run() && ok;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double medianOf(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 
 // Pairs of runs, the sides taking turns at going first; prints both medians
@@ -321,24 +310,14 @@ bool timeColouredBars(int points, int rounds)
     // A first drawing of each loads fonts and styles.
     oursBarsFirstDraw(barValues(10));
     peerBarsFirstDraw(barValues(10));
-    std::vector<double> ours, peer, ratios;
-    for (int r = 0; r < rounds; ++r) {
-        double a = 0, b = 0;
-        if (r % 2 == 0) {
-            a = secondsOf([&] { return oursBarsFirstDraw(values); }, ok);
-            b = secondsOf([&] { return peerBarsFirstDraw(values); }, ok);
-        } else {
-            b = secondsOf([&] { return peerBarsFirstDraw(values); }, ok);
-            a = secondsOf([&] { return oursBarsFirstDraw(values); }, ok);
-        }
-        ours.push_back(a);
-        peer.push_back(b);
-        ratios.push_back(a / b);
-    }
-    const double ratio = medianOf(ratios);
+    const benchratio::Pairs pairs =
+        benchratio::RunPairs(rounds, [&] { return secondsOf([&] { return oursBarsFirstDraw(values); }, ok); },
+                             [&] { return secondsOf([&] { return peerBarsFirstDraw(values); }, ok); });
+    const double ratio = pairs.ratio();
     std::printf("  coloured bars, %7d points, first draw:  ours %9.1f ms  peer %9.1f ms (medians of %d pairs)\n"
                 "    median of paired ratios ours/peer %.3fx (goal at most 1.5x: %s)\n",
-                points, medianOf(ours) * 1e3, medianOf(peer) * 1e3, rounds, ratio, ratio <= 1.5 ? "met" : "NOT met");
+                points, pairs.oursMedian() * 1e3, pairs.peerMedian() * 1e3, rounds, ratio,
+                ratio <= 1.5 ? "met" : "NOT met");
     std::fflush(stdout);
     return ok;
 }
@@ -351,19 +330,15 @@ int barsMemoryChild(bool ours, int points)
         oursBarsFirstDraw(barValues(10));
     else
         peerBarsFirstDraw(barValues(10));
-    const benchmem::PeakGrowth memory;
-    if (!(ours ? oursBarsFirstDraw(values) : peerBarsFirstDraw(values)))
-        return 1;
-    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
-    return 0;
+    return benchmem::PrintPeakGrowthOf([&] { return ours ? oursBarsFirstDraw(values) : peerBarsFirstDraw(values); });
 }
 
 double barsMemoryKiB(bool ours, int points)
 {
-    const QMap<QString, double> f = benchmem::ChildFigures(
-        {QStringLiteral("--graphbench_bars_memory_child"), ours ? QStringLiteral("ours") : QStringLiteral("peer"),
-         QString::number(points)});
-    return f.value(QStringLiteral("peak_growth_kib"), -1);
+    return benchmem::ChildPeakGrowthKiB({QStringLiteral("--graphbench_bars_memory_child"),
+                                         ours ? QStringLiteral("ours") : QStringLiteral("peer"),
+                                         QString::number(points)})
+        .value_or(-1);
 }
 
 void printBarsMemory(int small, int big)
@@ -389,37 +364,10 @@ void printBarsMemory(int small, int big)
 int memoryChild(const QString& file)
 {
     graphFirstPage(file); // fonts, styles and the statement cache of a first run
-    const benchmem::PeakGrowth memory;
-    if (!graphFirstPage(file))
-        return 1;
-    benchmem::PrintFigure("peak_growth_kib", double(memory.growthKiB()));
-    return 0;
+    return benchmem::PrintPeakGrowthOf([&] { return graphFirstPage(file); });
 }
 
-void peakMemory(benchmark::State& state, const QString& file)
-{
-    benchmem::ChildPeakMemory(state, {QStringLiteral("--graphbench_memory_child"), file});
-}
-
-struct Size {
-    const char* label;
-    QString file;
-};
-
-std::vector<Size>& sizes()
-{
-    static std::vector<Size> all;
-    return all;
-}
-
-class GraphRatios : public benchratio::MedianRatioReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        MedianRatioReporter::ReportRuns(runs);
-        m_memory.keep(runs);
-    }
-
+class GraphRatios : public benchmem::MemoryRatioReporter {
 protected:
     void printRatios() override
     {
@@ -429,13 +377,8 @@ protected:
               1.5);
         ratio("  windows made and graph added too / raw, 1M rows", "graph_made_first_page/1M", "raw_first_page/1M",
               0);
-        if (sizes().size() == 2)
-            m_memory.printFlat("graph window first page memory growth", "memory_graph_first_page", sizes()[0].label,
-                               sizes()[1].label);
+        PrintFlatAcrossSizes(memory(), "graph window first page memory growth", "memory_graph_first_page");
     }
-
-private:
-    benchmem::MemoryFigures m_memory;
 };
 
 } // namespace
@@ -463,17 +406,9 @@ int main(int argc, char** argv)
         return (std::strcmp(argv[2], "ours") == 0 ? oursBarsFirstDraw(values) : peerBarsFirstDraw(values)) ? 0 : 1;
     }
 
-    bool with10m = true;
-    bool barsOnly = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--graphbench_no_10m") == 0)
-            with10m = false;
-        else if (std::strcmp(argv[i], "--graphbench_bars_only") == 0)
-            barsOnly = true;
-        else
-            args.push_back(argv[i]);
-    }
+    benchratio::BenchArguments args(argc, argv);
+    const bool with10m = !args.take("--graphbench_no_10m");
+    const bool barsOnly = args.take("--graphbench_bars_only");
     // The peer takes over a minute for 100,000 bars (an item and an axis
     // label for each): fewer pairs there.
     const bool roundsGiven = qEnvironmentVariableIsSet("QV_BARS_ROUNDS");
@@ -492,41 +427,24 @@ int main(int argc, char** argv)
         setMainServices(nullptr);
         return ok ? 0 : 1;
     }
-    sizes().push_back({"1M", CachedItemsTable(1000000)});
-    if (with10m)
-        sizes().push_back({"10M", CachedItemsTable(10000000)});
-    for (const Size& size : sizes())
-        if (size.file.isEmpty())
-            return 1;
+    if (!MakeItemsTableSizes(with10m))
+        return 1;
     // Warm both sides once: the first drawing of a process loads fonts.
-    if (!graphFirstPage(sizes().front().file) || !rawFirstPage(sizes().front().file))
+    const ItemsTableSize& first = ItemsTableSizes().front();
+    if (!graphFirstPage(first.file) || !rawFirstPage(first.file))
         return 1;
 
-    const std::string first = std::string("/") + sizes().front().label;
-    benchmark::RegisterBenchmark(("graph_first_page" + first).c_str(), graphCase, sizes().front().file)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("graph_made_first_page" + first).c_str(), graphMadeCase, sizes().front().file)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("raw_first_page" + first).c_str(), rawCase, sizes().front().file)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    for (const Size& size : sizes())
-        benchmark::RegisterBenchmark((std::string("memory_graph_first_page/") + size.label).c_str(), peakMemory,
-                                     size.file)
-            ->Iterations(1)
-            ->Repetitions(1)
-            ->Unit(benchmark::kMillisecond);
+    const std::string at = std::string("/") + first.label;
+    benchratio::RegisterOnce("graph_first_page" + at, graphCase, first.file);
+    benchratio::RegisterOnce("graph_made_first_page" + at, graphMadeCase, first.file);
+    benchratio::RegisterOnce("raw_first_page" + at, rawCase, first.file);
+    for (const ItemsTableSize& size : ItemsTableSizes())
+        benchmem::RegisterChildMemoryCase(std::string("memory_graph_first_page/") + size.label,
+                                          {QStringLiteral("--graphbench_memory_child"), size.file});
 
-    int benchArgc = int(args.size());
-    char** benchArgv = args.data();
-    benchmark::Initialize(&benchArgc, benchArgv);
-    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgv))
-        return 1;
     GraphRatios reporter;
-    benchratio::RunPaired(reporter, benchratio::PairCount(9));
-    benchmark::Shutdown();
+    if (!args.runPaired(reporter, benchratio::PairCount(9)))
+        return 1;
     const bool barsOk = runBars();
     setMainServices(nullptr);
     return barsOk ? 0 : 1;

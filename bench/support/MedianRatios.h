@@ -15,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <regex>
@@ -234,5 +236,51 @@ inline void RunPaired(MedianRatioReporter& reporter, int pairs)
     reporter.ConsoleReporter::Finalize();
     reporter.printTitledRatios();
 }
+
+// A case of a ratio that RunPaired runs: one iteration each time it is
+// asked (once a pair), in milliseconds. `args` as RegisterBenchmark takes
+// them after the name.
+template <class... Args>
+benchmark::internal::Benchmark* RegisterOnce(const std::string& name, Args&&... args)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), std::forward<Args>(args)...)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+// A program's arguments less the flags of its own it takes out; Google
+// Benchmark reads the rest.
+class BenchArguments {
+public:
+    BenchArguments(int argc, char** argv)
+        : m_args(argv, argv + argc)
+    {
+    }
+    // True when `flag` was given; every copy of it is taken out.
+    bool take(const char* flag)
+    {
+        const auto kept = std::remove_if(m_args.begin(), m_args.end(),
+                                         [flag](const char* arg) { return std::strcmp(arg, flag) == 0; });
+        const bool given = kept != m_args.end();
+        m_args.erase(kept, m_args.end());
+        return given;
+    }
+    // Google Benchmark reads the arguments left, then the registered cases
+    // run through RunPaired, the ratios' cases in `pairs` pairs. False
+    // (after saying so) when an argument was not understood.
+    bool runPaired(MedianRatioReporter& reporter, int pairs)
+    {
+        int argc = int(m_args.size());
+        benchmark::Initialize(&argc, m_args.data());
+        if (benchmark::ReportUnrecognizedArguments(argc, m_args.data()))
+            return false;
+        RunPaired(reporter, pairs);
+        benchmark::Shutdown();
+        return true;
+    }
+
+private:
+    std::vector<char*> m_args;
+};
 
 } // namespace benchratio

@@ -1,11 +1,12 @@
 #pragma once
 
 // Pieces the benchmarks with memory cases share: a table file made once and
-// kept for later runs, the case that measures peak memory in a fresh child
-// process, and a reporter part that keeps those figures and tells whether
-// memory stays flat as a table grows.
+// kept for later runs, both sides of the case that measures peak memory in
+// a fresh child process, and a reporter part that keeps those figures and
+// tells whether memory stays flat as a table grows.
 
 #include "ChildRun.h"
+#include "MedianRatios.h"
 #include "SqliteScript.h"
 
 #include <QDir>
@@ -15,7 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,19 +45,52 @@ inline QString CachedSqliteFile(const QString& folder, const QString& name, cons
     return path;
 }
 
-// A benchmark case: runs this program with `childArgs`, whose child side
-// prints "peak_growth_kib", and shows the figure as the peak_growth_MB
-// counter.
+// The child side of a memory case: the peak memory `work` takes, as growth
+// over a baseline taken just before it, printed as "peak_growth_kib" for
+// ChildPeakGrowthKiB to read. Returns the child's exit code: 1 when the
+// work failed (nothing printed then).
+inline int PrintPeakGrowthOf(const std::function<bool()>& work)
+{
+    const PeakGrowth memory;
+    if (!work())
+        return 1;
+    PrintFigure("peak_growth_kib", double(memory.growthKiB()));
+    return 0;
+}
+
+// Runs this program with `childArgs`, whose child side prints
+// "peak_growth_kib" (PrintPeakGrowthOf), and returns that figure; none when
+// the child failed.
+inline std::optional<double> ChildPeakGrowthKiB(const QStringList& childArgs)
+{
+    const QMap<QString, double> f = ChildFigures(childArgs);
+    if (!f.contains(QStringLiteral("peak_growth_kib")))
+        return std::nullopt;
+    return f.value(QStringLiteral("peak_growth_kib"));
+}
+
+// A benchmark case: the figure of ChildPeakGrowthKiB shown as the
+// peak_growth_MB counter.
 inline void ChildPeakMemory(benchmark::State& state, const QStringList& childArgs)
 {
     double kib = -1;
     for (auto _ : state) {
-        const QMap<QString, double> f = ChildFigures(childArgs);
-        if (!f.contains("peak_growth_kib"))
+        const std::optional<double> growth = ChildPeakGrowthKiB(childArgs);
+        if (!growth)
             return state.SkipWithError("the memory case failed in its child process");
-        kib = f.value("peak_growth_kib");
+        kib = *growth;
     }
     state.counters["peak_growth_MB"] = kib / 1024.0;
+}
+
+// Registers `name` as a ChildPeakMemory case: one child run, its figure
+// read once (a fresh process measures no better for repeating).
+inline void RegisterChildMemoryCase(const std::string& name, const QStringList& childArgs)
+{
+    benchmark::RegisterBenchmark(name.c_str(), [childArgs](benchmark::State& state) { ChildPeakMemory(state, childArgs); })
+        ->Iterations(1)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Keeps the peak_growth_MB of each case a reporter sees.
@@ -85,6 +121,23 @@ public:
 
 private:
     std::map<std::string, double> m_memoryMB;
+};
+
+// A reporter of paired ratios that also keeps the figures of the memory
+// cases it sees, for printRatios() to print.
+class MemoryRatioReporter : public benchratio::MedianRatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        MedianRatioReporter::ReportRuns(runs);
+        m_memory.keep(runs);
+    }
+
+protected:
+    const MemoryFigures& memory() const { return m_memory; }
+
+private:
+    MemoryFigures m_memory;
 };
 
 } // namespace benchmem

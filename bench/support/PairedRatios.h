@@ -93,6 +93,25 @@ inline void PrintPairs(const char* what, const Pairs& p, double goal)
     std::fflush(stdout);
 }
 
+// A case whose sides run in child processes: the pairs' times and our
+// side's memory growth (KiB, the median over its runs).
+struct PairsWithMemory {
+    Pairs times;
+    double oursKiB = 0;
+};
+
+// The case's line (PrintPairs) and, below it, our side's memory growth
+// beside its growth at a tenth of the rows (`small`), to show whether it
+// grows with them.
+inline void PrintPairsWithMemory(const char* what, const PairsWithMemory& big, const PairsWithMemory& small,
+                                 double goal)
+{
+    PrintPairs(what, big.times, goal);
+    std::printf("  %-52s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
+                small.oursKiB / 1024.0);
+    std::fflush(stdout);
+}
+
 // Pairs a run makes: `fallback`, or QV_BENCH_PAIRS when set (a quiet
 // machine needs fewer, a profile more).
 inline int PairCount(int fallback)

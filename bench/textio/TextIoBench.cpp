@@ -279,11 +279,6 @@ int runChild(const ChildArgs& a)
 
 // --- The parent --------------------------------------------------------------
 
-struct CaseResult {
-    benchratio::Pairs times;
-    double oursKiB = 0;
-};
-
 // What a side left behind, for the two sides to be checked equal: the
 // imported table, or the values of the exported file (ours quotes with a
 // single quote and ends its lines with CR LF, the shell's CSV quotes with a
@@ -311,7 +306,7 @@ double processSeconds(const std::function<bool()>& run, const QString& what)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-CaseResult runCase(const QString& kind, const QString& dir, int rows, int reps)
+benchratio::PairsWithMemory runCase(const QString& kind, const QString& dir, int rows, int reps)
 {
     // Import and export: both sides whole processes, timed here.
     const bool wholeProcesses = kind != QStringLiteral("search");
@@ -359,7 +354,7 @@ CaseResult runCase(const QString& kind, const QString& dir, int rows, int reps)
         peerResult = sideResult(kind, dir, QStringLiteral("peer"));
         return s;
     };
-    CaseResult result;
+    benchratio::PairsWithMemory result;
     result.times = benchratio::RunPairs(reps, runOurs, runPeer, [&](int) {
         benchsqlite::RequireSameResult(qPrintable(kind), ourResult, peerResult);
         if (kind != QStringLiteral("search") && peerResult.rows < rows)
@@ -367,14 +362,6 @@ CaseResult runCase(const QString& kind, const QString& dir, int rows, int reps)
     });
     result.oursKiB = benchratio::MedianOf(oursKiB);
     return result;
-}
-
-void report(const char* what, const CaseResult& big, const CaseResult& small, double target)
-{
-    benchratio::PrintPairs(what, big.times, target);
-    printf("  %-52s memory growth %.1f MB; at a tenth of the rows %.1f MB\n", "", big.oursKiB / 1024.0,
-           small.oursKiB / 1024.0);
-    fflush(stdout);
 }
 
 } // namespace
@@ -426,9 +413,9 @@ int main(int argc, char** argv)
     for (const Case& c : cases) {
         if (!only.isEmpty() && only != QLatin1String(c.kind))
             continue;
-        const CaseResult big = runCase(QString::fromLatin1(c.kind), work.path(), rows, reps);
-        const CaseResult small = runCase(QString::fromLatin1(c.kind), work.path(), rows / 10, 1);
-        report(c.what, big, small, c.target);
+        const benchratio::PairsWithMemory big = runCase(QString::fromLatin1(c.kind), work.path(), rows, reps);
+        const benchratio::PairsWithMemory small = runCase(QString::fromLatin1(c.kind), work.path(), rows / 10, 1);
+        benchratio::PrintPairsWithMemory(c.what, big, small, c.target);
     }
     return 0;
 }

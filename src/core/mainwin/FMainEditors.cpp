@@ -182,6 +182,43 @@ bool isDataSetWindow(TFormNVXChildVoid* made, const QString& kind)
     return false;
 }
 
+// The two kinds of dataset window a new object of a database gets.
+struct ObjectWindowKind {
+    QString name; // in its component name and in messages
+    QString captionPrefix;
+    int kindCode;
+};
+const ObjectWindowKind kTableObject{QStringLiteral("Table"), kTablePrefix, 30};
+const ObjectWindowKind kQueryObject{QStringLiteral("Query"), kQueryPrefix, 31};
+
+// Sets up `made`, the window of the new object `name` in the database
+// node `nodeText` (database `databaseName`): named and captioned, its query
+// bound and then filled by `fill`, attached to `main` and prepared. Null
+// when it fails: the window is freed and the user told.
+TFormNVXChildVoid* setUpObjectWindow(TFormNorvexMain& main, TFormNVXChildVoid* made, const ObjectWindowKind& kind,
+                                     const QString& nodeText, const QString& name, const QString& databaseName,
+                                     const std::function<void(TDBDataSet&)>& fill)
+{
+    if (!isDataSetWindow(made, kind.name))
+        return nullptr;
+    const QString caption = nodeText + QLatin1Char('.') + name;
+    TDBDataSet* query = windowQuery(made);
+    try {
+        made->SetName(identifierOf(QStringLiteral("Form") + kind.name + nodeText + name));
+        made->SetCaption(kind.captionPrefix + caption);
+        bindQuery(*query, databaseName, caption);
+        fill(*query);
+        main.AttachChild(made, &main);
+        made->KindCode = kind.kindCode;
+        made->Prepare();
+    } catch (const Exception& e) {
+        DiscardUnattachedWindow(made);
+        ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+        return nullptr;
+    }
+    return made;
+}
+
 // A new caption for an open window, shown by its Windows-menu item too.
 void recaptionWindow(QMenu& windowsMenu, TFormNVXChildVoid* window, const QString& caption)
 {
@@ -375,23 +412,13 @@ bool TFormNorvexMain::EditTableObject(TTreeNode* databaseNode, QString& name, TF
     const QString newName = dialog.EditName()->text();
     const QString caption = databaseNode->Text() + QLatin1Char('.') + newName;
     if (!window) {
-        TFormNVXChildVoid* made = createChild(kTableWindow);
-        if (!isDataSetWindow(made, QStringLiteral("Table")))
+        TFormNVXChildVoid* made = setUpObjectWindow(
+            *this, createChild(kTableWindow), kTableObject, databaseNode->Text(), newName, db->DatabaseName(),
+            [&](TDBDataSet& query) {
+                setFirstTable(query, TFormNewTable::SqlTableName(db->EffectiveDriverName(), table));
+            });
+        if (!made)
             return false;
-        TDBDataSet* query = windowQuery(made);
-        try {
-            made->SetName(identifierOf(QStringLiteral("FormTable") + databaseNode->Text() + newName));
-            made->SetCaption(kTablePrefix + caption);
-            bindQuery(*query, db->DatabaseName(), caption);
-            setFirstTable(*query, TFormNewTable::SqlTableName(db->EffectiveDriverName(), table));
-            AttachChild(made, this);
-            made->KindCode = 30;
-            made->Prepare();
-        } catch (const Exception& e) {
-            DiscardUnattachedWindow(made);
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
-            return false;
-        }
         window = made;
     } else if (TDBDataSet* query = windowQuery(window)) {
         const bool wasOpen = query->Active();
@@ -441,30 +468,21 @@ bool TFormNorvexMain::EditQueryObject(TTreeNode* databaseNode, QString& name, TF
 
     const QString caption = databaseNode->Text() + QLatin1Char('.') + newName;
     if (!window) {
-        TFormNVXChildVoid* made = createChild(kQueryWindow);
-        if (!isDataSetWindow(made, QStringLiteral("Query")))
+        // The new window's query takes what the wizard wrote into the work query.
+        TFormNVXChildVoid* made = setUpObjectWindow(
+            *this, createChild(kQueryWindow), kQueryObject, databaseNode->Text(), newName, db->DatabaseName(),
+            [this](TDBDataSet& query) {
+                for (const QString& flag : {QStringLiteral("FreeWizard"), QStringLiteral("FreeSQL")})
+                    CopyPublished(*m_queryAux, query, flag);
+                for (const QString& list : kClauseLists)
+                    PublishedStrings(query, list).Assign(PublishedStrings(*m_queryAux, list));
+                auto* fromSql = dynamic_cast<TQuery*>(m_queryAux);
+                auto* toSql = dynamic_cast<TQuery*>(&query);
+                if (fromSql && toSql)
+                    toSql->SQL()->Assign(*fromSql->SQL());
+            });
+        if (!made)
             return false;
-        TDBDataSet* query = windowQuery(made);
-        try {
-            made->SetName(identifierOf(QStringLiteral("FormQuery") + databaseNode->Text() + newName));
-            made->SetCaption(kQueryPrefix + caption);
-            bindQuery(*query, db->DatabaseName(), caption);
-            for (const QString& flag : {QStringLiteral("FreeWizard"), QStringLiteral("FreeSQL")})
-                CopyPublished(*m_queryAux, *query, flag);
-            for (const QString& list : kClauseLists)
-                PublishedStrings(*query, list).Assign(PublishedStrings(*m_queryAux, list));
-            auto* fromSql = dynamic_cast<TQuery*>(m_queryAux);
-            auto* toSql = dynamic_cast<TQuery*>(query);
-            if (fromSql && toSql)
-                toSql->SQL()->Assign(*fromSql->SQL());
-            AttachChild(made, this);
-            made->KindCode = 31;
-            made->Prepare();
-        } catch (const Exception& e) {
-            DiscardUnattachedWindow(made);
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
-            return false;
-        }
         window = made;
     } else {
         recaptionWindow(*m_windows, window, kQueryPrefix + caption);

@@ -273,8 +273,21 @@ qint64 TDBDataSet::SourceRecordCount()
 {
     if (!sourceFilter() || m_cursorSql.isEmpty())
         return -1;
+    return countOf([this](DbConnection&, std::vector<DbParam>& params) {
+        params = m_cursorParams;
+        return sqltext::CountStatement(m_cursorSql);
+    });
+}
+
+qint64 TDBDataSet::countOf(const std::function<QString(DbConnection&, std::vector<DbParam>&)>& statement)
+{
     try {
-        auto cursor = conn().openCursor(sqltext::CountStatement(m_cursorSql), m_cursorParams, true);
+        DbConnection& c = conn();
+        std::vector<DbParam> params;
+        const QString sql = statement(c, params);
+        if (sql.isEmpty())
+            return -1;
+        auto cursor = c.openCursor(sql, params, true);
         RowStore rows;
         if (!cursor->fetch(rows))
             return -1;

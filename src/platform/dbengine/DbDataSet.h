@@ -7,6 +7,7 @@
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/OrderByClause.h"
 
+#include <functional>
 #include <string>
 
 class TDatabase;
@@ -85,6 +86,12 @@ protected:
     // A cursor over `sql` whose columns are those of the dataset's cursor.
     std::unique_ptr<DbCursor> openReadCursor(const QString& sql, const std::vector<DbParam>& params);
     DbConnection& conn();
+    // The count given by the COUNT(*) statement that `statement` writes for
+    // the connection (its SQL returned, its parameters filled in); -1 when
+    // there is none: the connection or the statement fails, it gives no
+    // row, or `statement` writes no SQL. A count is a hint: the callers go
+    // on without one.
+    qint64 countOf(const std::function<QString(DbConnection&, std::vector<DbParam>&)>& statement);
 
     void InternalClose() override;
     void FieldsBound() override;

@@ -337,16 +337,10 @@ qint64 TQuery::SourceRecordCount()
         return TDBDataSet::SourceRecordCount();
     if (m_openSql.isEmpty())
         return -1;
-    try {
-        DbConnection& c = conn();
-        auto cursor = c.openCursor(sqltext::CountStatement(m_openSql), m_openParams, true);
-        RowStore rows;
-        if (!cursor->fetch(rows))
-            return -1;
-        return rows.value(0, 0, ftLargeint).toInt64();
-    } catch (const Exception&) {
-        return -1;
-    }
+    return countOf([this](DbConnection&, std::vector<DbParam>& params) {
+        params = m_openParams;
+        return sqltext::CountStatement(m_openSql);
+    });
 }
 
 void TQuery::ExecSQL()

@@ -287,17 +287,10 @@ qint64 TTable::SourceRecordCount()
 {
     if (sourceFilter())
         return TDBDataSet::SourceRecordCount();
-    try {
-        DbConnection& c = conn();
-        auto cursor = c.openCursor(QStringLiteral("SELECT COUNT(*) FROM ") + c.quoteTableName(m_openTable) + m_whereSql,
-                                   m_whereParams, true);
-        RowStore rows;
-        if (!cursor->fetch(rows))
-            return -1;
-        return rows.value(0, 0, ftLargeint).toInt64();
-    } catch (const Exception&) {
-        return -1;
-    }
+    return countOf([this](DbConnection& c, std::vector<DbParam>& params) {
+        params = m_whereParams;
+        return QStringLiteral("SELECT COUNT(*) FROM ") + c.quoteTableName(m_openTable) + m_whereSql;
+    });
 }
 
 void TTable::CreateTable()
@@ -454,30 +447,23 @@ qint64 TTable::RowsBeforeAnchor()
 {
     if (m_anchorValues.empty() || m_uniqueOrder.isEmpty())
         return -1;
-    try {
-        DbConnection& c = conn();
-        std::vector<DbParam> params = m_whereParams;
+    return countOf([this](DbConnection& c, std::vector<DbParam>& params) {
+        params = m_whereParams;
         QStringList names, marks;
         for (const QString& f : m_uniqueOrder) {
             const int col = columnForName(f);
             if (col < 0 || m_anchorValues[size_t(col)].isEmptyOrNull())
-                return -1;
+                return QString(); // no count without the whole anchor
             names << (f == c.rowIdColumn() ? f : c.quoteIdentifier(f));
             params.push_back(DbParam{m_anchorValues[size_t(col)], columns()[size_t(col)].type});
             marks << c.placeholder(int(params.size()));
         }
-        const QString condition = QStringLiteral("(%1) < (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        auto cursor = c.openCursor(QStringLiteral("SELECT COUNT(*) FROM ") + c.quoteTableName(m_openTable)
-                                       + (m_whereSql.isEmpty() ? QStringLiteral(" WHERE ") + condition
-                                                               : m_whereSql + QStringLiteral(" AND ") + condition),
-                                   params, true);
-        RowStore rows;
-        if (!cursor->fetch(rows))
-            return -1;
-        return rows.value(0, 0, ftLargeint).toInt64();
-    } catch (const Exception&) {
-        return -1;
-    }
+        const QString condition
+            = QStringLiteral("(%1) < (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        return QStringLiteral("SELECT COUNT(*) FROM ") + c.quoteTableName(m_openTable)
+               + (m_whereSql.isEmpty() ? QStringLiteral(" WHERE ") + condition
+                                       : m_whereSql + QStringLiteral(" AND ") + condition);
+    });
 }
 
 void TTable::FindNearest(const std::vector<Variant>& values)

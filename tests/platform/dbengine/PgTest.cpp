@@ -1,5 +1,5 @@
 #include "DbTestSupport.h"
-#include "PgServer.h"
+#include "PgSchemaTest.h"
 
 #include "platform/classlib/DateTime.h"
 #include "platform/dbengine/DataSource.h"
@@ -8,32 +8,17 @@
 
 namespace {
 
-class PgFixture : public ::testing::Test {
+class PgFixture : public PgSchemaTest {
 protected:
-    void SetUp() override
+    PgFixture()
+        : PgSchemaTest(QStringLiteral("PGTEST"))
     {
-        REQUIRE_PG_SERVER();
-        db = std::make_unique<TDatabase>();
-        configure(*db, QStringLiteral("PGTEST"), PgServer::password());
-        db->Open();
-        exec(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
-        exec(QStringLiteral("CREATE SCHEMA public"));
     }
     static void configure(TDatabase& d, const QString& name, const QString& password)
     {
         PgServer::configure(d, name, password);
     }
     void exec(const QString& sql) { db->Execute(sql); }
-    std::unique_ptr<TQuery> query(const QString& sql, bool live = false)
-    {
-        auto q = std::make_unique<TQuery>();
-        q->SetDatabaseName(QStringLiteral("PGTEST"));
-        q->SetRequestLive(live);
-        q->SQL()->SetText(sql);
-        q->Open();
-        return q;
-    }
-    std::unique_ptr<TDatabase> db;
 };
 
 using PgLogin = PgFixture;

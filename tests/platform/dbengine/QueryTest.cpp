@@ -1,6 +1,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/dbengine/DataSource.h"
+#include "platform/dbengine/Table.h"
 #include "support/QStringPrinter.h"
 
 namespace {
@@ -19,6 +20,36 @@ protected:
         exec(QStringLiteral("INSERT INTO NOTES VALUES ('a'), ('b')"));
     }
 };
+
+// The count a dataset asks the database for before it fetches, made
+// callable.
+template <class DataSetClass>
+class CountingDataSet : public DataSetClass {
+public:
+    using DataSetClass::SourceRecordCount;
+};
+
+// A query's and a table's source count: their rows, and none (-1, the rows
+// are then fetched instead) once the count fails, never an error.
+TEST_F(QueryFixture, SourceCountsGiveTheRowsAndNoneWhenTheCountFails)
+{
+    CountingDataSet<TQuery> q;
+    q.SetDatabaseName(QStringLiteral("TESTDB"));
+    q.SQL()->SetText(QStringLiteral("SELECT * FROM ORDERS WHERE AMOUNT > 2"));
+    q.Open();
+    CountingDataSet<TTable> t;
+    t.SetDatabaseName(QStringLiteral("TESTDB"));
+    t.SetTableName(QStringLiteral("ORDERS"));
+    t.Open();
+    EXPECT_EQ(q.SourceRecordCount(), 2);
+    EXPECT_EQ(t.SourceRecordCount(), 3);
+    // Every row read, so that nothing holds the table it drops.
+    q.Last();
+    t.Last();
+    exec(QStringLiteral("DROP TABLE ORDERS"));
+    EXPECT_EQ(q.SourceRecordCount(), -1);
+    EXPECT_EQ(t.SourceRecordCount(), -1);
+}
 
 TEST_F(QueryFixture, ABigResultIsFetchedOnlyAsFarAsItIsRead)
 {

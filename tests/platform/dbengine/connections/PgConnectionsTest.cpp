@@ -1,7 +1,7 @@
 // PostgreSQL connections: statements prepared once per text, and one rule
 // for the letter case of names from CreateTable to SQL typed by the user.
 
-#include "PgServer.h"
+#include "PgSchemaTest.h"
 
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/PgDriver.h"
@@ -16,17 +16,18 @@ namespace {
 
 DbParam pgParam(const Variant& v) { return DbParam{v, ftUnknown}; }
 
-class PgConnectionFixture : public ::testing::Test {
+class PgConnectionFixture : public PgSchemaTest {
 protected:
+    PgConnectionFixture()
+        : PgSchemaTest(QStringLiteral("PGCONN"))
+    {
+    }
     void SetUp() override
     {
-        REQUIRE_PG_SERVER();
-        db = std::make_unique<TDatabase>();
-        PgServer::configure(*db, QStringLiteral("PGCONN"), PgServer::password());
-        db->Open();
-        exec(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
+        PgSchemaTest::SetUp();
+        if (HasFatalFailure())
+            return;
         exec(QStringLiteral("DROP SCHEMA IF EXISTS sales CASCADE"));
-        exec(QStringLiteral("CREATE SCHEMA public"));
     }
     void exec(const QString& sql) { db->Execute(sql); }
     PgConnection& pg() { return dynamic_cast<PgConnection&>(db->connection()); }
@@ -41,7 +42,6 @@ protected:
             out << rows.value(i, 0, ftString).toString();
         return out;
     }
-    std::unique_ptr<TDatabase> db;
 };
 
 using PgStatementCache = PgConnectionFixture;

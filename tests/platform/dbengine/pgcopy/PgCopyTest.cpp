@@ -3,7 +3,7 @@
 // nothing of it staying), rows a COPY cannot write handed back in order,
 // and the tables whose INSERT does more than store a row left to INSERT.
 
-#include "PgServer.h"
+#include "PgSchemaTest.h"
 #include "QStringPrinter.h"
 
 #include "platform/dbengine/DataSource.h"
@@ -91,27 +91,12 @@ TEST(PgCopyText, DoublesAreWrittenAsQtsShortestForm)
     EXPECT_EQ(ShortestDoubleText(std::nan(""), text), -1);
 }
 
-class PgCopy : public ::testing::Test {
+class PgCopy : public PgSchemaTest {
 protected:
-    void SetUp() override
+    PgCopy()
+        : PgSchemaTest(QStringLiteral("PGCOPY"))
     {
-        REQUIRE_PG_SERVER();
-        db = std::make_unique<TDatabase>();
-        PgServer::configure(*db, QStringLiteral("PGCOPY"), PgServer::password());
-        db->Open();
-        db->Execute(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
-        db->Execute(QStringLiteral("CREATE SCHEMA public"));
     }
-    DbConnection& conn() { return db->connection(); }
-    std::unique_ptr<TQuery> query(const QString& sql)
-    {
-        auto q = std::make_unique<TQuery>();
-        q->SetDatabaseName(QStringLiteral("PGCOPY"));
-        q->SQL()->SetText(sql);
-        q->Open();
-        return q;
-    }
-    qint64 scalar(const QString& sql) { return query(sql)->Fields(0)->AsInteger(); }
     // Every row of a select as text, nulls marked apart from empty values.
     QStringList dump(const QString& sql)
     {
@@ -125,7 +110,6 @@ protected:
         }
         return out;
     }
-    std::unique_ptr<TDatabase> db;
 };
 
 TEST_F(PgCopy, WritesTheSameRowsAsOneInsertARow)

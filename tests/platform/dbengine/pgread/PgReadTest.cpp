@@ -5,7 +5,7 @@
 // read loads the current record while it fetches the row: that record must
 // be the one the stored row gives when read again.
 
-#include "PgServer.h"
+#include "PgSchemaTest.h"
 #include "RecordCompare.h"
 
 #include "platform/classlib/DateTime.h"
@@ -45,27 +45,12 @@ TEST(PgPieceRows, GrowFourfoldFromAHundredUpToAboutOneMebibyte)
         EXPECT_EQ(PgNextPieceRows(c.lastRows, c.bytesPerRow), c.expected) << c.lastRows << " rows of " << c.bytesPerRow;
 }
 
-class PgRead : public ::testing::Test {
+class PgRead : public PgSchemaTest {
 protected:
-    void SetUp() override
+    PgRead()
+        : PgSchemaTest(QStringLiteral("PGREAD"))
     {
-        REQUIRE_PG_SERVER();
-        db = std::make_unique<TDatabase>();
-        PgServer::configure(*db, QStringLiteral("PGREAD"), PgServer::password());
-        db->Open();
-        db->Execute(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
-        db->Execute(QStringLiteral("CREATE SCHEMA public"));
     }
-    DbConnection& conn() { return db->connection(); }
-    std::unique_ptr<TQuery> query(const QString& sql)
-    {
-        auto q = std::make_unique<TQuery>();
-        q->SetDatabaseName(QStringLiteral("PGREAD"));
-        q->SQL()->SetText(sql);
-        q->Open();
-        return q;
-    }
-    qint64 scalar(const QString& sql) { return query(sql)->Fields(0)->AsInteger(); }
     // A table of every type the driver reads in binary form: extremes, and
     // nulls and empty values apart.
     void makeTypesTable()
@@ -84,7 +69,6 @@ protected:
             "(4, 32767, 2147483647, 5000000000, true, 0, 0, 0, 0, '9999-12-31', '00:00:00', '9999-12-31 23:59:59', "
             "'2000-01-01 00:00:00+00', '', '', 'x', '\\x41', 0, 'n', '[]')"));
     }
-    std::unique_ptr<TDatabase> db;
 };
 
 TEST_F(PgRead, EveryRowArrivesOnceInOrderWhateverItsWidth)

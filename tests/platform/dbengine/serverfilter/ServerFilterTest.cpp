@@ -4,7 +4,7 @@
 // the same order and the same RecordCount.
 
 #include "DbTestSupport.h"
-#include "PgServer.h"
+#include "PgSchemaTest.h"
 
 #include "platform/dbengine/Session.h"
 #include "platform/dbengine/Table.h"
@@ -421,20 +421,20 @@ TEST_F(ServerFilterFolder, TablesGiveTheClientsRowsForEveryCase)
 
 // --- PostgreSQL ----------------------------------------------------------------
 
-class PgServerFilter : public ::testing::Test {
+class PgServerFilter : public PgSchemaTest {
 protected:
+    PgServerFilter()
+        : PgSchemaTest(QStringLiteral("PGFILTER"))
+    {
+    }
     void SetUp() override
     {
-        REQUIRE_PG_SERVER();
-        db = std::make_unique<TDatabase>();
-        PgServer::configure(*db, QStringLiteral("PGFILTER"), PgServer::password());
-        db->Open();
-        db->Execute(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"));
-        db->Execute(QStringLiteral("CREATE SCHEMA public"));
+        PgSchemaTest::SetUp();
+        if (HasFatalFailure())
+            return;
         db->Execute(QString::fromLatin1(CreatePeople));
         FillPeople([this](const QString& sql) { db->Execute(sql); }, QStringLiteral("people"));
     }
-    std::unique_ptr<TDatabase> db;
 };
 
 TEST_F(PgServerFilter, QueriesAndTablesGiveTheClientsRowsForEveryCase)
