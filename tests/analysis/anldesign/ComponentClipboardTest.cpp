@@ -170,6 +170,9 @@ TEST_F(ClipboardFixture, PastedComponentKeepsAStoredNameThatOnlyItCarries)
         const TPastedComponent pasted = ReadPastedComponent(ComponentClipboardData(dataSource), &module, moduleKinds());
         ASSERT_NE(pasted.component, nullptr) << pasted.error.toStdString();
         EXPECT_EQ(PastedComponentName(pasted.component, pasted.storedName, "DataSource"), stored);
+        // Named so, as the inspectors name it, the stored name is taken for
+        // any other component.
+        pasted.component->SetName(PastedComponentName(pasted.component, pasted.storedName, "DataSource"));
         auto* other = new TDataSource(&module);
         other->SetName(QString::fromLatin1(stored) + "_");
         EXPECT_EQ(PastedComponentName(other, pasted.storedName, "DataSource"), "DataSource1") << stored;
