@@ -6,7 +6,8 @@
 //      header is skipped), as a project file hands it over.
 // The rest is read into a scratch owner. The reader must read it or raise
 // a stream error: never crash, hang, leak, allocate what the bytes do not
-// hold, or create a class the reading refuses. What it reads is written
+// hold, create a class the reading refuses, or leave a component behind
+// when it refuses. What it reads is written
 // and read again, and must give the same bytes (read, write, read gives
 // the same component).
 //
@@ -18,6 +19,7 @@
 #include "analysis/DatasetMixer.h"
 #include "analysis/anldesign/ComponentClipboard.h"
 #include "analysis/anldesign/DataFormKinds.h"
+#include "analysis/anldesign/DesignerCommands.h"
 #include "analysis/anldesign/FANLInsp.h"
 #include "datasets/DBCtrls.h"
 #include "datasets/EnhDBGrd.h"
@@ -38,7 +40,9 @@
 
 namespace {
 
-std::unique_ptr<QApplication> application;
+// Never destroyed: the fuzzer ends through exit(), after which Qt's own
+// statics are gone and a QApplication cannot be torn down any more.
+QApplication* application = nullptr;
 
 // A stored definition reads every registered class but a window.
 QString noWindow(const TClassInfo& info, bool)
@@ -60,7 +64,11 @@ TComponent* readIn(int mode, const QByteArray& record, TComponent& owner)
 {
     if (mode == 0 || mode == 1) {
         const TPasteKinds& kinds = mode == 0 ? TFormANLObjInspect::PasteKinds() : DataFormPasteKinds();
-        return ReadPastedComponent(record, &owner, kinds).component;
+        const TPastedComponent pasted = ReadPastedComponent(record, &owner, kinds);
+        // The inspectors name what they paste so.
+        if (pasted.component)
+            pasted.component->SetName(PastedComponentName(pasted.component, pasted.storedName, QStringLiteral("Pasted")));
+        return pasted.component;
     }
     try {
         TReader reader(record);
@@ -70,6 +78,19 @@ TComponent* readIn(int mode, const QByteArray& record, TComponent& owner)
     } catch (const Exception&) {
         return nullptr;
     }
+}
+
+// `bytes` with every byte outside printable ASCII as \xNN.
+QByteArray printable(const QByteArray& bytes)
+{
+    QByteArray text;
+    for (const char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\')
+            text += c;
+        else
+            text += "\\x" + QByteArray::number(quint8(c), 16).rightJustified(2, '0');
+    }
+    return text;
 }
 
 void put(const QString& folder, const QString& name, int mode, const QByteArray& record)
@@ -140,7 +161,7 @@ void writeSeeds(const QString& folder)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    application = std::make_unique<QApplication>(*argc, *argv);
+    application = new QApplication(*argc, *argv);
     RegisterQuarvelStreamClasses();
     if (const char* seeds = std::getenv("FUZZ_WRITE_SEEDS")) {
         writeSeeds(QString::fromLocal8Bit(seeds));
@@ -158,8 +179,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray record = mode == 2 ? recordOf(bytes) : bytes;
     TComponent owner;
     TComponent* read = readIn(mode, record, owner);
-    if (!read)
+    if (!read) {
+        // A refused read frees what it created: nothing is left in the owner.
+        if (owner.ComponentCount() != 0) {
+            std::fprintf(stderr, "a refused read left %d components in its owner\n", owner.ComponentCount());
+            std::abort();
+        }
         return 0;
+    }
     // What was read is written and read again: the same bytes both times.
     QByteArray written;
     try {
@@ -173,8 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "what was written cannot be read back\n");
         std::abort();
     }
-    if (WriteComponent(reread) != written) {
-        std::fprintf(stderr, "read, write, read does not give the same component\n");
+    const QByteArray rewritten = WriteComponent(reread);
+    if (rewritten != written) {
+        std::fprintf(stderr, "read, write, read does not give the same component:\n  first  %s\n  second %s\n",
+                     printable(written).constData(), printable(rewritten).constData());
         std::abort();
     }
     return 0;

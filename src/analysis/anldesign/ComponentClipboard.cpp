@@ -15,8 +15,11 @@ QByteArray ComponentClipboardData(TComponent* component) { return WriteComponent
 
 void CopyComponentToClipboard(TComponent* component)
 {
+    // Written first: a component a stream cannot hold throws, and then no
+    // mime data may be left behind unowned.
+    const QByteArray data = ComponentClipboardData(component);
     auto* mime = new QMimeData;
-    mime->setData(kComponentMimeType, ComponentClipboardData(component));
+    mime->setData(kComponentMimeType, data);
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 

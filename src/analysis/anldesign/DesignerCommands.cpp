@@ -58,11 +58,20 @@ bool CopyComponentSaying(TComponent* component)
     }
 }
 
-QString PastedComponentName(const TComponent* owner, const QString& storedName, const QString& prefix)
+QString PastedComponentName(const TComponent* pasted, const QString& storedName, const QString& prefix)
 {
-    const bool storedFree = !storedName.isEmpty() && TComponent::IsValidIdent(storedName) && owner
-                            && !owner->FindComponent(storedName);
-    return storedFree ? storedName : UniqueComponentName(owner, prefix);
+    const TComponent* owner = pasted->Owner();
+    if (!storedName.isEmpty() && TComponent::IsValidIdent(storedName) && owner) {
+        const TComponent* holder = owner->FindComponent(storedName);
+        if (!holder || holder == pasted)
+            return storedName;
+    }
+    for (int n = 1;; ++n) {
+        const QString name = prefix + QString::number(n);
+        const TComponent* holder = owner ? owner->FindComponent(name) : nullptr;
+        if (!holder || holder == pasted)
+            return name;
+    }
 }
 
 const char* ClipboardKeyButton(quint16 key, TShiftState shift)

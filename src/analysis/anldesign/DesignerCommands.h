@@ -27,9 +27,10 @@ void CloseDataSetsOf(TComponent* window);
 // written.
 bool CopyComponentSaying(TComponent* component);
 
-// The name a pasted component takes: its stored name when no component of
-// `owner` carries it, else the first free prefix<n>.
-QString PastedComponentName(const TComponent* owner, const QString& storedName, const QString& prefix);
+// The name `pasted` takes in its owner: its stored name when no other
+// component of the owner carries it (the name the paste gave it for a
+// moment does not count), else the first free prefix<n>.
+QString PastedComponentName(const TComponent* pasted, const QString& storedName, const QString& prefix);
 
 // The tool button a key of the designed window stands for: Ctrl+C
 // "BtnCopy", Ctrl+V "BtnPaste", Ctrl+X "BtnCut", Ctrl+Z "BtnDelete";

@@ -784,7 +784,7 @@ bool TFormANLObjInspect::AddPastedComponent(TComponent* component, const QString
         delete component;
         return false;
     }
-    component->SetName(PastedComponentName(component->Owner(), storedName, QString::fromLatin1(kind->prefix)));
+    component->SetName(PastedComponentName(component, storedName, QString::fromLatin1(kind->prefix)));
     addNonVisualNode(component, true);
     return true;
 }

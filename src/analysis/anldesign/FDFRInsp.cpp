@@ -401,7 +401,7 @@ void TFormDFRObjInspect::BtnPasteClick()
         delete pasted.component;
         return;
     }
-    pasted.component->SetName(PastedComponentName(form, pasted.storedName, DataFormKinds()[kind].pastePrefix));
+    pasted.component->SetName(PastedComponentName(pasted.component, pasted.storedName, DataFormKinds()[kind].pastePrefix));
     auto* control = dynamic_cast<TControl*>(pasted.component);
     if (!control) {
         adoptNonVisual(pasted.component, kind);

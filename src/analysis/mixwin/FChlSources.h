@@ -147,8 +147,11 @@ protected:
     template <class W>
     void PublishClicks(W* window, std::initializer_list<std::pair<const char*, void (W::*)(TObject*)>> clicks)
     {
-        for (const auto& [name, click] : clicks)
-            registerHandler<TObject*>(QString::fromLatin1(name), [window, click](TObject* s) { (window->*click)(s); });
+        // No structured binding: clang before 16 cannot capture one.
+        for (const auto& entry : clicks) {
+            const auto click = entry.second;
+            registerHandler<TObject*>(QString::fromLatin1(entry.first), [window, click](TObject* s) { (window->*click)(s); });
+        }
     }
     // The page control filling the window: "Settings" and the result page.
     TPageControl* MakePages(const QString& resultCaption, TTabSheet*& settings, TTabSheet*& result);

@@ -42,7 +42,9 @@ QV_DEFINE_CLASS(TFont, TPersistent, [](TClassBuilder<TFont>& b) {
     b.integer("Charset", &TFont::Charset, &TFont::SetCharset, TFont::DefaultCharset);
     b.intIdent("Color", colorIdentMap(), &TFont::Color, &TFont::SetColor, clWindowText);
     b.integer("Height", &TFont::Height, &TFont::SetHeight, std::nullopt);
-    b.string("Name", &TFont::Name, &TFont::SetName);
+    // Always stored: a new font is Arial, so an empty name left out would
+    // read back as Arial.
+    b.string("Name", &TFont::Name, &TFont::SetName, std::nullopt);
     b.enumeration<TFontPitch>("Pitch", fontPitchEnumInfo(), &TFont::Pitch, &TFont::SetPitch, fpDefault);
     b.integer("Size", &TFont::Size, &TFont::SetSize, std::nullopt).storedWhen([](const TFont&) { return false; });
     b.set("Style", fontStyleEnumInfo(), &TFont::StyleBits, &TFont::SetStyleBits, 0u);

@@ -7,7 +7,7 @@
 //
 // Published properties (the stored names of "Font.X" in component streams),
 // in this order: Charset (default 1), Color (identifier, default
-// clWindowText), Height (always stored), Name, Pitch (default fpDefault),
+// clWindowText), Height (always stored), Name (always stored), Pitch (default fpDefault),
 // Size (never stored: Height carries it), Style (default none).
 //
 // A new font is Arial of size 8 (Height -11) in clWindowText: the

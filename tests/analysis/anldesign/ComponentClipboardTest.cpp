@@ -5,6 +5,7 @@
 #include "analysis/anldesign/ComponentClipboard.h"
 
 #include "analysis/anldesign/DataFormKinds.h"
+#include "analysis/anldesign/DesignerCommands.h"
 #include "analysis/anldesign/FANLInsp.h"
 #include "analysis/custom/FChlCust.h"
 #include "analysis/anldesign/RegisterDesigners.h"
@@ -157,4 +158,23 @@ TEST_F(ClipboardFixture, SystemClipboardCarriesOurTypeOnly)
     CopyComponentToClipboard(query);
     EXPECT_TRUE(ClipboardHasComponent());
     EXPECT_EQ(ClipboardComponentData(), ComponentClipboardData(query));
+}
+
+// The name a paste gives for a moment does not keep the stored name from
+// the pasted component, whatever the stored name is.
+TEST_F(ClipboardFixture, PastedComponentKeepsAStoredNameThatOnlyItCarries)
+{
+    for (const char* stored : {"Component1", "OrdersSource"}) {
+        TComponent module;
+        dataSource->SetName(QString::fromLatin1(stored));
+        const TPastedComponent pasted = ReadPastedComponent(ComponentClipboardData(dataSource), &module, moduleKinds());
+        ASSERT_NE(pasted.component, nullptr) << pasted.error.toStdString();
+        EXPECT_EQ(PastedComponentName(pasted.component, pasted.storedName, "DataSource"), stored);
+        // Named so, as the inspectors name it, the stored name is taken for
+        // any other component.
+        pasted.component->SetName(PastedComponentName(pasted.component, pasted.storedName, "DataSource"));
+        auto* other = new TDataSource(&module);
+        other->SetName(QString::fromLatin1(stored) + "_");
+        EXPECT_EQ(PastedComponentName(other, pasted.storedName, "DataSource"), "DataSource1") << stored;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/classlib/ComponentStream.h"
 #include "platform/classlib/Exceptions.h"
+#include "platform/classlib/Font.h"
 #include "platform/classlib/Reader.h"
 
 #include <QBuffer>
@@ -474,3 +475,38 @@ TEST_F(ComponentStream, NilReadIsWrittenAsNilOverTheDesign)
     TTestAll plain;
     EXPECT_FALSE(WriteComponent(&plain).contains("Buddy"));
 }
+
+namespace {
+
+// A component whose font is the class library's own (a new one is Arial).
+class TFontHolder : public TComponent {
+    QV_CLASS(TFontHolder)
+public:
+    using TComponent::TComponent;
+    TFont* Font() { return &m_font; }
+
+private:
+    TFont m_font;
+};
+
+QV_DEFINE_CLASS(TFontHolder, TComponent, [](TClassBuilder<TFontHolder>& b) {
+    b.object<TFont>(QStringLiteral("Font"), &TFontHolder::Font);
+})
+
+// Every font name reads back as it was stored, the empty one too: a stored
+// definition does not change from one save to the next.
+TEST_F(ComponentStream, FontNamesReadBackAsStoredTheEmptyOneToo)
+{
+    TClassRegistry::registerClass<TFontHolder>();
+    for (const char* name : {"", "Arial", "Courier New"}) {
+        TFontHolder written;
+        written.Font()->SetName(QString::fromLatin1(name));
+        const QByteArray bytes = WriteComponent(&written);
+        TFontHolder read;
+        ReadComponent(bytes, &read);
+        EXPECT_EQ(read.Font()->Name(), QString::fromLatin1(name)) << name;
+        EXPECT_EQ(WriteComponent(&read), bytes) << name;
+    }
+}
+
+} // namespace
