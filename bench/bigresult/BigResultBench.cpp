@@ -1,6 +1,6 @@
 // A table window's query over the 10,000,000-row ITEMS table, beside the
-// SQLite C API, in the same run (alternating runs on one CPU; the screen at
-// 50 % prints the median of the pairs' ratios):
+// SQLite C API, in the same run (alternating runs on one CPU; each case
+// prints the median of the pairs' ratios):
 // - reaching the middle: the rows of a screen at 50 % (what the grid reads
 //   when its thumb is dragged there: the dataset moved to the row, then
 //   40 rows' values) beside the raw OFFSET query of those 40 rows;
@@ -8,7 +8,7 @@
 //   title click does) and its first screen's values read, beside the raw
 //   ORDER BY NAME LIMIT 40 query; both sides have the index on NAME.
 // Neither side paints: the grid's painting is measured by bench_grid.
-// Options: --quick (1,000,000 rows, fewer runs).
+// Options: --quick (1,000,000 rows, fewer runs), --only=middle|sort.
 // The indexed copy of the table is kept in /tmp/quarvel-bigresult-cache.
 
 #include "AlternatingRuns.h"
@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,45 @@ sqlite3* openLikeTheDriver(const QString& file)
 // A screen of rows as texts, one line a row, as both sides give them.
 using Screen = QStringList;
 
+// The values of a screen as each side holds them once read, made into
+// texts (a Screen) after the clock, so that neither side's time holds the
+// harness's formatting. The raw side keeps what the C API hands out as Qt
+// values (texts as QString); ours the dataset's values.
+struct RawRow {
+    qint64 id;
+    QString name;
+    double price;
+    qint64 qty;
+    QString date;
+};
+using RawCells = std::vector<RawRow>;
+using OurCells = std::vector<Variant>; // kColumns' values, row after row
+
+RawCells rawCells(sqlite3* raw, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(raw)));
+    RawCells cells;
+    cells.reserve(kScreen);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        cells.push_back(RawRow{sqlite3_column_int64(st, 0),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))),
+                               sqlite3_column_double(st, 2), sqlite3_column_int64(st, 3),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)))});
+    sqlite3_finalize(st);
+    return cells;
+}
+
+Screen screenOf(const RawCells& cells)
+{
+    Screen screen;
+    for (const RawRow& r : cells)
+        screen << QStringList{QString::number(r.id), r.name, QString::number(r.price), QString::number(r.qty), r.date}
+                      .join(QLatin1Char('|'));
+    return screen;
+}
+
 Screen rawScreen(sqlite3* raw, const char* sql, qint64 offset)
 {
     sqlite3_stmt* st = nullptr;
@@ -119,6 +159,35 @@ Screen datasetScreen(TDataSet& ds, qint64 top)
         cells << (d.isEmptyOrNull() ? QString()
                                    : QDate(1899, 12, 30).addDays(qint64(d.toDateTime())).toString(Qt::ISODate));
         screen << cells.join(QLatin1Char('|'));
+    }
+    return screen;
+}
+
+// The values of a screen from `top` on, read as a grid reads them (see
+// datasetScreen), kept as the dataset gives them.
+OurCells datasetCells(TDataSet& ds, qint64 top)
+{
+    TField* fields[5];
+    for (int i = 0; i < 5; ++i)
+        fields[i] = ds.FieldByName(QString::fromLatin1(kColumns[i]));
+    OurCells cells;
+    cells.reserve(size_t(kScreen) * 5);
+    for (qint64 row = top; row < top + kScreen; ++row)
+        for (TField* f : fields)
+            cells.push_back(ds.VisibleRowValue(row, f));
+    return cells;
+}
+
+Screen screenOf(const OurCells& cells)
+{
+    Screen screen;
+    for (size_t i = 0; i + 5 <= cells.size(); i += 5) {
+        const Variant& d = cells[i + 4];
+        screen << QStringList{QString::number(cells[i].toInt64()), cells[i + 1].toString(),
+                              QString::number(cells[i + 2].toDouble()), QString::number(cells[i + 3].toInt64()),
+                              d.isEmptyOrNull() ? QString()
+                                                : QDate(1899, 12, 30).addDays(qint64(d.toDateTime())).toString(Qt::ISODate)}
+                      .join(QLatin1Char('|'));
     }
     return screen;
 }
@@ -168,31 +237,38 @@ void reachTheMiddle(const QString& file, qint64 rows, int reps)
     benchratio::PrintRatio(qPrintable(QStringLiteral("screen at 50 % of %1 rows").arg(rows)), ours, peer, 1.5);
 }
 
+// Each side on a fresh connection (opened outside the clock) prepares its
+// statement inside the clock, once: the window's query prepares the sorted
+// statement the click builds, the raw side its ORDER BY ... LIMIT. Both
+// read the first screen's values inside the clock and keep them as they
+// hand them out; the texts compared are made after it.
 void sortByClick(const QString& file, qint64 rows, int reps)
 {
     std::vector<double> ours, peer;
     for (int rep = 0; rep < reps; ++rep) {
-        Screen a, b;
+        OurCells a;
+        RawCells b;
         auto runOurs = [&] {
             Window w(file);
             TField* name = w.query->FieldByName(QStringLiteral("NAME"));
             ours.push_back(seconds([&] {
                 w.query->ToggleSortField(name);
-                a = datasetScreen(*w.query, 0);
+                a = datasetCells(*w.query, 0);
             }));
             if (w.query->RowMemoryBytes() > (size_t(16) << 20))
                 fail(QStringLiteral("the sorted window holds %1 bytes of rows").arg(w.query->RowMemoryBytes()));
         };
         auto runRaw = [&] {
             sqlite3* raw = openLikeTheDriver(file);
-            peer.push_back(seconds([&] { b = rawScreen(raw, "SELECT * FROM ITEMS ORDER BY NAME LIMIT 40 OFFSET ?", 0); }));
+            peer.push_back(seconds([&] { b = rawCells(raw, "SELECT * FROM ITEMS ORDER BY NAME LIMIT 40"); }));
             sqlite3_close(raw);
         };
         benchratio::RunAlternately(rep, runOurs, runRaw);
-        if (a != b || a.size() != kScreen)
-            fail(QStringLiteral("the two sides show other first rows: %1 / %2").arg(a.value(0), b.value(0)));
+        const Screen shownOurs = screenOf(a), shownRaw = screenOf(b);
+        if (shownOurs != shownRaw || shownOurs.size() != kScreen)
+            fail(QStringLiteral("the two sides show other first rows: %1 / %2").arg(shownOurs.value(0), shownRaw.value(0)));
     }
-    benchratio::PrintRatio(qPrintable(QStringLiteral("sort %1 rows by a click, first screen").arg(rows)), median(ours), median(peer), 1.5);
+    benchratio::PrintRatio(qPrintable(QStringLiteral("sort %1 rows by a click, first screen").arg(rows)), ours, peer, 1.3);
 }
 
 } // namespace
@@ -203,14 +279,22 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    // --only=middle|sort runs one case.
+    QString only;
+    for (const QString& a : app.arguments())
+        if (a.startsWith(QStringLiteral("--only=")))
+            only = a.mid(7);
     const qint64 rows = quick ? 1000000 : 10000000;
     const QString file = indexedItems(rows);
     benchcpu::PinToCurrentCpu();
-    printf("A table window's query on %lld rows (medians of alternating runs)\n", rows);
+    printf("A table window's query on %lld rows (medians of paired ratios, the sides alternating)\n", rows);
     printf("fair peer: sqlite3 C API opened READWRITE|NOMUTEX, WAL, default synchronous, busy timeout (as the driver); "
-           "the statement prepared inside the clock on both sides; each side a fresh connection opened outside it; the screens compared\n");
+           "the statement prepared inside the clock on both sides, once; each side a fresh connection opened outside it; "
+           "the screens compared (the sort's values made into texts after the clock on both sides)\n");
     fflush(stdout);
-    reachTheMiddle(file, rows, quick ? 3 : 7);
-    sortByClick(file, rows, quick ? 3 : 7);
+    if (only.isEmpty() || only == QLatin1String("middle"))
+        reachTheMiddle(file, rows, quick ? 3 : 7);
+    if (only.isEmpty() || only == QLatin1String("sort"))
+        sortByClick(file, rows, quick ? 3 : 7);
     return 0;
 }

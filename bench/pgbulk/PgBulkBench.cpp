@@ -10,7 +10,6 @@
 // the source table, on both sides.
 
 #include "BenchDatabases.h"
-#include "InterleavedArgs.h"
 #include "MedianRatios.h"
 #include "PrivatePgServer.h"
 
@@ -424,8 +423,9 @@ void loadRows()
 
 int main(int argc, char** argv)
 {
-    benchratio::InterleavedArgs interleaved(argc, argv, benchratio::benchRepetitions(3));
-    benchmark::Initialize(&interleaved.argc(), interleaved.argv());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     g_printSpans = std::getenv("QV_PGBULK_SPANS") != nullptr;
     if (const char* rows = std::getenv("QV_PGBULK_ROWS"))
         g_rows = std::max(1000LL, std::atoll(rows));
@@ -440,7 +440,7 @@ int main(int argc, char** argv)
         g_failure = g_pg.failure();
     }
     Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchratio::RunPaired(reporter, benchratio::PairCount(3));
     g_pg.stop();
     return 0;
 }

@@ -11,11 +11,15 @@
 // Options: --full (the big sizes: 1M finds and edits, the 10M edit, 1M
 // PostgreSQL appends; by default 100,000 rows, the SQLite append at its
 // goal's 1,000,000), --quick (the SQLite append at 100,000 too), --no-pg,
-// --only=find|edit|append.
+// --only=find|edit|append, --edit_rows=N (the edit case on N rows alone).
 // The raw SQLite side of the find and append cases opens the file as our
 // driver does (SqliteLikeDriver.h); the sides alternate which goes first;
 // the rows both sides appended or found are checked equal. The find and
-// append ratios are medians of paired ratios (PairedRatios.h; QV_BENCH_PAIRS).
+// append ratios, and the edit's, are medians of paired ratios (PairedRatios.h; QV_BENCH_PAIRS).
+// In the edit case each side writes a value of its own, new to the file, and
+// is seen to commit it (its file syncs counted, SyncCountingVfs.h, and the
+// row read back); both keep their statements prepared from one edit to the
+// next and scroll to the row before the clock the same way (an OFFSET).
 // The generated SQLite files are kept under /tmp, named by their size.
 
 #include "AlternatingRuns.h"
@@ -28,6 +32,7 @@
 #include "ProcessMemory.h"
 #include "SqliteDigest.h"
 #include "SqliteLikeDriver.h"
+#include "SyncCountingVfs.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/Query.h"
 #include "platform/dbengine/Registration.h"
@@ -37,6 +42,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -82,14 +88,6 @@ QString itemsFile(qint64 rows)
     return file;
 }
 
-void report(const char* what, double ours, double raw, double target)
-{
-    const double r = ours / raw;
-    printf("  %-58s ours %9.3f ms  raw %9.3f ms  ratio %.2fx (target at most %.1fx: %s)\n", what, ours * 1e3, raw * 1e3, r,
-           target, r <= target ? "met" : "NOT MET");
-    fflush(stdout);
-}
-
 // --- Edit one record in the middle, then read the next 100 ----------------
 
 // The raw side of the edit case opens the file as our SQLite driver does:
@@ -119,6 +117,9 @@ QString pragmaText(sqlite3* db, const char* sql)
 void editInTheMiddle(qint64 rows, int reps)
 {
     const QString file = itemsFile(rows);
+    // Every connection of the case counts its file syncs: each side must
+    // be seen to commit its write. (Declared first: it goes last.)
+    const syncvfs::Counting counting;
     auto db = OpenSqliteDatabase(QStringLiteral("EDITDB"), file);
     sqlite3* raw = openLikeTheDriver(file);
     {
@@ -139,18 +140,44 @@ void editInTheMiddle(qint64 rows, int reps)
             exit(1);
         }
         printf("  fair peer: sqlite3 C API, opened READWRITE|NOMUTEX, journal %s, synchronous %s, busy timeout as the "
-               "driver; a prepared keyed UPDATE and a keyed SELECT of the next 100 rows; sides alternate\n",
+               "driver; a keyed UPDATE and a keyed SELECT of the next 100 rows, each prepared on first use and kept "
+               "(as the driver's statement cache keeps ours); each side scrolls to the row untimed with an OFFSET; sides "
+               "alternate; each side's commit seen to sync\n",
                qPrintable(journal), qPrintable(ours));
     }
+    // Every value written is new to the file (this run, this side, this
+    // repetition): a value the row already holds would leave no page to
+    // write, and the commit would sync nothing.
+    const QString runTag = QString::number(QRandomGenerator::system()->generate64(), 36);
+    // What the row holds now, read by the raw connection.
+    auto storedName = [&](qint64 id) {
+        sqlite3_stmt* st = nullptr;
+        check(sqlite3_prepare_v2(raw, "SELECT name FROM items WHERE id = ?", -1, &st, nullptr), raw, "prepare");
+        sqlite3_bind_int64(st, 1, id);
+        QString name;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return name;
+    };
+    auto requireCommitted = [&](const char* side, long syncs, const QString& stored, const QString& value) {
+        if (syncs < 1 || stored != value) {
+            fprintf(stderr, "the %s side's edit was not committed (%ld file syncs, the row holds \"%s\")\n", side, syncs,
+                    qPrintable(stored));
+            exit(1);
+        }
+    };
+    sqlite3_stmt* up = nullptr;
+    sqlite3_stmt* sel = nullptr;
     std::vector<double> ours, peer;
     qint64 peakKiB = 0;
     for (int rep = 0; rep < reps; ++rep) {
-        // Both sides write the same value into the same row and read the
-        // same 100 rows after it: their sums must agree.
+        // Both sides edit the same row and read the same 100 rows after it:
+        // their sums must agree.
         const qint64 middle = rows / 2 + rep;
-        const QString value = QStringLiteral("edited %1").arg(rep);
         qint64 sumOurs = 0, sumRaw = 0;
         auto runOurs = [&] {
+            const QString value = QStringLiteral("edited %1 o %2").arg(runTag).arg(rep);
             TQuery q;
             q.SetDatabaseName(QStringLiteral("EDITDB"));
             q.SetRequestLive(true);
@@ -166,6 +193,7 @@ void editInTheMiddle(qint64 rows, int reps)
             }
             benchmem::ResetPeakMemory();
             const qint64 before = benchmem::StatusKiB("VmRSS:");
+            const long syncsBefore = syncvfs::Syncs();
             QString shown;
             ours.push_back(seconds([&] {
                 q.Edit();
@@ -177,40 +205,53 @@ void editInTheMiddle(qint64 rows, int reps)
                     sumOurs += id->AsInteger() + qty->AsInteger() + name->AsString().size();
                 }
             }));
+            const long syncs = syncvfs::Syncs() - syncsBefore;
             peakKiB = std::max(peakKiB, benchmem::StatusKiB("VmHWM:") - before);
             if (shown != value || id->AsInteger() != middle + 100) {
                 fprintf(stderr, "the edit case showed the wrong row (%d: %s)\n", id->AsInteger(), qPrintable(shown));
                 exit(1);
             }
+            requireCommitted("dataset", syncs, storedName(middle), value);
         };
         auto runRaw = [&] {
-            QString stored;
+            const QString value = QStringLiteral("edited %1 r %2").arg(runTag).arg(rep);
+            // Not timed: the user scrolled there, as on our side (which
+            // passes over the rows before with an OFFSET too): both timed
+            // parts start after the same reading of the file.
+            {
+                sqlite3_stmt* at = nullptr;
+                check(sqlite3_prepare_v2(raw, "SELECT id FROM items ORDER BY id LIMIT 1 OFFSET ?", -1, &at, nullptr), raw,
+                      "prepare");
+                sqlite3_bind_int64(at, 1, middle - 1);
+                const bool there = sqlite3_step(at) == SQLITE_ROW && sqlite3_column_int64(at, 0) == middle;
+                sqlite3_finalize(at);
+                if (!there) {
+                    fprintf(stderr, "the raw side did not reach row %lld\n", middle);
+                    exit(1);
+                }
+            }
+            const long syncsBefore = syncvfs::Syncs();
             peer.push_back(seconds([&] {
-                sqlite3_stmt* up = nullptr;
-                check(sqlite3_prepare_v2(raw, "UPDATE items SET name = ? WHERE id = ?", -1, &up, nullptr), raw, "prepare");
+                if (!up)
+                    check(sqlite3_prepare_v2(raw, "UPDATE items SET name = ? WHERE id = ?", -1, &up, nullptr), raw,
+                          "prepare");
                 const QByteArray text = value.toUtf8();
                 sqlite3_bind_text(up, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_int64(up, 2, middle);
                 check(sqlite3_step(up), raw, "update");
-                sqlite3_finalize(up);
-                sqlite3_stmt* sel = nullptr;
-                check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id >= ? ORDER BY id LIMIT 101", -1,
-                                         &sel, nullptr),
-                      raw, "prepare");
+                sqlite3_reset(up);
+                if (!sel)
+                    check(sqlite3_prepare_v2(raw, "SELECT id, name, qty FROM items WHERE id > ? ORDER BY id LIMIT 100",
+                                             -1, &sel, nullptr),
+                          raw, "prepare");
                 sqlite3_bind_int64(sel, 1, middle);
                 while (sqlite3_step(sel) == SQLITE_ROW) {
                     const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(sel, 1)));
-                    if (sqlite3_column_int64(sel, 0) == middle)
-                        stored = name; // the row as the server now has it
-                    else
-                        sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2) + name.size();
+                    sumRaw += sqlite3_column_int64(sel, 0) + sqlite3_column_int64(sel, 2) + name.size();
                 }
-                sqlite3_finalize(sel);
+                sqlite3_reset(sel);
             }));
-            if (stored != value) {
-                fprintf(stderr, "the raw update did not store the value\n");
-                exit(1);
-            }
+            requireCommitted("raw", syncvfs::Syncs() - syncsBefore, storedName(middle), value);
         };
         benchratio::RunAlternately(rep, runOurs, runRaw);
         if (sumOurs != sumRaw) {
@@ -218,9 +259,11 @@ void editInTheMiddle(qint64 rows, int reps)
             exit(1);
         }
     }
+    sqlite3_finalize(up);
+    sqlite3_finalize(sel);
     sqlite3_close(raw);
     const QString what = QStringLiteral("edit 1 of %1 rows + read next 100 (SQLite)").arg(rows);
-    report(what.toUtf8().constData(), median(ours), median(peer), 2.0);
+    benchratio::PrintRatio(what.toUtf8().constData(), ours, peer, 2.0);
     printf("  %-58s peak memory growth %.1f MB (target at most 16 MB: %s)\n", "", double(peakKiB) / 1024.0,
            peakKiB <= 16 * 1024 ? "met" : "NOT MET");
 }
@@ -497,16 +540,25 @@ int main(int argc, char** argv)
             only = a.mid(7);
     auto runs = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
     QTemporaryDir dir;
-    printf("Dataset write path and keyed positioning (find and append: medians of paired ratios, the sides alternating)\n");
+    printf("Dataset write path and keyed positioning (medians of paired ratios, the sides alternating)\n");
     fflush(stdout);
     if (runs("find"))
         findKeys(quick ? 100000 : 1000000, 10000, benchratio::PairCount(5));
+    // --edit_rows=N: the edit case on N rows alone (a profiling run).
+    qint64 editRows = 0;
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("--edit_rows=")))
+            editRows = a.mid(12).toLongLong();
     if (runs("edit")) {
         // Both sides end in a commit's disk flush, whose time varies from
         // one to the next: enough runs for a steady median.
-        editInTheMiddle(quick ? 100000 : 1000000, 9);
-        if (!quick)
-            editInTheMiddle(10000000, 9);
+        if (editRows > 0) {
+            editInTheMiddle(editRows, 9);
+        } else {
+            editInTheMiddle(quick ? 100000 : 1000000, 9);
+            if (!quick)
+                editInTheMiddle(10000000, 9);
+        }
     }
     const int appendRows = quick ? 100000 : 1000000;
     if (runs("append"))

@@ -1189,6 +1189,39 @@ bool TDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
+bool TDBGrid::PopupAtCurrentCell()
+{
+    const QRect cell = CurrentCellRect();
+    return popupAt(cell.isEmpty() ? QPoint(0, TitleHeight()) : QPoint(cell.left() + std::min(8, cell.width() / 2),
+                                                                       cell.center().y()));
+}
+
+QRect TDBGrid::CurrentCellRect() const
+{
+    const qint64 row = CurrentRow() - m_model->top();
+    int column = SelectedIndex();
+    for (int c = 0; column < 0 && c < m_columns.Count(); ++c)
+        if (viewOf(c))
+            column = c;
+    TGridView* view = viewOf(column);
+    if (!view || row < 0 || row >= m_model->windowRows())
+        return QRect();
+    const QRect cell = view->visualRect(m_model->index(int(row), column)).intersected(view->viewport()->rect());
+    return cell.isEmpty() ? QRect() : QRect(view->viewport()->mapTo(this, cell.topLeft()), cell.size());
+}
+
+void TDBGrid::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->reason() != QContextMenuEvent::Keyboard) {
+        TQtControl<QFrame, TWinControl>::contextMenuEvent(e);
+        return;
+    }
+    // The grid's popup or none, as a right click on a cell: the request
+    // never goes on to the window around the grid.
+    PopupAtCurrentCell();
+    e->accept();
+}
+
 bool TDBGrid::CanEditData() const
 {
     TDataSet* ds = DataSet();

@@ -292,6 +292,11 @@ public:
     virtual void CellMouseUp(int column, qint64 row, const QPoint& pos, Qt::MouseButton button);
     // A key in the grid; false when it was consumed.
     virtual bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Shift+F10 and the menu key: the grid's popup menu as a right click on
+    // the current cell would open it; true when one opened.
+    virtual bool PopupAtCurrentCell();
+    // The current cell in the grid's coordinates; empty when none is shown.
+    QRect CurrentCellRect() const;
     virtual void HorizontalScrolled() {}
 
     // Called by the column collection.
@@ -299,6 +304,8 @@ public:
     void columnChanged(TColumn* column);
 
 protected:
+    // A popup asked for from the keyboard opens at the current cell.
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void fontChanged() override;
     void colorChanged() override;
     void enabledChanged() override;

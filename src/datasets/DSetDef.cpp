@@ -127,18 +127,25 @@ void ReadDataSetDefinition(QIODevice& stream, QString& name, QString& caption, c
     caption = ReadStreamString(stream);
     for (TComponent* part : parts) {
         const QString expected = part->Name();
-        {
-            TLentComponents lent(part, referenced);
-            ReadComponentRes(stream, part);
-        }
-        // The window finds its parts by name: a part stored under another
-        // name (another window's definition) would leave it without one.
-        if (part->Name().compare(expected, Qt::CaseInsensitive) != 0) {
-            const QString stored = part->Name();
+        // The window finds its parts by name: whatever the reading does, the
+        // part keeps its own.
+        auto keepName = [part, &expected] {
             try {
                 part->SetName(expected);
             } catch (const Exception&) {
             }
+        };
+        try {
+            TLentComponents lent(part, referenced);
+            ReadComponentRes(stream, part);
+        } catch (...) {
+            keepName();
+            throw;
+        }
+        // A part stored under another name is another window's definition.
+        if (part->Name().compare(expected, Qt::CaseInsensitive) != 0) {
+            const QString stored = part->Name();
+            keepName();
             throw EReadError(QStringLiteral("The stored part \"%1\" is not the window's \"%2\"").arg(stored, expected));
         }
     }

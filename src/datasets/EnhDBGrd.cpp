@@ -511,8 +511,29 @@ void TEnhDBGrid::CellMouseUp(int column, qint64 row, const QPoint& pos, Qt::Mous
 {
     TDBGrid::CellMouseUp(column, row, pos, button);
     HideTitleEdit();
-    if (button == Qt::RightButton && row >= 0 && PopupMenu())
-        PopupMenu()->Popup(mapToGlobal(pos).x(), mapToGlobal(pos).y());
+    if (button == Qt::RightButton && row >= 0)
+        popupMenuAt(pos);
+}
+
+bool TEnhDBGrid::PopupAtCurrentCell()
+{
+    HideTitleEdit();
+    const QRect cell = CurrentCellRect();
+    if (CurrentRow() < 0 || cell.isEmpty())
+        return false;
+    return popupMenuAt(QPoint(cell.left() + std::min(8, cell.width() / 2), cell.center().y()));
+}
+
+bool TEnhDBGrid::popupMenuAt(const QPoint& gridPos)
+{
+    TPopupMenu* menu = PopupMenu();
+    if (!menu)
+        return false;
+    // A window sharing one popup among its grids acts on the grid that opened it.
+    menu->SetPopupComponent(this);
+    const QPoint at = mapToGlobal(gridPos);
+    menu->Popup(at.x(), at.y());
+    return true;
 }
 
 bool TEnhDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -528,7 +549,20 @@ bool TEnhDBGrid::GridKeyDown(int key, Qt::KeyboardModifiers modifiers)
         if (current == firstFree)
             return false;
     }
-    return TDBGrid::GridKeyDown(key, modifiers);
+    if (!TDBGrid::GridKeyDown(key, modifiers))
+        return false;
+    // The title box from the keyboard, on the current column: Ctrl+F as a
+    // click on the title (search), Ctrl+Shift+F as a right click (filter).
+    if (key == Qt::Key_F && (modifiers & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) {
+        const int column = SelectedIndex();
+        TDataSet* ds = DataSet();
+        if (isDesigning() || !ds || !ds->Active() || !ColumnField(column))
+            return true;
+        OpenTitleEdit(column,
+                      (modifiers & Qt::ShiftModifier) && m_canFilter ? TitleBoxMode::Filter : TitleBoxMode::Search);
+        return false;
+    }
+    return true;
 }
 
 void TEnhDBGrid::HorizontalScrolled() { HideTitleEdit(); }

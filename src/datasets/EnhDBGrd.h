@@ -131,6 +131,8 @@ public:
     bool CellMouseDown(int column, qint64 row, const QPoint& pos, Qt::MouseButton button) override;
     void CellMouseUp(int column, qint64 row, const QPoint& pos, Qt::MouseButton button) override;
     bool GridKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    // Only over a row, as a right click: an empty grid opens none.
+    bool PopupAtCurrentCell() override;
     void HorizontalScrolled() override;
     void Loaded() override;
 
@@ -143,6 +145,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The popup menu at a point of the grid, told which grid opened it.
+    bool popupMenuAt(const QPoint& gridPos);
     void applyFixedColumns();
     void drawSortMark(QPainter& painter, const QRect& rect, int column);
     void applyTitleFilter();

@@ -929,7 +929,7 @@ void TFormNVXChildDataSet::Prepare()
         PanelCBLive()->SetHeight(1);
     // The commands that change the stored settings whatever is selected.
     const bool mayChange = UserMayChangeDefinition();
-    for (const char* item : {"PopTreeClearFilters", "PopGridDelLinks"})
+    for (const char* item : {"PopTreeClearFilters", "PopGridDelLinks", "PopGridDoCustom", "PopGridRestoreSet"})
         MenuItem(QString::fromLatin1(item))->SetEnabled(mayChange);
     FillExternFilters();
     FillPersonalFilters();

@@ -180,9 +180,9 @@ public:
     bool LiveEditing() const;
     // Whether the user may modify data (false without a main window).
     static bool UserCanModifyData();
-    // Filters, links and attachments are the window's stored settings:
-    // changing them needs right 3, asked by every command that changes them
-    // whatever menu or key reached it.
+    // Filters, links, attachments, the grid's layout and the export filters
+    // are the window's stored settings: changing them needs right 3, asked
+    // by every command that changes them whatever menu or key reached it.
     static bool UserMayChangeDefinition();
     // The same, saying so when refused ("You have no right to modify the
     // <what> of this window.").

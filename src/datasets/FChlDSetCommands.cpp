@@ -16,6 +16,7 @@
 #include "platform/dbengine/Fields.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 
 // ---------------------------------------------------------------- grid commands
@@ -45,7 +46,23 @@ void TFormNVXChildDataSet::PopGridExportClick(TObject*)
         ShowMessage(QStringLiteral("Export and print are not available without the main window."));
         return;
     }
-    services->ExportPrintGrid(EnhDBGrid(), SHExportFilters()->GetStream(), QueryMaster()->Caption());
+    QBuffer* filters = SHExportFilters()->GetStream();
+    if (UserMayChangeDefinition()) {
+        services->ExportPrintGrid(EnhDBGrid(), filters, QueryMaster()->Caption());
+        return;
+    }
+    // The export filters are stored settings of the window: without the
+    // right to change them they are offered to apply, but the dialog works
+    // on a copy and nothing it saves is kept.
+    QBuffer copy;
+    copy.setData(filters->data());
+    copy.open(QIODevice::ReadWrite);
+    const bool modified = Modified;
+    services->ExportPrintGrid(EnhDBGrid(), &copy, QueryMaster()->Caption());
+    Modified = modified;
+    if (copy.data() != filters->data())
+        ShowMessage(QStringLiteral("You have no right to modify the export filters of this window: "
+                                   "the changes made to them were not kept."));
 }
 
 void TFormNVXChildDataSet::PopGridCopySQLClick(TObject*)
@@ -64,14 +81,20 @@ void TFormNVXChildDataSet::PopGridShowInfClick(TObject*)
     dialog.ShowTableInfo(QueryMaster()->DatabaseName(), QueryMaster()->ZFrom()->Strings(0).trimmed(), true);
 }
 
+// The grid's layout is a stored setting of the window: changing it needs
+// right 3, as filters, links and attachments do.
 void TFormNVXChildDataSet::PopGridDoCustomClick(TObject*)
 {
+    if (!CheckMayChange(QStringLiteral("grid")))
+        return;
     if (EnhDBGrid()->Customize())
         Modified = true;
 }
 
 void TFormNVXChildDataSet::PopGridRestoreSetClick(TObject*)
 {
+    if (!CheckMayChange(QStringLiteral("grid")))
+        return;
     EnhDBGrid()->RestoreDefault();
     EnhDBGrid()->SetCellStyle(csRaised);
     Modified = true;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -54,6 +56,37 @@ void addLabelled(QVBoxLayout* column, const QString& caption, QWidget* control, 
     column->addWidget(label);
     column->addWidget(control, stretch);
 }
+
+// The keyboard road of a list that acts on a double click: Enter does the
+// same (and is not passed on to the dialog, whose default button is OK);
+// with `deleteToo`, so does Delete (a list of chosen fields).
+class TListKeys : public QObject {
+public:
+    TListKeys(QListWidget* list, std::function<void(int)> act, bool deleteToo)
+        : QObject(list), m_list(list), m_act(std::move(act)), m_deleteToo(deleteToo)
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool acts = key == Qt::Key_Return || key == Qt::Key_Enter || (m_deleteToo && key == Qt::Key_Delete);
+        if (!acts || static_cast<QKeyEvent*>(event)->modifiers() != Qt::NoModifier)
+            return false;
+        if (m_list->currentRow() >= 0)
+            m_act(m_list->currentRow());
+        return true;
+    }
+
+private:
+    QListWidget* m_list;
+    std::function<void(int)> m_act;
+    bool m_deleteToo;
+};
 
 } // namespace
 
@@ -393,14 +426,23 @@ void TFormSQLWizard::connectHandlers()
     connect(m_cbField, &QComboBox::currentIndexChanged, this, [this] { CBCondEditorsChange(); });
     connect(m_cbCond, &QComboBox::currentIndexChanged, this, [this] { CBCondEditorsChange(); });
     connect(m_cbValue, &QComboBox::editTextChanged, this, [this] { CBCondEditorsChange(); });
-    connect(m_fldRag, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { ListBoxFldRagDblClick(m_fldRag->row(item)); });
-    connect(m_rag, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { ListBoxRagDblClick(m_rag->row(item)); });
-    connect(m_fldOrd, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { ListBoxFldOrdDblClick(m_fldOrd->row(item)); });
-    connect(m_ord, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { ListBoxOrdDblClick(m_ord->row(item)); });
+    // A double click, or Enter, adds a field to the group or the order; in
+    // the lists of chosen fields it (or Delete) takes it away again.
+    const struct {
+        QListWidget* list;
+        void (TFormSQLWizard::*act)(int);
+        bool chosen;
+    } lists[] = {{m_fldRag, &TFormSQLWizard::ListBoxFldRagDblClick, false},
+                 {m_rag, &TFormSQLWizard::ListBoxRagDblClick, true},
+                 {m_fldOrd, &TFormSQLWizard::ListBoxFldOrdDblClick, false},
+                 {m_ord, &TFormSQLWizard::ListBoxOrdDblClick, true}};
+    for (const auto& l : lists) {
+        QListWidget* list = l.list;
+        auto act = l.act;
+        connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, list, act](QListWidgetItem* item) { (this->*act)(list->row(item)); });
+        new TListKeys(list, [this, act](int row) { (this->*act)(row); }, l.chosen);
+    }
     connect(m_ordDesc, &QListWidget::itemChanged, this, [this] {
         if (!Updating)
             CLBOrdDescClickCheck();

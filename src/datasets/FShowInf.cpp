@@ -6,6 +6,7 @@
 #include "datasets/ToolParts.h"
 #include "platform/classlib/Exceptions.h"
 #include "platform/classlib/UiService.h"
+#include "platform/controls/KeyboardPopup.h"
 #include "platform/dbengine/DataSource.h"
 #include "platform/dbengine/Database.h"
 #include "platform/dbengine/DeclaredType.h"
@@ -337,6 +338,7 @@ void TFormShowInfo::buildForm()
     copyList->setStatusTip(QStringLiteral("Copia l'elenco delle tabelle nella ClipBoard"));
     m_tables->addAction(copyList);
     connect(copyList, &QAction::triggered, this, [this] { CopyTableListClick(); });
+    AddKeyboardPopupRoad(m_tables);
     m_chooser->SetTableList(m_tables);
     m_chooser->OnCloseDataSets = [this] {
         m_table->Close();

@@ -130,7 +130,11 @@ void TGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
 
 void TGridView::contextMenuEvent(QContextMenuEvent* e)
 {
-    // The grid opens its popup menu itself (on a right click over a row).
+    // The grid opens its popup menu itself: on a right click over a row,
+    // and from the keyboard at the current cell (the menu key of the window
+    // system comes here, to the focused view).
+    if (e->reason() == QContextMenuEvent::Keyboard)
+        m_grid->PopupAtCurrentCell();
     e->accept();
 }
 

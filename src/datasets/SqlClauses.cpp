@@ -8,12 +8,92 @@
 #include <QRegularExpression>
 
 namespace enhsql {
+namespace {
+// The code point at `i` (a surrogate pair read as one), moving `i` past
+// it; false for a surrogate without its other half (no valid text).
+bool readCodePoint(const QString& text, qsizetype end, qsizetype& i, char32_t& out)
+{
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < end && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        out = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+        i += 2;
+        return true;
+    }
+    if (QChar::isSurrogate(c))
+        return false;
+    out = c;
+    ++i;
+    return true;
+}
+
+bool startsName(char32_t c) { return c == U'_' || QChar::isLetter(c); }
+bool continuesName(char32_t c) { return c == U'_' || c == U'$' || c == U'#' || QChar::isLetter(c) || QChar::isNumber(c); }
+} // namespace
+
+// Read by hand rather than by a regular expression: compiling one cost
+// about half a million instructions the first time (the first sort by a
+// click paid it), matching thousands each time. The language is the one of
+// the pattern "^P(\.P)*$", P = [\p{L}_][\p{L}\p{N}_$#]* | "([^"]|"")+" |
+// \[[^\]]+\], a lone surrogate anywhere failing it as invalid text, and a
+// final line feed allowed as "$" allows it.
 bool IsValidFieldReference(const QString& text)
 {
-    static const QRegularExpression part(
-        QStringLiteral(R"((?:[\p{L}_][\p{L}\p{N}_$#]*|"(?:[^"]|"")+"|\[[^\]]+\]))"));
-    static const QRegularExpression whole(QStringLiteral("^%1(?:\\.%1)*$").arg(part.pattern()));
-    return !text.isEmpty() && whole.match(text).hasMatch();
+    qsizetype end = text.size();
+    if (end > 0 && text[end - 1] == QLatin1Char('\n'))
+        --end;
+    qsizetype i = 0;
+    for (;;) {
+        if (i >= end)
+            return false; // a part is missing
+        const QChar first = text[i];
+        if (first == QLatin1Char('"')) {
+            ++i;
+            qsizetype inner = 0;
+            for (;;) {
+                if (i >= end)
+                    return false;
+                if (text[i] == QLatin1Char('"')) {
+                    if (i + 1 < end && text[i + 1] == QLatin1Char('"')) {
+                        i += 2;
+                        ++inner;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                char32_t c;
+                if (!readCodePoint(text, end, i, c))
+                    return false;
+                ++inner;
+            }
+            if (inner == 0)
+                return false;
+        } else if (first == QLatin1Char('[')) {
+            const qsizetype start = ++i;
+            char32_t c;
+            while (i < end && text[i] != QLatin1Char(']'))
+                if (!readCodePoint(text, end, i, c))
+                    return false;
+            if (i >= end || i == start)
+                return false;
+            ++i;
+        } else {
+            char32_t c;
+            if (!readCodePoint(text, end, i, c) || !startsName(c))
+                return false;
+            while (i < end) {
+                qsizetype at = i;
+                if (!readCodePoint(text, end, at, c) || !continuesName(c))
+                    break;
+                i = at;
+            }
+        }
+        if (i == end)
+            return true;
+        if (text[i] != QLatin1Char('.'))
+            return false;
+        ++i;
+    }
 }
 
 std::optional<QString> NormalizeOperator(const QString& op)

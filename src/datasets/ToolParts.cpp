@@ -3,8 +3,8 @@
 #include "datasets/EnhDBGrd.h"
 #include "platform/classlib/SaveFileName.h"
 #include "platform/classlib/UiService.h"
+#include "platform/controls/Menus.h"
 
-#include <QAction>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -24,24 +24,28 @@ TEnhDBGrid* MakeToolDataGrid(TDataSource* source, std::function<void()> exportPr
     grid->SetCanFilter(false);
     grid->SetClearOnRestore(false);
     grid->SetDataSource(source);
-    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto add = [grid](const QString& caption, std::function<void()> run) {
-        auto* action = new QAction(caption, grid);
-        QObject::connect(action, &QAction::triggered, grid, std::move(run));
-        grid->addAction(action);
+    // The grid's own popup menu: a right click on a row, Shift+F10 and the
+    // menu key open it as in every other grid.
+    auto* menu = new TPopupMenu(grid);
+    menu->SetName(QStringLiteral("PopupMenuDefGrid"));
+    auto add = [grid, menu](const QString& caption, std::function<void()> run) {
+        auto* item = new TMenuItem(grid);
+        item->SetCaption(caption);
+        if (run)
+            item->OnClick = [run = std::move(run)](TObject*) { run(); };
+        menu->Items()->Add(item);
+        return item;
     };
-    add(QStringLiteral("Show Record"), [grid] { grid->ShowRecord(); });
+    add(QStringLiteral("Show Record"), [grid] { grid->ShowRecord(); })->SetDefault(true);
     add(QStringLiteral("Export Data / Print"), std::move(exportPrint));
-    if (separatorBeforeCustomize) {
-        auto* separator = new QAction(grid);
-        separator->setSeparator(true);
-        grid->addAction(separator);
-    }
+    if (separatorBeforeCustomize)
+        add(QStringLiteral("-"), nullptr);
     add(QStringLiteral("Customize Grid"), [grid] { grid->Customize(); });
     add(QStringLiteral("Restore Default"), [grid] {
         grid->RestoreDefault();
         grid->SetCellStyle(csRaised);
     });
+    grid->SetPopupMenu(menu);
     grid->OnDblClick = [grid](TObject*) { grid->ShowRecord(); };
     return grid;
 }

@@ -28,9 +28,10 @@ TToolChooserPanel MakeToolChooserPanel(QWidget* parent, TDatabase* database, TAl
                                        std::function<void()> closeDataSets, bool withLayout = true);
 
 // A read-only grid on `source` (raised cells, one fixed column, no title
-// filter) whose popup holds "Show Record" (also a double click), "Export
-// Data / Print" (runs `exportPrint`), an optional separator, "Customize
-// Grid" and "Restore Default". The caller puts it into a layout.
+// filter) whose popup menu "PopupMenuDefGrid" (a right click on a row,
+// Shift+F10 or the menu key) holds "Show Record" (also a double click),
+// "Export Data / Print" (runs `exportPrint`), an optional separator,
+// "Customize Grid" and "Restore Default". The caller puts it into a layout.
 TEnhDBGrid* MakeToolDataGrid(TDataSource* source, std::function<void()> exportPrint, bool separatorBeforeCustomize);
 
 // The bottom panel with "&Close", which rejects `dialog`.

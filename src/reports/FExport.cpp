@@ -539,10 +539,18 @@ void TFormExportPrint::ListViewExportsDelete()
 
 bool TFormExportPrint::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_listViewExports && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        ListViewExportsDelete();
-        return true;
+    if (watched == m_listViewExports && event->type() == QEvent::KeyPress) {
+        // Delete deletes the selected filter; Enter applies it, as a double
+        // click does (a caption being edited takes its own keys).
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete) {
+            ListViewExportsDelete();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ListViewExportsDblClick();
+            return true;
+        }
     }
     return TFormNVXDialogVoid::eventFilter(watched, event);
 }

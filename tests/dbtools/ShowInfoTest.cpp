@@ -12,9 +12,14 @@
 #include "platform/dbengine/Session.h"
 #include "platform/dbengine/Table.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -257,6 +262,27 @@ TEST(ShowInfoTool, ChoosingATableAndScriptingTheDatabase)
     EXPECT_TRUE(script.contains(QStringLiteral("CREATE INDEX \"towns_by_name\" ON \"a_towns\" (\"name\");"))) << script.toStdString();
     EXPECT_EQ(form.PageControl()->currentIndex(), 2);
     EXPECT_EQ(SplitSqlScript(script).size(), 3);
+}
+
+// The table list's popup ("Copy Table List") opens from the keyboard too.
+TEST(ShowInfoTool, TheTableListsPopupOpensWithShiftF10)
+{
+    ToolAliases aliases(false);
+    TFormShowInfo form;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                shown << a->text();
+            menu->close();
+        }
+    });
+    form.CBTables()->setFocus();
+    QTest::keyClick(form.CBTables(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("&Copy Table List")});
 }
 
 } // namespace

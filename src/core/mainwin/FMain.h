@@ -155,8 +155,12 @@ public:
     void SaveModifiedChildren();
     void CheckProjectVersion();
     // Stores a child window's definition into its object and marks the
-    // project modified (the store step of SaveModifiedChildren).
+    // project modified (the store step of SaveModifiedChildren). Storing
+    // edits the object: it needs right 3, which every road asks (Save
+    // Settings is disabled and does nothing, the questions of closing are
+    // not asked, and this raises without it).
     void StoreChildDefinition(TFormNVXChildVoid* window, TNorvexObject* object);
+    bool MayStoreChildDefinitions() const;
 
     // --- Databases ---
     void ConnectDatabases();
@@ -404,8 +408,10 @@ private:
     void buildHelpTables();
     void connectPlugInManager();
     // Empties StreamHolder and reads the object's stored settings into it
-    // (none for a new object); false, after a message, when they are damaged.
-    bool loadHolderForEditing(TNorvexObject* object);
+    // (none for a new object), the holder keeping its own name; false,
+    // after a message naming the object, when they do not load whole (the
+    // holder is then empty: nothing may run or be saved from it).
+    bool loadStoredHolder(const TNorvexObject* object);
     QMenu* addTopMenu(const QString& name, const QString& caption, const QString& buttonName);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint,
                      std::function<void()> onClick = {});

@@ -128,7 +128,7 @@ bool TFormNorvexMain::CloseAllChildren()
 void TFormNorvexMain::ChildClosed(TFormNVXChildVoid* window)
 {
     TNorvexObject* object = m_project ? m_project->ObjectOfWindow(window) : nullptr;
-    if (window->Modified && object
+    if (window->Modified && object && MayStoreChildDefinitions()
         && UiService().confirm(window->Caption() + Msg::HasBeenModified + QStringLiteral("\n\r") + Msg::SaveTheModify,
                                TConfirmButtons::YesNo)
                == TConfirmResult::Yes) {

@@ -21,6 +21,7 @@
 #include "core/mainwin/FMain.h"
 
 #include "core/MessRes.h"
+#include "core/StoredComponent.h"
 #include "core/StreamHL.h"
 #include "core/Util.h"
 #include "core/childwin/FChlVoid.h"
@@ -234,6 +235,21 @@ TDatabase* databaseOfNode(const TNorvexProject& project, const TTreeNode* databa
 {
     TNorvexObject* object = project.ObjectOfNode(databaseNode);
     return object ? dynamic_cast<TDatabase*>(object->Window) : nullptr;
+}
+
+// The name of an object in the project tree ("" when it is in none).
+QString objectNameOf(const TNorvexProject& project, const TNorvexObject* object)
+{
+    for (TTreeNode* node = project.Root; node; node = node->GetNext())
+        if (project.ObjectOfNode(node) == object)
+            return node->Text();
+    return QString();
+}
+
+// An object whose stored settings do not load whole, and why.
+QString unreadableObject(const TNorvexProject& project, const TNorvexObject* object, const QString& why)
+{
+    return Msg::UnableToOpenObject + QStringLiteral(" \"%1\": %2").arg(objectNameOf(project, object), why);
 }
 
 // Says why there is no database to work on; nullptr then.
@@ -477,12 +493,14 @@ bool TFormNorvexMain::EditSQLScriptObject(TTreeNode* databaseNode, QString& name
     clearQuery(m_queryExec, db->DatabaseName());
     if (script && !script->Settings.isEmpty())
         try {
-            ReadComponentRes(script->Settings, m_queryExec);
+            ReadStoredComponent(script->Settings, m_queryExec);
             // The script runs on the database it belongs to now.
             if (auto* query = dynamic_cast<TDBDataSet*>(m_queryExec))
                 query->SetDatabaseName(db->DatabaseName());
         } catch (const Exception& e) {
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+            // Never edited, so never saved over.
+            clearQuery(m_queryExec, QString());
+            ShowError(unreadableObject(*m_project, script, e.message()));
             return false;
         }
     if (!editUntilNameFits(*m_project, [&](QString& n, QString& d) { return wizard(m_queryExec, true, n, d, script != nullptr); },
@@ -503,11 +521,14 @@ void TFormNorvexMain::RunSQLScriptObject(const QString& name, TNorvexObject* obj
     auto* query = dynamic_cast<TQuery*>(m_queryExec);
     if (!query)
         return;
+    // Emptied first: what a stream leaves out (an empty text) is not
+    // the previous script's.
+    clearQuery(query, QString());
     try {
-        query->Close();
-        ReadComponentRes(object->Settings, query);
+        ReadStoredComponent(object->Settings, query);
     } catch (const Exception& e) {
-        ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+        clearQuery(query, QString());
+        ShowError(unreadableObject(*m_project, object, e.message()));
         return;
     }
     // The script runs on the database that holds it, whatever name it stored.
@@ -546,16 +567,19 @@ namespace {
 
 using THolderEditor = std::function<bool(QIODevice& stream, QString& name, QString& description, bool existing)>;
 
-// Reads a stored definition into the main window's stream holder; false
-// (and said) when it cannot be read. No object leaves the holder empty.
-bool loadHolder(TStreamHolder& holder, const TNorvexObject* object)
+// Empties the holder and reads an object's stored definition into it;
+// false (and said, naming the object) when it does not load whole, with
+// the holder left empty. No object leaves the holder empty.
+bool loadHolder(TStreamHolder& holder, const TNorvexProject& project, const TNorvexObject* object)
 {
     holder.SetDataSize(0);
     if (object && !object->Settings.isEmpty())
         try {
-            ReadComponentRes(object->Settings, &holder);
+            ReadStoredComponent(object->Settings, &holder);
         } catch (const Exception& e) {
-            ShowError(Msg::UnableToOpenObject + QStringLiteral(": ") + e.message());
+            // Nothing half read stays for whatever runs or saves next.
+            holder.SetDataSize(0);
+            ShowError(unreadableObject(project, object, e.message()));
             return false;
         }
     holder.GetStream()->seek(0);
@@ -569,7 +593,7 @@ bool editHolderObject(const THolderEditor& editor, TStreamHolder& holder, const 
                       TTreeNode* folder, QString& name, QString& description, TComponent*& component,
                       TNorvexObject* object)
 {
-    if (!loadHolder(holder, object))
+    if (!loadHolder(holder, project, object))
         return false;
     QBuffer* stream = holder.GetStream();
     TTreeNode* self = NodeOfObject(project, folder, object);
@@ -607,7 +631,7 @@ void TFormNorvexMain::RunReportObject(TNorvexObject* object)
         ShowMessage(kNoReports);
         return;
     }
-    if (!loadHolder(*m_streamHolder, object))
+    if (!loadStoredHolder(object))
         return;
     try {
         run(*m_streamHolder->GetStream());
@@ -616,9 +640,9 @@ void TFormNorvexMain::RunReportObject(TNorvexObject* object)
     }
 }
 
-bool TFormNorvexMain::loadHolderForEditing(TNorvexObject* object)
+bool TFormNorvexMain::loadStoredHolder(const TNorvexObject* object)
 {
-    return loadHolder(*m_streamHolder, object);
+    return loadHolder(*m_streamHolder, *m_project, object);
 }
 
 bool TFormNorvexMain::EditBatchObject(QString& name, QString& description, TComponent*& component,
@@ -646,7 +670,7 @@ void TFormNorvexMain::RunBatchObject(const QString& name, TNorvexObject* object)
         ShowMessage(kNoRightSQL);
         return;
     }
-    if (!loadHolder(*m_streamHolder, object))
+    if (!loadStoredHolder(object))
         return;
     run(*m_streamHolder->GetStream(), name);
 }

@@ -170,7 +170,7 @@ void TFormNorvexMain::SaveModifiedChildren()
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
         TFormNVXChildVoid* child = *it;
         TNorvexObject* object = m_project->ObjectOfWindow(child);
-        if (!child->Modified || !object)
+        if (!child->Modified || !object || !MayStoreChildDefinitions())
             continue;
         if (UiService().confirm(modifiedQuestion(child->Caption()), TConfirmButtons::YesNo) == TConfirmResult::Yes) {
             try {
@@ -182,8 +182,15 @@ void TFormNorvexMain::SaveModifiedChildren()
     }
 }
 
+bool TFormNorvexMain::MayStoreChildDefinitions() const
+{
+    return m_project->HasRight(3);
+}
+
 void TFormNorvexMain::StoreChildDefinition(TFormNVXChildVoid* window, TNorvexObject* object)
 {
+    if (!MayStoreChildDefinitions())
+        throw EInvalidOperation(QStringLiteral("you have no right to modify the objects"));
     // Closing the datasets below would drop edits not yet applied, a row
     // being typed even unasked: they are offered first, and the stored
     // definition stays as it was while they remain.

@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QUrl>
 #include <any>
 
@@ -40,14 +41,15 @@ struct TModuleCommand {
     int right; // 0: none beyond the window's own checks
 };
 
-// Edit Record needs right 1; filters, links and attachments change the
-// window's stored settings, which needs right 3 (the attachments' dialog
-// opens without it, to list, show and open the files).
+// Edit Record needs right 1; filters, links, attachments and the grid's
+// layout change the window's stored settings, which needs right 3 (the
+// attachments' dialog opens without it, to list, show and open the files;
+// the export dialog applies the stored export filters but keeps no change).
 constexpr TModuleCommand kModuleCommands[] = {
     {"ItemModShowRec", "PopGridShowRecClick", 0},       {"ItemModEditRec", "PopGridEditRecClick", 1},
     {"ItemModExport", "PopGridExportClick", 0},         {"ItemModCopySQL", "PopGridCopySQLClick", 0},
-    {"ItemModShowInf", "PopGridShowInfClick", 0},       {"ItemModDoCustom", "PopGridDoCustomClick", 0},
-    {"ItemModRestoreSet", "PopGridRestoreSetClick", 0}, {"ItemModLinks", "PopGridLinksClick", 0},
+    {"ItemModShowInf", "PopGridShowInfClick", 0},       {"ItemModDoCustom", "PopGridDoCustomClick", 3},
+    {"ItemModRestoreSet", "PopGridRestoreSetClick", 3}, {"ItemModLinks", "PopGridLinksClick", 0},
     {"ItemModDelLinks", "PopGridDelLinksClick", 3},     {"ItemModNewFilter", "PopTreeNewFilterClick", 3},
     {"ItemModEditFilter", "PopTreeEditFilterClick", 3}, {"ItemModDeleteFilter", "PopTreeDeleteFilterClick", 3},
     {"ItemModClearFilters", "PopTreeClearFiltersClick", 3}, {"ItemModLinksAdd", "PopLinksAddClick", 3},
@@ -115,6 +117,9 @@ void TFormNorvexMain::UpdateModuleMenu()
             item->setEnabled(false);
         else if (item)
             item->setEnabled(dataSetWindow);
+    // Storing a window's settings edits its object.
+    if (!MayStoreChildDefinitions())
+        Item(QStringLiteral("ItemModSalvaImp"))->setEnabled(false);
     const bool any = Item(QStringLiteral("ItemModSalvaImp"))->isEnabled()
                      || Item(QStringLiteral("ItemModRipristina"))->isEnabled() || dataSetWindow;
     setTopMenuEnabled(QStringLiteral("ItemModule"), QStringLiteral("ToolButtonMod"), any);
@@ -161,6 +166,8 @@ void TFormNorvexMain::ModuleItemClick(const QString& itemName)
 
 void TFormNorvexMain::ItemModSalvaImpClick()
 {
+    if (!MayStoreChildDefinitions())
+        return;
     TFormNVXChildVoid* active = ActiveMDIChild();
     TNorvexObject* object = active ? m_project->ObjectOfWindow(active) : nullptr;
     if (!object) {
@@ -187,10 +194,15 @@ void TFormNorvexMain::ItemModRipristinaClick()
         // as opening the object makes it, with its stored layout.
         const bool query = active->IsKindOf(QStringLiteral("TFormNVXChildQuery"));
         QWidget* opener = active->Opener();
+        // Unsaved settings go without the question closing asks.
+        const bool modified = active->Modified;
+        QPointer<TFormNVXChildVoid> window = active;
         active->Modified = false;
         active->Close();
-        if (object->Window == active) {
-            ShowMessage(Msg::UnableToOpenObject);
+        if (window && object->Window == window) {
+            // It kept live edits the database refused, and said so: it
+            // stays as it was, its settings still unsaved.
+            window->Modified = modified;
             return;
         }
         if (query)

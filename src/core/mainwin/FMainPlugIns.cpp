@@ -95,7 +95,7 @@ bool TFormNorvexMain::EditExternalModuleObject(QString& name, QString& descripti
                                                TNorvexObject* object)
 {
     QBuffer* stream = m_streamHolder->GetStream();
-    if (!loadHolderForEditing(object))
+    if (!loadStoredHolder(object))
         return false;
     stream->seek(0);
     TFormNewExtMod dialog(ProjectFolder, ProgramFolder, this);
@@ -123,9 +123,8 @@ void TFormNorvexMain::RunExternalModule(TNorvexObject* object)
 {
     if (!object)
         return;
-    m_streamHolder->SetDataSize(0);
-    ReadComponentRes(object->Settings, m_streamHolder);
+    if (!loadStoredHolder(object))
+        return;
     QBuffer* stream = m_streamHolder->GetStream();
-    stream->seek(0);
     ExternalModule::Run(ExternalModule::Read(*stream), ProjectFolder, ProgramFolder);
 }

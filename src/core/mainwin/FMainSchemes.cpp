@@ -142,9 +142,8 @@ void TFormNorvexMain::OpenSchemeObject(TNorvexObject* object)
 {
     if (!object)
         return;
-    m_streamHolder->SetDataSize(0);
-    ReadComponentRes(object->Settings, m_streamHolder);
-    m_streamHolder->GetStream()->seek(0);
+    if (!loadStoredHolder(object))
+        return;
     RestoreScheme();
 }
 

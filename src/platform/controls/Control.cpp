@@ -5,6 +5,7 @@
 #include "platform/classlib/Exceptions.h"
 #include "platform/controls/Form.h"
 #include "platform/controls/GraphicsBridge.h"
+#include "platform/controls/KeyboardPopup.h"
 #include "platform/controls/Menus.h"
 
 #include <QApplication>
@@ -1027,6 +1028,9 @@ void TWinControl::SetFocus()
 bool TWinControl::KeyDown(quint16& key, TShiftState shift)
 {
     OnKeyDown(this, key, shift);
+    // The keyboard road to the popup menu, once the handlers let the key pass.
+    if (key != 0 && IsPopupKey(key, shift) && RequestPopupFromKeyboard(widget()))
+        key = 0;
     return key != 0;
 }
 
@@ -1097,6 +1101,7 @@ quint16 virtualKeyOf(int qtKey)
     case Qt::Key_Insert: return 0x2D;
     case Qt::Key_Delete: return 0x2E;
     case Qt::Key_Help: return 0x2F;
+    case Qt::Key_Menu: return kVkApps;
     case Qt::Key_Asterisk: return 0x6A;
     case Qt::Key_Plus: return 0x6B;
     case Qt::Key_Minus: return 0x6D;

@@ -636,13 +636,8 @@ bool TDataSet::fetchOne(std::vector<Variant>* record)
         m_cursor.reset();
         return false;
     }
-    if (m_reconcile) {
-        if (!fetchReconciled())
-            return false;
-        if (record)
-            m_store.decodeRow(m_store.rowCount() - 1, m_columnTypes, *record);
-        return true;
-    }
+    if (m_reconcile)
+        return fetchReconciled(record);
     bool loaded = record != nullptr;
     if (!(record ? m_cursor->fetchInto(m_store, m_columnTypes, *record) : m_cursor->fetch(m_store))) {
         loaded = false;
@@ -651,9 +646,10 @@ bool TDataSet::fetchOne(std::vector<Variant>* record)
             m_cursor.reset();
             if (m_identity && (m_changed || m_anchorRow >= 0) && !m_keyColumns.empty()) {
                 // This dataset wrote to the result: it is read again with
-                // its own changes told apart.
-                reopenReconciling(m_store.rowCount());
-                return fetchReconciled();
+                // its own changes told apart (into the record too).
+                const qint64 wanted = m_store.rowCount();
+                reopenReconciling(wanted);
+                return fetchReconciled(record, wanted);
             }
             // The connection took the statement back for a write: open it
             // again and go on after the rows already read.
@@ -677,25 +673,36 @@ bool TDataSet::fetchOne(std::vector<Variant>* record)
 // Reads the next base row while the result holds this dataset's changes:
 // rows it inserted or edited are passed over (the overlay shows them), and
 // each base row it edited or deleted gets an empty stand-in, so base rows
-// keep their numbers.
-bool TDataSet::fetchReconciled()
+// keep their numbers. The next row is base row `wanted` (-1: the row after
+// those held): when the result is opened again from a row before it, the
+// rows up to it are read again first. With `record`, that row is also
+// written over it.
+bool TDataSet::fetchReconciled(std::vector<Variant>* record, qint64 wanted)
 {
+    if (wanted < 0)
+        wanted = m_store.rowCount();
     for (;;) {
         const qint64 next = m_store.rowCount();
         if (m_baseCount >= 0 && next >= m_baseCount) {
             m_cursor.reset();
             return false;
         }
+        std::vector<Variant>* into = next == wanted ? record : nullptr;
         if (m_overlay.isTouched(next)) {
             m_store.beginRow();
             for (size_t c = 0; c < m_columns.size(); ++c)
                 m_store.addNull();
             m_store.endRow();
             afterFetch();
+            if (next < wanted)
+                continue;
+            if (into)
+                m_store.decodeRow(next, m_columnTypes, *into);
             return true;
         }
-        m_scratch.resetAt(0);
-        if (!m_cursor->fetch(m_scratch)) {
+        // Read into its place; a row passed over is taken back (rarely),
+        // and the record is written over by the next.
+        if (!(into ? m_cursor->fetchInto(m_store, m_columnTypes, *into) : m_cursor->fetch(m_store))) {
             if (m_cursor->released()) {
                 m_cursor.reset();
                 reopenReconciling(next);
@@ -706,11 +713,13 @@ bool TDataSet::fetchReconciled()
                 m_baseCount = next;
             return false;
         }
-        if (m_skipKeys.count(storeRowKey(m_scratch, 0)))
+        if (m_skipKeys.holds(m_store, next, [&] { return storeRowKey(m_store, next); })) [[unlikely]] {
+            m_store.truncate(next);
             continue;
-        m_store.appendEncoded(m_scratch, 0);
+        }
         afterFetch();
-        return true;
+        if (next == wanted)
+            return true;
     }
 }
 
@@ -823,14 +832,18 @@ QString TDataSet::storeRowKey(const RowStore& store, qint64 row) const
 
 void TDataSet::buildSkipKeys()
 {
-    m_skipKeys = m_touchedKeys;
+    std::unordered_set<QString> keys = m_touchedKeys;
     std::vector<Variant> values;
     for (qint64 id : m_overlay.insertedIds()) {
         m_overlay.insertedValues(id, values);
-        m_skipKeys.insert(rowKey(values));
+        keys.insert(rowKey(values));
     }
     for (const auto& e : m_overlay.edited())
-        m_skipKeys.insert(rowKey(e.second));
+        keys.insert(rowKey(e.second));
+    // A key of one whole-number column (an integer key, a row id) is
+    // tested by its number.
+    const bool numberKey = m_keyColumns.size() == 1 && IsIntegerType(m_columnTypes[size_t(m_keyColumns[0])]);
+    m_skipKeys.assign(std::move(keys), numberKey ? m_keyColumns[0] : -1);
 }
 
 void TDataSet::noteTouched(qint64 position, const std::vector<Variant>& before)
@@ -1021,8 +1034,14 @@ bool TDataSet::ensureRow(qint64 position)
 // no such row); the caller then goes the general way.
 [[gnu::always_inline]] inline bool TDataSet::fetchNextCurrent(qint64 next)
 {
-    if (!m_identity || !m_overlay.empty() || next != m_store.rowCount() || filterActive() || !m_cursor)
+    if (!m_identity || filterActive() || !m_cursor)
         return false;
+    if (!m_overlay.empty()) [[unlikely]] {
+        if (!nextBaseUnchanged(next))
+            return false;
+    } else if (next != m_store.rowCount()) {
+        return false;
+    }
     try {
         return fetchOne(&m_buffer);
     } catch (...) {
@@ -1030,6 +1049,14 @@ bool TDataSet::ensureRow(qint64 position)
         loadCurrent();
         throw;
     }
+}
+
+// After changes of this dataset's own: whether position `next` shows the
+// next base row to be read, as read (neither edited nor deleted).
+bool TDataSet::nextBaseUnchanged(qint64 next) const
+{
+    const RowOverlay::Element e = m_overlay.at(next, m_baseCount);
+    return e.kind == RowOverlay::Element::Base && e.base == m_store.rowCount() && !m_overlay.isTouched(e.base);
 }
 
 bool TDataSet::jumpToEnd()
@@ -1727,7 +1754,20 @@ qint64 TDataSet::VisibleRowCount(qint64 atLeast, bool* complete)
     return newRow >= 0 && newRow <= rows ? rows + 1 : rows;
 }
 
-Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
+[[gnu::hot]] Variant TDataSet::VisibleRowValue(qint64 row, const TField* field)
+{
+    // A grid reads every cell of its screen so: rows as read, while
+    // browsing (no new or edited record, no filter, no keyed position).
+    if (m_state == dsBrowse && field && row >= 0 && !m_forward && m_identity && m_anchorRow < 0 && m_overlay.empty()
+        && !filterActive()) [[likely]] {
+        const int column = field->recordIndex();
+        if (column >= 0 && (m_store.hasRow(row) || (ensureRow(row) && m_store.hasRow(row))))
+            return m_store.value(row, column, m_columnTypes[size_t(column)]);
+    }
+    return otherVisibleRowValue(row, field);
+}
+
+Variant TDataSet::otherVisibleRowValue(qint64 row, const TField* field)
 {
     if (!Active() || !field || row < 0)
         return Variant::Null();

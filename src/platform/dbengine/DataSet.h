@@ -12,6 +12,7 @@
 #include "platform/classlib/Variant.h"
 #include "platform/dbengine/Driver.h"
 #include "platform/dbengine/Fields.h"
+#include "platform/dbengine/RowKeySet.h"
 #include "platform/dbengine/RowOverlay.h"
 #include "platform/dbengine/RowStore.h"
 
@@ -391,12 +392,15 @@ private:
     void closeCore();
     // fieldValue of what is not a data field of the record shown.
     Variant otherFieldValue(const TField* field) const;
+    // VisibleRowValue of what is not a row as read while browsing.
+    Variant otherVisibleRowValue(qint64 row, const TField* field);
     // Reads the next row of the source into the store; with `record`, that
     // row's values are also written over it (a forward read loading the
     // current record as it fetches).
     bool fetchOne(std::vector<Variant>* record = nullptr);
     bool ensureRow(qint64 position);
     bool fetchNextCurrent(qint64 next);
+    bool nextBaseUnchanged(qint64 next) const;
     void materializeSlots();
     Slot slotAt(qint64 position) const;
     void readRow(qint64 position, std::vector<Variant>& out);
@@ -408,7 +412,7 @@ private:
     bool ensureBase(qint64 base);
     qint64 idAt(qint64 position);
     void afterFetch();
-    bool fetchReconciled();
+    bool fetchReconciled(std::vector<Variant>* record = nullptr, qint64 wanted = -1);
     void reopenReconciling(qint64 from);
     QString rowKey(const std::vector<Variant>& values) const;
     QString storeRowKey(const RowStore& store, qint64 row) const;
@@ -529,7 +533,7 @@ private:
     std::map<qint64, std::vector<Variant>> m_checkpoints; // some base rows, as read
     std::map<qint64, std::vector<Variant>> m_originals;   // changed base rows, as read
     std::unordered_set<QString> m_touchedKeys; // keys of rows as first read, then changed
-    std::unordered_set<QString> m_skipKeys;
+    RowKeySet m_skipKeys; // rows a read after changes passes over
     RowStore m_scratch;
     // Keyed positioning: the store row the anchor cursor started at, and
     // the rows before it once counted (-1: not anchored or not counted).

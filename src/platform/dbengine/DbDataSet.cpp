@@ -4,6 +4,7 @@
 #include "platform/dbengine/FilterSql.h"
 #include "platform/dbengine/OrderByClause.h"
 #include "platform/dbengine/Session.h"
+#include "platform/dbengine/SqlText.h"
 
 #include <QScopeGuard>
 
@@ -64,8 +65,22 @@ TDatabase* TDBDataSet::OpenDatabase()
 
 void TDBDataSet::setColumnsFromCursor(const std::vector<DbColumn>& cols, int hiddenColumn)
 {
+    struct Def {
+        QString name;
+        TFieldType type;
+        int size;
+        bool required;
+    };
     std::vector<Column> columns;
-    FieldDefs().Clear();
+    std::vector<Def> defs;
+    columns.reserve(cols.size());
+    defs.reserve(cols.size());
+    auto taken = [&defs](const QString& name) {
+        return std::any_of(defs.begin(), defs.end(),
+                           [&](const Def& d) {
+                               return d.name.size() == name.size() && d.name.compare(name, Qt::CaseInsensitive) == 0;
+                           });
+    };
     for (int i = 0; i < int(cols.size()); ++i) {
         const DbColumn& c = cols[size_t(i)];
         const bool hidden = i == hiddenColumn;
@@ -74,16 +89,36 @@ void TDBDataSet::setColumnsFromCursor(const std::vector<DbColumn>& cols, int hid
             continue;
         // Repeated names (a join's two ID columns) get a number.
         QString name = c.name.isEmpty() ? QStringLiteral("COLUMN%1").arg(i + 1) : c.name;
-        if (FieldDefs().IndexOf(name) >= 0) {
+        if (taken(name)) {
             int n = 1;
-            while (FieldDefs().IndexOf(name + QStringLiteral("_%1").arg(n)) >= 0)
+            while (taken(name + QStringLiteral("_%1").arg(n)))
                 ++n;
             name += QStringLiteral("_%1").arg(n);
         }
-        TFieldType type = c.type == ftUnknown ? ftString : c.type;
-        TFieldDef* d = FieldDefs().Add(name, type, IsStringType(type) || type == ftBCD || type == ftBytes || type == ftVarBytes ? c.size : 0,
-                                       c.required && !c.autoIncrement);
-        (void)d;
+        const TFieldType type = c.type == ftUnknown ? ftString : c.type;
+        defs.push_back(Def{std::move(name), type,
+                           IsStringType(type) || type == ftBCD || type == ftBytes || type == ftVarBytes ? c.size : 0,
+                           c.required && !c.autoIncrement});
+    }
+    // The same statement read again, or sorted otherwise, has the same
+    // definitions: they stay as they are.
+    TFieldDefs& held = FieldDefs();
+    bool same = held.Count() == int(defs.size());
+    for (int i = 0; same && i < held.Count(); ++i) {
+        const TFieldDef* d = held[i];
+        const Def& def = defs[size_t(i)];
+        same = d->Name() == def.name && d->DataType() == def.type && d->Size() == def.size && d->Required() == def.required
+               && d->Precision() == 0;
+    }
+    if (!same) {
+        held.Clear();
+        for (Def& def : defs) {
+            TFieldDef* d = held.AddFieldDef();
+            d->SetName(def.name);
+            d->SetDataType(def.type);
+            d->SetSize(def.size);
+            d->SetRequired(def.required);
+        }
     }
     setColumns(std::move(columns));
 }
@@ -161,8 +196,11 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
         }
     }
     m_columnBases.clear();
-    for (int i = 0; i < int(cols.size()); ++i)
+    m_notNull.clear();
+    for (int i = 0; i < int(cols.size()); ++i) {
         m_columnBases.emplace_back(cols[size_t(i)].baseTable, i == hidden ? c.rowIdColumn() : cols[size_t(i)].baseColumn);
+        m_notNull.push_back(cols[size_t(i)].required);
+    }
     setColumnsFromCursor(cols, hidden);
     prepareReadBack();
     setCursor(std::move(cursor));
@@ -319,7 +357,11 @@ std::vector<int> TDBDataSet::plainOrderColumns()
 {
     if (m_cursorSql.isEmpty() || !m_database || !m_database->Connected())
         return {};
-    const sqltext::OrderByPlace place = sqltext::FindOuterOrderBy(m_cursorSql);
+    return plainOrderColumns(sqltext::FindOuterOrderBy(m_cursorSql));
+}
+
+std::vector<int> TDBDataSet::plainOrderColumns(const sqltext::OrderByPlace& place)
+{
     if (place.start < 0)
         return {};
     QString rest = m_cursorSql.mid(place.end).trimmed();
@@ -385,27 +427,71 @@ bool TDBDataSet::columnsHoldAKey(const std::vector<int>& cols)
 // Rows after a known one: the statement (without its ORDER BY) as a
 // subquery with the row's values as a bound lower limit, so the server
 // seeks there.
+const TDBDataSet::AfterStatement& TDBDataSet::afterStatement()
+{
+    DbConnection& c = conn();
+    if (m_after && m_after->connection == &c && m_after->forSql == m_cursorSql)
+        return *m_after;
+    AfterStatement after;
+    after.forSql = m_cursorSql;
+    after.connection = &c;
+    // The statement is read once: its order, and the text before it.
+    const sqltext::OrderByPlace place = sqltext::FindOuterOrderBy(m_cursorSql);
+    after.columns = plainOrderColumns(place);
+    if (!after.columns.empty()) {
+        // The clause runs to the end (a plain order has nothing after it):
+        // the statement without it is the text before it.
+        const QString unordered = sqltext::TrimStatement(m_cursorSql.left(place.start));
+        QStringList outer, marks;
+        int param = int(m_cursorParams.size());
+        for (int col : after.columns) {
+            outer << c.quoteIdentifier(columns()[size_t(col)].name);
+            marks << c.placeholder(++param);
+        }
+        const QString lhs = outer.size() == 1 ? outer[0] : QLatin1Char('(') + outer.join(QStringLiteral(", ")) + QLatin1Char(')');
+        const QString rhs = marks.size() == 1 ? marks[0] : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        QString condition = lhs + QStringLiteral(" > ") + rhs;
+        // Where NULL sorts after every value, the rows after the known one
+        // also hold those whose first differing column is NULL (the known
+        // row holds none): the comparison alone leaves them out.
+        if (!c.nullsSortFirst()) {
+            QStringList nullRows, equal;
+            for (size_t i = 0; i < after.columns.size(); ++i) {
+                if (mayBeNull(after.columns[i]))
+                    nullRows << QLatin1Char('(') + QStringList(equal + QStringList{outer[int(i)] + QStringLiteral(" IS NULL")}).join(QStringLiteral(" AND ")) + QLatin1Char(')');
+                equal << outer[int(i)] + QStringLiteral(" = ") + marks[int(i)];
+            }
+            if (!nullRows.isEmpty())
+                condition = QLatin1Char('(') + condition + QStringLiteral(" OR ") + nullRows.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        }
+        after.sql = QStringLiteral("SELECT * FROM (%1) qv_after WHERE %2 ORDER BY %3")
+                        .arg(unordered, condition, outer.join(QStringLiteral(", ")));
+    }
+    m_after = std::move(after);
+    return *m_after;
+}
+
+bool TDBDataSet::mayBeNull(int column) const
+{
+    if (column == m_live.rowIdColumn || std::find(m_live.keyColumns.begin(), m_live.keyColumns.end(), column) != m_live.keyColumns.end())
+        return false;
+    return column >= int(m_notNull.size()) || !m_notNull[size_t(column)];
+}
+
 std::unique_ptr<DbCursor> TDBDataSet::ReopenCursorAfter(const std::vector<Variant>& row)
 {
-    const std::vector<int> cols = plainOrderColumns();
-    if (cols.empty())
+    if (m_cursorSql.isEmpty() || !m_database || !m_database->Connected())
         return nullptr;
-    for (int col : cols)
+    const AfterStatement& after = afterStatement();
+    if (after.columns.empty())
+        return nullptr;
+    for (int col : after.columns)
         if (col >= int(row.size()) || row[size_t(col)].isEmptyOrNull())
             return nullptr;
-    DbConnection& c = conn();
     std::vector<DbParam> params = m_cursorParams;
-    QStringList outer, marks;
-    for (int col : cols) {
-        outer << c.quoteIdentifier(columns()[size_t(col)].name);
+    for (int col : after.columns)
         params.push_back(DbParam{row[size_t(col)], columns()[size_t(col)].type});
-        marks << c.placeholder(int(params.size()));
-    }
-    const QString lhs = outer.size() == 1 ? outer[0] : QLatin1Char('(') + outer.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString rhs = marks.size() == 1 ? marks[0] : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString sql = QStringLiteral("SELECT * FROM (%1) qv_after WHERE %2 > %3 ORDER BY %4")
-                            .arg(sqltext::StripOuterOrderBy(m_cursorSql), lhs, rhs, outer.join(QStringLiteral(", ")));
-    return openReadCursor(sql, params);
+    return openReadCursor(after.sql, params);
 }
 
 // The last rows: the statement (without its ORDER BY) as a subquery read
@@ -454,6 +540,7 @@ void TDBDataSet::InternalClose()
     m_readBackSql.clear();
     m_readBackColumns.clear();
     m_readBackOthers.clear();
+    m_after.reset();
     if (m_database) {
         m_database->unregisterDataSet(this);
         m_database = nullptr;

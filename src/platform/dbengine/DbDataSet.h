@@ -5,6 +5,7 @@
 // by the table's primary key or the driver's row identity.
 
 #include "platform/dbengine/DataSet.h"
+#include "platform/dbengine/OrderByClause.h"
 
 #include <string>
 
@@ -110,6 +111,7 @@ protected:
 
 private:
     std::vector<int> plainOrderColumns();
+    std::vector<int> plainOrderColumns(const sqltext::OrderByPlace& place);
     // Whether the columns hold every field of a primary or unique index of
     // the one table they all come from (so that they tell rows apart).
     bool columnsHoldAKey(const std::vector<int>& cols);
@@ -170,4 +172,19 @@ private:
     // The table and column each result column comes from (as the server
     // tells; empty when it is computed).
     std::vector<std::pair<QString, QString>> m_columnBases;
+    std::vector<bool> m_notNull; // each column's NOT NULL, as the server tells
+    // Whether a column of the rows may hold NULL (not a key, not NOT NULL).
+    bool mayBeNull(int column) const;
+    // The statement that reads on after a known row (ReopenCursorAfter),
+    // made once for the statement the cursor reads: every read after a
+    // write of this dataset's own needs it, and the text stays the same
+    // (the row's values are bound), so the driver keeps it prepared.
+    struct AfterStatement {
+        QString forSql;        // the cursor's statement it was made for
+        const DbConnection* connection = nullptr;
+        std::vector<int> columns; // of the order; empty: it cannot be sought
+        QString sql;
+    };
+    std::optional<AfterStatement> m_after;
+    const AfterStatement& afterStatement();
 };

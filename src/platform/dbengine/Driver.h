@@ -157,6 +157,9 @@ public:
     // A table name as written in SQL: each dotted part quoted.
     virtual QString quoteTableName(const QString& name) const;
     virtual QString quoteLiteral(const QString& text) const;
+    // Whether NULL comes before every value in an ascending order (SQLite)
+    // rather than after it (PostgreSQL, and the answer when not known).
+    virtual bool nullsSortFirst() const { return false; }
 
     // Runs one statement that is not expected to return rows; the number of
     // rows it changed. A text holding several statements is refused.

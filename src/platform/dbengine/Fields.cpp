@@ -488,9 +488,12 @@ TFieldDef* TFieldDefs::Add(const QString& name, TFieldType type, int size, bool 
 
 int TFieldDefs::IndexOf(const QString& name) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if ((*this)[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
+    // Names of other lengths never match (case is folded unit by unit).
+    for (int i = 0; i < Count(); ++i) {
+        const QString& n = (*this)[i]->Name();
+        if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0)
             return i;
+    }
     return -1;
 }
 

@@ -41,7 +41,7 @@ Variant bytesVariant(const char* data, qsizetype length)
     return Variant(QString::fromLatin1(data, length));
 }
 
-inline Variant numberFor(qint64 v, TFieldType type)
+[[gnu::always_inline]] inline Variant numberFor(qint64 v, TFieldType type)
 {
     switch (type) {
     case ftSmallint:
@@ -65,7 +65,7 @@ inline Variant numberFor(qint64 v, TFieldType type)
     }
 }
 
-inline Variant doubleFor(double v, TFieldType type)
+[[gnu::always_inline]] inline Variant doubleFor(double v, TFieldType type)
 {
     switch (type) {
     case ftDate: case ftTime: case ftDateTime:
@@ -75,6 +75,24 @@ inline Variant doubleFor(double v, TFieldType type)
     default:
         return Variant(v);
     }
+}
+
+// A stored text as a QString. Most are ASCII: widened into the string
+// as it is made, without the decoder's passes over it (the same string
+// QString::fromUtf8 gives, which reads any other).
+QString textOf(const char* s, qsizetype n)
+{
+    if (n == 0)
+        return QString::fromUtf8(s, n);
+    QString out(n, Qt::Uninitialized);
+    auto* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80)
+            return QString::fromUtf8(s, n);
+        to[i] = c;
+    }
+    return out;
 }
 
 Variant decodeOne(const char*& p, TFieldType type)
@@ -98,7 +116,7 @@ Variant decodeOne(const char*& p, TFieldType type)
         auto n = qsizetype(readLength(p));
         const char* s = p;
         p += n;
-        return Variant(QString::fromUtf8(s, n));
+        return Variant(textOf(s, n));
     }
     case TagBytes: {
         auto n = qsizetype(readLength(p));
@@ -476,9 +494,10 @@ const RowStore::Block& RowStore::blockOf(qint64 row) const
 // Inline in decodeRow, which every scroll runs.
 inline const char* RowStore::rowStart(qint64 row) const
 {
-    // Reading forward asks for the row just fetched: the last of the last block.
-    if (row == m_rowCount - 1 && m_last && !m_last->offsets.empty())
-        return m_last->data.get() + m_last->offsets.back();
+    // Reading forward asks for the row just fetched, a grid for the rows of
+    // a screen just read: rows of the last block.
+    if (m_last && !m_last->offsets.empty() && row >= m_last->firstRow && row < m_rowCount)
+        return m_last->data.get() + m_last->offsets[size_t(row - m_last->firstRow)];
     const Block& b = blockOf(row);
     return b.data.get() + b.offsets[size_t(row - b.firstRow)];
 }
@@ -571,6 +590,21 @@ Variant RowStore::value(qint64 row, int column, TFieldType type) const
 {
     const char* p = skipRow(rowStart(row), column);
     return decodeOne(p, type);
+}
+
+bool RowStore::wholeNumberAt(qint64 row, int column, qint64& out) const
+{
+    const char* p = skipRow(rowStart(row), column);
+    switch (Tag(*p++)) {
+    case TagInt32:
+        out = readRaw<int32_t>(p);
+        return true;
+    case TagInt64:
+        out = readRaw<int64_t>(p);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void RowStore::clear()

@@ -1,5 +1,7 @@
 #include "platform/dbengine/SqlText.h"
 
+#include <algorithm>
+
 namespace sqltext {
 namespace {
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
@@ -10,6 +12,7 @@ std::vector<Token> Tokenize(const QString& sql, size_t maxTokens)
 {
     std::vector<Token> out;
     const qsizetype n = sql.size();
+    out.reserve(std::min<size_t>(maxTokens, size_t(n / 4) + 4)); // about a token per word and its blank
     qsizetype i = 0;
     auto push = [&](TokenKind kind, qsizetype start, qsizetype end, QString text) {
         out.push_back(Token{kind, start, end - start, std::move(text)});
@@ -155,8 +158,24 @@ bool HasSeveralStatements(const QString& sql)
     return false;
 }
 
+namespace {
+// Without these a text holds no comment and no ";": its last token ends
+// where its last non-blank character does (or runs to its end).
+bool mayHoldCommentOrSemicolon(const QString& sql)
+{
+    for (QChar c : sql)
+        if (c == QLatin1Char(';') || c == QLatin1Char('-') || c == QLatin1Char('/'))
+            return true;
+    return false;
+}
+} // namespace
+
 QString TrimStatement(const QString& sql)
 {
+    if (!mayHoldCommentOrSemicolon(sql)) {
+        QString trimmed = sql.trimmed();
+        return trimmed.isEmpty() ? QString() : trimmed;
+    }
     auto tokens = Tokenize(sql);
     while (!tokens.empty() && tokens.back().kind == TokenKind::Symbol && tokens.back().text == QLatin1String(";"))
         tokens.pop_back();
@@ -166,10 +185,17 @@ QString TrimStatement(const QString& sql)
     return sql.left(last.start + last.length).trimmed();
 }
 
-bool IsBlank(const QString& sql) { return Tokenize(sql).empty(); }
+bool IsBlank(const QString& sql)
+{
+    if (!mayHoldCommentOrSemicolon(sql))
+        return sql.trimmed().isEmpty();
+    return Tokenize(sql).empty();
+}
 
 QStringList ParamNames(const QString& sql)
 {
+    if (!sql.contains(QLatin1Char(':')))
+        return {}; // every parameter starts with ":"
     QStringList names;
     for (const Token& t : Tokenize(sql))
         if (t.kind == TokenKind::Param)

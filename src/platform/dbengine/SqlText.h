@@ -22,7 +22,9 @@ struct Token {
 // Whether a token is the word (in any case) or the symbol.
 inline bool IsWord(const Token& t, const char* word)
 {
-    return t.kind == TokenKind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    // Texts of other lengths never match (case is folded unit by unit).
+    const QLatin1String w(word);
+    return t.kind == TokenKind::Word && t.text.size() == w.size() && t.text.compare(w, Qt::CaseInsensitive) == 0;
 }
 inline bool IsSymbol(const Token& t, const char* symbol) { return t.kind == TokenKind::Symbol && t.text == QLatin1String(symbol); }
 
@@ -67,6 +69,9 @@ bool StartsWithWord(const QString& sql, const QString& word);
 template <class Marker>
 sqltext::ParamText sqltext::ReplaceParams(const QString& sql, Marker marker)
 {
+    // Every parameter starts with ":": without one the text stays as it is.
+    if (!sql.contains(QLatin1Char(':')))
+        return ParamText{{}, sql};
     ParamText out;
     qsizetype last = 0;
     for (const Token& t : Tokenize(sql)) {

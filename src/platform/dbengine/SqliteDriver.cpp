@@ -7,9 +7,11 @@
 #include "platform/dbengine/SqliteFold.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QUrl>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -231,6 +233,43 @@ public:
             m_conn->registerCursor(this);
             return;
         }
+        // The library's account of the columns, all a description is made
+        // from (the table's NOT NULL and key flags asked now): the same
+        // account (another order of the same query) was described before.
+        std::string account;
+        bool typed = true;
+        for (int i = 0; i < n && typed; ++i) {
+            const char* declared = sqlite3_column_decltype(stmt, i);
+            typed = declared != nullptr;
+            const char* database = sqlite3_column_database_name(stmt, i);
+            const char* table = sqlite3_column_table_name(stmt, i);
+            const char* origin = sqlite3_column_origin_name(stmt, i);
+            for (const char* part : {sqlite3_column_name(stmt, i), declared, database, table, origin}) {
+                if (part)
+                    account += part;
+                account += '\0';
+            }
+            int notNull = 0, primary = 0, autoinc = 0;
+            if (table && origin && *table && *origin
+                && sqlite3_table_column_metadata(conn->handle(), database, table, origin, nullptr, nullptr, &notNull,
+                                                 &primary, &autoinc)
+                       == SQLITE_OK)
+                account += char('0' + (notNull ? 1 : 0) + (primary ? 2 : 0) + (autoinc ? 4 : 0));
+            account += '\0';
+        }
+        if (typed) {
+            if (const std::vector<DbColumn>* known = conn->describedColumns(account)) {
+                m_columns = *known;
+                for (const DbColumn& c : m_columns)
+                    m_types.push_back(c.type);
+                if (m_ref->cached) {
+                    m_ref->columns = m_columns;
+                    m_ref->columnsKnown = true;
+                }
+                m_conn->registerCursor(this);
+                return;
+            }
+        }
         bool untyped = false;
         for (int i = 0; i < n; ++i) {
             DbColumn c;
@@ -260,6 +299,8 @@ public:
             m_ref->columns = m_columns;
             m_ref->columnsKnown = true;
         }
+        if (!untyped && typed)
+            conn->keepDescribedColumns(std::move(account), m_columns);
         if (untyped) {
             // Expressions carry no declared type: the first row tells.
             step();
@@ -452,10 +493,9 @@ struct StatementLease {
 bool isCacheable(const QString& sql)
 {
     static const char* const words[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "VALUES"};
-    for (const char* w : words)
-        if (sqltext::StartsWithWord(sql, QLatin1String(w)))
-            return true;
-    return false;
+    const std::vector<sqltext::Token> first = sqltext::Tokenize(sql, 1);
+    return !first.empty()
+           && std::any_of(std::begin(words), std::end(words), [&](const char* w) { return sqltext::IsWord(first.front(), w); });
 }
 
 bool changesSchema(const QString& sql)
@@ -608,9 +648,23 @@ void SqliteConnection::close()
         return;
     detachCursors();
     m_cache.clear();
+    m_described.clear();
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_readOnly = false;
+}
+
+const std::vector<DbColumn>* SqliteConnection::describedColumns(const std::string& account) const
+{
+    const auto it = m_described.find(account);
+    return it == m_described.end() ? nullptr : &it->second;
+}
+
+void SqliteConnection::keepDescribedColumns(std::string account, const std::vector<DbColumn>& columns)
+{
+    if (m_described.size() >= 64)
+        m_described.clear();
+    m_described.insert_or_assign(std::move(account), columns);
 }
 
 void SqliteConnection::disposeCached(SqliteStatementRef& statement)
@@ -683,7 +737,7 @@ SqliteStatementRef SqliteConnection::lendStatement(const QString& sqlIn)
     return lend(ref);
 }
 
-QString SqliteConnection::placeholder(int index) const { return QStringLiteral("?%1").arg(index); }
+QString SqliteConnection::placeholder(int index) const { return QLatin1Char('?') + QString::number(index); }
 
 sqlite3_stmt* SqliteConnection::prepareOne(const QString& sql) { return prepareText(prepareSql(sql), 0); }
 
@@ -1153,7 +1207,34 @@ QString SqliteConnection::sqlType(const DbColumn& c) const
     }
 }
 
+namespace {
+TFieldType readDeclaredType(const QString& declared, int& size);
+} // namespace
+
 TFieldType SqliteConnection::mapDeclaredType(const QString& declared, int& size)
+{
+    // Every statement prepared describes its columns, and few declared
+    // types recur: each is read once (per thread: the map is not shared).
+    struct Mapped {
+        TFieldType type;
+        int size;
+    };
+    thread_local QHash<QString, Mapped> known;
+    if (const auto it = known.constFind(declared); it != known.cend()) {
+        size = it->size;
+        return it->type;
+    }
+    Mapped mapped{ftUnknown, 0};
+    mapped.type = readDeclaredType(declared, mapped.size);
+    if (known.size() >= 256)
+        known.clear();
+    known.insert(declared, mapped);
+    size = mapped.size;
+    return mapped.type;
+}
+
+namespace {
+TFieldType readDeclaredType(const QString& declared, int& size)
 {
     size = 0;
     QString t = declared.trimmed().toUpper();
@@ -1223,6 +1304,7 @@ TFieldType SqliteConnection::mapDeclaredType(const QString& declared, int& size)
         return ftDateTime;
     return ftFloat;
 }
+} // namespace
 
 QString SqliteConnection::indexName(const QString& table, const DbIndex& index, int position) const
 {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,7 @@ public:
     void createTable(const DbTableDefinition& definition) override;
     void addIndex(const QString& table, const DbIndex& index) override;
     QString rowIdColumn() const override { return QStringLiteral("rowid"); }
+    bool nullsSortFirst() const override { return true; }
     Variant lastInsertId(const QString& table, const QString& column) override;
     QString sqlType(const DbColumn& column) const override;
 
@@ -107,6 +109,13 @@ public:
     // no copies: every use binds all parameters before the statement runs.
     static void giveBack(const SqliteStatementRef& statement, bool clearBindings = true);
     static void giveBack(SqliteCachedStatement& statement, bool clearBindings);
+    // Columns a cursor described on this connection, by the library's
+    // account of them (each column's name, declared type, database, table,
+    // origin and NOT NULL and key flags, as a cursor writes it): a statement
+    // reading the same columns (the same query sorted otherwise) takes the
+    // description instead of making it again. nullptr when not made yet.
+    const std::vector<DbColumn>* describedColumns(const std::string& account) const;
+    void keepDescribedColumns(std::string account, const std::vector<DbColumn>& columns);
 
 protected:
     // Lets the folder driver rewrite table names of its dialect.
@@ -121,7 +130,11 @@ protected:
     }
     sqlite3_stmt* prepareOne(const QString& sql);
     // Drops the prepared statements (after a change of the schema).
-    void clearStatementCache() { m_cache.clear(); }
+    void clearStatementCache()
+    {
+        m_cache.clear();
+        m_described.clear();
+    }
     // Binds every parameter of a lent statement from its kept bindings (a
     // value bound in its previous run stays); `paramAt(i)` gives parameter
     // i's value and type.
@@ -142,6 +155,7 @@ protected:
     sqlite3* m_db = nullptr;
     bool m_readOnly = false;
     StatementCache<SqliteStatementRef> m_cache{32, &disposeCached};
+    std::unordered_map<std::string, std::vector<DbColumn>> m_described; // see describedColumns
 
 private:
     static int progressCallback(void* connection);

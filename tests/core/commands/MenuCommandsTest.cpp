@@ -8,6 +8,8 @@
 #include "core/childwin/LayerServices.h"
 #include "datasets/FFilter.h"
 #include "components/trees/ChkTreeV.h"
+#include "datasets/DBGridEdit.h"
+#include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/FTables.h"
 #include "dbtools/RegisterTools.h"
@@ -174,6 +176,105 @@ TEST_F(MenuCommandsTest, SaveSettingsStoresAndRestoreRebuildsFromTheStoredDefini
     main->ItemModSalvaImpClick();
     main->ItemModRipristinaClick();
     EXPECT_EQ(messages(), (QStringList{Msg::UnableToModifyObject, Msg::UnableToOpenObject}));
+}
+
+// Restore closes the window first; live edits the database refuses to take
+// keep it open with them, and then nothing more is said or changed.
+TEST_F(MenuCommandsTest, RestoreOnAWindowThatKeepsItsEditsLeavesItAsItIs)
+{
+    main->show();
+    TFormNVXChildTable* window = openTable();
+    ASSERT_NE(window, nullptr);
+    TNorvexObject* object = project().ObjectOfNode(table);
+    const QByteArray stored = object->Settings;
+    window->ApplySelectedFilter(); // "All the Records"
+    window->BtnBeginEditClick(nullptr);
+    ASSERT_TRUE(window->LiveEditing());
+    databaseOf(sales)->Execute("CREATE TRIGGER refuse BEFORE UPDATE ON CUST BEGIN SELECT RAISE(ABORT, 'no changes "
+                               "today'); END");
+    window->QueryMaster()->Edit();
+    window->QueryMaster()->FieldByName("NAME")->SetAsString("Zed");
+    window->QueryMaster()->Post();
+    ASSERT_TRUE(window->QueryMaster()->UpdatesPending());
+    window->QueryMaster()->ZOrderBy()->Clear();
+    window->QueryMaster()->ZOrderBy()->Add("NAME DESC");
+    window->Modified = true;
+
+    forgetQuestions();
+    ui.answerConfirm(TConfirmResult::Yes); // apply the edits: the database refuses them
+    QPointer<TFormNVXChildTable> kept = window;
+    main->ItemModRipristinaClick();
+    processEvents();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(object->Window, window);
+    EXPECT_TRUE(window->Modified) << "its unsaved settings are still offered for storing";
+    EXPECT_TRUE(window->QueryMaster()->UpdatesPending());
+    EXPECT_EQ(window->QueryMaster()->ZOrderBy()->Text().trimmed(), "NAME DESC");
+    EXPECT_EQ(object->Settings, stored);
+    ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains("no changes today")) << messages()[0].toStdString();
+    EXPECT_EQ(main->MDIChildren().size(), 1);
+
+    // Undone, the edits let it go and it is made again from its stored definition.
+    window->BtnCancelUpdClick(nullptr);
+    main->ItemModRipristinaClick();
+    processEvents();
+    EXPECT_FALSE(kept);
+    auto* restored = dynamic_cast<TFormNVXChildTable*>(object->Window);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->QueryMaster()->ZOrderBy()->Text().trimmed(), "ID");
+}
+
+// Customize Grid and Restore Default change the window's stored grid; Save
+// Settings, and the question closing asks, store the window's definition
+// into its object. Without right 3 no road to them changes anything.
+TEST_F(MenuCommandsTest, WithoutRight3NoRoadChangesTheWindowsStoredGridOrDefinition)
+{
+    main->show();
+    TFormNVXChildTable* window = openTable();
+    ASSERT_NE(window, nullptr);
+    TNorvexObject* object = project().ObjectOfNode(table);
+    const QByteArray stored = object->Settings;
+    window->ApplySelectedFilter();
+    (*window->EnhDBGrid()->Columns())[0]->SetWidth(123);
+    const QByteArray layout = window->EnhDBGrid()->SaveLayout();
+    window->Modified = true;
+    project().Modified = false;
+    int customizing = 0;
+    const auto previous = TEnhDBGrid::ExecCustomizeDialog;
+    TEnhDBGrid::ExecCustomizeDialog = [&customizing](TFormDBGridEdit&) {
+        ++customizing;
+        return int(QDialog::Accepted);
+    };
+
+    project().Rights = "110111";
+    main->UpdateModuleMenu();
+    const struct {
+        const char* item;
+        std::function<void()> road;
+    } roads[] = {
+        {"ItemModDoCustom", [this] { main->ModuleItemClick("ItemModDoCustom"); }},
+        {"ItemModRestoreSet", [this] { main->ModuleItemClick("ItemModRestoreSet"); }},
+        {"ItemModSalvaImp", [this] { main->ItemModSalvaImpClick(); }},
+        {"ItemModSalvaImp", [this] { main->SaveModifiedChildren(); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.item);
+        EXPECT_FALSE(main->Item(r.item)->isEnabled());
+        r.road();
+        EXPECT_EQ(customizing, 0);
+        EXPECT_EQ(window->EnhDBGrid()->SaveLayout(), layout);
+        EXPECT_EQ(object->Settings, stored);
+        EXPECT_FALSE(project().Modified);
+    }
+    EXPECT_TRUE(window->Modified);
+    EXPECT_TRUE(confirmations().isEmpty());
+    // Closing it asks nothing and stores nothing.
+    window->Close();
+    processEvents();
+    EXPECT_TRUE(confirmations().isEmpty());
+    EXPECT_EQ(object->Settings, stored);
+    TEnhDBGrid::ExecCustomizeDialog = previous;
 }
 
 TEST_F(MenuCommandsTest, SpecialsWindowOfAClassNotInTheBuildSaysSo)

@@ -141,6 +141,11 @@ TEST_F(DefinitionTest, DamagedAndHostileStreamsAreRefused)
     auto target = std::make_unique<TFormNVXChildTable>();
     EXPECT_THROW(target->ReadDefinition(renamed), EReadError);
     EXPECT_NE(target->QueryMaster(), nullptr);
+    // The same when its reading then fails: the part keeps its own name.
+    renamed.replace("QueryMasterAfterScroll", "QueryMasterAfterScrolX");
+    target = std::make_unique<TFormNVXChildTable>();
+    EXPECT_THROW(target->ReadDefinition(renamed), EReadError);
+    EXPECT_NE(target->QueryMaster(), nullptr);
 }
 
 TEST_F(DefinitionTest, StreamStringRoundTripAndLimits)

@@ -6,6 +6,7 @@
 #include "NullMainServices.h"
 #include "datasets/FChlDSet.h"
 
+#include <QIODevice>
 #include <QStringList>
 
 class FakeMainServices : public NullMainServices {
@@ -27,4 +28,17 @@ public:
     bool CanModifyData() override { return canModify; }
     bool canChangeObjects = true;
     bool CanChangeObjects() override { return canChangeObjects; }
+    // The export dialog saves a filter into the stream it is given, and the
+    // window that owns the grid is marked modified, as the main window does.
+    int exports = 0;
+    void ExportPrintGrid(TComponent* grid, QIODevice* filters, const QString&) override
+    {
+        ++exports;
+        if (!filters)
+            return;
+        filters->seek(filters->size());
+        filters->write("SAVED");
+        if (auto* owner = dynamic_cast<TFormNVXChildVoid*>(grid->Owner()))
+            owner->Modified = true;
+    }
 };

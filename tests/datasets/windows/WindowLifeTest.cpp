@@ -9,6 +9,8 @@
 #include "components/trees/ChkTreeV.h"
 #include "components/trees/TreeNode.h"
 #include "core/Stringhl.h"
+#include "datasets/DBGridEdit.h"
+#include "datasets/EnhDBGrd.h"
 #include "datasets/EnhQuery.h"
 #include "datasets/FAttach.h"
 #include "datasets/FFilter.h"
@@ -509,6 +511,61 @@ TEST_F(WindowLifeTest, WithoutTheRightToChangeObjectsFiltersAndAttachmentsStayAs
     EXPECT_EQ(w->SHPersonalFilters()->StringsList().Count(), 0);
     EXPECT_EQ(w->SHAttach()->StringsList().Count(), 0);
     EXPECT_TRUE(w->Modified);
+}
+
+// The grid's layout and the export filters are stored settings too: each
+// command that changes them, without right 3, has its popup item disabled
+// and changes nothing when it is called by another road; with the right
+// it works.
+TEST_F(WindowLifeTest, TheGridsLayoutAndExportFiltersChangeOnlyWithTheRightToChangeObjects)
+{
+    int customizing = 0;
+    const auto previous = TEnhDBGrid::ExecCustomizeDialog;
+    TEnhDBGrid::ExecCustomizeDialog = [&customizing](TFormDBGridEdit&) {
+        ++customizing;
+        return int(QDialog::Accepted);
+    };
+    const QString noGrid = QStringLiteral("You have no right to modify the grid of this window.");
+    const struct {
+        const char* item;
+        void (TFormNVXChildDataSet::*command)(TObject*);
+        bool dialogOpensAnyway; // the export dialog: exports need no right
+    } commands[] = {
+        {"PopGridDoCustom", &TFormNVXChildDataSet::PopGridDoCustomClick, false},
+        {"PopGridRestoreSet", &TFormNVXChildDataSet::PopGridRestoreSetClick, false},
+        {"PopGridExport", &TFormNVXChildDataSet::PopGridExportClick, true},
+    };
+    for (const bool right3 : {false, true})
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(c.item) + (right3 ? " with right 3" : " without right 3"));
+            main.canChangeObjects = right3;
+            auto w = makeWindow<TFormNVXChildTable>(QStringLiteral("[Tab] WINTEST.CUST"));
+            w->Prepare();
+            ASSERT_TRUE(w->QueryMaster()->ApplySQL(true));
+            (*w->EnhDBGrid()->Columns())[0]->SetWidth(123);
+            const QByteArray layout = w->EnhDBGrid()->SaveLayout();
+            w->SHExportFilters()->GetStream()->write("STORED");
+            w->Modified = false;
+            const int customized = customizing, exported = main.exports;
+            const qsizetype said = messages().size();
+
+            EXPECT_EQ(w->MenuItem(QString::fromLatin1(c.item))->Enabled(), right3 || c.dialogOpensAnyway);
+            (w.get()->*c.command)(nullptr);
+            EXPECT_EQ(w->Modified, right3);
+            const bool changed = customizing > customized || w->EnhDBGrid()->SaveLayout() != layout
+                                 || w->SHExportFilters()->Data() != "STORED";
+            EXPECT_EQ(changed, right3);
+            EXPECT_EQ(main.exports - exported, c.dialogOpensAnyway ? 1 : 0);
+            if (right3) {
+                EXPECT_EQ(messages().size(), said);
+            } else {
+                ASSERT_EQ(messages().size(), said + 1);
+                EXPECT_TRUE(messages().last() == noGrid
+                            || messages().last().startsWith("You have no right to modify the export filters"))
+                    << messages().last().toStdString();
+            }
+        }
+    TEnhDBGrid::ExecCustomizeDialog = previous;
 }
 
 TEST_F(WindowLifeTest, RecordKeyCapitalizesTheFirstTenFieldsSkippingBlobs)

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -254,4 +255,33 @@ TEST_F(WizardPages, WhatThePagesDoNotShowIsKeptAsWritten)
     EXPECT_EQ(q->ZWhere()->toQStringList(), QStringList{"I.CITY = 'Cork'"});
     ASSERT_TRUE(q->ApplySQL(true)) << q->LastError().toStdString();
     EXPECT_EQ(column(*q, QStringLiteral("DOUBLE_QTY")), (QStringList{"200", "4"}));
+}
+
+// The grouping and ordering lists act on Enter as on a double click (and
+// the lists of chosen fields on Delete too); Enter there never presses OK.
+TEST_F(WizardPages, EnterAndDeleteInTheGroupAndOrderListsDoWhatADoubleClickDoes)
+{
+    TFormSQLWizard& w = openWizard(makeQuery({"ITEMS"}));
+    const struct {
+        QListWidget* available;
+        QListWidget* chosen;
+        Qt::Key removeKey;
+    } pages[] = {{w.ListBoxFldRag(), w.ListBoxRag(), Qt::Key_Delete},
+                 {w.ListBoxFldOrd(), w.ListBoxOrd(), Qt::Key_Return}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.chosen->objectName().toStdString());
+        p.available->setCurrentRow(1); // CITY
+        QTest::keyClick(p.available, Qt::Key_Return);
+        EXPECT_EQ(drive->listTexts(p.chosen), QStringList{"CITY"});
+        p.available->setCurrentRow(2);
+        QTest::keyClick(p.available, Qt::Key_Enter);
+        EXPECT_EQ(drive->listTexts(p.chosen), (QStringList{"CITY", "PRICE"}));
+        p.chosen->setCurrentRow(0);
+        QTest::keyClick(p.chosen, p.removeKey);
+        EXPECT_EQ(drive->listTexts(p.chosen), QStringList{"PRICE"});
+        EXPECT_TRUE(w.isVisible()) << "Enter in a list is not OK";
+    }
+    EXPECT_EQ(w.CLBOrdDesc()->count(), 1);
+    EXPECT_EQ(drive->queryText().contains("ORDER BY PRICE"), true) << drive->queryText().toStdString();
+    EXPECT_EQ(drive->queryText().contains("GROUP BY PRICE"), true) << drive->queryText().toStdString();
 }

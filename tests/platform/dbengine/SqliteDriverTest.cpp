@@ -5,6 +5,8 @@
 #include "platform/dbengine/SqliteDriver.h"
 #include "platform/dbengine/Table.h"
 
+#include <sqlite3.h>
+
 TEST(SqliteTypes, DeclaredTypesMapOntoFieldTypes)
 {
     struct Case {
@@ -22,11 +24,13 @@ TEST(SqliteTypes, DeclaredTypesMapOntoFieldTypes)
         {"BLOB", ftBlob, 0},              {"GRAPHIC", ftGraphic, 0},        {"BYTES(8)", ftBytes, 8},
         {"", ftUnknown, 0},               {"UNSIGNED BIG INT", ftInteger, 0}, {"VARYING CHARACTER(5)", ftMemo, 0},
     };
-    for (const Case& c : cases) {
-        int size = -1;
-        EXPECT_EQ(SqliteConnection::mapDeclaredType(QString::fromLatin1(c.declared), size), c.type) << c.declared;
-        EXPECT_EQ(size, c.size) << c.declared;
-    }
+    // Each type read once is answered from memory the second time.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) {
+            int size = -1;
+            EXPECT_EQ(SqliteConnection::mapDeclaredType(QString::fromLatin1(c.declared), size), c.type) << c.declared;
+            EXPECT_EQ(size, c.size) << c.declared;
+        }
 }
 
 using SqliteDriver = SqliteFixture;
@@ -54,6 +58,53 @@ TEST_F(SqliteDriver, ValuesComeBackWithTheirFieldTypes)
     EXPECT_EQ(e->FieldByName(QStringLiteral("N"))->DataType(), ftLargeint);
     EXPECT_EQ(e->FieldByName(QStringLiteral("X"))->DataType(), ftFloat);
     EXPECT_EQ(e->FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("ab"));
+}
+
+// A statement reading columns described before (the same query in another
+// order) takes their description; a table made again with other
+// constraints is described anew: at once when this connection made it,
+// once the connection has read the schema again (its next statement) when
+// another one did.
+TEST_F(SqliteDriver, ColumnsAreDescribedAsTheTableNowStands)
+{
+    struct Definition {
+        const char* create;
+        bool byOther;
+        bool nameRequired;
+        int nameSize;
+    };
+    const Definition definitions[] = {
+        {"CREATE TABLE K (ID INTEGER PRIMARY KEY, NAME VARCHAR(10))", false, false, 10},
+        {"CREATE TABLE K (ID INTEGER PRIMARY KEY, NAME VARCHAR(10) NOT NULL)", true, true, 10},
+        {"CREATE TABLE K (ID INTEGER PRIMARY KEY, NAME VARCHAR(10))", false, false, 10},
+        {"CREATE TABLE K (ID INTEGER PRIMARY KEY, NAME VARCHAR(12) NOT NULL)", true, true, 12},
+    };
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    int round = 0;
+    for (const Definition& d : definitions) {
+        SCOPED_TRACE(d.create);
+        const QString drop = QStringLiteral("DROP TABLE IF EXISTS K");
+        if (d.byOther) {
+            ASSERT_EQ(sqlite3_exec(other, qPrintable(drop), nullptr, nullptr, nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other, d.create, nullptr, nullptr, nullptr), SQLITE_OK);
+            exec(QStringLiteral("SELECT COUNT(*) FROM K"));
+        } else {
+            exec(drop);
+            exec(QString::fromLatin1(d.create));
+        }
+        ++round;
+        for (const char* order : {"ID", "NAME", "ID DESC"}) {
+            // Texts not run before (a statement kept prepared was told its
+            // columns when it was prepared).
+            const QString sql = QStringLiteral("SELECT * FROM K WHERE %1 = %1 ORDER BY %2").arg(round).arg(QLatin1String(order));
+            auto q = query(sql);
+            const TFieldDef* name = q->FieldDefs()[1];
+            EXPECT_EQ(name->Required(), d.nameRequired) << qPrintable(sql);
+            EXPECT_EQ(name->Size(), d.nameSize) << qPrintable(sql);
+        }
+    }
+    sqlite3_close(other);
 }
 
 TEST_F(SqliteDriver, OneStatementOnlyAndReadOnlyWhereOnlyReadingIsMeant)

@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -126,6 +127,28 @@ TEST_F(ExportPrintTest, ShowingListsTheColumnsAndAppliesTheFilterNamedByTheCapti
     EXPECT_FALSE(second->FiltersModified());
     EXPECT_EQ(second->CBExportMode()->ItemIndex(), 0);
     EXPECT_EQ(second->CBExportMode()->Items()->Count(), 9);
+}
+
+// A saved filter is applied by Enter as by a double click, and Enter in the
+// list closes nothing.
+TEST_F(ExportPrintTest, EnterOnASavedFilterAppliesIt)
+{
+    auto form = dialog("Clients");
+    form->show();
+    form->SetFieldEntries(ApplyFieldList("1NAME;0CITY;0ZIP;0PHONE;", form->FieldEntries(), form->FieldEntries()));
+    form->EditSep()->setText(";");
+    form->BtnSaveClick();
+    form->BtnAllClick();
+    form->EditSep()->setText(",");
+    form->EditName()->setText("Other");
+    TListView* list = form->ListViewExports();
+    list->SetSelected(list->Item(0));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(form->EditName()->text(), "Clients");
+    EXPECT_EQ(fieldState(*form), (QStringList{"1NAME", "0CITY", "0ZIP", "0PHONE"}));
+    EXPECT_EQ(form->EditSep()->text(), ";");
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(ExportPrintTest, FieldButtonsCheckAndMoveTheSelectedField)

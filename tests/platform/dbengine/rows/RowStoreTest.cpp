@@ -33,7 +33,7 @@ QList<QByteArray> sampleTexts()
                                "sixteen chars!!!", "seventeen chars!!", "M\xC3\xBCller", "\xC3\x84pfel",
                                "caf\xC3\xA9", "emoji \xF0\x9F\x98\x80 end", "bad \xFF\xFE bytes", "cut \xE2\x82",
                                "\xEF\xBB\xBF" "bom", "mid\xEF\xBB\xBF" "bom", "\xC3\xA9\xEF\xBB\xBF", "O'Brien",
-                               QByteArray(20000, 'x')};
+                               QByteArray("nul\0inside", 11), QByteArray(20000, 'x')};
     return texts;
 }
 
@@ -108,6 +108,7 @@ TEST(RowStoreDecoding, DecodeRowGivesWhatValueGivesWhateverTheSlotsHeldBefore)
             const Cell cell = cellAt(r, c);
             if (cell.kind == Cell::Text) {
                 EXPECT_EQ(record[size_t(c)].toString(), QString::fromUtf8(cell.bytes)) << "row " << r << ", column " << c;
+                EXPECT_EQ(expected.toString(), QString::fromUtf8(cell.bytes)) << "row " << r << ", column " << c;
             }
         }
     }
