@@ -64,7 +64,7 @@ bool sameNameIgnoringCase(QStringView name, const QString& published)
     if (published.size() != n)
         return false;
     const char16_t* a = name.utf16();
-    const char16_t* b = published.utf16();
+    const char16_t* b = QStringView(published).utf16();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t x = a[i], y = b[i];
         if (x == y)
