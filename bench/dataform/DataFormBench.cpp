@@ -11,9 +11,11 @@
 // as the main window opens it (made without its design templates, which
 // reading replaces); the raw side fills a plain Qt window with
 // the same editors and a row of ten buttons, as a Qt program at its best
-// practice would. Step: move to the next record and paint it. The two
+// practice would, and shows the date day/month/year as the form does.
+// Step: move to the next record and paint it. The two
 // cases of each ratio run in alternating pairs, the ratio is the median of
-// the pairs' ratios, the first records of both sides are checked equal, and memory
+// the pairs' ratios, the records both sides show (the first one, and the
+// one the steps reach) are checked equal, and memory
 // is measured in a fresh child process per case, as growth over a
 // baseline taken just before it.
 //
@@ -47,6 +49,7 @@
 #include "platform/dbengine/Registration.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,6 +71,7 @@ namespace {
 const char* const kSql = "SELECT ID, NAME, PRICE, QTY, D FROM ITEMS ORDER BY ID";
 const char* const kFields[] = {"ID", "NAME", "PRICE", "QTY", "D"};
 constexpr int kFieldCount = 5;
+constexpr int kDateField = 4;
 constexpr int kSteps = 200;
 
 using benchpaint::settle;
@@ -193,7 +197,11 @@ struct RawSide {
             return;
         for (int c = 0; c < kFieldCount; ++c) {
             const unsigned char* t = sqlite3_column_text(stmt, c);
-            edits[c]->setText(t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString());
+            QString text = t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
+            // The date as the form shows it: day/month/year, not SQLite's ISO text.
+            if (c == kDateField && !text.isEmpty())
+                text = QDate::fromString(text, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
+            edits[c]->setText(text);
         }
     }
     QStringList shown() const
@@ -212,6 +220,23 @@ struct RawSide {
 
 // --- Timed runs --------------------------------------------------------------------
 
+// Both sides must show the same record: the first run of a kind of case
+// sets it for both sides (`seen` is the kind's, shared by its two cases).
+void checkSameRecord(benchmark::State& state, QStringList& seen, const QStringList& shown, int id)
+{
+    if (seen.isEmpty())
+        seen = shown;
+    if (seen != shown) {
+        fprintf(stderr, "shown: %s, the other side showed: %s\n", qPrintable(shown.join(u'|')),
+                qPrintable(seen.join(u'|')));
+        state.SkipWithError("the two sides show different records");
+    }
+    if (shown.value(0) != QString::number(id))
+        state.SkipWithError("the expected record is not shown");
+}
+
+QStringList g_firstShown, g_lastStepShown;
+
 template <class Side>
 void openCase(benchmark::State& state, const QString& file)
 {
@@ -223,14 +248,7 @@ void openCase(benchmark::State& state, const QString& file)
         side.reset();
         state.ResumeTiming();
     }
-    // Both sides must show the same first record.
-    static QStringList seen;
-    if (seen.isEmpty())
-        seen = first;
-    else if (seen != first)
-        state.SkipWithError("the two sides show different first records");
-    if (first.value(0) != QLatin1String("1"))
-        state.SkipWithError("the first record is not shown");
+    checkSameRecord(state, g_firstShown, first, 1);
 }
 
 // The median of kSteps steps to the next record, each painted.
@@ -247,8 +265,7 @@ void stepCase(benchmark::State& state, const QString& file)
             side.next();
             ns.push_back(t.nsecsElapsed());
         }
-        if (side.shown().value(0) != QString::number(kSteps + 1))
-            state.SkipWithError("the steps did not reach the expected record");
+        checkSameRecord(state, g_lastStepShown, side.shown(), kSteps + 1);
         std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
         state.SetIterationTime(double(ns[ns.size() / 2]) / 1e9);
     }

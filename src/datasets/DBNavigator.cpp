@@ -149,6 +149,7 @@ void TDBNavigator::SetVisibleButtons(quint32 buttons)
 {
     m_visibleButtons = buttons & kAllNavigateBtns;
     arrangeButtons();
+    UpdateButtons();
 }
 
 void TDBNavigator::Loaded()
@@ -159,6 +160,7 @@ void TDBNavigator::Loaded()
         m_pendingSource = nullptr;
         m_link->SetDataSource(source);
     }
+    arrangeButtons();
     UpdateButtons();
 }
 
@@ -245,6 +247,12 @@ bool TDBNavigator::BtnClick(TNavigateBtn button)
 
 void TDBNavigator::arrangeButtons()
 {
+    // A stream sets the bounds one by one: the buttons are placed once it
+    // is read. Showing, or bounds that come out the same, place nothing anew.
+    if (isLoading() || (size() == m_arrangedSize && m_visibleButtons == m_arrangedButtons))
+        return;
+    m_arrangedSize = size();
+    m_arrangedButtons = m_visibleButtons;
     int shown = 0;
     for (int i = 0; i < kNavigateBtnCount; ++i)
         if (m_visibleButtons & (1u << i))
@@ -265,7 +273,6 @@ void TDBNavigator::arrangeButtons()
         b->setVisible(true);
         x = right;
     }
-    UpdateButtons();
 }
 
 void TDBNavigator::widgetResized()
@@ -334,4 +341,5 @@ void TDBNavigator::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     attachKeys();
     arrangeButtons();
+    UpdateButtons();
 }

@@ -74,5 +74,8 @@ private:
     QPointer<QWidget> m_focused;
     bool m_followsFocus = false;
     quint32 m_visibleButtons = kAllNavigateBtns;
+    // The size and the buttons the buttons were last placed for.
+    QSize m_arrangedSize{-1, -1};
+    quint32 m_arrangedButtons = 0;
     bool m_confirmDelete = true;
 };

@@ -98,6 +98,31 @@ int TComponent::ComponentIndex() const
     return it == list.end() ? -1 : int(it - list.begin());
 }
 
+// The key a name is found by, its letter case folded. Every component a
+// stream reads is looked up and named through here, and component names
+// are ASCII: their capitals are lowered in place, which is what case
+// folding does to ASCII; a name with other characters is folded whole.
+QString TComponent::nameKey(const QString& name)
+{
+    const qsizetype n = name.size();
+    const char16_t* chars = QStringView(name).utf16();
+    qsizetype firstCapital = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (chars[i] >= 0x80)
+            return name.toCaseFolded();
+        if (firstCapital < 0 && chars[i] >= u'A' && chars[i] <= u'Z')
+            firstCapital = i;
+    }
+    if (firstCapital < 0)
+        return name;
+    QString key(name);
+    QChar* out = key.data();
+    for (qsizetype i = firstCapital; i < n; ++i)
+        if (chars[i] >= u'A' && chars[i] <= u'Z')
+            out[i] = QChar(char16_t(chars[i] + (u'a' - u'A')));
+    return key;
+}
+
 TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty())

@@ -174,7 +174,7 @@ protected:
 
 private:
     void notifyRemoved();
-    static QString nameKey(const QString& name) { return name.toCaseFolded(); }
+    static QString nameKey(const QString& name);
     void forgetName(TComponent* component);
 
     QString m_name;

@@ -6,6 +6,29 @@
 
 #include <gtest/gtest.h>
 
+// A name is found as case folding matches it: ASCII capitals, and other
+// characters folded whole (the Kelvin sign folds to "k").
+TEST(Component, FindComponentMatchesNamesAsCaseFoldingDoes)
+{
+    TComponent owner;
+    auto* key = new TComponent(&owner);
+    key->SetName(QStringLiteral("Key_1"));
+    auto* lower = new TComponent(&owner);
+    lower->SetName(QStringLiteral("abc"));
+    const struct {
+        QString sought;
+        TComponent* found;
+    } cases[] = {
+        {QStringLiteral("Key_1"), key},       {QStringLiteral("KEY_1"), key},
+        {QStringLiteral("kEy_1"), key},       {QString::fromUtf8("\u212Aey_1"), key},
+        {QStringLiteral("ABC"), lower},       {QStringLiteral("abc"), lower},
+        {QStringLiteral("Key_2"), nullptr},   {QStringLiteral("Key") + QChar(0x7F) + QLatin1Char('1'), nullptr},
+        {QStringLiteral("Key_1 "), nullptr},  {QString::fromUtf8("\u00C4bc"), nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(owner.FindComponent(c.sought), c.found) << c.sought.toStdString();
+}
+
 TEST(Component, NamesAreUniquePerOwnerIgnoringCase)
 {
     TComponent owner;
