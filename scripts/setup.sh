@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs every Debian package that building, testing, benchmarking and running
-# Quarvel and Skellan need. Safe to run again: only missing packages are installed,
+# Quarvel and Skellan need, and trying the programs on a virtual display (xvfb,
+# xdotool, imagemagick's import, x11-utils). Safe to run again: only missing packages are installed,
 # and the package lists are fetched at most once per run.
 set -eu
 
@@ -17,6 +18,7 @@ clang libclang-rt-14-dev lld
 fonts-liberation2 fontconfig
 libdbd-xbase-perl
 xdg-utils unzip
+xvfb xdotool imagemagick x11-utils
 "
 
 missing=""
