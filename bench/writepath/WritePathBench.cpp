@@ -502,13 +502,7 @@ void findKeys(qint64 rows, int lookups, int reps)
         };
         // One pair a set of keys; the order turns with `rep`.
         double a = 0, b = 0;
-        if (rep % 2 == 0) {
-            a = runOurs();
-            b = runRaw();
-        } else {
-            b = runRaw();
-            a = runOurs();
-        }
+        alternate(rep, [&] { a = runOurs(); }, [&] { b = runRaw(); });
         pairs.add(a, b);
         if (sumOurs != sumRaw || sumRaw == 0) {
             fprintf(stderr, "FindKey read other rows than the raw SELECTs\n");
