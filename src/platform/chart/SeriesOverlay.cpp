@@ -341,8 +341,10 @@ void TSeriesOverlay::drawMark(QPainter& p, int i, QPointF at, bool below, bool s
     m_drawnMarks << text;
 }
 
-// The room marks took, in cells of kCell pixels over the item's rectangle.
-bool TSeriesOverlay::occupied(const QRectF& box) const
+// The room marks took, in cells of kCell pixels over the item's rectangle:
+// calls `visit` with the index of every cell `box` covers until it returns true.
+template <typename Visit>
+bool TSeriesOverlay::forEachCell(const QRectF& box, Visit visit) const
 {
     const QRectF area = boundingRect();
     const int x0 = std::max(0, int((box.left() - area.left()) / kCell));
@@ -351,19 +353,20 @@ bool TSeriesOverlay::occupied(const QRectF& box) const
     const int y1 = std::min(m_cellRows - 1, int((box.bottom() - area.top()) / kCell));
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (m_cells[std::size_t(y) * std::size_t(m_cellColumns) + std::size_t(x)])
+            if (visit(std::size_t(y) * std::size_t(m_cellColumns) + std::size_t(x)))
                 return true;
     return false;
 }
 
+bool TSeriesOverlay::occupied(const QRectF& box) const
+{
+    return forEachCell(box, [this](std::size_t cell) { return bool(m_cells[cell]); });
+}
+
 void TSeriesOverlay::occupy(const QRectF& box)
 {
-    const QRectF area = boundingRect();
-    const int x0 = std::max(0, int((box.left() - area.left()) / kCell));
-    const int x1 = std::min(m_cellColumns - 1, int((box.right() - area.left()) / kCell));
-    const int y0 = std::max(0, int((box.top() - area.top()) / kCell));
-    const int y1 = std::min(m_cellRows - 1, int((box.bottom() - area.top()) / kCell));
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            m_cells[std::size_t(y) * std::size_t(m_cellColumns) + std::size_t(x)] = true;
+    forEachCell(box, [this](std::size_t cell) {
+        m_cells[cell] = true;
+        return false;
+    });
 }

@@ -65,6 +65,8 @@ private:
     void drawMark(QPainter& p, int i, QPointF at, bool below, bool sideways = false);
     bool occupied(const QRectF& box) const;
     void occupy(const QRectF& box);
+    template <typename Visit>
+    bool forEachCell(const QRectF& box, Visit visit) const;
     static constexpr double kCell = 6;
 
     QChart* m_chart;
