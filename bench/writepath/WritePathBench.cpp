@@ -6,7 +6,8 @@
 //   (over the resident size just before the case);
 // - 1,000,000 rows appended through a dataset in one transaction beside
 //   raw prepared INSERTs in one transaction (SQLite) and libpq's COPY FROM
-//   STDIN (PostgreSQL);
+//   STDIN (PostgreSQL; for reference also libpq's pipelined INSERTs against
+//   the same COPY);
 // - 10,000 TTable.FindKey beside raw indexed SELECTs on 1,000,000 rows.
 // Options: --full (the big sizes: 1M finds and edits, the 10M edit, 1M
 // PostgreSQL appends; by default 100,000 rows, the SQLite append at its
@@ -375,6 +376,57 @@ void appendSqlite(int rows, int reps, const QString& dir)
     benchratio::PrintPairs(what.toUtf8().constData(), ours, 1.3);
 }
 
+// The rows of the append case as one prepared INSERT a row in libpq's
+// pipeline mode, in one transaction; exits on any refusal.
+void pipelinedInserts(PGconn* raw, int rows)
+{
+    auto fail = [&](const char* what) {
+        fprintf(stderr, "libpq pipeline, %s: %s\n", what, PQerrorMessage(raw));
+        exit(1);
+    };
+    PGresult* r = PQexec(raw, "BEGIN");
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        fail("BEGIN");
+    PQclear(r);
+    r = PQprepare(raw, "", "INSERT INTO bulk (id, name, qty) VALUES ($1, $2, $3)", 3, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        fail("prepare");
+    PQclear(r);
+    if (!PQenterPipelineMode(raw))
+        fail("enter");
+    char id[16], qty[16];
+    const char* values[3] = {id, "bulk row", qty};
+    constexpr int kBatch = 1000;
+    for (int i = 1; i <= rows; ++i) {
+        snprintf(id, sizeof id, "%d", i);
+        snprintf(qty, sizeof qty, "%d", i % 97);
+        if (!PQsendQueryPrepared(raw, "", 3, values, nullptr, nullptr, 0))
+            fail("send");
+        if (i % kBatch != 0 && i != rows)
+            continue;
+        if (!PQpipelineSync(raw))
+            fail("sync");
+        // Each INSERT's result, then the NULL that ends it, up to the sync.
+        for (;;) {
+            PGresult* answer = PQgetResult(raw);
+            if (!answer)
+                continue;
+            const ExecStatusType status = PQresultStatus(answer);
+            PQclear(answer);
+            if (status == PGRES_PIPELINE_SYNC)
+                break;
+            if (status != PGRES_COMMAND_OK)
+                fail("INSERT");
+        }
+    }
+    if (!PQexitPipelineMode(raw))
+        fail("exit");
+    r = PQexec(raw, "COMMIT");
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        fail("COMMIT");
+    PQclear(r);
+}
+
 void appendPostgres(int rows, int reps, PrivatePgServer& pg)
 {
     auto db = std::make_unique<TDatabase>();
@@ -446,9 +498,23 @@ void appendPostgres(int rows, int reps, PrivatePgServer& pg)
             exit(1);
         }
     });
+    // For reference, the fastest a writer of one INSERT a row gets on this
+    // server: libpq's pipeline mode, the prepared INSERTs sent without
+    // waiting, their answers read a thousand at a time, against COPY again.
+    benchsqlite::Digest pipelinedResult;
+    auto runPipelined = [&] {
+        fresh();
+        const double s = seconds([&] { pipelinedInserts(raw, rows); });
+        pipelinedResult = written();
+        return s;
+    };
+    const benchratio::Pairs pipelined = benchratio::RunPairs(reps, runPipelined, runRaw, [&](int) {
+        benchsqlite::RequireSameResult("append (PostgreSQL, pipelined INSERTs)", pipelinedResult, peerResult);
+    });
     PQfinish(raw);
     const QString what = QStringLiteral("append %1 rows in one transaction (PostgreSQL)").arg(rows);
     benchratio::PrintPairs(what.toUtf8().constData(), pairs, 1.5);
+    benchratio::PrintPairs("pipelined INSERTs, libpq / COPY", pipelined, 0);
 }
 
 // --- FindKey ---------------------------------------------------------------
