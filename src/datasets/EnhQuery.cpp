@@ -91,7 +91,18 @@ struct ParamState {
 
 // --- TWhereCondItem -----------------------------------------------------
 
-QString TWhereCondItem::Line() const { return Field + QLatin1Char(' ') + Operator + QLatin1Char(' ') + Value; }
+QString TWhereCondItem::Line() const
+{
+    // Built once per condition at each statement build: one allocation.
+    QString line;
+    line.reserve(Field.size() + Operator.size() + Value.size() + 2);
+    line += Field;
+    line += QLatin1Char(' ');
+    line += Operator;
+    line += QLatin1Char(' ');
+    line += Value;
+    return line;
+}
 
 bool TWhereCondItem::IsSeparator() const { return Field == DBMsg::SeparatorOr || Field == DBMsg::SeparatorAnd; }
 
@@ -115,6 +126,9 @@ QString DateTimeToSQLText(TDateTime dateTime)
 
 QString JoinLines(const TStringList& lines)
 {
+    // One line (a table, an order) is the common case: no list to join.
+    if (lines.Count() == 1)
+        return lines[0].trimmed();
     QStringList parts;
     for (int i = 0; i < lines.Count(); ++i) {
         const QString s = lines[i].trimmed();
@@ -458,9 +472,13 @@ bool TEnhQuery::ResolveWhereValues()
 
 QString TEnhQuery::bindValue(const Variant& value, TFieldType type)
 {
-    const QString name = BindPrefix + QString::number(++m_bindCount);
-    m_bindings.emplace_back(name, DbParam{value, type});
-    return QLatin1Char(':') + name;
+    QString marker;
+    marker.reserve(BindPrefix.size() + 12);
+    marker += QLatin1Char(':');
+    marker += BindPrefix;
+    marker += QString::number(++m_bindCount);
+    m_bindings.emplace_back(marker.mid(1), DbParam{value, type});
+    return marker;
 }
 
 bool TEnhQuery::buildWhere(QStringList& lines)
@@ -564,6 +582,7 @@ bool TEnhQuery::BuildSQL()
     }
 
     QStringList lines;
+    lines.reserve(m_zWhere.Count() + qsizetype(m_detailConditions.size()) + 8);
     const QString select = JoinLines(m_zSelect);
     lines << QStringLiteral("SELECT ") + (select.isEmpty() ? QStringLiteral("*") : select);
     lines << QStringLiteral("FROM ") + JoinLines(m_zFrom);

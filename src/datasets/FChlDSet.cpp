@@ -81,7 +81,7 @@ int lineIndexOf(const TStringList& lines, const QString& name)
     for (int i = 0; i < lines.Count(); ++i) {
         const QString& line = lines[i];
         const int eq = line.indexOf(QLatin1Char('='));
-        const QString lineName = eq < 0 ? line : line.left(eq);
+        const QStringView lineName = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
         if (lineName.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -139,23 +139,24 @@ T* TFormNVXChildDataSet::part(const char* name) const
     // The parts are asked for at every step of a master the window follows:
     // found once, then kept until one leaves the window (Notification).
     for (auto it = m_parts.begin(); it != m_parts.end(); ++it)
-        if (it->first == name) {
-            if (it->second->Name() == QLatin1String(name))
-                return dynamic_cast<T*>(it->second);
+        if (it->name == name && it->type == &typeid(T)) {
+            if (it->component->Name() == QLatin1String(name))
+                return static_cast<T*>(it->typed);
             m_parts.erase(it); // renamed
             break;
         }
     TComponent* found = FindComponent(QString::fromLatin1(name));
+    T* typed = dynamic_cast<T*>(found);
     if (found && m_keepParts)
-        m_parts.emplace_back(name, found);
-    return dynamic_cast<T*>(found);
+        m_parts.push_back(KeptPart{name, &typeid(T), found, typed});
+    return typed;
 }
 
 void TFormNVXChildDataSet::Notification(TComponent* component, TOperation operation)
 {
     TFormNVXChildVoid::Notification(component, operation);
     if (operation == TOperation::Remove)
-        std::erase_if(m_parts, [component](const auto& entry) { return entry.second == component; });
+        std::erase_if(m_parts, [component](const KeptPart& entry) { return entry.component == component; });
 }
 
 TPatternPanel* TFormNVXChildDataSet::PanelLeft() const { return part<TPatternPanel>("PanelLeft"); }
@@ -563,11 +564,15 @@ TTreeNode* TFormNVXChildDataSet::GroupNode(TFilterGroup group) const
 
 int TFormNVXChildDataSet::LeafGroup(const TTreeNode* node) const
 {
-    if (!node || !node->Parent() || !node->Parent()->Parent())
+    const TTreeNode* parent = node ? node->Parent() : nullptr;
+    if (!parent || !parent->Parent())
         return -1;
+    // Asked for every node at every step of a master: the parent's text
+    // names the one group it can be (the group texts differ).
+    const QString text = parent->Text();
     for (int g = 0; g < 3; ++g)
-        if (node->Parent() == GroupNode(TFilterGroup(g)))
-            return g;
+        if (text == GroupTexts[g])
+            return parent == GroupNode(TFilterGroup(g)) ? g : -1;
     return -1;
 }
 

@@ -264,7 +264,9 @@ void TQuery::Notification(TComponent* component, TOperation operation)
 QString TQuery::boundSql(std::vector<DbParam>& params)
 {
     const QString text = m_sql.Text();
-    if (sqltext::IsBlank(text))
+    // The text read last time was not blank: it need not be scanned again.
+    const bool readBefore = m_bound.connection && m_bound.text == text;
+    if (!readBefore && sqltext::IsBlank(text))
         throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name().isEmpty() ? ClassName() : Name()));
     if (m_paramCheck && m_params.Count() == 0 && !sqltext::ParamNames(text).isEmpty())
         m_params.ParseNames(sqltext::ParamNames(text));
@@ -272,7 +274,7 @@ QString TQuery::boundSql(std::vector<DbParam>& params)
     // The same text on the same connection is run again and again (a
     // detail following its master): it is read once.
     const QString marker = c.placeholder(1);
-    if (m_bound.connection != &c || m_bound.marker != marker || m_bound.text != text) {
+    if (!readBefore || m_bound.connection != &c || m_bound.marker != marker) {
         m_bound.text = text;
         m_bound.connection = &c;
         m_bound.marker = marker;
