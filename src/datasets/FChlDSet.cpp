@@ -140,7 +140,10 @@ T* TFormNVXChildDataSet::part(const char* name) const
     // found once, then kept until one leaves the window (Notification).
     for (auto it = m_parts.begin(); it != m_parts.end(); ++it)
         if (it->name == name && it->type == &typeid(T)) {
-            if (it->component->Name() == QLatin1String(name))
+            // The same text as kept (held here, it cannot have changed in
+            // place) needs no comparing.
+            const QString& current = it->component->Name();
+            if (current.constData() == it->componentName.constData() || current == QLatin1String(name))
                 return static_cast<T*>(it->typed);
             m_parts.erase(it); // renamed
             break;
@@ -148,7 +151,7 @@ T* TFormNVXChildDataSet::part(const char* name) const
     TComponent* found = FindComponent(QString::fromLatin1(name));
     T* typed = dynamic_cast<T*>(found);
     if (found && m_keepParts)
-        m_parts.push_back(KeptPart{name, &typeid(T), found, typed});
+        m_parts.push_back(KeptPart{name, &typeid(T), found, typed, found->Name()});
     return typed;
 }
 
@@ -943,8 +946,12 @@ void TFormNVXChildDataSet::Prepare()
 
 void TFormNVXChildDataSet::QueryMasterAfterOpen(TDataSet* dataSet)
 {
-    if (TMenuItem* edit = MenuItem(QStringLiteral("PopGridEditRec")))
-        edit->SetEnabled(dataSet->CanModify() && UserCanModifyData());
+    // Asked at each open, which a detail has at every step of its master.
+    if (TMenuItem* edit = part<TMenuItem>("PopGridEditRec")) {
+        const bool enabled = dataSet->CanModify() && UserCanModifyData();
+        if (edit->Enabled() != enabled)
+            edit->SetEnabled(enabled);
+    }
     if (dataSet->ControlsDisabled())
         if (IMainServices* services = MainServices())
             services->BroadcastNotify(this, QStringLiteral("DATASCROLL"), Variant(QString()));

@@ -253,6 +253,7 @@ private:
         const std::type_info* type;
         TComponent* component;
         void* typed;
+        QString componentName; // shares the component's name text while it keeps it
     };
     mutable std::vector<KeptPart> m_parts;
     bool m_keepParts = true;

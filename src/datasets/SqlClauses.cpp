@@ -227,6 +227,8 @@ std::optional<Operand> OperandFromText(const QString& raw)
             return date;
         return Operand{Operand::Value, Variant(inner), ftString};
     }
+    if (plainInteger(text)) // no word below is a number: the common case first
+        return number(text);
     const QString upper = text.toUpper().simplified();
     if (upper == QLatin1String("NULL"))
         return Operand{Operand::Null, Variant(), ftUnknown};
