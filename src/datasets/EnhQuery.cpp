@@ -46,8 +46,27 @@ bool isAsking(Token t) { return t == Token::AskValue || t == Token::AskDate || t
 
 // Capitals everywhere but inside quotes: a quoted name keeps its letters,
 // which a server that folds case (PostgreSQL) tells apart.
+bool changesOutsideQuotes(const QString& text)
+{
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c.toUpper() != c) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString upperOutsideQuotes(const QString& text)
 {
+    // Lines in capitals already (most) are kept, not copied.
+    if (!changesOutsideQuotes(text))
+        return text;
     QString out = text;
     QChar quote;
     for (QChar& c : out) {
@@ -342,19 +361,20 @@ void TEnhQuery::ParseWhereConditions()
     m_conditions.clear();
     for (int i = 0; i < m_zWhere.Count(); ++i) {
         auto item = std::make_unique<TWhereCondItem>();
-        const QString line = m_zWhere[i].trimmed();
+        // Cut as views: only the three parts are made (at every build).
+        const QStringView line = QStringView(m_zWhere[i]).trimmed();
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
         if (blank < 0) {
-            item->Field = line;
+            item->Field = line.toString();
         } else {
-            item->Field = line.left(blank).trimmed();
-            const QString rest = line.mid(blank + 1).trimmed();
+            item->Field = line.left(blank).trimmed().toString();
+            const QStringView rest = line.mid(blank + 1).trimmed();
             const qsizetype second = rest.indexOf(QLatin1Char(' '));
             if (second < 0) {
-                item->Operator = rest;
+                item->Operator = rest.toString();
             } else {
-                item->Operator = rest.left(second).trimmed();
-                item->Value = rest.mid(second + 1).trimmed();
+                item->Operator = rest.left(second).trimmed().toString();
+                item->Value = rest.mid(second + 1).trimmed().toString();
             }
         }
         item->Quoted = item->Value.startsWith(QLatin1Char('\''));

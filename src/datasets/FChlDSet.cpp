@@ -37,6 +37,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <iterator>
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildDataSet, TFormNVXChildVoid)
 
@@ -82,7 +86,7 @@ int lineIndexOf(const TStringList& lines, const QString& name)
         const QString& line = lines[i];
         const int eq = line.indexOf(QLatin1Char('='));
         const QStringView lineName = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
-        if (lineName.compare(name, Qt::CaseInsensitive) == 0)
+        if (lineName.size() == name.size() && (lineName == name || lineName.compare(name, Qt::CaseInsensitive) == 0))
             return i;
     }
     return -1;
@@ -780,13 +784,34 @@ void TFormNVXChildDataSet::ShowAndBroadcast(const QStringList& kept)
 
 QList<std::pair<int, QString>> TFormNVXChildDataSet::checkedLeaves() const
 {
+    // The leaves are the children of the groups, in tree order. The groups
+    // are found in one pass over the root's children, not again for every
+    // node: a detail asks at each step of its master.
     QList<std::pair<int, QString>> leaves;
     TCheckTreeView* tree = TreeViewFilters();
-    tree->Items()->forEach([&](TTreeNode* node) {
-        const int group = LeafGroup(node);
-        if (group >= 0 && tree->GetNodeCheckState(node) == csChecked)
-            leaves.append({group, node->Text()});
-    });
+    TTreeNode* root = tree->Items()->GetFirstNode();
+    if (!root)
+        return leaves;
+    TTreeNode* groups[3] = {nullptr, nullptr, nullptr};
+    QVarLengthArray<TTreeNode*, 4> children;
+    for (int i = 0; i < root->Count(); ++i) {
+        TTreeNode* child = root->Item(i);
+        children.append(child);
+        if (!child)
+            continue;
+        const QString text = child->Text();
+        for (int g = 0; g < 3; ++g)
+            if (!groups[g] && text == GroupTexts[g])
+                groups[g] = child;
+    }
+    for (TTreeNode* child : children) {
+        const auto group = std::find(std::begin(groups), std::end(groups), child);
+        if (!child || group == std::end(groups))
+            continue;
+        for (int j = 0; j < child->Count(); ++j)
+            if (TTreeNode* leaf = child->Item(j); leaf && tree->GetNodeCheckState(leaf) == csChecked)
+                leaves.append({int(group - std::begin(groups)), leaf->Text()});
+    }
     return leaves;
 }
 
