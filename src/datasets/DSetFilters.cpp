@@ -83,10 +83,11 @@ const QStringList& clientOperators()
 
 QStringList SplitLinkFields(const QString& fields)
 {
+    // Cut as views: only the keys are made (a detail asks at every step).
     QStringList keys;
-    for (const QString& part : fields.split(QLatin1Char(';')))
-        if (!part.trimmed().isEmpty())
-            keys << part.trimmed();
+    for (const QStringView part : QStringView(fields).split(QLatin1Char(';')))
+        if (const QStringView key = part.trimmed(); !key.isEmpty())
+            keys << key.toString();
     return keys;
 }
 

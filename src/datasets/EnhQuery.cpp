@@ -26,6 +26,9 @@ enum class Token { None, AskValue, AskDate, AskTime, ThisDay, ThisTime, ThisDate
 Token tokenOf(const QString& value)
 {
     QString v = value.trimmed();
+    // Every token is written in brackets, quoted or not.
+    if (!v.startsWith(QLatin1Char('[')) && !v.startsWith(QLatin1String("'[")))
+        return Token::None;
     if (v.startsWith(QLatin1Char('\'')))
         v = v.mid(1, v.size() - 2);
     static const std::pair<const QString*, Token> tokens[] = {
