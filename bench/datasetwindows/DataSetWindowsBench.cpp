@@ -4,8 +4,9 @@
 // - Following a master: a master window over 100,000 masters steps through
 //   1,000 records while two detail windows over an indexed 1,000,000-row
 //   table follow it; the raw side steps the masters' SELECT and runs two
-//   indexed SELECTs, prepared once and bound per step, reading their rows.
-//   Neither side paints between steps.
+//   indexed SELECTs, prepared once and bound per step, reading their rows
+//   as values of their own types, as the windows' datasets do. Neither
+//   side paints between steps, so neither makes texts of the values.
 // - First screen: a table window over 1,000,000 and 10,000,000 rows is made,
 //   laid out, opened and its first screen painted, then closed; the raw side
 //   opens the database, lays out a window of the same size with a plain

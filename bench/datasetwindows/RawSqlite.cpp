@@ -18,6 +18,27 @@ void ReadRowTexts(sqlite3_stmt* stmt, std::vector<std::string>& row)
     }
 }
 
+void ReadRowValues(sqlite3_stmt* stmt, std::vector<RawValue>& row)
+{
+    const int columns = sqlite3_column_count(stmt);
+    row.resize(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        RawValue& v = row[size_t(c)];
+        v.type = sqlite3_column_type(stmt, c);
+        switch (v.type) {
+        case SQLITE_INTEGER: v.integer = sqlite3_column_int64(stmt, c); break;
+        case SQLITE_FLOAT: v.real = sqlite3_column_double(stmt, c); break;
+        case SQLITE_TEXT:
+            v.bytes.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), size_t(sqlite3_column_bytes(stmt, c)));
+            break;
+        case SQLITE_BLOB:
+            v.bytes.assign(static_cast<const char*>(sqlite3_column_blob(stmt, c)), size_t(sqlite3_column_bytes(stmt, c)));
+            break;
+        default: v.bytes.clear(); break;
+        }
+    }
+}
+
 RawMasterDetail::RawMasterDetail(const QString& file)
 {
     m_db = benchsqlite::OpenLikeOurDriver(file);
@@ -39,8 +60,8 @@ bool RawMasterDetail::step()
 {
     if (sqlite3_step(m_master) != SQLITE_ROW)
         return false;
-    ReadRowTexts(m_master, m_row);
-    m_masterId = sqlite3_column_int(m_master, 0);
+    ReadRowValues(m_master, m_row);
+    m_masterId = int(m_row[0].integer);
     m_detailRows = readDetails(m_details[0]);
     if (readDetails(m_details[1]) != m_detailRows)
         m_detailRows = -1;
@@ -53,7 +74,7 @@ int RawMasterDetail::readDetails(sqlite3_stmt* stmt)
     sqlite3_bind_int(stmt, 1, m_masterId);
     int rows = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        ReadRowTexts(stmt, m_row);
+        ReadRowValues(stmt, m_row);
         benchmark::DoNotOptimize(m_row.data());
         ++rows;
     }

@@ -14,8 +14,20 @@
 // Reads the current row of `stmt` into `row` as texts, one per column.
 void ReadRowTexts(sqlite3_stmt* stmt, std::vector<std::string>& row);
 
+// One column's value as SQLite holds it.
+struct RawValue {
+    int type = SQLITE_NULL;
+    sqlite3_int64 integer = 0;
+    double real = 0;
+    std::string bytes; // text or blob
+};
+// Reads the current row of `stmt` into `row` as values of their own types,
+// as a dataset reads rows it does not show (no number made a text).
+void ReadRowValues(sqlite3_stmt* stmt, std::vector<RawValue>& row);
+
 // Steps the masters in order; each step reads the details of the new master
-// with two prepared, indexed SELECTs.
+// with two prepared, indexed SELECTs. Rows are read as values, as the
+// windows' datasets read them (nothing is shown between steps).
 class RawMasterDetail {
 public:
     explicit RawMasterDetail(const QString& file);
@@ -32,7 +44,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_master = nullptr;
     sqlite3_stmt* m_details[2] = {nullptr, nullptr};
-    std::vector<std::string> m_row;
+    std::vector<RawValue> m_row;
     int m_masterId = 0;
     int m_detailRows = 0;
     bool m_ok = false;

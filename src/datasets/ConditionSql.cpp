@@ -117,8 +117,18 @@ bool mayNameColumn(const QString& text)
 // --- FromColumns -----------------------------------------------------------
 
 FromColumns::FromColumns(const QString& fromList, ColumnReader reader, Quoter quote)
-    : m_reader(std::move(reader)), m_quote(std::move(quote))
+    : m_fromList(fromList), m_reader(std::move(reader)), m_quote(std::move(quote)), m_parsed(false)
 {
+}
+
+// The FROM list is read when a value could first name a column: most
+// conditions (a number, a quoted text) never ask.
+const std::vector<FromColumns::Table>& FromColumns::tables() const
+{
+    if (m_parsed)
+        return m_tables;
+    m_parsed = true;
+    const QString& fromList = m_fromList;
     const std::vector<sqltext::Token> tokens = sqltext::Tokenize(fromList);
     const size_t n = tokens.size();
     bool expectTable = true;
@@ -176,12 +186,13 @@ FromColumns::FromColumns(const QString& fromList, ColumnReader reader, Quoter qu
         m_tables.push_back(std::move(table));
         expectTable = false;
     }
+    return m_tables;
 }
 
 QStringList FromColumns::describe() const
 {
     QStringList out;
-    for (const Table& t : m_tables)
+    for (const Table& t : tables())
         out << (t.alias.isEmpty() ? t.nameParts.join(QLatin1Char('.'))
                                   : t.nameParts.join(QLatin1Char('.')) + QLatin1Char(' ') + t.alias);
     return out;
@@ -217,7 +228,7 @@ bool FromColumns::qualifies(const Table& table, const QStringList& qualifier) co
 
 FromColumns::Match FromColumns::find(const QString& text, QString& sql)
 {
-    if (m_tables.empty() || !mayNameColumn(text))
+    if (!mayNameColumn(text) || tables().empty())
         return Match::None;
     const QStringList parts = referenceParts(text);
     const QString name = parts.last();
@@ -300,7 +311,15 @@ public:
             const QString high = single(ends->second, false);
             return m_c.field + QLatin1Char(' ') + sqlOp + QLatin1Char(' ') + low + QStringLiteral(" AND ") + high;
         }
-        return m_c.field + QLatin1Char(' ') + sqlOp + QLatin1Char(' ') + single(value, true);
+        const QString operand = single(value, true);
+        QString sql; // one string: written at every build of a detail's statement
+        sql.reserve(m_c.field.size() + sqlOp.size() + operand.size() + 2);
+        sql += m_c.field;
+        sql += QLatin1Char(' ');
+        sql += sqlOp;
+        sql += QLatin1Char(' ');
+        sql += operand;
+        return sql;
     }
 
 private:

@@ -52,10 +52,13 @@ private:
     };
     const QStringList& columnsOf(Table& table);
     bool qualifies(const Table& table, const QStringList& qualifier) const;
+    const std::vector<Table>& tables() const;
 
-    std::vector<Table> m_tables;
+    QString m_fromList;
+    mutable std::vector<Table> m_tables;
     ColumnReader m_reader;
     Quoter m_quote;
+    mutable bool m_parsed = true; // nothing to read in a list made empty
 };
 
 // One condition ready to be written.

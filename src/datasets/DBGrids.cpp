@@ -482,6 +482,11 @@ TDBGrid::TDBGrid(TComponent* owner) : TQtControl<QFrame, TWinControl>(owner), m_
     setFocusProxy(m_main);
 
     connect(m_model, &GridWindowModel::dataSetReset, this, [this] { dataSetReset(); });
+    connect(m_model, &GridWindowModel::rowNumbersChanged, this, [this] {
+        if (m_frozen)
+            m_frozen->verticalHeader()->viewport()->update();
+        m_main->verticalHeader()->viewport()->update();
+    });
     connect(m_source, &DataSetTableModel::currentRowChanged, this, [this] { followCurrentRow(); });
     connect(m_vbar, &QScrollBar::valueChanged, this, [this](int v) { scrollBarMoved(v); });
     connect(m_main->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -642,10 +647,11 @@ void TDBGrid::applyOptions()
 
 int TDBGrid::DefaultRowHeight() const
 {
-    const QFont font = Font()->toQFont();
-    if (m_rowHeight < 0 || font != m_rowHeightFont) {
-        m_rowHeightFont = font;
-        m_rowHeight = QFontMetrics(font).height() + 4;
+    const TFont* font = Font();
+    const RowHeightFont key{font->Name(), font->Height(), font->StyleBits(), int(font->Pitch())};
+    if (m_rowHeight < 0 || !(key == m_rowHeightFont)) {
+        m_rowHeightFont = key;
+        m_rowHeight = QFontMetrics(font->toQFont()).height() + 4;
     }
     return m_rowHeight;
 }
@@ -894,10 +900,12 @@ void TDBGrid::wheelRows(int rows) { ScrollToRow(std::max<qint64>(0, TopRow() + r
 void TDBGrid::dataSetReset()
 {
     // Rows came or went; the layout changed only when the fields did.
-    QStringList fields;
-    if (TDataSet* ds = DataSet(); ds && ds->Active())
+    std::vector<std::pair<QString, int>> fields; // names shared, not copied
+    if (TDataSet* ds = DataSet(); ds && ds->Active()) {
+        fields.reserve(size_t(ds->FieldCount()));
         for (int i = 0; i < ds->FieldCount(); ++i)
-            fields << ds->Fields(i)->FieldName() + QLatin1Char(':') + QString::number(ds->Fields(i)->DataType());
+            fields.emplace_back(ds->Fields(i)->FieldName(), int(ds->Fields(i)->DataType()));
+    }
     const bool layout = fields != m_dataSetFields;
     m_dataSetFields = std::move(fields);
     if (layout && !m_columns.Customized()) {
@@ -936,6 +944,16 @@ void TDBGrid::followCurrentRow()
     leftView()->verticalHeader()->viewport()->update();
 }
 
+namespace {
+
+bool onlySelected(const QItemSelectionModel& selection, const QModelIndex& index)
+{
+    const QItemSelection selected = selection.selection();
+    return selected.size() == 1 && selected.front().topLeft() == index && selected.front().bottomRight() == index;
+}
+
+} // namespace
+
 void TDBGrid::syncViewCurrent(int column)
 {
     if (!m_main)
@@ -951,11 +969,16 @@ void TDBGrid::syncViewCurrent(int column)
             if (!m_main->isColumnHidden(i))
                 column = i;
     }
-    if (cur >= 0 && row >= 0 && row < m_model->windowRows() && column >= 0)
-        m_main->selectionModel()->setCurrentIndex(m_model->index(int(row), column),
-                                                  QItemSelectionModel::ClearAndSelect);
-    else
-        m_main->selectionModel()->clearCurrentIndex();
+    QItemSelectionModel* selection = m_main->selectionModel();
+    if (cur >= 0 && row >= 0 && row < m_model->windowRows() && column >= 0) {
+        const QModelIndex target = m_model->index(int(row), column);
+        // Already the current cell and the only one selected (a detail read
+        // again on the same row): setting it again would change nothing.
+        if (!(selection->currentIndex() == target && onlySelected(*selection, target)))
+            selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selection->clearCurrentIndex();
+    }
     m_syncing = false;
 }
 

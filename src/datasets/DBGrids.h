@@ -362,7 +362,16 @@ private:
     TFont m_titleFont;
     // The row height of the last font asked: measuring a font costs more
     // than a detail's requery at every step of its master.
-    mutable QFont m_rowHeightFont;
+    // Kept by the values that make the Qt font (making one to compare is
+    // itself the cost saved).
+    struct RowHeightFont {
+        QString name;
+        int height = 0;
+        quint32 style = 0;
+        int pitch = 0;
+        bool operator==(const RowHeightFont&) const = default;
+    };
+    mutable RowHeightFont m_rowHeightFont;
     mutable int m_rowHeight = -1;
     int m_fixedCols = 1;
 
@@ -374,7 +383,7 @@ private:
     QScrollBar* m_vbar = nullptr;
     TScrollStyle m_scrollBars = ssBoth;
     std::vector<TField*> m_fieldCache;
-    QStringList m_dataSetFields; // the dataset's fields at the last reset
+    std::vector<std::pair<QString, int>> m_dataSetFields; // the dataset's fields and types at the last reset
     bool m_syncing = false;
     bool m_applying = false;
 };

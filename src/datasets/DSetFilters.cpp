@@ -83,10 +83,11 @@ const QStringList& clientOperators()
 
 QStringList SplitLinkFields(const QString& fields)
 {
+    // Cut as views: only the keys are made (a detail asks at every step).
     QStringList keys;
-    for (const QString& part : fields.split(QLatin1Char(';')))
-        if (!part.trimmed().isEmpty())
-            keys << part.trimmed();
+    for (const QStringView part : QStringView(fields).split(QLatin1Char(';')))
+        if (const QStringView key = part.trimmed(); !key.isEmpty())
+            keys << key.toString();
     return keys;
 }
 
@@ -109,11 +110,20 @@ QStringList TableLinkConditions(const QStringList& keys, const TDataSet& master,
         if (name.contains(QLatin1Char(' ')))
             throw EFilterError(QStringLiteral("The link field \"%1\" holds a blank: it cannot be written as a condition.")
                                    .arg(name));
-        QString field = name;
-        field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         // The value in its typed form, bound with the master field's type
-        // whatever the locale's date and time forms.
-        lines << QLatin1Char('"') + field + QStringLiteral("\" = ") + enhsql::TypedValueText(source.Value(), source.DataType());
+        // whatever the locale's date and time forms. Written into one
+        // string: a detail writes it at every step of its master.
+        const QString value = enhsql::TypedValueText(source.Value(), source.DataType());
+        QString line;
+        line.reserve(name.size() + value.size() + 8);
+        line += QLatin1Char('"');
+        if (name.contains(QLatin1Char('"')))
+            line += QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        else
+            line += name;
+        line += QLatin1String("\" = ");
+        line += value;
+        lines << line;
     }
     return lines;
 }

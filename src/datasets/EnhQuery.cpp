@@ -26,6 +26,9 @@ enum class Token { None, AskValue, AskDate, AskTime, ThisDay, ThisTime, ThisDate
 Token tokenOf(const QString& value)
 {
     QString v = value.trimmed();
+    // Every token is written in brackets, quoted or not.
+    if (!v.startsWith(QLatin1Char('[')) && !v.startsWith(QLatin1String("'[")))
+        return Token::None;
     if (v.startsWith(QLatin1Char('\'')))
         v = v.mid(1, v.size() - 2);
     static const std::pair<const QString*, Token> tokens[] = {
@@ -46,8 +49,27 @@ bool isAsking(Token t) { return t == Token::AskValue || t == Token::AskDate || t
 
 // Capitals everywhere but inside quotes: a quoted name keeps its letters,
 // which a server that folds case (PostgreSQL) tells apart.
+bool changesOutsideQuotes(const QString& text)
+{
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c.toUpper() != c) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString upperOutsideQuotes(const QString& text)
 {
+    // Lines in capitals already (most) are kept, not copied.
+    if (!changesOutsideQuotes(text))
+        return text;
     QString out = text;
     QChar quote;
     for (QChar& c : out) {
@@ -91,7 +113,18 @@ struct ParamState {
 
 // --- TWhereCondItem -----------------------------------------------------
 
-QString TWhereCondItem::Line() const { return Field + QLatin1Char(' ') + Operator + QLatin1Char(' ') + Value; }
+QString TWhereCondItem::Line() const
+{
+    // Built once per condition at each statement build: one allocation.
+    QString line;
+    line.reserve(Field.size() + Operator.size() + Value.size() + 2);
+    line += Field;
+    line += QLatin1Char(' ');
+    line += Operator;
+    line += QLatin1Char(' ');
+    line += Value;
+    return line;
+}
 
 bool TWhereCondItem::IsSeparator() const { return Field == DBMsg::SeparatorOr || Field == DBMsg::SeparatorAnd; }
 
@@ -115,6 +148,9 @@ QString DateTimeToSQLText(TDateTime dateTime)
 
 QString JoinLines(const TStringList& lines)
 {
+    // One line (a table, an order) is the common case: no list to join.
+    if (lines.Count() == 1)
+        return lines[0].trimmed();
     QStringList parts;
     for (int i = 0; i < lines.Count(); ++i) {
         const QString s = lines[i].trimmed();
@@ -328,19 +364,20 @@ void TEnhQuery::ParseWhereConditions()
     m_conditions.clear();
     for (int i = 0; i < m_zWhere.Count(); ++i) {
         auto item = std::make_unique<TWhereCondItem>();
-        const QString line = m_zWhere[i].trimmed();
+        // Cut as views: only the three parts are made (at every build).
+        const QStringView line = QStringView(m_zWhere[i]).trimmed();
         const qsizetype blank = line.indexOf(QLatin1Char(' '));
         if (blank < 0) {
-            item->Field = line;
+            item->Field = line.toString();
         } else {
-            item->Field = line.left(blank).trimmed();
-            const QString rest = line.mid(blank + 1).trimmed();
+            item->Field = line.left(blank).trimmed().toString();
+            const QStringView rest = line.mid(blank + 1).trimmed();
             const qsizetype second = rest.indexOf(QLatin1Char(' '));
             if (second < 0) {
-                item->Operator = rest;
+                item->Operator = rest.toString();
             } else {
-                item->Operator = rest.left(second).trimmed();
-                item->Value = rest.mid(second + 1).trimmed();
+                item->Operator = rest.left(second).trimmed().toString();
+                item->Value = rest.mid(second + 1).trimmed().toString();
             }
         }
         item->Quoted = item->Value.startsWith(QLatin1Char('\''));
@@ -458,9 +495,13 @@ bool TEnhQuery::ResolveWhereValues()
 
 QString TEnhQuery::bindValue(const Variant& value, TFieldType type)
 {
-    const QString name = BindPrefix + QString::number(++m_bindCount);
-    m_bindings.emplace_back(name, DbParam{value, type});
-    return QLatin1Char(':') + name;
+    QString marker;
+    marker.reserve(BindPrefix.size() + 12);
+    marker += QLatin1Char(':');
+    marker += BindPrefix;
+    marker += QString::number(++m_bindCount);
+    m_bindings.emplace_back(marker.mid(1), DbParam{value, type});
+    return marker;
 }
 
 bool TEnhQuery::buildWhere(QStringList& lines)
@@ -564,6 +605,7 @@ bool TEnhQuery::BuildSQL()
     }
 
     QStringList lines;
+    lines.reserve(m_zWhere.Count() + qsizetype(m_detailConditions.size()) + 8);
     const QString select = JoinLines(m_zSelect);
     lines << QStringLiteral("SELECT ") + (select.isEmpty() ? QStringLiteral("*") : select);
     lines << QStringLiteral("FROM ") + JoinLines(m_zFrom);

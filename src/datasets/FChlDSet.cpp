@@ -37,6 +37,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <iterator>
 
 QV_DEFINE_CLASS_NOPROPS(TFormNVXChildDataSet, TFormNVXChildVoid)
 
@@ -81,8 +85,8 @@ int lineIndexOf(const TStringList& lines, const QString& name)
     for (int i = 0; i < lines.Count(); ++i) {
         const QString& line = lines[i];
         const int eq = line.indexOf(QLatin1Char('='));
-        const QString lineName = eq < 0 ? line : line.left(eq);
-        if (lineName.compare(name, Qt::CaseInsensitive) == 0)
+        const QStringView lineName = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
+        if (lineName.size() == name.size() && (lineName == name || lineName.compare(name, Qt::CaseInsensitive) == 0))
             return i;
     }
     return -1;
@@ -139,23 +143,27 @@ T* TFormNVXChildDataSet::part(const char* name) const
     // The parts are asked for at every step of a master the window follows:
     // found once, then kept until one leaves the window (Notification).
     for (auto it = m_parts.begin(); it != m_parts.end(); ++it)
-        if (it->first == name) {
-            if (it->second->Name() == QLatin1String(name))
-                return dynamic_cast<T*>(it->second);
+        if (it->name == name && it->type == &typeid(T)) {
+            // The same text as kept (held here, it cannot have changed in
+            // place) needs no comparing.
+            const QString& current = it->component->Name();
+            if (current.constData() == it->componentName.constData() || current == QLatin1String(name))
+                return static_cast<T*>(it->typed);
             m_parts.erase(it); // renamed
             break;
         }
     TComponent* found = FindComponent(QString::fromLatin1(name));
+    T* typed = dynamic_cast<T*>(found);
     if (found && m_keepParts)
-        m_parts.emplace_back(name, found);
-    return dynamic_cast<T*>(found);
+        m_parts.push_back(KeptPart{name, &typeid(T), found, typed, found->Name()});
+    return typed;
 }
 
 void TFormNVXChildDataSet::Notification(TComponent* component, TOperation operation)
 {
     TFormNVXChildVoid::Notification(component, operation);
     if (operation == TOperation::Remove)
-        std::erase_if(m_parts, [component](const auto& entry) { return entry.second == component; });
+        std::erase_if(m_parts, [component](const KeptPart& entry) { return entry.component == component; });
 }
 
 TPatternPanel* TFormNVXChildDataSet::PanelLeft() const { return part<TPatternPanel>("PanelLeft"); }
@@ -563,11 +571,15 @@ TTreeNode* TFormNVXChildDataSet::GroupNode(TFilterGroup group) const
 
 int TFormNVXChildDataSet::LeafGroup(const TTreeNode* node) const
 {
-    if (!node || !node->Parent() || !node->Parent()->Parent())
+    const TTreeNode* parent = node ? node->Parent() : nullptr;
+    if (!parent || !parent->Parent())
         return -1;
+    // Asked for every node at every step of a master: the parent's text
+    // names the one group it can be (the group texts differ).
+    const QString text = parent->Text();
     for (int g = 0; g < 3; ++g)
-        if (node->Parent() == GroupNode(TFilterGroup(g)))
-            return g;
+        if (text == GroupTexts[g])
+            return parent == GroupNode(TFilterGroup(g)) ? g : -1;
     return -1;
 }
 
@@ -772,13 +784,34 @@ void TFormNVXChildDataSet::ShowAndBroadcast(const QStringList& kept)
 
 QList<std::pair<int, QString>> TFormNVXChildDataSet::checkedLeaves() const
 {
+    // The leaves are the children of the groups, in tree order. The groups
+    // are found in one pass over the root's children, not again for every
+    // node: a detail asks at each step of its master.
     QList<std::pair<int, QString>> leaves;
     TCheckTreeView* tree = TreeViewFilters();
-    tree->Items()->forEach([&](TTreeNode* node) {
-        const int group = LeafGroup(node);
-        if (group >= 0 && tree->GetNodeCheckState(node) == csChecked)
-            leaves.append({group, node->Text()});
-    });
+    TTreeNode* root = tree->Items()->GetFirstNode();
+    if (!root)
+        return leaves;
+    TTreeNode* groups[3] = {nullptr, nullptr, nullptr};
+    QVarLengthArray<TTreeNode*, 4> children;
+    for (int i = 0; i < root->Count(); ++i) {
+        TTreeNode* child = root->Item(i);
+        children.append(child);
+        if (!child)
+            continue;
+        const QString text = child->Text();
+        for (int g = 0; g < 3; ++g)
+            if (!groups[g] && text == GroupTexts[g])
+                groups[g] = child;
+    }
+    for (TTreeNode* child : children) {
+        const auto group = std::find(std::begin(groups), std::end(groups), child);
+        if (!child || group == std::end(groups))
+            continue;
+        for (int j = 0; j < child->Count(); ++j)
+            if (TTreeNode* leaf = child->Item(j); leaf && tree->GetNodeCheckState(leaf) == csChecked)
+                leaves.append({int(group - std::begin(groups)), leaf->Text()});
+    }
     return leaves;
 }
 
@@ -938,8 +971,12 @@ void TFormNVXChildDataSet::Prepare()
 
 void TFormNVXChildDataSet::QueryMasterAfterOpen(TDataSet* dataSet)
 {
-    if (TMenuItem* edit = MenuItem(QStringLiteral("PopGridEditRec")))
-        edit->SetEnabled(dataSet->CanModify() && UserCanModifyData());
+    // Asked at each open, which a detail has at every step of its master.
+    if (TMenuItem* edit = part<TMenuItem>("PopGridEditRec")) {
+        const bool enabled = dataSet->CanModify() && UserCanModifyData();
+        if (edit->Enabled() != enabled)
+            edit->SetEnabled(enabled);
+    }
     if (dataSet->ControlsDisabled())
         if (IMainServices* services = MainServices())
             services->BroadcastNotify(this, QStringLiteral("DATASCROLL"), Variant(QString()));

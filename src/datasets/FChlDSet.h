@@ -22,6 +22,8 @@
 #include "core/childwin/FChlVoid.h"
 
 #include <QStringList>
+#include <typeinfo>
+#include <vector>
 
 class TCheckTreeView;
 class TDataSet;
@@ -244,8 +246,16 @@ private:
     bool m_requestLiveBeforeEdit = false;
     bool m_cachedUpdatesBeforeEdit = false;
     void restoreQueryAfterEdit();
-    // Parts found by name (the name's text, the part).
-    mutable std::vector<std::pair<const char*, TComponent*>> m_parts;
+    // A part found: its name, the type asked, the component and that
+    // component cast to the type (the cast is the cost kept).
+    struct KeptPart {
+        const char* name;
+        const std::type_info* type;
+        TComponent* component;
+        void* typed;
+        QString componentName; // shares the component's name text while it keeps it
+    };
+    mutable std::vector<KeptPart> m_parts;
     bool m_keepParts = true;
 };
 

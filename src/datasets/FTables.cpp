@@ -50,14 +50,15 @@ bool TFormNVXChildTable::ApplyExternFilter(TFormNVXChildDataSet* source)
     const QString fields = LinkFieldsFor(source, Caption());
     if (!fields.isEmpty()) {
         TEnhQuery* query = QueryMaster();
-        CheckLinkMaster(SplitLinkFields(fields), *source->QueryMaster());
+        const QStringList keys = SplitLinkFields(fields);
+        CheckLinkMaster(keys, *source->QueryMaster());
         // The detail's fields are known once its query has been opened.
         if (!query->Active()) {
             const QStringList conditions = Conditions();
             query->ApplySQL(true);
             SetConditions(conditions);
         }
-        const QStringList lines = TableLinkConditions(SplitLinkFields(fields), *source->QueryMaster(), *query);
+        const QStringList lines = TableLinkConditions(keys, *source->QueryMaster(), *query);
         if (!lines.isEmpty()) {
             appendGroupSeparator();
             for (const QString& line : lines)

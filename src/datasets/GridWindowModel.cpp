@@ -53,7 +53,7 @@ void GridWindowModel::setWindow(qint64 top, int rows)
     if (moved && kept > 0) {
         if (!m_fields.empty())
             emit dataChanged(index(0, 0), index(kept - 1, int(m_fields.size()) - 1));
-        emit headerDataChanged(Qt::Vertical, 0, kept - 1);
+        emit rowNumbersChanged();
     }
 }
 
@@ -61,13 +61,13 @@ void GridWindowModel::showNewRows(bool numbersChanged)
 {
     // The window keeps its size until the grid sets it again: rows beyond
     // the dataset's show nothing meanwhile. The row headers are told only
-    // when their numbers changed: telling them makes the views lay out at
-    // once, which a detail re-queried at each step of its master pays for
-    // every step (the grid repaints the indicator itself).
+    // when their numbers changed, and not as headerDataChanged: that makes
+    // the views lay out at once, which a detail re-queried at each step of
+    // its master pays for every step (the grid repaints the indicator itself).
     if (m_rows > 0) {
         emit dataChanged(index(0, 0), index(m_rows - 1, int(m_fields.size()) - 1));
         if (numbersChanged)
-            emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
+            emit rowNumbersChanged();
     }
 }
 

@@ -53,6 +53,11 @@ public:
 signals:
     // The dataset opened, closed or changed its rows (a reset of the lazy model).
     void dataSetReset();
+    // The window's rows are other dataset rows: their numbers changed. Sent
+    // in place of headerDataChanged, which makes every view lay out at once
+    // (a master's grid pays that at each step); the grid's row headers show
+    // only the current-row mark and repaint on this.
+    void rowNumbersChanged();
 
 private:
     // Rows added or taken away at the end of the window.

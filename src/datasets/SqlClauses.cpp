@@ -134,8 +134,24 @@ std::optional<Operand> monthFirstDate(const QString& text)
     return Operand{Operand::Value, Variant::fromDateTime(*value), hasTime ? ftDateTime : ftDate};
 }
 
+// A sign and 1 to 18 ASCII digits, nothing else: what the integer pattern
+// below matches, read without it (a link value is one at each master step).
+bool plainInteger(const QString& text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) ? 1 : 0;
+    if (n - i < 1 || n - i > 18)
+        return false;
+    for (; i < n; ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 std::optional<Operand> number(const QString& text)
 {
+    if (plainInteger(text))
+        return Operand{Operand::Value, Variant(text.toLongLong()), ftLargeint};
     static const QRegularExpression integer(QStringLiteral(R"(^[+-]?\d{1,18}$)"));
     static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$)"));
     if (integer.match(text).hasMatch())
@@ -211,6 +227,8 @@ std::optional<Operand> OperandFromText(const QString& raw)
             return date;
         return Operand{Operand::Value, Variant(inner), ftString};
     }
+    if (plainInteger(text)) // no word below is a number: the common case first
+        return number(text);
     const QString upper = text.toUpper().simplified();
     if (upper == QLatin1String("NULL"))
         return Operand{Operand::Null, Variant(), ftUnknown};

@@ -18,8 +18,12 @@ TField* TDataSet::Fields(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
+    // Case folding keeps a text's length, so names of another length are
+    // passed over, and the name as spelled is tried before folding (asked
+    // many times at each requery).
     for (TField* f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (f->FieldName().size() == name.size()
+            && (f->FieldName() == name || f->FieldName().compare(name, Qt::CaseInsensitive) == 0))
             return f;
     return nullptr;
 }

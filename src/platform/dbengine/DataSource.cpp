@@ -2,6 +2,8 @@
 
 #include "platform/dbengine/DataSet.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 QV_DEFINE_CLASS(TDataSource, TComponent, [](TClassBuilder<TDataSource>& b) {
@@ -74,12 +76,20 @@ void TDataSource::addLink(TDataLink* link)
 
 void TDataSource::removeLink(TDataLink* link) { m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end()); }
 
+namespace {
+
+// The links as they were when an event began (a link may come or go while
+// it is told); kept on the stack, as an event is sent several times a step.
+using LinkSnapshot = QVarLengthArray<TDataLink*, 8>;
+
+} // namespace
+
 void TDataSource::dataEvent(TDataEvent event, TField* field, int distance, TDataEventReach reach)
 {
     if (reach == TDataEventReach::WhileDisabled) {
         if (!m_enabled && event != TDataEvent::ActiveChange)
             return;
-        auto links = m_links;
+        const LinkSnapshot links(m_links.begin(), m_links.end());
         for (TDataLink* l : links)
             if (l->FollowsWhileDisabled(event))
                 l->dataEvent(event, field, distance);
@@ -94,7 +104,7 @@ void TDataSource::dataEvent(TDataEvent event, TField* field, int distance, TData
         OnDataChange(this, event == TDataEvent::FieldChange ? field : nullptr);
     if (!m_enabled && event != TDataEvent::ActiveChange)
         return;
-    auto links = m_links;
+    const LinkSnapshot links(m_links.begin(), m_links.end());
     for (TDataLink* l : links)
         l->dataEvent(event, field, distance);
 }
@@ -105,7 +115,7 @@ void TDataSource::controlsEnabled(bool activeChanged, bool dataChanged, bool fol
         return;
     if (m_enabled && (activeChanged || dataChanged))
         OnDataChange(this, nullptr);
-    auto links = m_links;
+    const LinkSnapshot links(m_links.begin(), m_links.end());
     for (TDataLink* l : links) {
         const bool follows = l->FollowsWhileDisabled(TDataEvent::DataSetChange);
         if (activeChanged && !l->FollowsWhileDisabled(TDataEvent::ActiveChange))

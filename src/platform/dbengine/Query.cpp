@@ -128,8 +128,10 @@ TParams::TParams(TPersistent* owner) : TCollection(TParam::staticClassInfo(), ow
 
 TParam* TParams::FindParam(const QString& name) const
 {
+    // Case folding keeps a text's length: other lengths are passed over.
     for (int i = 0; i < Count(); ++i)
-        if ((*this)[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
+        if (const QString& n = (*this)[i]->Name();
+            n.size() == name.size() && (n == name || n.compare(name, Qt::CaseInsensitive) == 0))
             return (*this)[i];
     return nullptr;
 }
@@ -264,18 +266,22 @@ void TQuery::Notification(TComponent* component, TOperation operation)
 QString TQuery::boundSql(std::vector<DbParam>& params)
 {
     const QString text = m_sql.Text();
-    if (sqltext::IsBlank(text))
+    // The text read last time was not blank: it need not be scanned again.
+    const bool readBefore = m_bound.connection && m_bound.text == text;
+    if (!readBefore && sqltext::IsBlank(text))
         throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name().isEmpty() ? ClassName() : Name()));
     if (m_paramCheck && m_params.Count() == 0 && !sqltext::ParamNames(text).isEmpty())
         m_params.ParseNames(sqltext::ParamNames(text));
     DbConnection& c = conn();
     // The same text on the same connection is run again and again (a
-    // detail following its master): it is read once.
-    const QString marker = c.placeholder(1);
-    if (m_bound.connection != &c || m_bound.marker != marker || m_bound.text != text) {
+    // detail following its master): it is read once. The markers are the
+    // driver's: a connection made anew at the same address by another
+    // driver is told apart by its type.
+    const std::type_info& driverType = typeid(c);
+    if (!readBefore || m_bound.connection != &c || m_bound.driverType != &driverType) {
         m_bound.text = text;
         m_bound.connection = &c;
-        m_bound.marker = marker;
+        m_bound.driverType = &driverType;
         m_bound.replaced = sqltext::ReplaceParams(sqltext::TrimStatement(text), [&c](int n) { return c.placeholder(n); });
     }
     const sqltext::ParamText& replaced = m_bound.replaced;

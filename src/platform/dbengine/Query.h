@@ -10,6 +10,8 @@
 #include "platform/dbengine/DbDataSet.h"
 #include "platform/dbengine/SqlText.h"
 
+#include <typeinfo>
+
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 class TParam : public TCollectionItem {
@@ -125,7 +127,7 @@ private:
     struct BoundText {
         QString text;
         const DbConnection* connection = nullptr;
-        QString marker; // the connection's first parameter marker
+        const std::type_info* driverType = nullptr; // the connection's class: its parameter markers
         sqltext::ParamText replaced;
     } m_bound;
 };

@@ -136,7 +136,9 @@ TEST_F(DetailFollowTest, TheGridKeepsItsColumnsAndTheirWidthsWhileOnlyTheRowsCha
     EXPECT_FALSE(columns->Customized());
     // Columns made again would lay the views' headers out anew: a reset.
     int resets = 0;
-    QObject::connect(detail->EnhDBGrid()->mainView()->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject counting; // the window outlives `resets`
+    QObject::connect(detail->EnhDBGrid()->mainView()->model(), &QAbstractItemModel::modelReset, &counting,
+                     [&] { ++resets; });
 
     master->QueryMaster()->Next();
     EXPECT_EQ(lines(), QList<int>{11});

@@ -157,8 +157,10 @@ TEST_F(TableWindowKeysTest, AnAppliedRowShowsWhatTheDatabaseStored)
     EXPECT_EQ(shown(row, QStringLiteral("ID")), QString()) << "no key before the tick";
 
     int repaints = 0;
-    QObject::connect(view->model(), &QAbstractItemModel::dataChanged, [&] { ++repaints; });
-    QObject::connect(view->model(), &QAbstractItemModel::modelReset, [&] { ++repaints; });
+    // Counted only within this test: the window outlives `repaints`.
+    QObject counting;
+    QObject::connect(view->model(), &QAbstractItemModel::dataChanged, &counting, [&] { ++repaints; });
+    QObject::connect(view->model(), &QAbstractItemModel::modelReset, &counting, [&] { ++repaints; });
     ASSERT_TRUE(click(w->BtnApplyUpd()));
     EXPECT_GT(repaints, 0) << "the grid is told the row changed";
     EXPECT_EQ(shown(row, QStringLiteral("ID")), QStringLiteral("6"));

@@ -3,12 +3,16 @@
 // handling.
 
 #include "GridTestSupport.h"
+#include "datasets/GridWindowModel.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleOptionSlider>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -136,4 +140,39 @@ TEST_F(GridScrollBar, ArrowsAndPageAreasOfTheRowScrollBarMoveTheRows)
     const QImage shown = bar->grab().toImage();
     EXPECT_FALSE(shown.isNull());
     EXPECT_EQ(query->RecNo(), 1);
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(GridScrollBar, RowsMovedByTheBarRepaintTheMarksWithoutLayingTheViewsOut)
+{
+    openItems();
+    QTableView* left = grid->frozenView() ? grid->frozenView() : grid->mainView();
+    QWidget* marks = left->verticalHeader()->viewport();
+    ASSERT_TRUE(marks->isVisible());
+    QApplication::processEvents();
+    PaintCounter counter;
+    marks->installEventFilter(&counter);
+    QSignalSpy headers(grid->gridModel(), &QAbstractItemModel::headerDataChanged);
+    grid->rowScrollBar()->setValue(1);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->TopRow(), 1);
+    EXPECT_GT(counter.paints, 0) << "the marks are drawn where the rows now are";
+    // Told that header data changed, every view lays its headers out at
+    // once (a master's grid would at each step); the marks show no numbers.
+    EXPECT_EQ(headers.count(), 0);
 }
