@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -35,44 +37,51 @@ public:
                 i = skipBlockComment(i);
             } else if (c == QLatin1Char('[') || c == QLatin1Char('`')) {
                 // SQLite's other quoted names: [a;b] and `a;b`.
-                i = copyQuoted(i, c == QLatin1Char('[') ? QLatin1Char(']') : c, false);
+                i = skipQuoted(i, c == QLatin1Char('[') ? QLatin1Char(']') : c, false);
             } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 const bool backslashes = c == QLatin1Char('\'') && i > 0 && (m_text[i - 1] == QLatin1Char('E') || m_text[i - 1] == QLatin1Char('e'))
                                          && (i < 2 || !isWordChar(m_text[i - 2]));
-                i = copyQuoted(i, c, backslashes);
+                i = skipQuoted(i, c, backslashes);
             } else if (c == QLatin1Char('$') && (i == 0 || !isWordChar(m_text[i - 1])) && dollarTagAt(i) > 0) {
-                i = copyDollarQuoted(i);
+                i = skipDollarQuoted(i);
             } else if (c == QLatin1Char(';') && m_blockDepth == 0) {
-                finishStatement();
+                finishStatement(i);
                 ++i;
+                m_copiedTo = i;
             } else if (isWordChar(c)) {
                 qsizetype end = i;
                 while (end < n && isWordChar(m_text[end]))
                     ++end;
-                const QStringView word = QStringView(m_text).mid(i, end - i);
-                m_current += word;
-                noteWord(word);
+                noteWord(QStringView(m_text).mid(i, end - i));
                 i = end;
             } else {
                 // A run of blanks and symbols goes over in one piece.
-                qsizetype end = i + 1;
-                while (end < n && !isSpecial(m_text[end]))
-                    ++end;
-                m_current += QStringView(m_text).mid(i, end - i);
-                i = end;
+                ++i;
+                while (i < n && !isSpecial(m_text[i]))
+                    ++i;
             }
         }
-        finishStatement();
+        finishStatement(n);
         return m_statements;
     }
 
 private:
     qsizetype skipLineComment(qsizetype i)
     {
+        const qsizetype start = i;
         while (i < m_text.size() && m_text[i] != QLatin1Char('\n') && m_text[i] != QLatin1Char('\r'))
             ++i;
-        m_current += QLatin1Char(' ');
+        replaceByBlank(start, i);
         return i;
+    }
+
+    // The text from m_copiedTo to `start` goes over as it stands, the
+    // comment from `start` to `end` as one blank.
+    void replaceByBlank(qsizetype start, qsizetype end)
+    {
+        m_current += QStringView(m_text).mid(m_copiedTo, start - m_copiedTo);
+        m_current += QLatin1Char(' ');
+        m_copiedTo = end;
     }
 
     // Whether only blanks stand between the line's start and i.
@@ -102,12 +111,13 @@ private:
                 ++i;
             }
         }
-        m_current += QLatin1Char(' ');
         if (depth > 0) {
+            replaceByBlank(start, n);
             if (m_unclosedComment < 0)
                 m_unclosedComment = start;
             return n;
         }
+        replaceByBlank(start, i);
         return i;
     }
 
@@ -116,9 +126,9 @@ public:
     qsizetype unclosedComment() const { return m_unclosedComment; }
 
 private:
-    qsizetype copyQuoted(qsizetype i, QChar quote, bool backslashes)
+    qsizetype skipQuoted(qsizetype i, QChar quote, bool backslashes)
     {
-        const qsizetype start = i++;
+        ++i;
         while (i < m_text.size()) {
             if (backslashes && m_text[i] == QLatin1Char('\\')) {
                 i += 2;
@@ -134,9 +144,7 @@ private:
             }
             ++i;
         }
-        i = std::min(i, m_text.size());
-        m_current += m_text.mid(start, i - start);
-        return i;
+        return std::min(i, m_text.size());
     }
 
     // The length of a dollar tag ("$$", "$body$") starting at i, or 0.
@@ -150,13 +158,11 @@ private:
         return j < m_text.size() && m_text[j] == QLatin1Char('$') ? j - i + 1 : 0;
     }
 
-    qsizetype copyDollarQuoted(qsizetype i)
+    qsizetype skipDollarQuoted(qsizetype i)
     {
         const QString tag = m_text.mid(i, dollarTagAt(i));
         const qsizetype close = m_text.indexOf(tag, i + tag.size());
-        const qsizetype end = close < 0 ? m_text.size() : close + tag.size();
-        m_current += m_text.mid(i, end - i);
-        return end;
+        return close < 0 ? m_text.size() : close + tag.size();
     }
 
     // Characters that may start something other than plain text.
@@ -217,12 +223,21 @@ private:
             --m_blockDepth;
     }
 
-    void finishStatement()
+    // Ends the statement at `end`. A statement without comments is taken
+    // from the script in one piece.
+    void finishStatement(qsizetype end)
     {
-        const QString statement = m_current.trimmed();
+        const QStringView rest = QStringView(m_text).mid(m_copiedTo, end - m_copiedTo);
+        QString statement;
+        if (m_current.isEmpty()) {
+            statement = rest.trimmed().toString();
+        } else {
+            m_current += rest;
+            statement = m_current.trimmed();
+            m_current.clear();
+        }
         if (!statement.isEmpty())
             m_statements << statement;
-        m_current.clear();
         m_wordCount = 0;
         m_startsWithCreate = m_previousBegin = false;
         m_body = Body::None;
@@ -234,7 +249,10 @@ private:
     enum class TriggerPhase { Head, Table, Body };
 
     const QString& m_text;
+    // The statement under way is m_current (the text up to its last
+    // comment) followed by the script from m_copiedTo on.
     QString m_current;
+    qsizetype m_copiedTo = 0;
     QStringList m_statements;
     int m_wordCount = 0;
     bool m_startsWithCreate = false;
@@ -277,8 +295,18 @@ QString TransactionControlProblem(const QStringList& statements)
         QStringLiteral("^(BEGIN|COMMIT|END|ABORT|START\\s+TRANSACTION|PREPARE\\s+TRANSACTION|"
                        "ROLLBACK(?!\\s+(TRANSACTION\\s+|WORK\\s+)?TO\\b))\\b"),
         QRegularExpression::CaseInsensitiveOption);
+    // Only a statement beginning with one of these words can match: the
+    // others (most of a long script) skip the expression.
+    static const QLatin1String firstWords[] = {QLatin1String("BEGIN"), QLatin1String("COMMIT"), QLatin1String("END"),
+                                               QLatin1String("ABORT"), QLatin1String("START"), QLatin1String("PREPARE"),
+                                               QLatin1String("ROLLBACK")};
+    auto mayControl = [](const QString& statement) {
+        const QStringView s = QStringView(statement).trimmed();
+        return std::any_of(std::begin(firstWords), std::end(firstWords),
+                           [s](QLatin1String w) { return s.startsWith(w, Qt::CaseInsensitive); });
+    };
     for (int i = 0; i < statements.size(); ++i)
-        if (control.match(statements[i].trimmed()).hasMatch())
+        if (mayControl(statements[i]) && control.match(statements[i].trimmed()).hasMatch())
             return QStringLiteral("Statement %1 of %2 controls the transaction (%3): the script runs as one transaction "
                                   "of its own, kept whole or not at all. Nothing was run.")
                 .arg(i + 1)

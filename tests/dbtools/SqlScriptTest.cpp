@@ -44,6 +44,8 @@ TEST(SqlScriptSplit, CasesOfQuotesCommentsAndEmptyStatements)
          {"create trigger tg after insert on t begin update t set a = case when a > 0 then 1 else 0 end; delete from u; end", "select 1"}},
         {"a line beginning with { is a comment", "  { old note; still a note }\nselect 1; select '{'",
          {"select 1", "select '{'"}},
+        {"comments in two statements in a row", "select 1 /* a */ + 2; -- b\nselect /* c */ 3 // d",
+         {"select 1   + 2", "select   3"}},
         {"nested block comments", "select 1 /* a /* b; */ c; */ + 2; select 3", {"select 1   + 2", "select 3"}},
         {"bracket and backtick names", "select [a;b] from t; select `c;d` from u", {"select [a;b] from t", "select `c;d` from u"}},
         {"begin atomic body",
