@@ -12,9 +12,30 @@
 
 namespace {
 
-bool isWordChar(QChar c)
+// ASCII, most of any script, is looked up; other characters ask Unicode.
+constexpr bool asciiWordChar(char16_t u)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$';
+}
+
+struct AsciiClasses {
+    bool word[128] = {};
+    bool special[128] = {};
+    constexpr AsciiClasses()
+    {
+        for (char16_t u = 0; u < 128; ++u) {
+            word[u] = asciiWordChar(u);
+            special[u] = word[u] || u == '-' || u == '/' || u == '\'' || u == '"' || u == ';' || u == '[' || u == '`'
+                         || u == '{';
+        }
+    }
+};
+constexpr AsciiClasses g_ascii;
+
+inline bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 128 ? g_ascii.word[u] : c.isLetterOrNumber();
 }
 
 // Splits one script; keeps track of the words of the statement under way
@@ -168,9 +189,8 @@ private:
     // Characters that may start something other than plain text.
     static bool isSpecial(QChar c)
     {
-        return isWordChar(c) || c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('\'')
-               || c == QLatin1Char('"') || c == QLatin1Char(';') || c == QLatin1Char('[') || c == QLatin1Char('`')
-               || c == QLatin1Char('{');
+        const char16_t u = c.unicode();
+        return u < 128 ? g_ascii.special[u] : c.isLetterOrNumber();
     }
 
     static bool is(QStringView word, QLatin1String keyword)
@@ -302,6 +322,8 @@ QString TransactionControlProblem(const QStringList& statements)
                                                QLatin1String("ROLLBACK")};
     auto mayControl = [](const QString& statement) {
         const QStringView s = QStringView(statement).trimmed();
+        if (s.isEmpty() || !QStringView(u"ABCEPRSabceprs").contains(s.front()))
+            return false;
         return std::any_of(std::begin(firstWords), std::end(firstWords),
                            [s](QLatin1String w) { return s.startsWith(w, Qt::CaseInsensitive); });
     };
@@ -331,7 +353,7 @@ TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements
     }
     for (int i = 0; i < statements.size(); ++i) {
         try {
-            database.Execute(statements[i]);
+            database.ExecuteOnce(statements[i]);
             ++result.executed;
         } catch (const Exception& e) {
             result.failedStatement = i + 1;

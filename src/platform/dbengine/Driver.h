@@ -170,6 +170,9 @@ public:
     // execute with the values read where they are: rows written one after
     // another need not be copied into parameters first.
     virtual qint64 executeRefs(const QString& sql, const std::vector<DbParamRef>& params);
+    // execute without parameters for a text run once (a script's statement):
+    // drivers that keep statements prepared need not keep this one.
+    virtual qint64 executeOnce(const QString& sql) { return execute(sql, {}); }
     // Opens a cursor over one statement that returns rows. With `readOnly`
     // the statement must not change data and is refused when it would.
     virtual std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params,
