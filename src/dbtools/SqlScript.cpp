@@ -337,7 +337,7 @@ QString TransactionControlProblem(const QStringList& statements)
     return QString();
 }
 
-TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements)
+TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements, const std::function<bool()>& cancelled)
 {
     TScriptRunResult result;
     if (const QString problem = TransactionControlProblem(statements); !problem.isEmpty()) {
@@ -351,8 +351,14 @@ TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements
     } catch (const Exception&) {
         result.transaction = false; // the driver has none: statements run one by one
     }
+    DbConnection& connection = database.connection();
     for (int i = 0; i < statements.size(); ++i) {
         try {
+            if (i > 0) {
+                connection.waitBetweenStatements();
+                if (cancelled && cancelled())
+                    throw EDatabaseError(DbConnection::cancelledMessage());
+            }
             database.ExecuteOnce(statements[i]);
             ++result.executed;
         } catch (const Exception& e) {

@@ -238,6 +238,10 @@ public:
     // function removes it.
     void setWaitHook(std::function<void()> hook);
     bool hasWaitHook() const { return bool(m_waitHook); }
+    // Between two statements of one long run (a script of many short ones,
+    // none long enough for the library to call the hook): the wait hook, at
+    // the same rate as during a statement.
+    void waitBetweenStatements() { runWaitHook(); }
     // Asks the statement running now to stop; the call running it raises
     // EDatabaseError (cancelledMessage on SQLite, the server's message on
     // servers). Safe from the wait hook and from another thread; nothing
