@@ -21,12 +21,14 @@ constexpr bool asciiWordChar(char16_t u)
 struct AsciiClasses {
     bool word[128] = {};
     bool special[128] = {};
+    bool structural[128] = {}; // what may start a quote, a comment or an end
     constexpr AsciiClasses()
     {
         for (char16_t u = 0; u < 128; ++u) {
             word[u] = asciiWordChar(u);
-            special[u] = word[u] || u == '-' || u == '/' || u == '\'' || u == '"' || u == ';' || u == '[' || u == '`'
-                         || u == '{';
+            structural[u] = u == '-' || u == '/' || u == '\'' || u == '"' || u == ';' || u == '[' || u == '`' || u == '{'
+                            || u == '$';
+            special[u] = word[u] || structural[u];
         }
     }
 };
@@ -69,6 +71,12 @@ public:
                 finishStatement(i);
                 ++i;
                 m_copiedTo = i;
+            } else if (!wordsMatter()) {
+                // Past the words that may open a body, only what starts a
+                // quote, a comment or the statement's end changes anything.
+                ++i;
+                while (i < n && !isStructural(m_text[i]))
+                    ++i;
             } else if (isWordChar(c)) {
                 qsizetype end = i;
                 while (end < n && isWordChar(m_text[end]))
@@ -191,6 +199,19 @@ private:
     {
         const char16_t u = c.unicode();
         return u < 128 ? g_ascii.special[u] : c.isLetterOrNumber();
+    }
+
+    static bool isStructural(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u < 128 && g_ascii.structural[u];
+    }
+
+    // Whether noteWord may still change anything in this statement: the
+    // first word, the few after CREATE, and every word of a body.
+    bool wordsMatter() const
+    {
+        return m_wordCount == 0 || m_body != Body::None || (m_startsWithCreate && m_wordCount < 4);
     }
 
     static bool is(QStringView word, QLatin1String keyword)
@@ -351,11 +372,11 @@ TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements
     } catch (const Exception&) {
         result.transaction = false; // the driver has none: statements run one by one
     }
-    DbConnection& connection = database.connection();
     for (int i = 0; i < statements.size(); ++i) {
         try {
             if (i > 0) {
-                connection.waitBetweenStatements();
+                if (DbConnection* connection = database.connectionIfOpen())
+                    connection->waitBetweenStatements();
                 if (cancelled && cancelled())
                     throw EDatabaseError(DbConnection::cancelledMessage());
             }
