@@ -228,7 +228,7 @@ void TFormConsoleSQL::BtnExecuteClick()
     {
         TBusyCursorGuard busy(TBusyCursor::SqlWait);
         TStatementRun run(*m_database, this);
-        result = RunSqlScript(*m_database, statements);
+        result = RunSqlScript(*m_database, statements, [&run] { return run.cancelled(); });
         cancelled = run.cancelled();
     }
     if (!result.ok && cancelled)

@@ -8,11 +8,36 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
-bool isWordChar(QChar c)
+// ASCII, most of any script, is looked up; other characters ask Unicode.
+constexpr bool asciiWordChar(char16_t u)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$';
+}
+
+struct AsciiClasses {
+    bool word[128] = {};
+    bool special[128] = {};
+    bool structural[128] = {}; // what may start a quote, a comment or an end
+    constexpr AsciiClasses()
+    {
+        for (char16_t u = 0; u < 128; ++u) {
+            word[u] = asciiWordChar(u);
+            structural[u] = u == '-' || u == '/' || u == '\'' || u == '"' || u == ';' || u == '[' || u == '`' || u == '{'
+                            || u == '$';
+            special[u] = word[u] || structural[u];
+        }
+    }
+};
+constexpr AsciiClasses g_ascii;
+
+inline bool isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 128 ? g_ascii.word[u] : c.isLetterOrNumber();
 }
 
 // Splits one script; keeps track of the words of the statement under way
@@ -35,44 +60,57 @@ public:
                 i = skipBlockComment(i);
             } else if (c == QLatin1Char('[') || c == QLatin1Char('`')) {
                 // SQLite's other quoted names: [a;b] and `a;b`.
-                i = copyQuoted(i, c == QLatin1Char('[') ? QLatin1Char(']') : c, false);
+                i = skipQuoted(i, c == QLatin1Char('[') ? QLatin1Char(']') : c, false);
             } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
                 const bool backslashes = c == QLatin1Char('\'') && i > 0 && (m_text[i - 1] == QLatin1Char('E') || m_text[i - 1] == QLatin1Char('e'))
                                          && (i < 2 || !isWordChar(m_text[i - 2]));
-                i = copyQuoted(i, c, backslashes);
+                i = skipQuoted(i, c, backslashes);
             } else if (c == QLatin1Char('$') && (i == 0 || !isWordChar(m_text[i - 1])) && dollarTagAt(i) > 0) {
-                i = copyDollarQuoted(i);
+                i = skipDollarQuoted(i);
             } else if (c == QLatin1Char(';') && m_blockDepth == 0) {
-                finishStatement();
+                finishStatement(i);
                 ++i;
+                m_copiedTo = i;
+            } else if (!wordsMatter()) {
+                // Past the words that may open a body, only what starts a
+                // quote, a comment or the statement's end changes anything.
+                ++i;
+                while (i < n && !isStructural(m_text[i]))
+                    ++i;
             } else if (isWordChar(c)) {
                 qsizetype end = i;
                 while (end < n && isWordChar(m_text[end]))
                     ++end;
-                const QStringView word = QStringView(m_text).mid(i, end - i);
-                m_current += word;
-                noteWord(word);
+                noteWord(QStringView(m_text).mid(i, end - i));
                 i = end;
             } else {
                 // A run of blanks and symbols goes over in one piece.
-                qsizetype end = i + 1;
-                while (end < n && !isSpecial(m_text[end]))
-                    ++end;
-                m_current += QStringView(m_text).mid(i, end - i);
-                i = end;
+                ++i;
+                while (i < n && !isSpecial(m_text[i]))
+                    ++i;
             }
         }
-        finishStatement();
+        finishStatement(n);
         return m_statements;
     }
 
 private:
     qsizetype skipLineComment(qsizetype i)
     {
+        const qsizetype start = i;
         while (i < m_text.size() && m_text[i] != QLatin1Char('\n') && m_text[i] != QLatin1Char('\r'))
             ++i;
-        m_current += QLatin1Char(' ');
+        replaceByBlank(start, i);
         return i;
+    }
+
+    // The text from m_copiedTo to `start` goes over as it stands, the
+    // comment from `start` to `end` as one blank.
+    void replaceByBlank(qsizetype start, qsizetype end)
+    {
+        m_current += QStringView(m_text).mid(m_copiedTo, start - m_copiedTo);
+        m_current += QLatin1Char(' ');
+        m_copiedTo = end;
     }
 
     // Whether only blanks stand between the line's start and i.
@@ -102,12 +140,13 @@ private:
                 ++i;
             }
         }
-        m_current += QLatin1Char(' ');
         if (depth > 0) {
+            replaceByBlank(start, n);
             if (m_unclosedComment < 0)
                 m_unclosedComment = start;
             return n;
         }
+        replaceByBlank(start, i);
         return i;
     }
 
@@ -116,9 +155,9 @@ public:
     qsizetype unclosedComment() const { return m_unclosedComment; }
 
 private:
-    qsizetype copyQuoted(qsizetype i, QChar quote, bool backslashes)
+    qsizetype skipQuoted(qsizetype i, QChar quote, bool backslashes)
     {
-        const qsizetype start = i++;
+        ++i;
         while (i < m_text.size()) {
             if (backslashes && m_text[i] == QLatin1Char('\\')) {
                 i += 2;
@@ -134,9 +173,7 @@ private:
             }
             ++i;
         }
-        i = std::min(i, m_text.size());
-        m_current += m_text.mid(start, i - start);
-        return i;
+        return std::min(i, m_text.size());
     }
 
     // The length of a dollar tag ("$$", "$body$") starting at i, or 0.
@@ -150,21 +187,31 @@ private:
         return j < m_text.size() && m_text[j] == QLatin1Char('$') ? j - i + 1 : 0;
     }
 
-    qsizetype copyDollarQuoted(qsizetype i)
+    qsizetype skipDollarQuoted(qsizetype i)
     {
         const QString tag = m_text.mid(i, dollarTagAt(i));
         const qsizetype close = m_text.indexOf(tag, i + tag.size());
-        const qsizetype end = close < 0 ? m_text.size() : close + tag.size();
-        m_current += m_text.mid(i, end - i);
-        return end;
+        return close < 0 ? m_text.size() : close + tag.size();
     }
 
     // Characters that may start something other than plain text.
     static bool isSpecial(QChar c)
     {
-        return isWordChar(c) || c == QLatin1Char('-') || c == QLatin1Char('/') || c == QLatin1Char('\'')
-               || c == QLatin1Char('"') || c == QLatin1Char(';') || c == QLatin1Char('[') || c == QLatin1Char('`')
-               || c == QLatin1Char('{');
+        const char16_t u = c.unicode();
+        return u < 128 ? g_ascii.special[u] : c.isLetterOrNumber();
+    }
+
+    static bool isStructural(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return u < 128 && g_ascii.structural[u];
+    }
+
+    // Whether noteWord may still change anything in this statement: the
+    // first word, the few after CREATE, and every word of a body.
+    bool wordsMatter() const
+    {
+        return m_wordCount == 0 || m_body != Body::None || (m_startsWithCreate && m_wordCount < 4);
     }
 
     static bool is(QStringView word, QLatin1String keyword)
@@ -217,12 +264,21 @@ private:
             --m_blockDepth;
     }
 
-    void finishStatement()
+    // Ends the statement at `end`. A statement without comments is taken
+    // from the script in one piece.
+    void finishStatement(qsizetype end)
     {
-        const QString statement = m_current.trimmed();
+        const QStringView rest = QStringView(m_text).mid(m_copiedTo, end - m_copiedTo);
+        QString statement;
+        if (m_current.isEmpty()) {
+            statement = rest.trimmed().toString();
+        } else {
+            m_current += rest;
+            statement = m_current.trimmed();
+            m_current.clear();
+        }
         if (!statement.isEmpty())
             m_statements << statement;
-        m_current.clear();
         m_wordCount = 0;
         m_startsWithCreate = m_previousBegin = false;
         m_body = Body::None;
@@ -234,7 +290,10 @@ private:
     enum class TriggerPhase { Head, Table, Body };
 
     const QString& m_text;
+    // The statement under way is m_current (the text up to its last
+    // comment) followed by the script from m_copiedTo on.
     QString m_current;
+    qsizetype m_copiedTo = 0;
     QStringList m_statements;
     int m_wordCount = 0;
     bool m_startsWithCreate = false;
@@ -277,8 +336,20 @@ QString TransactionControlProblem(const QStringList& statements)
         QStringLiteral("^(BEGIN|COMMIT|END|ABORT|START\\s+TRANSACTION|PREPARE\\s+TRANSACTION|"
                        "ROLLBACK(?!\\s+(TRANSACTION\\s+|WORK\\s+)?TO\\b))\\b"),
         QRegularExpression::CaseInsensitiveOption);
+    // Only a statement beginning with one of these words can match: the
+    // others (most of a long script) skip the expression.
+    static const QLatin1String firstWords[] = {QLatin1String("BEGIN"), QLatin1String("COMMIT"), QLatin1String("END"),
+                                               QLatin1String("ABORT"), QLatin1String("START"), QLatin1String("PREPARE"),
+                                               QLatin1String("ROLLBACK")};
+    auto mayControl = [](const QString& statement) {
+        const QStringView s = QStringView(statement).trimmed();
+        if (s.isEmpty() || !QStringView(u"ABCEPRSabceprs").contains(s.front()))
+            return false;
+        return std::any_of(std::begin(firstWords), std::end(firstWords),
+                           [s](QLatin1String w) { return s.startsWith(w, Qt::CaseInsensitive); });
+    };
     for (int i = 0; i < statements.size(); ++i)
-        if (control.match(statements[i].trimmed()).hasMatch())
+        if (mayControl(statements[i]) && control.match(statements[i].trimmed()).hasMatch())
             return QStringLiteral("Statement %1 of %2 controls the transaction (%3): the script runs as one transaction "
                                   "of its own, kept whole or not at all. Nothing was run.")
                 .arg(i + 1)
@@ -287,7 +358,7 @@ QString TransactionControlProblem(const QStringList& statements)
     return QString();
 }
 
-TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements)
+TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements, const std::function<bool()>& cancelled)
 {
     TScriptRunResult result;
     if (const QString problem = TransactionControlProblem(statements); !problem.isEmpty()) {
@@ -303,7 +374,13 @@ TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements
     }
     for (int i = 0; i < statements.size(); ++i) {
         try {
-            database.Execute(statements[i]);
+            if (i > 0) {
+                if (DbConnection* connection = database.connectionIfOpen())
+                    connection->waitBetweenStatements();
+                if (cancelled && cancelled())
+                    throw EDatabaseError(DbConnection::cancelledMessage());
+            }
+            database.ExecuteOnce(statements[i]);
             ++result.executed;
         } catch (const Exception& e) {
             result.failedStatement = i + 1;

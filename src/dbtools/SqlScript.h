@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TDatabase;
 
@@ -35,7 +36,12 @@ struct TScriptRunResult {
 // all of them, or none when one fails or the commit fails. A driver that
 // refuses transactions runs them one by one, and then a failure leaves
 // the statements before it done (`transaction` is false).
-TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements);
+// Between statements the connection's wait hook runs (a window's Cancel
+// panel stays live through many short statements) and `cancelled`, when
+// given, is asked: true stops the run there, as a failure of the statement
+// not run with the connection's cancelled message.
+TScriptRunResult RunSqlScript(TDatabase& database, const QStringList& statements,
+                              const std::function<bool()>& cancelled = {});
 
 // Why the script cannot run as one transaction of its own ("" when it
 // can): a statement that begins, ends or commits a transaction would keep

@@ -44,6 +44,8 @@ TEST(SqlScriptSplit, CasesOfQuotesCommentsAndEmptyStatements)
          {"create trigger tg after insert on t begin update t set a = case when a > 0 then 1 else 0 end; delete from u; end", "select 1"}},
         {"a line beginning with { is a comment", "  { old note; still a note }\nselect 1; select '{'",
          {"select 1", "select '{'"}},
+        {"comments in two statements in a row", "select 1 /* a */ + 2; -- b\nselect /* c */ 3 // d",
+         {"select 1   + 2", "select   3"}},
         {"nested block comments", "select 1 /* a /* b; */ c; */ + 2; select 3", {"select 1   + 2", "select 3"}},
         {"bracket and backtick names", "select [a;b] from t; select `c;d` from u", {"select [a;b] from t", "select `c;d` from u"}},
         {"begin atomic body",
@@ -178,6 +180,52 @@ TEST(SqlScriptRun, StatementsThatControlTheTransactionAreRefusedBeforeAnythingRu
     const QString text = ScriptFailureText(r, int(script.size()));
     EXPECT_TRUE(text.contains(QStringLiteral("Statement 2 of 3"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("rolled back")));
+}
+
+// A long script of short statements: no statement runs long enough for
+// the library to call the wait hook, so the run calls it between them, and
+// a Cancel asked for there stops the script, rolled back, naming the
+// statement it stopped before.
+TEST(SqlScriptRun, ALongScriptOfShortStatementsKeepsTheWaitHookAndStopsOnCancel)
+{
+    ToolAliases aliases(false);
+    TDatabase db;
+    db.SetDatabaseName(QStringLiteral("DBT_LONG"));
+    db.SetAliasName(QStringLiteral("DBT_LITE"));
+    db.Open();
+    ExecOn(db, {QStringLiteral("create table items (id integer)")});
+    QString text;
+    for (int i = 1; i <= 2000; ++i)
+        text += QStringLiteral("insert into items values (%1);\n").arg(i);
+    const QStringList script = SplitSqlScript(text);
+    ASSERT_EQ(script.size(), 2000);
+
+    int hookCalls = 0;
+    db.connection().setWaitHook([&] { ++hookCalls; });
+    const TScriptRunResult done = RunSqlScript(db, script, [] { return false; });
+    EXPECT_TRUE(done.ok);
+    EXPECT_GT(hookCalls, 0) << "the window's Cancel panel would never be served";
+    EXPECT_EQ(RowCount(db, QStringLiteral("items")), 2000);
+    ExecOn(db, {QStringLiteral("delete from items")});
+
+    // Cancel asked for from the hook, as the panel's button does.
+    bool cancelAsked = false;
+    int checksAfterCancel = 0;
+    db.connection().setWaitHook([&] { cancelAsked = true; });
+    const TScriptRunResult stopped = RunSqlScript(db, script, [&] {
+        checksAfterCancel += cancelAsked;
+        return cancelAsked;
+    });
+    db.connection().setWaitHook({});
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_TRUE(stopped.transaction);
+    EXPECT_EQ(stopped.failedStatement, 2) << "the first wait between statements comes before the second";
+    EXPECT_EQ(stopped.executed, 1);
+    EXPECT_EQ(checksAfterCancel, 1);
+    EXPECT_EQ(stopped.message, DbConnection::cancelledMessage());
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(RowCount(db, QStringLiteral("items")), 0);
+    EXPECT_TRUE(ScriptFailureText(stopped, int(script.size())).startsWith(QStringLiteral("Statement 2 of 2000 failed")));
 }
 
 TEST(SqlScriptRun, FolderStoreRollsBackTheWholeScript)

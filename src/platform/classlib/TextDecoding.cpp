@@ -2,7 +2,6 @@
 
 #include "platform/classlib/Cp1252.h"
 
-#include <QBuffer>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <cstring>
@@ -104,9 +103,15 @@ std::unique_ptr<QStringDecoder> TextDecoderFor(TTextEncoding encoding)
 
 QString DecodeTextBytes(const QByteArray& bytes)
 {
-    QByteArray copy = bytes; // shared, not copied
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    const std::unique_ptr<QStringDecoder> decoder = TextDecoderFor(DetectTextEncoding(buffer));
+    // DetectTextEncoding's rule on bytes already in memory, checked where
+    // they are rather than read again in chunks.
+    TTextEncoding encoding = TTextEncoding::Cp1252;
+    if (bytes.startsWith(QByteArray("\xFF\xFE", 2)))
+        encoding = TTextEncoding::Utf16LE;
+    else if (bytes.startsWith(QByteArray("\xFE\xFF", 2)))
+        encoding = TTextEncoding::Utf16BE;
+    else if (validUtf8Prefix(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), true) == bytes.size())
+        encoding = TTextEncoding::Utf8;
+    const std::unique_ptr<QStringDecoder> decoder = TextDecoderFor(encoding);
     return decoder ? decoder->decode(bytes) : cp1252::decode(bytes);
 }

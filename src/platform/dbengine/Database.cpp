@@ -347,6 +347,8 @@ void TDatabase::ApplyUpdates(const std::vector<TDataSet*>& dataSets)
 
 qint64 TDatabase::Execute(const QString& sql, const std::vector<DbParam>& params) { return connection().execute(sql, params); }
 
+qint64 TDatabase::ExecuteOnce(const QString& sql) { return connection().executeOnce(sql); }
+
 void TDatabase::GetTableNames(QStringList& list, bool systemTables)
 {
     list = connection().tableNames(systemTables);

@@ -79,6 +79,8 @@ public:
     void ApplyUpdates(const std::vector<TDataSet*>& dataSets);
     // Runs one statement; the number of rows changed.
     qint64 Execute(const QString& sql, const std::vector<DbParam>& params = {});
+    // Runs a statement of a script, prepared for this run only.
+    qint64 ExecuteOnce(const QString& sql);
     void GetTableNames(QStringList& list, bool systemTables = false);
 
     // The open connection (connecting first when needed).

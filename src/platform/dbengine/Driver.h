@@ -170,6 +170,9 @@ public:
     // execute with the values read where they are: rows written one after
     // another need not be copied into parameters first.
     virtual qint64 executeRefs(const QString& sql, const std::vector<DbParamRef>& params);
+    // execute without parameters for a text run once (a script's statement):
+    // drivers that keep statements prepared need not keep this one.
+    virtual qint64 executeOnce(const QString& sql) { return execute(sql, {}); }
     // Opens a cursor over one statement that returns rows. With `readOnly`
     // the statement must not change data and is refused when it would.
     virtual std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params,
@@ -235,6 +238,10 @@ public:
     // function removes it.
     void setWaitHook(std::function<void()> hook);
     bool hasWaitHook() const { return bool(m_waitHook); }
+    // Between two statements of one long run (a script of many short ones,
+    // none long enough for the library to call the hook): the wait hook, at
+    // the same rate as during a statement.
+    void waitBetweenStatements() { runWaitHook(); }
     // Asks the statement running now to stop; the call running it raises
     // EDatabaseError (cancelledMessage on SQLite, the server's message on
     // servers). Safe from the wait hook and from another thread; nothing

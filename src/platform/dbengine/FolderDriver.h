@@ -36,6 +36,8 @@ public:
     void open(const DbConnectParams& params) override;
     void close() override;
     qint64 execute(const QString& sql, const std::vector<DbParam>& params) override;
+    // Through execute: table files have rules of their own.
+    qint64 executeOnce(const QString& sql) override { return execute(sql, {}); }
     // A plain select of a whole .DBF table ("SELECT * FROM T", "SELECT a, b
     // FROM T") is read straight from the file (legacy/DbfDirectCursor.h),
     // with the columns and rows SQL would give; everything else runs as SQL.

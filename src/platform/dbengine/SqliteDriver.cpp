@@ -511,6 +511,20 @@ bool changesSchema(const QString& sql)
            || sqltext::StartsWithWord(sql, QStringLiteral("ALTER"));
 }
 
+// False only when the text plainly begins with a word other than CREATE,
+// DROP or ALTER (anything else, a comment too, is left to changesSchema).
+bool mayChangeSchema(const QString& sql)
+{
+    for (const QChar c : sql) {
+        if (c.isSpace())
+            continue;
+        const char16_t u = c.unicode();
+        const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        return !letter || QStringView(u"CDAcda").contains(c);
+    }
+    return false;
+}
+
 // The URI that opens a file as unchangeable: a read-only copy of a WAL
 // database in a folder that cannot be written (its shared-memory file
 // cannot be made) is still readable this way.
@@ -759,7 +773,7 @@ sqlite3_stmt* SqliteConnection::prepareText(const QString& sql, unsigned prepare
         fail();
     if (!stmt)
         throw EDatabaseError(QStringLiteral("The SQL text holds no statement"));
-    if (tail && !sqltext::IsBlank(QString::fromUtf8(tail)) && sqltext::TrimStatement(QString::fromUtf8(tail)) != QString()) {
+    if (tail && *tail && !sqltext::IsBlank(QString::fromUtf8(tail)) && sqltext::TrimStatement(QString::fromUtf8(tail)) != QString()) {
         sqlite3_finalize(stmt);
         throw EDatabaseError(QStringLiteral("The SQL text holds more than one statement; only one is allowed here"));
     }
@@ -957,6 +971,30 @@ qint64 SqliteConnection::execute(const QString& sql, const std::vector<DbParam>&
     return executeWith(sql, params.size(), [&params](size_t i) {
         return std::pair<const Variant*, TFieldType>{params[i].value, params[i].type};
     });
+}
+
+// Prepared, run and finalized as the library's own shell runs a script's
+// statement: kept in no cache, where it would only push out the statements
+// that run again.
+qint64 SqliteConnection::executeOnce(const QString& sql)
+{
+    checkFree();
+    m_interrupt.store(false, std::memory_order_relaxed);
+    sqlite3_stmt* stmt = prepareText(prepareSql(sql), 0);
+    StmtGuard guard{stmt};
+    if (const int expected = sqlite3_bind_parameter_count(stmt); expected > 0)
+        throw EDatabaseError(QStringLiteral("The statement expects %1 parameters, 0 given").arg(expected));
+    const bool reads = sqlite3_stmt_readonly(stmt) != 0;
+    if (!reads && !m_cursors.empty())
+        detachCursors();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail();
+    if (mayChangeSchema(sql) && changesSchema(sql))
+        clearStatementCache();
+    return reads ? 0 : sqlite3_changes64(m_db);
 }
 
 std::unique_ptr<DbCursor> SqliteConnection::openCursor(const QString& sql, const std::vector<DbParam>& params,

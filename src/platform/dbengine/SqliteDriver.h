@@ -74,6 +74,7 @@ public:
     QString quoteTableName(const QString& name) const override { return quoteIdentifier(name); }
     qint64 execute(const QString& sql, const std::vector<DbParam>& params) override;
     qint64 executeRefs(const QString& sql, const std::vector<DbParamRef>& params) override;
+    qint64 executeOnce(const QString& sql) override;
     std::unique_ptr<DbCursor> openCursor(const QString& sql, const std::vector<DbParam>& params,
                                          bool readOnly) override;
 

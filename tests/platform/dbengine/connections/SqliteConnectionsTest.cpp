@@ -263,6 +263,46 @@ TEST_F(SqliteConnections, StatementsArePreparedOncePerText)
     EXPECT_EQ(r.value(0, 2, ftInteger).toInt(), 7);
 }
 
+// A script's statements run once each: none stays prepared, and each keeps
+// execute's rules (one statement, no parameter left unbound, open cursors
+// let go before a write, a schema change drops the cached statements).
+TEST_F(SqliteConnections, TextsRunOnceStayOutOfTheCache)
+{
+    makeFile(0);
+    auto c = connect();
+    c->execute(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?1, 'p')"), {param(Variant(1000))});
+    ASSERT_EQ(c->cachedStatementCount(), 1);
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_EQ(c->executeOnce(QStringLiteral("INSERT INTO T (ID, NAME) VALUES (%1, 'n')").arg(i)), 1);
+    EXPECT_EQ(c->cachedStatementCount(), 1);
+    EXPECT_EQ(count(*c, QStringLiteral("T")), 51);
+    EXPECT_EQ(c->executeOnce(QStringLiteral("SELECT * FROM T")), 0);
+
+    try {
+        c->executeOnce(QStringLiteral("DELETE FROM T WHERE ID = ?1"));
+        ADD_FAILURE() << "a parameter without a value ran";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("expects 1 parameters"))) << e.message().toStdString();
+    }
+    EXPECT_THROW(c->executeOnce(QStringLiteral("DELETE FROM T WHERE ID = 1; DELETE FROM T")), EDatabaseError);
+    EXPECT_THROW(c->executeOnce(QStringLiteral("INSERT INTO nowhere VALUES (1)")), EDatabaseError);
+    EXPECT_EQ(count(*c, QStringLiteral("T")), 51);
+
+    auto open = c->openCursor(QStringLiteral("SELECT ID FROM T ORDER BY ID"), {}, true);
+    RowStore row;
+    ASSERT_TRUE(open->fetch(row));
+    EXPECT_EQ(c->executeOnce(QStringLiteral("DELETE FROM T WHERE ID = 1")), 1);
+    EXPECT_TRUE(open->released());
+    open.reset();
+
+    for (const char* change : {"  alter table T add column A integer", "/* note */ CREATE INDEX TI ON T (NAME)"}) {
+        c->execute(QStringLiteral("UPDATE T SET NAME = ?1 WHERE ID = 2"), {param(Variant(QStringLiteral("x")))});
+        ASSERT_GT(c->cachedStatementCount(), 0);
+        c->executeOnce(QString::fromLatin1(change));
+        EXPECT_EQ(c->cachedStatementCount(), 0) << change;
+    }
+}
+
 TEST_F(SqliteConnections, CursorsOverOneTextEachGetAStatement)
 {
     makeFile(300);
