@@ -46,6 +46,7 @@ void TCollectionItem::SetIndex(int index)
     index = std::clamp(index, 0, int(items.size()) - 1);
     if (index == current)
         return;
+    m_collection->uncheckFrom(std::min(current, index));
     items.erase(items.begin() + current);
     items.insert(items.begin() + index, this);
     Changed(true);
@@ -77,6 +78,7 @@ TCollection::TCollection(const TClassInfo& itemClass, ItemFactory factory, TPers
 TCollection::~TCollection()
 {
     ++m_updateCount; // nobody to tell any more
+    uncheckFrom(0);
     while (!m_items.empty()) {
         TCollectionItem* last = m_items.back();
         m_items.pop_back();
@@ -90,6 +92,18 @@ TCollectionItem* TCollection::Items(int index) const
     if (index < 0 || index >= Count())
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return m_items[std::size_t(index)];
+}
+
+void TCollection::noteChecked(int index, const std::type_info& type) const
+{
+    // One type is remembered: a list read as another type is cast as before.
+    if (m_checkedType != &type) {
+        if (m_checkedCount > 0)
+            return;
+        m_checkedType = &type;
+    }
+    if (index == m_checkedCount)
+        ++m_checkedCount;
 }
 
 TCollectionItem* TCollection::createItem() const
@@ -135,6 +149,7 @@ void TCollection::Clear()
     if (m_items.empty())
         return;
     BeginUpdate();
+    uncheckFrom(0);
     while (!m_items.empty()) {
         TCollectionItem* last = m_items.back();
         Notify(last, TCollectionNotification::Deleting);
@@ -184,7 +199,9 @@ void TCollection::insertItem(TCollectionItem* item, int index)
 {
     if (item->m_collection)
         item->m_collection->removeItem(item);
-    m_items.insert(m_items.begin() + std::clamp(index, 0, Count()), item);
+    index = std::clamp(index, 0, Count());
+    uncheckFrom(index);
+    m_items.insert(m_items.begin() + index, item);
     item->m_collection = this;
     item->m_id = m_nextId++;
     Notify(item, TCollectionNotification::Added);
@@ -196,6 +213,8 @@ void TCollection::removeItem(TCollectionItem* item)
     auto it = std::find(m_items.begin(), m_items.end(), item);
     if (it == m_items.end())
         return;
+    // An item leaving from its base destructor is no longer of its own class.
+    uncheckFrom(int(it - m_items.begin()));
     Notify(item, TCollectionNotification::Extracting);
     m_items.erase(it);
     item->m_collection = nullptr;

@@ -14,7 +14,9 @@
 
 #include "platform/classlib/Persistent.h"
 
+#include <algorithm>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 class TClassInfo;
@@ -77,7 +79,19 @@ public:
     // Raises EListError when the index is out of range.
     TCollectionItem* Items(int index) const;
     template <class T>
-    T* ItemAs(int index) const { return dynamic_cast<T*>(Items(index)); }
+    T* ItemAs(int index) const
+    {
+        TCollectionItem* item = Items(index);
+        // Typed lists are read item by item in loops, many times over: the
+        // leading items already found to be a T need no cast check again
+        // until the list changes around them.
+        if (index < m_checkedCount && m_checkedType == &typeid(T))
+            return static_cast<T*>(item);
+        T* typed = dynamic_cast<T*>(item);
+        if (typed)
+            noteChecked(index, typeid(T));
+        return typed;
+    }
 
     // A new item at the end / at `index` (0..Count).
     TCollectionItem* Add();
@@ -109,6 +123,9 @@ protected:
 
 private:
     friend class TCollectionItem;
+    void noteChecked(int index, const std::type_info& type) const;
+    // The items from `index` on may no longer be what they were checked to be.
+    void uncheckFrom(int index) const { m_checkedCount = std::min(m_checkedCount, std::max(0, index)); }
     TCollectionItem* createItem() const;
     void insertItem(TCollectionItem* item, int index);
     void removeItem(TCollectionItem* item);
@@ -121,4 +138,7 @@ private:
     std::vector<TCollectionItem*> m_items;
     int m_nextId = 0;
     int m_updateCount = 0;
+    // The first m_checkedCount items are known to be of m_checkedType.
+    mutable const std::type_info* m_checkedType = nullptr;
+    mutable int m_checkedCount = 0;
 };
