@@ -147,8 +147,13 @@ T* TFormNVXChildDataSet::part(const char* name) const
             // The same text as kept (held here, it cannot have changed in
             // place) needs no comparing.
             const QString& current = it->component->Name();
-            if (current.constData() == it->componentName.constData() || current == QLatin1String(name))
-                return static_cast<T*>(it->typed);
+            if (current.constData() == it->componentName.constData() || current == QLatin1String(name)) {
+                T* typed = static_cast<T*>(it->typed);
+                // The parts asked for most move towards the front, one place a time.
+                if (it != m_parts.begin())
+                    std::iter_swap(it, it - 1);
+                return typed;
+            }
             m_parts.erase(it); // renamed
             break;
         }
@@ -563,9 +568,21 @@ TTreeNode* TFormNVXChildDataSet::GroupNode(TFilterGroup group) const
     TTreeNode* root = tree ? tree->Items()->GetFirstNode() : nullptr;
     if (!root || group < 0 || group > 2)
         return nullptr;
-    for (int i = 0; i < root->Count(); ++i)
-        if (root->Item(i)->Text() == GroupTexts[group])
-            return root->Item(i);
+    // The node found last time, under the same root with as many groups, at
+    // the same place and with its text, is the group still (only the window
+    // makes the groups; the pointers are compared, never followed, until the
+    // tree shows the node is there).
+    FoundGroup& found = m_foundGroups[group];
+    const int children = root->Count();
+    if (found.root == root && found.rootChildren == children && found.node && root->Item(found.index) == found.node
+        && found.node->Text() == GroupTexts[group])
+        return found.node;
+    found = FoundGroup{};
+    for (int i = 0; i < children; ++i)
+        if (TTreeNode* node = root->Item(i); node->Text() == GroupTexts[group]) {
+            found = FoundGroup{root, children, i, node};
+            return node;
+        }
     return nullptr;
 }
 

@@ -237,6 +237,15 @@ private:
     QList<std::pair<int, QString>> checkedLeaves() const;
     void checkLeaves(const QList<std::pair<int, QString>>& leaves);
     QList<std::pair<int, QString>> m_shownLeaves;
+    // Where each group was found last: asked for several times at every
+    // step of a master, it is looked for again only when the tree changed.
+    struct FoundGroup {
+        const TTreeNode* root = nullptr;
+        int rootChildren = -1;
+        int index = -1;
+        TTreeNode* node = nullptr;
+    };
+    mutable FoundGroup m_foundGroups[3];
     template <class T>
     T* part(const char* name) const;
 

@@ -47,6 +47,7 @@ void TStringList::checkIndex(int index) const
 
 void TStringList::changed()
 {
+    m_textKnown = false;
     if (m_updateCount > 0) {
         m_changedWhileUpdating = true;
         return;
@@ -215,6 +216,7 @@ void TStringList::Assign(const TStringList& other)
     BeginUpdate();
     Clear();
     m_items = other.m_items;
+    m_textKnown = false;
     if (m_sorted)
         Sort();
     m_changedWhileUpdating = true;
@@ -261,6 +263,8 @@ int TStringList::IndexOfObject(const TObject* object) const
 
 QString TStringList::Text() const
 {
+    if (m_textKnown)
+        return m_text;
     QString out;
     qsizetype length = 0;
     for (const auto& item : m_items)
@@ -270,6 +274,8 @@ QString TStringList::Text() const
         out += item.text;
         out += QLatin1String("\r\n");
     }
+    m_text = out;
+    m_textKnown = true;
     return out;
 }
 

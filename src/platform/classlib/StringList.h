@@ -130,4 +130,7 @@ private:
     QChar m_delimiter = QLatin1Char(',');
     int m_updateCount = 0;
     bool m_changedWhileUpdating = false;
+    // Text() as last joined: a statement's text is read at every run of it.
+    mutable QString m_text;
+    mutable bool m_textKnown = false;
 };

@@ -2,6 +2,8 @@
 #include "platform/classlib/StringList.h"
 
 #include <QBuffer>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 TEST(StringList, TextUsesCrLfAndSplitsAnyLineBreak)
@@ -15,6 +17,40 @@ TEST(StringList, TextUsesCrLfAndSplitsAnyLineBreak)
     EXPECT_EQ(list.toQStringList(), (QStringList{"one", "", "two"}));
     list.SetText(QString());
     EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(StringList, TextReadAgainFollowsEveryChange)
+{
+    // Each change is read back as text at once, inside an update as well.
+    TStringList other(QStringList{"x", "y"});
+    const std::vector<std::pair<const char*, std::function<void(TStringList&)>>> changes = {
+        {"a\r\nz\r\nc\r\n", [](TStringList& l) { l.SetStrings(1, QStringLiteral("z")); }},
+        {"a\r\nb\r\nc\r\nd\r\n", [](TStringList& l) { l.Add(QStringLiteral("d")); }},
+        {"a\r\nq\r\nb\r\nc\r\n", [](TStringList& l) { l.Insert(1, QStringLiteral("q")); }},
+        {"a\r\nc\r\n", [](TStringList& l) { l.Delete(1); }},
+        {"c\r\nb\r\na\r\n", [](TStringList& l) { l.Exchange(0, 2); }},
+        {"b\r\nc\r\na\r\n", [](TStringList& l) { l.Move(0, 2); }},
+        {"", [](TStringList& l) { l.Clear(); }},
+        {"x\r\ny\r\n", [&other](TStringList& l) { l.Assign(other); }},
+        {"x\r\ny\r\n", [](TStringList& l) { l.Assign(QStringList{"x", "y"}); }},
+        {"n\r\n", [](TStringList& l) { l.SetText(QStringLiteral("n")); }},
+    };
+    for (bool inUpdate : {false, true})
+        for (const auto& [expected, change] : changes) {
+            TStringList list(QStringList{"a", "b", "c"});
+            EXPECT_EQ(list.Text(), QStringLiteral("a\r\nb\r\nc\r\n"));
+            if (inUpdate)
+                list.BeginUpdate();
+            change(list);
+            EXPECT_EQ(list.Text(), QString::fromLatin1(expected)) << expected << (inUpdate ? " (in an update)" : "");
+            if (inUpdate)
+                list.EndUpdate();
+            EXPECT_EQ(list.Text(), QString::fromLatin1(expected));
+            TStringList copy(list);
+            copy.Add(QStringLiteral("more"));
+            EXPECT_EQ(copy.Text(), QString::fromLatin1(expected) + QStringLiteral("more\r\n"));
+            EXPECT_EQ(list.Text(), QString::fromLatin1(expected));
+        }
 }
 
 TEST(StringList, NamesAndValuesSplitAtFirstEquals)
