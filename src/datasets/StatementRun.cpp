@@ -37,10 +37,12 @@ TStatementRun::~TStatementRun()
         qApp->removeEventFilter(this);
     if (m_panel) {
         delete m_panel;
-        // What was not painted while the statement ran is painted now.
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible())
-                top->update();
+        // What was not painted while the statement ran is painted now: every
+        // visible widget, since a window's own update left the parts of its
+        // children that a closed message box had covered stale on screen.
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->isVisible())
+                widget->update();
     }
 }
 
