@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -119,6 +120,21 @@ TDatabaseChooser::TDatabaseChooser(TDatabase* database, TAliasListKind kind, con
     connect(m_cbAlias, &QComboBox::activated, this, [this] { AliasChange(); });
     connect(m_btnBrowse, &QToolButton::clicked, this, [this] { Browse(); });
     connect(m_editPath, &QLineEdit::editingFinished, this, [this] { PathEdited(); });
+    // Return in the path opens the path and ends there: it does not go on
+    // to press the default button of the window (a tool's Close).
+    m_editPath->installEventFilter(this);
+}
+
+bool TDatabaseChooser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_editPath && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            PathEdited();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TDatabaseChooser::SetAliasNames(const QStringList& names)

@@ -91,6 +91,9 @@ public:
     // The choice as a caption: the path, or the alias name.
     QString ChoiceText() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void closeDataSets();
     void enableControls();

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -214,6 +215,42 @@ TEST(TablePicker, PathTakesAnSqliteFileChosenOrTypedAndSaysWhenNothingOpens)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("none")))) << "nothing is made for a typed path";
+}
+
+// Return in the typed path opens it and goes no further: the window's
+// default button (a tool's Close, the picker's OK) is not pressed.
+TEST(TablePicker, ReturnInThePathOpensItWithoutPressingTheDefaultButton)
+{
+    ToolAliases aliases(false);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("shop.sqlite"));
+    {
+        TDatabase setup;
+        setup.SetDatabaseName(QStringLiteral("DBT_SQLITESETUP"));
+        setup.SetDriverName(QStringLiteral("SQLITE"));
+        setup.SetLoginPrompt(false);
+        setup.SetCreateIfMissing(true);
+        setup.Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+        setup.Open();
+        setup.Execute(QStringLiteral("CREATE TABLE ORDERS(ID INTEGER)"));
+    }
+    ScriptedUiService ui;
+    TUiServiceOverride use(ui);
+    TFormGetTable picker;
+    picker.show();
+    TDatabaseChooser* chooser = picker.Chooser();
+    chooser->RBDBPath()->setChecked(true);
+    chooser->ModeClick();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        chooser->EditDBPath()->setFocus();
+        chooser->EditDBPath()->setText(file);
+        QTest::keyClick(chooser->EditDBPath(), key);
+        EXPECT_TRUE(picker.Database()->Connected());
+        EXPECT_EQ(comboItems(picker.CBTables()), QStringList{QStringLiteral("ORDERS")});
+        EXPECT_TRUE(picker.isVisible()) << "the key went on to the default button";
+        EXPECT_EQ(picker.result(), 0);
+    }
 }
 
 TEST(TablePicker, ClientPanelTakesTheMainWindowsPattern)
