@@ -30,6 +30,21 @@ QStringList comboItems(const QComboBox* box)
     return items;
 }
 
+// An SQLite file in `folder` with one table, ORDERS.
+QString makeShopFile(const QTemporaryDir& folder)
+{
+    const QString file = folder.filePath(QStringLiteral("shop.sqlite"));
+    TDatabase setup;
+    setup.SetDatabaseName(QStringLiteral("DBT_SQLITESETUP"));
+    setup.SetDriverName(QStringLiteral("SQLITE"));
+    setup.SetLoginPrompt(false);
+    setup.SetCreateIfMissing(true);
+    setup.Params()->Add(QStringLiteral("DATABASE NAME=") + file);
+    setup.Open();
+    setup.Execute(QStringLiteral("CREATE TABLE ORDERS(ID INTEGER)"));
+    return file;
+}
+
 TEST(ToolAliasLists, EachKindHidesItsPrefix)
 {
     const QStringList all = {QStringLiteral("KQ_QVB10_ExpTabSrc"), QStringLiteral("QUARVEL->Sales"), QStringLiteral("Sales"),
@@ -160,17 +175,7 @@ TEST(TablePicker, PathTakesAnSqliteFileChosenOrTypedAndSaysWhenNothingOpens)
 {
     ToolAliases aliases(false);
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("shop.sqlite"));
-    {
-        TDatabase setup;
-        setup.SetDatabaseName(QStringLiteral("DBT_SQLITESETUP"));
-        setup.SetDriverName(QStringLiteral("SQLITE"));
-        setup.SetLoginPrompt(false);
-        setup.SetCreateIfMissing(true);
-        setup.Params()->Add(QStringLiteral("DATABASE NAME=") + file);
-        setup.Open();
-        setup.Execute(QStringLiteral("CREATE TABLE ORDERS(ID INTEGER)"));
-    }
+    const QString file = makeShopFile(folder);
     ScriptedUiService ui;
     TUiServiceOverride use(ui);
     TFormGetTable picker;
@@ -223,17 +228,7 @@ TEST(TablePicker, ReturnInThePathOpensItWithoutPressingTheDefaultButton)
 {
     ToolAliases aliases(false);
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("shop.sqlite"));
-    {
-        TDatabase setup;
-        setup.SetDatabaseName(QStringLiteral("DBT_SQLITESETUP"));
-        setup.SetDriverName(QStringLiteral("SQLITE"));
-        setup.SetLoginPrompt(false);
-        setup.SetCreateIfMissing(true);
-        setup.Params()->Add(QStringLiteral("DATABASE NAME=") + file);
-        setup.Open();
-        setup.Execute(QStringLiteral("CREATE TABLE ORDERS(ID INTEGER)"));
-    }
+    const QString file = makeShopFile(folder);
     ScriptedUiService ui;
     TUiServiceOverride use(ui);
     TFormGetTable picker;
