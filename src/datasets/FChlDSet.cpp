@@ -1,4 +1,5 @@
 #include "datasets/FChlDSet.h"
+#include "platform/classlib/NameCase.h"
 
 #include "datasets/StatementRun.h"
 #include "components/pattern/PatPanel.h"
@@ -86,7 +87,7 @@ int lineIndexOf(const TStringList& lines, const QString& name)
         const QString& line = lines[i];
         const int eq = line.indexOf(QLatin1Char('='));
         const QStringView lineName = eq < 0 ? QStringView(line) : QStringView(line).left(eq);
-        if (lineName.size() == name.size() && (lineName == name || lineName.compare(name, Qt::CaseInsensitive) == 0))
+        if (SameNameIgnoringCase(lineName, name))
             return i;
     }
     return -1;

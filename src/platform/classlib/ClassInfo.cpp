@@ -1,4 +1,5 @@
 #include "platform/classlib/ClassInfo.h"
+#include "platform/classlib/NameCase.h"
 
 #include "platform/classlib/Exceptions.h"
 
@@ -51,39 +52,12 @@ const TPropInfo* TClassInfo::findProperty(const QString& name) const
     return findProperty(QStringView(name));
 }
 
-namespace {
-
-// Whether `name` is `published` with letter case ignored. A stream reads
-// every property name through here, and published names are ASCII: their
-// letters are compared in place, and only a name with other characters
-// goes through the full case folding. Case folding maps code unit to code
-// unit, so names of other lengths never match.
-bool sameNameIgnoringCase(QStringView name, const QString& published)
-{
-    const qsizetype n = name.size();
-    if (published.size() != n)
-        return false;
-    const char16_t* a = name.utf16();
-    const char16_t* b = QStringView(published).utf16();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i], y = b[i];
-        if (x == y)
-            continue;
-        if (x >= 0x80 || y >= 0x80)
-            return name.compare(published, Qt::CaseInsensitive) == 0;
-        if ((x | 0x20) != (y | 0x20) || (x | 0x20) < u'a' || (x | 0x20) > u'z')
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 const TPropInfo* TClassInfo::findProperty(QStringView name) const
 {
     for (const TClassInfo* c = this; c; c = c->m_parent)
         for (const auto& p : c->m_props)
-            if (sameNameIgnoringCase(name, p.name))
+            if (SameNameIgnoringCase(name, p.name))
                 return &p;
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QStringDecoder>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -54,16 +55,23 @@ qsizetype validUtf8Prefix(const unsigned char* p, qsizetype n, bool final)
     return i;
 }
 
+// The encoding a byte-order mark at the start of `head` names, if any.
+std::optional<TTextEncoding> byteOrderMarkEncoding(const QByteArray& head)
+{
+    if (head.startsWith(QByteArray("\xFF\xFE", 2)))
+        return TTextEncoding::Utf16LE;
+    if (head.startsWith(QByteArray("\xFE\xFF", 2)))
+        return TTextEncoding::Utf16BE;
+    return std::nullopt;
+}
+
 } // namespace
 
 TTextEncoding DetectTextEncoding(QIODevice& device)
 {
     device.seek(0);
-    const QByteArray head = device.peek(2);
-    if (head == QByteArray("\xFF\xFE", 2))
-        return TTextEncoding::Utf16LE;
-    if (head == QByteArray("\xFE\xFF", 2))
-        return TTextEncoding::Utf16BE;
+    if (const auto marked = byteOrderMarkEncoding(device.peek(2)))
+        return *marked;
     QByteArray pending;
     bool valid = true;
     for (;;) {
@@ -106,10 +114,8 @@ QString DecodeTextBytes(const QByteArray& bytes)
     // DetectTextEncoding's rule on bytes already in memory, checked where
     // they are rather than read again in chunks.
     TTextEncoding encoding = TTextEncoding::Cp1252;
-    if (bytes.startsWith(QByteArray("\xFF\xFE", 2)))
-        encoding = TTextEncoding::Utf16LE;
-    else if (bytes.startsWith(QByteArray("\xFE\xFF", 2)))
-        encoding = TTextEncoding::Utf16BE;
+    if (const auto marked = byteOrderMarkEncoding(bytes))
+        encoding = *marked;
     else if (validUtf8Prefix(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), true) == bytes.size())
         encoding = TTextEncoding::Utf8;
     const std::unique_ptr<QStringDecoder> decoder = TextDecoderFor(encoding);

@@ -1,6 +1,7 @@
 // TDataSet's fields: the field list and its look-ups, the default fields made from the field
 // definitions, and the values fields read and write (calculated ones too). Calls only the notices.
 #include "platform/dbengine/DataSet.h"
+#include "platform/classlib/NameCase.h"
 #include "platform/dbengine/DataSetPrivate.h"
 
 #include <algorithm>
@@ -18,12 +19,9 @@ TField* TDataSet::Fields(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
-    // Case folding keeps a text's length, so names of another length are
-    // passed over, and the name as spelled is tried before folding (asked
-    // many times at each requery).
+    // Asked many times at each requery.
     for (TField* f : m_fields)
-        if (f->FieldName().size() == name.size()
-            && (f->FieldName() == name || f->FieldName().compare(name, Qt::CaseInsensitive) == 0))
+        if (SameNameIgnoringCase(f->FieldName(), name))
             return f;
     return nullptr;
 }

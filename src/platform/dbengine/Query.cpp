@@ -1,4 +1,5 @@
 #include "platform/dbengine/Query.h"
+#include "platform/classlib/NameCase.h"
 #include "platform/dbengine/DataSetClosing.h"
 
 #include "platform/dbengine/Database.h"
@@ -128,10 +129,8 @@ TParams::TParams(TPersistent* owner) : TCollection(TParam::staticClassInfo(), ow
 
 TParam* TParams::FindParam(const QString& name) const
 {
-    // Case folding keeps a text's length: other lengths are passed over.
     for (int i = 0; i < Count(); ++i)
-        if (const QString& n = (*this)[i]->Name();
-            n.size() == name.size() && (n == name || n.compare(name, Qt::CaseInsensitive) == 0))
+        if (SameNameIgnoringCase((*this)[i]->Name(), name))
             return (*this)[i];
     return nullptr;
 }

@@ -507,22 +507,22 @@ bool isCacheable(const QString& sql)
 
 bool changesSchema(const QString& sql)
 {
-    return sqltext::StartsWithWord(sql, QStringLiteral("CREATE")) || sqltext::StartsWithWord(sql, QStringLiteral("DROP"))
-           || sqltext::StartsWithWord(sql, QStringLiteral("ALTER"));
-}
-
-// False only when the text plainly begins with a word other than CREATE,
-// DROP or ALTER (anything else, a comment too, is left to changesSchema).
-bool mayChangeSchema(const QString& sql)
-{
+    // Most statements plainly begin with a word of another first letter:
+    // they are known without reading the text into tokens. A comment or a
+    // quote first is left to the tokens.
     for (const QChar c : sql) {
         if (c.isSpace())
             continue;
         const char16_t u = c.unicode();
         const bool letter = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-        return !letter || QStringView(u"CDAcda").contains(c);
+        if (letter && !QStringView(u"CDAcda").contains(c))
+            return false;
+        break;
     }
-    return false;
+    const std::vector<sqltext::Token> first = sqltext::Tokenize(sql, 1);
+    return !first.empty()
+           && (sqltext::IsWord(first.front(), "CREATE") || sqltext::IsWord(first.front(), "DROP")
+               || sqltext::IsWord(first.front(), "ALTER"));
 }
 
 // The URI that opens a file as unchangeable: a read-only copy of a WAL
@@ -992,7 +992,7 @@ qint64 SqliteConnection::executeOnce(const QString& sql)
     }
     if (rc != SQLITE_DONE)
         fail();
-    if (mayChangeSchema(sql) && changesSchema(sql))
+    if (changesSchema(sql))
         clearStatementCache();
     return reads ? 0 : sqlite3_changes64(m_db);
 }
