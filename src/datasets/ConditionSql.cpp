@@ -228,7 +228,10 @@ bool FromColumns::qualifies(const Table& table, const QStringList& qualifier) co
 
 FromColumns::Match FromColumns::find(const QString& text, QString& sql)
 {
-    if (!mayNameColumn(text) || tables().empty())
+    if (!mayNameColumn(text))
+        return Match::None;
+    m_consulted = true;
+    if (tables().empty())
         return Match::None;
     const QStringList parts = referenceParts(text);
     const QString name = parts.last();
@@ -395,6 +398,16 @@ private:
 };
 
 } // namespace
+
+std::optional<Operand> BoundValueOperand(const QString& text)
+{
+    if (text.isEmpty() || mayNameColumn(text))
+        return std::nullopt;
+    std::optional<Operand> operand = OperandFromText(text);
+    if (!operand || operand->kind != Operand::Value)
+        return std::nullopt;
+    return operand;
+}
 
 QString ConditionSql(const ConditionInput& condition, FromColumns& columns, const Binder& bind)
 {

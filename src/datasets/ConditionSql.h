@@ -40,6 +40,9 @@ public:
 
     // The tables found, as "NAME" or "NAME ALIAS" (for the tests).
     QStringList describe() const;
+    // Whether a value was looked up among the columns (what it named may
+    // change with the tables).
+    bool Consulted() const { return m_consulted; }
 
 private:
     struct Table {
@@ -59,6 +62,7 @@ private:
     ColumnReader m_reader;
     Quoter m_quote;
     mutable bool m_parsed = true; // nothing to read in a list made empty
+    bool m_consulted = false;
 };
 
 // One condition ready to be written.
@@ -72,6 +76,11 @@ struct ConditionInput {
 
 // Binds a value and answers its marker in the statement.
 using Binder = std::function<QString(const Variant& value, TFieldType type)>;
+
+// The value a condition binds for `text` when it is written bare or quoted
+// as a value and could name no column; nothing otherwise (a column's
+// name, NULL, NOT NULL, an unclosed quote, an empty text).
+std::optional<Operand> BoundValueOperand(const QString& text);
 
 // The condition as SQL; EConditionError when it cannot be used.
 QString ConditionSql(const ConditionInput& condition, FromColumns& columns, const Binder& bind);

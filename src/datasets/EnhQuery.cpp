@@ -2,6 +2,7 @@
 
 #include "core/Util.h"
 
+#include "datasets/BuiltStatement.h"
 #include "datasets/ConditionSql.h"
 #include "datasets/DBMessRes.h"
 #include "datasets/FormQueryParms.h"
@@ -364,25 +365,19 @@ void TEnhQuery::ParseWhereConditions()
     m_conditions.clear();
     for (int i = 0; i < m_zWhere.Count(); ++i) {
         auto item = std::make_unique<TWhereCondItem>();
-        // Cut as views: only the three parts are made (at every build).
-        const QStringView line = QStringView(m_zWhere[i]).trimmed();
-        const qsizetype blank = line.indexOf(QLatin1Char(' '));
-        if (blank < 0) {
-            item->Field = line.toString();
-        } else {
-            item->Field = line.left(blank).trimmed().toString();
-            const QStringView rest = line.mid(blank + 1).trimmed();
-            const qsizetype second = rest.indexOf(QLatin1Char(' '));
-            if (second < 0) {
-                item->Operator = rest.toString();
-            } else {
-                item->Operator = rest.left(second).trimmed().toString();
-                item->Value = rest.mid(second + 1).trimmed().toString();
-            }
-        }
-        item->Quoted = item->Value.startsWith(QLatin1Char('\''));
+        setConditionParts(*item, m_zWhere[i]);
         m_conditions.push_back(std::move(item));
     }
+}
+
+void TEnhQuery::setConditionParts(TWhereCondItem& item, const QString& line)
+{
+    // Cut as views: only the three parts are made (at every build).
+    const enhsql::ConditionParts parts = enhsql::SplitConditionLine(line);
+    item.Field = parts.field.toString();
+    item.Operator = parts.op.toString();
+    item.Value = parts.value.toString();
+    item.Quoted = item.Value.startsWith(QLatin1Char('\''));
 }
 
 void TEnhQuery::AddAskRow(TFormQueryParms* form, const QString& field, const QString& op, const QString& typeLabel)
@@ -414,6 +409,7 @@ bool TEnhQuery::ResolveWhereValues()
         anyAsk = anyAsk || isAsking(tokens.back());
         anyClock = anyClock || (tokens.back() != Token::None && !isAsking(tokens.back()));
     }
+    m_resolvedTokens = anyAsk || anyClock;
     std::unique_ptr<TFormQueryParms> form;
     if (anyAsk && !m_ignoreParams) {
         form = std::make_unique<TFormQueryParms>(QApplication::activeWindow());
@@ -504,7 +500,7 @@ QString TEnhQuery::bindValue(const Variant& value, TFieldType type)
     return marker;
 }
 
-bool TEnhQuery::buildWhere(QStringList& lines)
+bool TEnhQuery::buildWhere(QStringList& lines, std::vector<int>& boundBy, bool& reusable)
 {
     if (!ResolveWhereValues())
         return false;
@@ -535,6 +531,8 @@ bool TEnhQuery::buildWhere(QStringList& lines)
             entries.erase(entries.begin() + qsizetype(i));
     while (!entries.empty() && entries.back().separator)
         entries.pop_back();
+    boundBy.assign(m_conditions.size(), -1);
+    reusable = !m_resolvedTokens;
     if (entries.empty() && m_detailConditions.empty())
         return true;
 
@@ -581,12 +579,18 @@ bool TEnhQuery::buildWhere(QStringList& lines)
             lines << (e.orSeparator ? QStringLiteral("   ) OR (") : QStringLiteral("   ) AND ("));
             continue;
         }
+        const size_t bound = m_bindings.size();
         QString text = QStringLiteral("  ") + conditionSql(e.condition);
+        if (m_bindings.size() == bound + 1 && enhsql::IsPlainComparison(m_resolved[e.condition].op))
+            boundBy[e.condition] = int(bound);
         if (i + 1 < entries.size() && !entries[i + 1].separator)
             text += QLatin1Char(' ') + boolOp;
         lines << text;
     }
     lines << QStringLiteral(")");
+    // A value read as a column's name may read otherwise once the tables
+    // change: such a statement is written anew at every build.
+    reusable = reusable && !columns.Consulted();
     return true;
 }
 
@@ -604,37 +608,72 @@ bool TEnhQuery::BuildSQL()
         return true;
     }
 
-    QStringList lines;
-    lines.reserve(m_zWhere.Count() + qsizetype(m_detailConditions.size()) + 8);
-    const QString select = JoinLines(m_zSelect);
-    lines << QStringLiteral("SELECT ") + (select.isEmpty() ? QStringLiteral("*") : select);
-    lines << QStringLiteral("FROM ") + JoinLines(m_zFrom);
-
     m_bindCount = 0;
     m_bindings.clear();
     const QStringList savedWhere = m_zWhere.toQStringList();
     deleteBlankLines(m_zWhere);
-    bool result = true;
-    try {
-        if (!m_zWhere.Text().trimmed().isEmpty() || !m_detailConditions.empty())
-            result = buildWhere(lines);
-    } catch (const EConditionError& e) {
-        m_lastError = e.message();
-        result = false;
-    } catch (...) {
+    const enhsql::BuiltStatement::Clauses clauses{&m_zSelect, &m_zFrom,   &m_zWhere,    &m_zGroupBy,
+                                                  &m_zOrderBy, m_whereBoolOp, DatabaseName()};
+    // A value that is a token (read from the clock or asked) is no plain
+    // value: such a line is written anew.
+    static const enhsql::BuiltStatement::ValueReader readValue =
+        [](const QString& value) -> std::optional<enhsql::Operand> {
+        if (tokenOf(value) != Token::None)
+            return std::nullopt;
+        return enhsql::BoundValueOperand(value);
+    };
+    QStringList lines;
+    std::vector<std::pair<int, QString>> boundValues;
+    if (m_detailConditions.empty() && m_built.Reuse(clauses, readValue, lines, m_bindings, boundValues)) {
+        m_bindCount = int(m_bindings.size());
+        // The parsed lines follow the lines' new values.
+        if (m_conditions.size() == size_t(m_zWhere.Count())) {
+            for (auto& [line, value] : boundValues) {
+                TWhereCondItem& item = *m_conditions[size_t(line)];
+                item.Value = std::move(value);
+                item.Quoted = item.Value.startsWith(QLatin1Char('\''));
+            }
+        } else {
+            ParseWhereConditions();
+        }
         m_zWhere.Assign(savedWhere);
-        throw;
-    }
-    m_zWhere.Assign(savedWhere);
-    if (!result)
-        return false;
+    } else {
+        m_built.Forget();
+        lines.reserve(m_zWhere.Count() + qsizetype(m_detailConditions.size()) + 8);
+        const QString select = JoinLines(m_zSelect);
+        lines << QStringLiteral("SELECT ") + (select.isEmpty() ? QStringLiteral("*") : select);
+        lines << QStringLiteral("FROM ") + JoinLines(m_zFrom);
 
-    const QString groupBy = JoinLines(m_zGroupBy);
-    if (!groupBy.isEmpty())
-        lines << QStringLiteral("GROUP BY ") + groupBy;
-    const QString orderBy = JoinLines(m_zOrderBy);
-    if (!orderBy.isEmpty())
-        lines << QStringLiteral("ORDER BY ") + orderBy;
+        bool result = true;
+        std::vector<int> boundBy;
+        bool reusable = true;
+        try {
+            if (!m_zWhere.Text().trimmed().isEmpty() || !m_detailConditions.empty())
+                result = buildWhere(lines, boundBy, reusable);
+        } catch (const EConditionError& e) {
+            m_lastError = e.message();
+            result = false;
+        } catch (...) {
+            m_zWhere.Assign(savedWhere);
+            throw;
+        }
+        if (result) {
+            const QString groupBy = JoinLines(m_zGroupBy);
+            if (!groupBy.isEmpty())
+                lines << QStringLiteral("GROUP BY ") + groupBy;
+            const QString orderBy = JoinLines(m_zOrderBy);
+            if (!orderBy.isEmpty())
+                lines << QStringLiteral("ORDER BY ") + orderBy;
+            // A master's detail conditions are not among the clauses kept.
+            if (reusable && m_detailConditions.empty()) {
+                boundBy.resize(size_t(m_zWhere.Count()), -1);
+                m_built.Keep(clauses, lines, m_bindings, std::move(boundBy));
+            }
+        }
+        m_zWhere.Assign(savedWhere);
+        if (!result)
+            return false;
+    }
 
     // The same text (a detail's condition on other values) leaves the
     // statement alone: only its bound values change.

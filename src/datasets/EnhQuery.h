@@ -20,6 +20,7 @@
 // BETWEEN, their NOT forms, IS); a condition that breaks the rules makes
 // the rebuild fail (ApplySQL answers false, LastError() names the line).
 
+#include "datasets/BuiltStatement.h"
 #include "datasets/DBUtil.h"
 #include "platform/classlib/DateTime.h"
 #include "platform/classlib/Event.h"
@@ -175,7 +176,8 @@ private:
     void setClause(TStringList& list, const QStringList& lines);
     TDateTime now() const;
     QString bindValue(const Variant& value, TFieldType type);
-    bool buildWhere(QStringList& whereLines);
+    bool buildWhere(QStringList& whereLines, std::vector<int>& boundBy, bool& reusable);
+    static void setConditionParts(TWhereCondItem& item, const QString& line);
     void afterOpen();
     void beforeClose();
     void recordMaybeMoved();
@@ -214,6 +216,10 @@ private:
     QString m_lastError;
     int m_bindCount = 0;
     std::vector<std::pair<QString, DbParam>> m_bindings;
+    bool m_resolvedTokens = false; // the last build read the clock or asked
+    // The statement last written from the clauses, reused while only the
+    // values of its comparisons change.
+    enhsql::BuiltStatement m_built;
 
     // Follows this query's own data events (open, close, scrolling).
     std::unique_ptr<TDataSource> m_selfSource;

@@ -302,6 +302,78 @@ TEST_F(BuildSql, IgnoreParamsNeverAsksAndDropsAskingConditions)
     EXPECT_EQ(dialog.shown(), 0);
 }
 
+// A detail's statement is built again at every step of its master with
+// other values: whatever the second build reuses of the first, the result
+// is the statement, the values, the refusals and the parsed lines a query
+// building the second lines alone gets.
+TEST_F(BuildSql, BuildingAgainWithOtherLinesGivesWhatAFreshBuildGives)
+{
+    struct Case {
+        const char* name;
+        std::vector<QStringList> builds; // built in turn; the last is compared
+    };
+    const Case cases[] = {
+        {"a number", {{"A = 1"}, {"A = 2"}}},
+        {"back to the first value", {{"A = 1"}, {"A = 2"}, {"A = 1"}}},
+        {"one of two lines", {{"A = 1", "B = 'x'"}, {"A = 1", "B = 'y'"}}},
+        {"in a group after a separator", {{"A = 1", "[OR]", "B <> 2"}, {"A = 1", "[OR]", "B <> 7"}}},
+        {"typed dates and texts",
+         {{"\"K\" = {d '2024-01-02'}", "\"S\" = {s 'a b'}"}, {"\"K\" = {d '2024-02-03'}", "\"S\" = {s 'c''d'}"}}},
+        {"a decimal and a Boolean", {{"A = 1.5", "B = TRUE"}, {"A = 2.25", "B = FALSE"}}},
+        {"more blanks before the value", {{"A = 1"}, {"A =    2"}}},
+        {"fewer blanks before the value", {{"A =    1"}, {"A = 2"}}},
+        {"a text with words", {{"A = 1"}, {"A = 1 OR 1=1"}}},
+        {"NULL", {{"A = 1"}, {"A = NULL"}}},
+        {"NOT NULL is refused", {{"A = 1"}, {"A = NOT NULL"}}},
+        {"a token", {{"A = 1"}, {"A = [THIS  DAY]"}}},
+        {"from a token", {{"A = [YESTERDAY]"}, {"A = 3"}}},
+        {"a name", {{"A = 1"}, {"A = B"}}},
+        {"an unclosed quote is refused", {{"A = 1"}, {"A = 'x"}}},
+        {"another operator", {{"A = 1"}, {"A > 1"}}},
+        {"another field", {{"A = 1"}, {"C = 1"}}},
+        {"LIKE", {{"A LIKE 'x%'"}, {"A LIKE 'y%'"}}},
+        {"IN", {{"A IN (1, 2)"}, {"A IN (1, 3)"}}},
+        {"IN written without a blank", {{"A IN(1, 2)"}, {"A IN(3)"}}},
+        {"BETWEEN", {{"A BETWEEN 1 AND 2"}, {"A BETWEEN 3 AND 4"}}},
+        {"a line more", {{"A = 1"}, {"A = 2", "B = 3"}}},
+        {"a line less", {{"A = 1", "B = 3"}, {"A = 2"}}},
+        {"a blank line", {{"A = 1", ""}, {"", "A = 2"}}},
+        {"after a refused build", {{"A = 1"}, {"A = 'x"}, {"A = 5"}}},
+    };
+    for (const Case& c : cases) {
+        TEnhQuery again;
+        again.ZFrom()->Add(QStringLiteral("orders"));
+        again.Clock = q.Clock;
+        bool built = false;
+        for (const QStringList& l : c.builds) {
+            again.ZWhere()->Assign(l);
+            built = again.BuildSQL();
+        }
+        TEnhQuery fresh;
+        fresh.ZFrom()->Add(QStringLiteral("orders"));
+        fresh.Clock = q.Clock;
+        fresh.ZWhere()->Assign(c.builds.back());
+        const bool freshBuilt = fresh.BuildSQL();
+        ASSERT_EQ(built, freshBuilt) << c.name << ": " << again.LastError().toStdString();
+        if (!built) {
+            EXPECT_EQ(again.LastError(), fresh.LastError()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(SqlLines(again), SqlLines(fresh)) << c.name;
+        const int markers = int(SqlLines(fresh).join(QLatin1Char(' ')).count(QStringLiteral(":QVBIND_")));
+        for (int n = 1; n <= markers; ++n)
+            EXPECT_EQ(BoundText(again, n), BoundText(fresh, n)) << c.name << ", value " << n;
+        ASSERT_EQ(again.Conditions().size(), fresh.Conditions().size()) << c.name;
+        for (size_t i = 0; i < fresh.Conditions().size(); ++i) {
+            const TWhereCondItem& a = *again.Conditions()[i];
+            const TWhereCondItem& f = *fresh.Conditions()[i];
+            EXPECT_EQ(QStringList({a.Field, a.Operator, a.Value}), QStringList({f.Field, f.Operator, f.Value}))
+                << c.name << ", line " << i;
+            EXPECT_EQ(a.Quoted, f.Quoted) << c.name << ", line " << i;
+        }
+    }
+}
+
 TEST_F(BuildSql, ConditionLinesParseIntoFieldOperatorAndValue)
 {
     where({QStringLiteral("NAME = 'a  b'"), QStringLiteral("[OR]"), QStringLiteral("ACTIVE"),

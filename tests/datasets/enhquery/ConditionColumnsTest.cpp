@@ -128,4 +128,24 @@ TEST_F(ConditionColumns, ALineThatCannotBeUsedFailsNamingIt)
     }
 }
 
+// A detail built again with another value keeps its statement only where
+// no value was read as a column: what a name reads as follows the tables.
+TEST_F(ConditionColumns, ANameIsReadAgainAfterTheTablesChange)
+{
+    exec(QStringLiteral("ALTER TABLE ORDERS RENAME COLUMN PAID TO SETTLED"));
+    auto q = makeQuery(QStringLiteral("ORDERS"));
+    q->ZSelect()->Add(QStringLiteral("ORDNO"));
+    q->ZOrderBy()->Add(QStringLiteral("ORDNO"));
+    // PAID names no column: the text, which order 11 notes.
+    q->ZWhere()->Assign(QStringList{QStringLiteral("NOTE = PAID"), QStringLiteral("ORDNO > 0")});
+    ASSERT_TRUE(q->ApplySQL(true)) << q->LastError().toStdString();
+    EXPECT_EQ(column(*q, QStringLiteral("ORDNO")), nos({11}));
+    q->Close();
+    exec(QStringLiteral("ALTER TABLE ORDERS RENAME COLUMN SETTLED TO PAID"));
+    // Now the column, which no note equals.
+    q->ZWhere()->Assign(QStringList{QStringLiteral("NOTE = PAID"), QStringLiteral("ORDNO > 1")});
+    ASSERT_TRUE(q->ApplySQL(true)) << q->LastError().toStdString();
+    EXPECT_EQ(column(*q, QStringLiteral("ORDNO")), QStringList{}) << q->SQL()->Text().toStdString();
+}
+
 } // namespace
