@@ -630,6 +630,15 @@ QList<TFormNVXChildDataSet*> TFormNVXChildDataSet::OpenDataSetWindows()
     return windows;
 }
 
+const QStringList& TFormNVXChildDataSet::LinkKeys(const QString& fields) const
+{
+    if (fields != m_linkFields) {
+        m_linkKeys = SplitLinkFields(fields);
+        m_linkFields = fields;
+    }
+    return m_linkKeys;
+}
+
 QString TFormNVXChildDataSet::LinkFieldsFor(const TFormNVXChildDataSet* master, const QString& detailCaption)
 {
     if (!master || !master->SHDbIndexesList())
@@ -857,9 +866,18 @@ void TFormNVXChildDataSet::ApplyCheckedFilters()
         return;
     const QStringList kept = Conditions();
     SetConditions({});
+    // The groups that filter, found once for the pass: a leaf's group is
+    // its parent among them (compared, never followed), as LeafGroup
+    // answers; any other node is passed over.
+    const TTreeNode* const externGroup = GroupNode(fgExtern);
+    const TTreeNode* const personalGroup = GroupNode(fgPersonal);
+    auto groupOf = [externGroup, personalGroup](const TTreeNode* node) {
+        const TTreeNode* parent = node->Parent();
+        return !parent ? -1 : parent == externGroup ? int(fgExtern) : parent == personalGroup ? int(fgPersonal) : -1;
+    };
     try {
         for (TTreeNode* node = root->GetNext(); node; node = node->GetNext()) {
-            const int group = LeafGroup(node);
+            const int group = groupOf(node);
             if (group <= fgAllRecords || tree->GetNodeCheckState(node) != csChecked)
                 continue;
             const QStringList before = Conditions();

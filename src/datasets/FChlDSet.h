@@ -120,6 +120,9 @@ public:
     // The link fields that this window's caption has in `master`'s detail
     // links ("" when none; case ignored).
     static QString LinkFieldsFor(const TFormNVXChildDataSet* master, const QString& detailCaption);
+    // The link fields split into keys; a detail asks at every step of its
+    // master, so the last split is kept while the fields stay the same.
+    const QStringList& LinkKeys(const QString& fields) const;
     // A personal filter's conditions (case ignored), split at § and trimmed.
     QStringList PersonalFilterConditions(const QString& name) const;
     TTreeNode* GroupNode(TFilterGroup group) const;
@@ -246,6 +249,8 @@ private:
         TTreeNode* node = nullptr;
     };
     mutable FoundGroup m_foundGroups[3];
+    mutable QString m_linkFields;
+    mutable QStringList m_linkKeys;
     template <class T>
     T* part(const char* name) const;
 

@@ -58,10 +58,10 @@ bool TFormNVXChildQuery::ApplyExternFilter(TFormNVXChildDataSet* source)
     }
     const QString fields = LinkFieldsFor(source, Caption());
     if (!fields.isEmpty()) {
-        CheckLinkMaster(SplitLinkFields(fields), *source->QueryMaster());
+        CheckLinkMaster(LinkKeys(fields), *source->QueryMaster());
         if (!QueryMaster()->Active())
             QueryMaster()->OpenDataSet();
-        const QString text = QueryLinkFilter(SplitLinkFields(fields), *source->QueryMaster(), *QueryMaster());
+        const QString text = QueryLinkFilter(LinkKeys(fields), *source->QueryMaster(), *QueryMaster());
         if (!text.isEmpty()) {
             appendFilterSeparator();
             FilterLines << text;

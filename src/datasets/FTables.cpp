@@ -50,7 +50,7 @@ bool TFormNVXChildTable::ApplyExternFilter(TFormNVXChildDataSet* source)
     const QString fields = LinkFieldsFor(source, Caption());
     if (!fields.isEmpty()) {
         TEnhQuery* query = QueryMaster();
-        const QStringList keys = SplitLinkFields(fields);
+        const QStringList keys = LinkKeys(fields);
         CheckLinkMaster(keys, *source->QueryMaster());
         // The detail's fields are known once its query has been opened.
         if (!query->Active()) {
