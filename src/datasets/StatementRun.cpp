@@ -12,6 +12,18 @@
 #include <QPushButton>
 #include <QWidget>
 
+class TStatementRun::InputFilter : public QObject {
+public:
+    explicit InputFilter(TStatementRun& run) : m_run(run) { qApp->installEventFilter(this); }
+    ~InputFilter() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_run.filterEvent(watched, event); }
+
+private:
+    TStatementRun& m_run;
+};
+
 TStatementRun::TStatementRun(TDatabase& database, QWidget* window) : m_window(window)
 {
     try {
@@ -33,8 +45,7 @@ TStatementRun::~TStatementRun()
 {
     if (m_connection)
         m_connection->setWaitHook(std::move(m_previousHook));
-    if (m_filtering)
-        qApp->removeEventFilter(this);
+    m_filter.reset();
     if (m_panel) {
         delete m_panel;
         // What was not painted while the statement ran is painted now: every
@@ -99,8 +110,7 @@ void TStatementRun::showPanel()
     m_panel->show();
     m_panel->raise();
     button->setFocus();
-    qApp->installEventFilter(this);
-    m_filtering = true;
+    m_filter = std::make_unique<InputFilter>(*this);
 }
 
 bool TStatementRun::inPanel(QObject* object) const
@@ -111,7 +121,7 @@ bool TStatementRun::inPanel(QObject* object) const
     return false;
 }
 
-bool TStatementRun::eventFilter(QObject* watched, QEvent* event)
+bool TStatementRun::filterEvent(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:

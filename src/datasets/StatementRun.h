@@ -9,22 +9,24 @@
 // the run ends.
 
 #include <QElapsedTimer>
-#include <QObject>
 #include <functional>
+#include <memory>
 
 class DbConnection;
+class QEvent;
 class QLabel;
+class QObject;
 class QWidget;
 class TDatabase;
 class TDBDataSet;
 
-class TStatementRun : public QObject {
+class TStatementRun {
 public:
     TStatementRun(TDatabase& database, QWidget* window);
     // The dataset's database (opened); no hook when it cannot be opened:
     // the open that follows reports that itself.
     TStatementRun(TDBDataSet& dataSet, QWidget* window);
-    ~TStatementRun() override;
+    ~TStatementRun();
     TStatementRun(const TStatementRun&) = delete;
     TStatementRun& operator=(const TStatementRun&) = delete;
 
@@ -37,10 +39,11 @@ public:
     // Called when Cancel is asked for (measurements).
     std::function<void()> onCancel;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // The program's input goes through it while the panel shows; made
+    // then, since most statements end before.
+    class InputFilter;
+    bool filterEvent(QObject* watched, QEvent* event);
     void attach(DbConnection* connection);
     void waiting();
     void showPanel();
@@ -53,5 +56,5 @@ private:
     QLabel* m_label = nullptr;
     QElapsedTimer m_started;
     bool m_cancelled = false;
-    bool m_filtering = false;
+    std::unique_ptr<InputFilter> m_filter;
 };
