@@ -239,6 +239,7 @@ public:
         // from (the table's NOT NULL and key flags asked now): the same
         // account (another order of the same query) was described before.
         std::string account;
+        account.reserve(size_t(n) * 64); // grown at most once or twice
         bool typed = true;
         for (int i = 0; i < n && typed; ++i) {
             const char* declared = sqlite3_column_decltype(stmt, i);
