@@ -933,20 +933,34 @@ QString sortName(const TField* field)
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
+
+// Index of the first line of `keys` that reads `name` and then `suffix`,
+// compared as IndexOf compares (letter case ignored unless the list minds
+// it), or -1. No text is put together for the comparison.
+int indexOfKey(const TStringList& keys, const QString& name, QLatin1StringView suffix)
+{
+    if (keys.Sorted())
+        return keys.IndexOf(name + suffix);
+    const Qt::CaseSensitivity cs = keys.CaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const qsizetype length = name.size() + suffix.size();
+    for (int i = 0; i < keys.Count(); ++i) {
+        const QStringView line(keys[i]);
+        if (line.size() == length && line.left(name.size()).compare(name, cs) == 0
+            && line.mid(name.size()).compare(suffix, cs) == 0)
+            return i;
+    }
+    return -1;
+}
 } // namespace
 
-bool TEnhQuery::sortKeyIndex(TField* field, int& index, bool& descending) const
+bool TEnhQuery::sortKeyIndex(const QString& name, int& index, bool& descending) const
 {
     descending = false;
-    index = -1;
-    if (!field)
-        return false;
-    const QString name = sortName(field);
-    index = m_zOrderBy.IndexOf(name);
+    index = indexOfKey(m_zOrderBy, name, {});
     if (index < 0)
-        index = m_zOrderBy.IndexOf(name + QStringLiteral(" ASC"));
+        index = indexOfKey(m_zOrderBy, name, QLatin1StringView(" ASC"));
     if (index < 0) {
-        index = m_zOrderBy.IndexOf(name + QStringLiteral(" DESC"));
+        index = indexOfKey(m_zOrderBy, name, QLatin1StringView(" DESC"));
         descending = index >= 0;
     }
     return index >= 0;
@@ -956,11 +970,12 @@ void TEnhQuery::changeSort(const std::function<bool(int, bool, const QString&)>&
 {
     if (!field)
         return;
+    const QString name = sortName(field);
     int index = -1;
     bool descending = false;
-    sortKeyIndex(field, index, descending);
+    sortKeyIndex(name, index, descending);
     const QStringList before = m_zOrderBy.toQStringList();
-    if (!change(index, descending, sortName(field)))
+    if (!change(index, descending, name))
         return;
     m_sorting = true;
     bool applied = false;
@@ -1008,9 +1023,9 @@ void TEnhQuery::RemoveSortField(TField* field)
 int TEnhQuery::GetSortFieldIndex(TField* field, bool& descending)
 {
     int index = -1;
-    sortKeyIndex(field, index, descending);
-    if (index < 0)
-        descending = false;
+    descending = false;
+    if (field)
+        sortKeyIndex(sortName(field), index, descending);
     return index;
 }
 

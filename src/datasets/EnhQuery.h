@@ -182,7 +182,7 @@ private:
     void beforeClose();
     void recordMaybeMoved();
     void refreshDetail(TEnhQuery* detail, const TStringList& keys);
-    bool sortKeyIndex(TField* field, int& index, bool& descending) const;
+    bool sortKeyIndex(const QString& name, int& index, bool& descending) const;
     void changeSort(const std::function<bool(int, bool, const QString&)>& change, TField* field);
     bool locateLinked(const Variant& keyValues);
     Variant keyValues(const TStringList& keys, bool oldValues) const;

@@ -45,22 +45,28 @@ void TStringList::checkIndex(int index) const
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-void TStringList::changed()
+void TStringList::changed(const QString* text)
 {
     m_textKnown = false;
     if (m_updateCount > 0) {
         m_changedWhileUpdating = true;
         return;
     }
+    if (text) {
+        m_text = *text;
+        m_textKnown = true;
+    }
     if (OnChange)
         OnChange(this);
 }
 
-void TStringList::EndUpdate()
+void TStringList::EndUpdate() { endUpdate(nullptr); }
+
+void TStringList::endUpdate(const QString* text)
 {
     if (m_updateCount > 0 && --m_updateCount == 0 && m_changedWhileUpdating) {
         m_changedWhileUpdating = false;
-        changed();
+        changed(text);
     }
 }
 
@@ -285,19 +291,30 @@ void TStringList::SetText(const QString& text)
     Clear();
     qsizetype start = 0;
     const qsizetype n = text.size();
+    // Every line ended by CR LF (the last one perhaps by nothing): Text()
+    // is this text, known without joining the lines again.
+    bool crLfOnly = !m_sorted;
     while (start < n) {
         qsizetype end = start;
         while (end < n && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
             ++end;
         Add(text.mid(start, end - start));
+        const qsizetype lineEnd = end;
         if (end < n && text[end] == QLatin1Char('\r'))
             ++end;
         if (end < n && text[end] == QLatin1Char('\n'))
             ++end;
+        crLfOnly = crLfOnly && (lineEnd == n || end - lineEnd == 2);
         start = end;
     }
     m_changedWhileUpdating = true;
-    EndUpdate();
+    if (!crLfOnly) {
+        EndUpdate();
+        return;
+    }
+    const bool lastEnded = n == 0 || text.endsWith(QLatin1String("\r\n"));
+    const QString joined = lastEnded ? text : text + QLatin1String("\r\n");
+    endUpdate(&joined);
 }
 
 QString TStringList::DelimitedText() const

@@ -118,7 +118,9 @@ private:
     };
     int compareStrings(const QString& a, const QString& b) const;
     void checkIndex(int index) const;
-    void changed();
+    // `text`, when given, is Text() after the change.
+    void changed(const QString* text = nullptr);
+    void endUpdate(const QString* text);
     void freeObject(TObject* object);
     int insertSorted(const QString& s, TObject* object);
 

@@ -103,6 +103,14 @@ void TDataSet::createDefaultFields()
 
 void TDataSet::parkDefaultFields()
 {
+    // All the fields are the dataset's own (the usual case): the lists
+    // trade places, so closing and reopening allocates nothing.
+    if (m_parkedFields.empty()
+        && std::all_of(m_fields.begin(), m_fields.end(), [this](const TField* f) { return f->Owner() == this; })) {
+        m_parkedFields.swap(m_fields);
+        m_defaultFields = false;
+        return;
+    }
     std::vector<TField*> kept;
     for (TField* f : m_fields)
         (f->Owner() == this ? m_parkedFields : kept).push_back(f);

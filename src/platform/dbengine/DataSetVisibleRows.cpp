@@ -2,6 +2,7 @@
 // to them (a record being inserted is one). Calls the cursor, rows, the filter's test, navigation.
 #include "platform/dbengine/DataSet.h"
 #include "platform/dbengine/DataSetPrivate.h"
+#include "platform/dbengine/RowStoreDecode.h"
 
 #include <algorithm>
 #include <limits>
@@ -85,7 +86,7 @@ qint64 TDataSet::VisibleRowCount(qint64 atLeast, bool* complete)
         && !filterActive()) [[likely]] {
         const int column = field->recordIndex();
         if (column >= 0 && (m_store.hasRow(row) || (ensureRow(row) && m_store.hasRow(row))))
-            return m_store.value(row, column, m_columnTypes[size_t(column)]);
+            return m_store.readValue(row, column, m_columnTypes[size_t(column)]);
     }
     return otherVisibleRowValue(row, field);
 }

@@ -134,7 +134,9 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
     m_selectListStart = selectListStart;
     m_alias = alias;
     auto cursor = c.openCursor(sql, params, true);
-    std::vector<DbColumn> cols = cursor->columns();
+    // The cursor's own description, read in place (the cursor lives on in
+    // the dataset).
+    const std::vector<DbColumn>* described = &cursor->columns();
     int hidden = -1;
     if (live && !table.isEmpty()) {
         // The table as the catalog names it (a folder table with its extension).
@@ -158,8 +160,9 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
         }
         std::vector<int> keyColumns;
         for (const QString& k : keyFields) {
-            for (int i = 0; i < int(cols.size()); ++i)
-                if (sameTable(cols[size_t(i)]) && cols[size_t(i)].baseColumn.compare(k, Qt::CaseInsensitive) == 0) {
+            for (int i = 0; i < int(described->size()); ++i)
+                if (sameTable((*described)[size_t(i)])
+                    && (*described)[size_t(i)].baseColumn.compare(k, Qt::CaseInsensitive) == 0) {
                     keyColumns.push_back(i);
                     break;
                 }
@@ -176,7 +179,7 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
                 try {
                     auto second = c.openCursor(withId, params, true);
                     cursor = std::move(second);
-                    cols = cursor->columns();
+                    described = &cursor->columns();
                     hidden = 0;
                     keyColumns.push_back(0);
                 } catch (const EDatabaseError&) {
@@ -188,8 +191,8 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
             m_live.table = resolved.isEmpty() ? table : resolved;
             m_live.keyColumns = keyColumns;
             m_live.rowIdColumn = hidden;
-            for (int i = 0; i < int(cols.size()); ++i) {
-                const DbColumn& col = cols[size_t(i)];
+            for (int i = 0; i < int(described->size()); ++i) {
+                const DbColumn& col = (*described)[size_t(i)];
                 m_live.baseColumns.push_back(i == hidden ? c.rowIdColumn() : (sameTable(col) ? col.baseColumn : QString()));
                 m_live.autoIncrement.push_back(col.autoIncrement || col.type == ftAutoInc);
             }
@@ -197,11 +200,12 @@ void TDBDataSet::openCursor(const QString& sql, const std::vector<DbParam>& para
     }
     m_columnBases.clear();
     m_notNull.clear();
-    for (int i = 0; i < int(cols.size()); ++i) {
-        m_columnBases.emplace_back(cols[size_t(i)].baseTable, i == hidden ? c.rowIdColumn() : cols[size_t(i)].baseColumn);
-        m_notNull.push_back(cols[size_t(i)].required);
+    for (int i = 0; i < int(described->size()); ++i) {
+        const DbColumn& col = (*described)[size_t(i)];
+        m_columnBases.emplace_back(col.baseTable, i == hidden ? c.rowIdColumn() : col.baseColumn);
+        m_notNull.push_back(col.required);
     }
-    setColumnsFromCursor(cols, hidden);
+    setColumnsFromCursor(*described, hidden);
     prepareReadBack();
     setCursor(std::move(cursor));
     m_cursorSql = hidden >= 0 ? sql.left(selectListStart) + c.quoteIdentifier(alias) + QLatin1Char('.') + c.rowIdColumn()

@@ -116,18 +116,20 @@ QString ReplaceOuterOrderBy(const QString& sql, const QString& keys)
     const OrderByPlace place = FindOuterOrderBy(sql);
     const qsizetype cut = place.start >= 0 ? place.start : place.insertAt;
     const qsizetype tailFrom = place.start >= 0 ? place.end : place.insertAt;
-    const QString head = sql.left(cut);
-    QString tail = TrimStatement(sql.mid(tailFrom));
+    const QString tail = tailFrom < sql.size() ? TrimStatement(sql.mid(tailFrom)) : QString();
     // Keep the head as written (its lines stay as they were), without the
-    // blanks that stood before the clause.
-    qsizetype headEnd = head.size();
-    while (headEnd > 0 && head[headEnd - 1].isSpace())
+    // blanks that stood before the clause. Put together in one string.
+    qsizetype headEnd = cut;
+    while (headEnd > 0 && sql[headEnd - 1].isSpace())
         --headEnd;
-    QString out = head.left(headEnd);
-    if (!keys.trimmed().isEmpty())
-        out += QStringLiteral("\r\nORDER BY ") + keys.trimmed();
+    const QStringView key = QStringView(keys).trimmed();
+    QString out;
+    out.reserve(headEnd + key.size() + tail.size() + 13);
+    out.append(QStringView(sql).left(headEnd));
+    if (!key.isEmpty())
+        out.append(u"\r\nORDER BY ").append(key);
     if (!tail.isEmpty())
-        out += QStringLiteral("\r\n") + tail;
+        out.append(u"\r\n").append(tail);
     return out;
 }
 

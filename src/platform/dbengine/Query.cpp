@@ -267,8 +267,15 @@ QString TQuery::boundSql(std::vector<DbParam>& params)
     const QString text = m_sql.Text();
     // The text read last time was not blank: it need not be scanned again.
     const bool readBefore = m_bound.connection && m_bound.text == text;
-    if (!readBefore && sqltext::IsBlank(text))
-        throw EDatabaseError(QStringLiteral("%1: No SQL statement available").arg(Name().isEmpty() ? ClassName() : Name()));
+    // A statement left after trimming is not blank: only an empty one (";"
+    // or comments alone, or nothing) is looked at again.
+    QString statement;
+    if (!readBefore) {
+        statement = sqltext::TrimStatement(text);
+        if (statement.isEmpty() && sqltext::IsBlank(text))
+            throw EDatabaseError(
+                QStringLiteral("%1: No SQL statement available").arg(Name().isEmpty() ? ClassName() : Name()));
+    }
     if (m_paramCheck && m_params.Count() == 0 && !sqltext::ParamNames(text).isEmpty())
         m_params.ParseNames(sqltext::ParamNames(text));
     DbConnection& c = conn();
@@ -281,7 +288,9 @@ QString TQuery::boundSql(std::vector<DbParam>& params)
         m_bound.text = text;
         m_bound.connection = &c;
         m_bound.driverType = &driverType;
-        m_bound.replaced = sqltext::ReplaceParams(sqltext::TrimStatement(text), [&c](int n) { return c.placeholder(n); });
+        if (readBefore)
+            statement = sqltext::TrimStatement(text);
+        m_bound.replaced = sqltext::ReplaceParams(statement, [&c](int n) { return c.placeholder(n); });
     }
     const sqltext::ParamText& replaced = m_bound.replaced;
     params.clear();

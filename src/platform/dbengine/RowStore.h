@@ -150,6 +150,8 @@ public:
     // one else shares.
     void decodeRow(qint64 row, const std::vector<TFieldType>& types, std::vector<Variant>& out) const;
     Variant value(qint64 row, int column, TFieldType type) const;
+    // value(), inline where RowStoreDecode.h is included (the grid's reads).
+    Variant readValue(qint64 row, int column, TFieldType type) const;
     // The whole number stored at a column of a row, when it was stored as
     // one (not a text, a real or a null).
     bool wholeNumberAt(qint64 row, int column, qint64& out) const;

@@ -239,6 +239,7 @@ public:
         // from (the table's NOT NULL and key flags asked now): the same
         // account (another order of the same query) was described before.
         std::string account;
+        account.reserve(size_t(n) * 64); // grown at most once or twice
         bool typed = true;
         for (int i = 0; i < n && typed; ++i) {
             const char* declared = sqlite3_column_decltype(stmt, i);
@@ -500,6 +501,26 @@ struct StatementLease {
 bool isCacheable(const QString& sql)
 {
     static const char* const words[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "REPLACE", "WITH", "VALUES"};
+    // A plain first word in ASCII is read in place; a comment, a quote or
+    // other letters first are left to the tokens.
+    const qsizetype n = sql.size();
+    qsizetype start = 0;
+    while (start < n && sql[start].isSpace())
+        ++start;
+    auto asciiLetter = [](char16_t u) { return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z'); };
+    if (start < n && asciiLetter(sql[start].unicode())) {
+        qsizetype end = start;
+        auto wordChar = [&](char16_t u) { return asciiLetter(u) || (u >= '0' && u <= '9') || u == '_' || u == '$'; };
+        while (end < n && wordChar(sql[end].unicode()))
+            ++end;
+        if (end == n || sql[end].unicode() < 0x80) {
+            const QStringView word = QStringView(sql).mid(start, end - start);
+            return std::any_of(std::begin(words), std::end(words), [&](const char* w) {
+                const QLatin1String latin(w);
+                return word.size() == latin.size() && word.compare(latin, Qt::CaseInsensitive) == 0;
+            });
+        }
+    }
     const std::vector<sqltext::Token> first = sqltext::Tokenize(sql, 1);
     return !first.empty()
            && std::any_of(std::begin(words), std::end(words), [&](const char* w) { return sqltext::IsWord(first.front(), w); });

@@ -93,6 +93,31 @@ TEST_F(SortAndCount, TogglingCyclesAndKeysAddUpInOrder)
     EXPECT_EQ(sorts, 5);
 }
 
+TEST_F(SortAndCount, SortMarksReadTheKeysAsTyped)
+{
+    auto q = makeQuery(QStringLiteral("T"));
+    ASSERT_TRUE(q->ApplySQL(true));
+    struct Case {
+        QStringList keys;
+        int index;
+        bool descending;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("ID"), QStringLiteral("name asc")}, 1, false},
+        {{QStringLiteral("Name Desc")}, 0, true},
+        {{QStringLiteral("NAME DESC"), QStringLiteral("name")}, 1, false}, // the plain key counts first
+        {{QStringLiteral("NAMES"), QStringLiteral("NAME  DESC"), QStringLiteral("NAME ASC DESC")}, -1, false},
+        {{QStringLiteral("ID DESC"), QStringLiteral("NAM")}, -1, false},
+    };
+    for (const Case& c : cases) {
+        q->ZOrderBy()->Assign(c.keys);
+        bool descending = !c.descending;
+        const std::string keys = c.keys.join(u',').toStdString();
+        EXPECT_EQ(q->GetSortFieldIndex(q->FieldByName(QStringLiteral("NAME")), descending), c.index) << keys;
+        EXPECT_EQ(descending, c.descending) << keys;
+    }
+}
+
 TEST_F(SortAndCount, SortingAFreeStatementKeepsItsInnerOrderAndValues)
 {
     auto q = makeQuery(QStringLiteral("T"));

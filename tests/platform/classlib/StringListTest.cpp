@@ -17,6 +17,38 @@ TEST(StringList, TextUsesCrLfAndSplitsAnyLineBreak)
     EXPECT_EQ(list.toQStringList(), (QStringList{"one", "", "two"}));
     list.SetText(QString());
     EXPECT_EQ(list.Count(), 0);
+
+    // The text as read back, by the change handler as well, whatever
+    // breaks it was given with; a sorted list reads back in its order.
+    struct Case {
+        const char* text;
+        const char* expected;
+        bool sorted;
+    };
+    const Case cases[] = {
+        {"a\r\nb", "a\r\nb\r\n", false},
+        {"a\r\nb\r\n", "a\r\nb\r\n", false},
+        {"a\r\n\r\nb", "a\r\n\r\nb\r\n", false},
+        {"a\r", "a\r\n", false},
+        {"a\n", "a\r\n", false},
+        {"a\r\nb\n", "a\r\nb\r\n", false},
+        {"a\r\r\nb", "a\r\n\r\nb\r\n", false},
+        {"\r\n", "\r\n", false},
+        {"", "", false},
+        {"b\r\na", "a\r\nb\r\n", true},
+    };
+    for (const Case& c : cases) {
+        TStringList l;
+        l.SetSorted(c.sorted);
+        l.Add(QStringLiteral("old"));
+        QString seen = QStringLiteral("none");
+        l.OnChange = [&seen](TStringList* changed) { seen = changed->Text(); };
+        l.SetText(QString::fromLatin1(c.text));
+        EXPECT_EQ(seen, QString::fromLatin1(c.expected)) << c.text;
+        EXPECT_EQ(l.Text(), QString::fromLatin1(c.expected)) << c.text;
+        l.Add(QStringLiteral("z"));
+        EXPECT_EQ(seen, QString::fromLatin1(c.expected) + QStringLiteral("z\r\n")) << c.text;
+    }
 }
 
 TEST(StringList, TextReadAgainFollowsEveryChange)

@@ -298,6 +298,50 @@ TEST_F(QueryFixture, ParametersAndExecSql)
     EXPECT_EQ(q.RowsAffected(), 2);
 }
 
+// Only blanks and comments are no statement; a statement ended by ";" or a
+// comment is run as written.
+TEST_F(QueryFixture, ABlankTextIsRefusedAndAStatementWithCommentsRuns)
+{
+    struct Case {
+        const char* sql;
+        bool blank;
+    };
+    const Case cases[] = {
+        {"", true},
+        {" \r\n ", true},
+        {"-- a note", true},
+        {"/* a note */", true},
+        {"SELECT NAME FROM CUSTOMER -- a note", false},
+        {"SELECT NAME FROM CUSTOMER; /* a note */", false},
+        {"  SELECT NAME FROM CUSTOMER\r\n", false},
+    };
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("TESTDB"));
+    for (const Case& c : cases) {
+        q.SQL()->SetText(QString::fromUtf8(c.sql));
+        if (c.blank) {
+            try {
+                q.Open();
+                ADD_FAILURE() << "opened: " << c.sql;
+            } catch (const EDatabaseError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("No SQL statement available"))) << c.sql;
+            }
+        } else {
+            ASSERT_NO_THROW(q.Open()) << c.sql;
+            EXPECT_TRUE(q.Active() && !q.FieldByName(QStringLiteral("NAME"))->AsString().isEmpty()) << c.sql;
+        }
+        q.Close();
+    }
+    // ";" alone is a statement of nothing: the database says so.
+    q.SQL()->SetText(QStringLiteral(";"));
+    try {
+        q.Open();
+        ADD_FAILURE() << "opened \";\"";
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("No SQL statement available")));
+    }
+}
+
 TEST_F(QueryFixture, DetailsFollowTheirMaster)
 {
     auto master = query(QStringLiteral("SELECT * FROM CUSTOMER ORDER BY CUSTNO"));

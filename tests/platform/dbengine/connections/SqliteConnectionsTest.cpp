@@ -303,6 +303,35 @@ TEST_F(SqliteConnections, TextsRunOnceStayOutOfTheCache)
     }
 }
 
+// Statements that read or write rows stay prepared, whatever their first
+// word's case and whatever stands before it; others run once.
+TEST_F(SqliteConnections, OnlyStatementsOfRowsStayPrepared)
+{
+    makeFile(0);
+    struct Case {
+        const char* sql;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"select count(*) from T", true},
+        {" \r\n\tSelect(1)", true},
+        {"/* a note */ SELECT 1", true},
+        {"-- a note\nSELECT 2", true},
+        {"  with X AS (SELECT 1) SELECT * FROM X", true},
+        {"VALUES (1)", true},
+        {"update T set NAME = 'a' where ID = -1", true},
+        {"PRAGMA user_version", false},
+        {"SAVEPOINT S1", false},
+        {"RELEASE S1", false},
+    };
+    auto c = connect();
+    for (const Case& item : cases) {
+        const int before = c->cachedStatementCount();
+        c->execute(QString::fromLatin1(item.sql), {});
+        EXPECT_EQ(c->cachedStatementCount(), before + (item.kept ? 1 : 0)) << item.sql;
+    }
+}
+
 TEST_F(SqliteConnections, CursorsOverOneTextEachGetAStatement)
 {
     makeFile(300);
