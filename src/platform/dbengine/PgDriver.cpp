@@ -141,6 +141,20 @@ public:
         return true;
     }
 
+    bool fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch) override
+    {
+        if (types.size() != m_oids.size())
+            return DbCursor::fetchRecord(types, record, scratch);
+        if (!onRow())
+            return false;
+        if (record.size() != types.size())
+            record.resize(types.size());
+        const TFieldType* const type = types.data();
+        Variant* const value = record.data();
+        decodeRow([&](size_t c) { return LoadOnly{scratch, type[c], value[c]}; });
+        return true;
+    }
+
     bool skip(qint64 rows) override
     {
         // The rows of the piece in hand first.
@@ -227,12 +241,20 @@ private:
     template <class SinkFor>
     void storeRow(RowStore& store, SinkFor sinkFor)
     {
+        store.beginRow();
+        decodeRow(sinkFor);
+        store.endRow();
+    }
+    // Hands each value of the current row to the sink `sinkFor` gives for
+    // its column, and moves past the row.
+    template <class SinkFor>
+    void decodeRow(SinkFor sinkFor)
+    {
         PGresult* const batch = m_batch;
         const int row = m_row;
         const unsigned* const oids = m_oids.data();
         const TFieldType* const types = m_types.data();
         const size_t n = m_oids.size();
-        store.beginRow();
         for (size_t c = 0; c < n; ++c) {
             // Only an empty value can be a null: one call less for the rest.
             const int len = PQgetlength(batch, row, int(c));
@@ -246,7 +268,6 @@ private:
             else
                 storeText(v, len, oids[c], types[c], sinkFor(c));
         }
-        store.endRow();
         ++m_row;
     }
     bool nextBatch()

@@ -47,7 +47,7 @@ double numericToDouble(const char* p, int len);
 QByteArray decodeHexBytea(const char* s, int len);
 
 // Where a fetched value goes: the row store alone, or the store and the
-// current record, written as RowStore::decodeRow would read the value back
+// current record (or the record alone: LoadOnly, below), written as RowStore::decodeRow would read the value back
 // for a field of `type` (the common kinds in place, the rest read back from
 // where they were just stored).
 struct StoreOnly {
@@ -81,6 +81,48 @@ struct StoreAndLoad {
         const size_t at = store.rowOffset();
         store.addBytes(s, n);
         store.loadFrom(at, type, record);
+    }
+};
+
+// Where a value goes in a forward-only read that keeps no rows: the
+// current record alone, written as StoreAndLoad writes it. The common kinds
+// are set in place; the rest go through one value in `scratch` and are read
+// back from there, so that both roads give the same Variant.
+struct LoadOnly {
+    RowStore& scratch;
+    TFieldType type;
+    Variant& record;
+    void null() { record.setNull(); }
+    void integer(qint64 v)
+    {
+        if (type == ftLargeint)
+            record.setInt64(v);
+        else if (v >= INT32_MIN && v <= INT32_MAX && (type == ftInteger || type == ftAutoInc || type == ftWord))
+            record.setInteger(int(v));
+        else
+            viaScratch([&] { scratch.addInt(v); });
+    }
+    void real(double v)
+    {
+        if (type == ftFloat || type == ftCurrency || type == ftBCD)
+            record.setDouble(v);
+        else
+            viaScratch([&] { scratch.addDouble(v); });
+    }
+    void boolean(bool v) { viaScratch([&] { scratch.addBool(v); }); }
+    void dateTime(double v) { record.setDateTime(v); }
+    void text(const char* s, int n) { record.assignUtf8(s, n); }
+    void bytes(const char* s, int n) { viaScratch([&] { scratch.addBytes(s, n); }); }
+
+private:
+    template <class Add>
+    void viaScratch(Add add)
+    {
+        scratch.resetAt(0);
+        scratch.beginRow();
+        add();
+        scratch.loadFrom(0, type, record);
+        scratch.endRow();
     }
 };
 

@@ -213,6 +213,21 @@ TEST_F(PgRead, TheRecordLoadedWhileFetchingIsTheStoredRowReadBack)
                 return;
         }
 
+        // A forward-only read keeps no row: each value goes straight into
+        // the record, which must be the record the stored row gives.
+        auto once = std::make_unique<TQuery>();
+        once->SetDatabaseName(QStringLiteral("PGREAD"));
+        once->SetForwardOnly(true);
+        once->SQL()->SetText(sql);
+        once->Open();
+        for (qint64 row = 0; !once->Eof(); once->Next(), ++row) {
+            ASSERT_LT(size_t(row), fetched.size());
+            expectSameRecord(currentRecord(*once), fetched[size_t(row)], *once, row + 1);
+            if (HasFailure())
+                return;
+        }
+        EXPECT_EQ(once->RecNo(), qint64(fetched.size()));
+
         // A step of more than one row loads only the row it ends on.
         auto skipping = query(sql);
         EXPECT_EQ(skipping->MoveBy(150), 150);
@@ -318,7 +333,8 @@ TEST_F(PgRead, ARowThatFailsToBeReadLeavesTheCurrentRecord)
     EXPECT_EQ(q->FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("row %1").arg(reached - 1));
 }
 
-// A stream read (COPY ... TO STDOUT) gives every row as a cursor gives it:
+// A stream read (COPY ... TO STDOUT) gives every row as a cursor gives it
+// (and a forward-only read of either as a read that keeps its rows):
 // the same columns, and each value of the same kind and value, in binary
 // form and in text form (a uuid column), where COPY's escapes are undone:
 // tabs, line breaks, backslashes, a text that reads "\N", bytes of every
@@ -338,9 +354,10 @@ TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
         std::vector<DbColumn> columns;
         std::vector<std::vector<Variant>> rows;
     };
-    // Each row's values as the record gets them: loaded while fetching, or
-    // read back from the stored row.
-    auto readAll = [](std::unique_ptr<DbCursor> cursor, bool loadWhileFetching) {
+    // Each row's values as the record gets them: read back from the stored
+    // row, loaded while fetching, or loaded alone (a forward-only read).
+    enum class Load { ReadBack, WhileFetching, Alone };
+    auto readAll = [](std::unique_ptr<DbCursor> cursor, Load load) {
         Read read;
         read.columns = cursor->columns();
         std::vector<TFieldType> types;
@@ -349,7 +366,10 @@ TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
         RowStore store;
         std::vector<Variant> record;
         for (;;) {
-            if (loadWhileFetching) {
+            if (load == Load::Alone) {
+                if (!cursor->fetchRecord(types, record, store))
+                    break;
+            } else if (load == Load::WhileFetching) {
                 if (!cursor->fetchInto(store, types, record))
                     break;
             } else {
@@ -365,11 +385,15 @@ TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
     for (const char* extra : {"", ", 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS u, interval '1 day 02:00' AS iv"}) {
         SCOPED_TRACE(extra);
         const QString sql = rows.arg(QLatin1String(extra));
-        const Read want = readAll(conn().openCursor(sql, {}, true), false);
+        const Read want = readAll(conn().openCursor(sql, {}, true), Load::ReadBack);
         ASSERT_EQ(want.rows.size(), 4u * 7u * 150u);
-        for (bool loadWhileFetching : {false, true}) {
-            SCOPED_TRACE(loadWhileFetching ? "loaded while fetching" : "read back");
-            const Read got = readAll(conn().openStreamCursor(sql), loadWhileFetching);
+        // The stream read every way, and the cursor's own forward-only read.
+        const std::pair<Load, bool> reads[] = {
+            {Load::ReadBack, true}, {Load::WhileFetching, true}, {Load::Alone, true}, {Load::Alone, false}};
+        for (const auto& [load, stream] : reads) {
+            SCOPED_TRACE(std::string(stream ? "stream, " : "cursor, ")
+                         + (load == Load::Alone ? "loaded alone" : load == Load::WhileFetching ? "loaded while fetching" : "read back"));
+            const Read got = readAll(stream ? conn().openStreamCursor(sql) : conn().openCursor(sql, {}, true), load);
             ASSERT_EQ(got.columns.size(), want.columns.size());
             for (size_t c = 0; c < want.columns.size(); ++c) {
                 const DbColumn &a = got.columns[c], &b = want.columns[c];
@@ -388,7 +412,7 @@ TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
         }
     }
     // The awkward texts as they were written.
-    const Read awkward = readAll(conn().openStreamCursor(QStringLiteral("SELECT s, encode(b, 'hex') FROM awkward ORDER BY k")), false);
+    const Read awkward = readAll(conn().openStreamCursor(QStringLiteral("SELECT s, encode(b, 'hex') FROM awkward ORDER BY k")), Load::ReadBack);
     ASSERT_EQ(awkward.rows.size(), 7u);
     EXPECT_EQ(awkward.rows[0][0].toString(), QStringLiteral("a\tb"));
     EXPECT_EQ(awkward.rows[1][0].toString(), QStringLiteral("l1\r\nl2\\N"));
