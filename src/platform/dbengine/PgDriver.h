@@ -130,6 +130,9 @@ public:
     // answered), as PQexec would give it; while the server works the wait
     // hook runs.
     pg_result* awaitResult(int sent);
+    // Takes in what has come of the answer under way and builds its rows,
+    // without waiting (a broken connection is told when it is collected).
+    void takeInput();
     // Marks a request sent ahead; settle() collects it.
     void setPending(PgPendingResult* pending) { m_pending = pending; }
     void settle();

@@ -311,6 +311,42 @@ TEST_F(PgRead, TheFirstRowReadsAsTheRowsAfterIt)
     }
 }
 
+// The next piece is taken in while the rows in hand are read: a server
+// that goes away meanwhile is reported once those rows are read, as a lost
+// connection, without a wait and without a row twice or missing.
+TEST_F(PgRead, AConnectionLostPartWayIsReportedAfterTheRowsInHand)
+{
+    const qint64 pid = scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    auto cursor = conn().openCursor(QStringLiteral("SELECT g, repeat('x', 40) FROM generate_series(1, 200000) g"), {}, true);
+    const std::vector<TFieldType> types{ftInteger, ftString};
+    RowStore scratch;
+    std::vector<Variant> record;
+    qint64 n = 0;
+    for (; n < 150; ++n) {
+        ASSERT_TRUE(cursor->fetchRecord(types, record, scratch));
+        ASSERT_EQ(record[0].toInt64(), n + 1);
+    }
+    TDatabase other;
+    PgServer::configure(other, QStringLiteral("PGREADOTHER"), PgServer::password());
+    other.Open();
+    TQuery ended;
+    ended.SetDatabaseName(QStringLiteral("PGREADOTHER"));
+    ended.SQL()->SetText(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
+    ended.Open();
+    ASSERT_TRUE(ended.Fields(0)->AsBoolean());
+    try {
+        for (;;) {
+            ASSERT_TRUE(cursor->fetchRecord(types, record, scratch)) << "the rows ended as though all were read";
+            ++n;
+            ASSERT_EQ(record[0].toInt64(), n);
+        }
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("the connection to the server was lost"))) << e.message().toStdString();
+    }
+    EXPECT_LT(n, 200000);
+    EXPECT_FALSE(cursor->fetchRecord(types, record, scratch));
+}
+
 TEST_F(PgRead, ARowThatFailsToBeReadLeavesTheCurrentRecord)
 {
     // Row 300 divides by zero: the piece holding it fails, after the rows
