@@ -93,7 +93,7 @@ struct LoadOnly {
     TFieldType type;
     Variant& record;
     void null() { record.setNull(); }
-    void integer(qint64 v)
+    [[gnu::always_inline]] void integer(qint64 v)
     {
         if (type == ftLargeint)
             record.setInt64(v);
@@ -102,7 +102,7 @@ struct LoadOnly {
         else
             viaScratch([&] { scratch.addInt(v); });
     }
-    void real(double v)
+    [[gnu::always_inline]] void real(double v)
     {
         if (type == ftFloat || type == ftCurrency || type == ftBCD)
             record.setDouble(v);
@@ -157,7 +157,7 @@ QByteArray pgDateBeyondCalendar(qint64 days, qint64 microsOfDay, bool withTime, 
 // A date (days) or time stamp (microseconds) from 2000-01-01 that no
 // date-time value holds, written as text into `out`; false for the others.
 template <class Sink>
-bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
+[[gnu::always_inline]] inline bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
 {
     const qint64 infinity = stamp ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint32>::max();
     const qint64 minusInfinity = stamp ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint32>::min();
@@ -174,8 +174,10 @@ bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
     return true;
 }
 
+// Forced inline, with the sinks' common kinds: it runs for every value of
+// every row read.
 template <class Sink>
-void storeBinary(const char* v, int len, unsigned oid, Sink out)
+[[gnu::always_inline]] inline void storeBinary(const char* v, int len, unsigned oid, Sink out)
 {
     switch (oid) {
     case BOOLOID: out.boolean(len > 0 && v[0] != 0); return;
