@@ -44,6 +44,9 @@ constexpr int MaxPieceRows = 20000;
 // to take them off the socket, and much smaller ones pay a round trip for
 // few rows.
 constexpr qint64 PieceBytes = 1 << 20;
+// How often, while a piece is read, what has come of the next one is taken
+// in: a look costs a call to the system, and a piece is about 1 MiB.
+constexpr int TakeInputsPerPiece = 64;
 
 // The statement a cursor reads, kept to declare it again.
 struct PgStatement {
@@ -115,6 +118,8 @@ public:
         m_row = 0;
         m_rows = PQntuples(batch);
         m_passed += m_rows;
+        m_takeInputEvery = std::max(1, m_rows / TakeInputsPerPiece);
+        m_untilTakeInput = m_takeInputEvery;
         if (m_rows > 0)
             startPrefetch();
     }
@@ -138,6 +143,20 @@ public:
         const TFieldType* const type = types.data();
         Variant* const value = record.data();
         storeRow(store, [&](size_t c) { return StoreAndLoad{store, type[c], value[c]}; });
+        return true;
+    }
+
+    bool fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch) override
+    {
+        if (types.size() != m_oids.size())
+            return DbCursor::fetchRecord(types, record, scratch);
+        if (!onRow())
+            return false;
+        if (record.size() != types.size())
+            record.resize(types.size());
+        const TFieldType* const type = types.data();
+        Variant* const value = record.data();
+        decodeRow([&](size_t c) { return LoadOnly{scratch, type[c], value[c]}; });
         return true;
     }
 
@@ -213,8 +232,18 @@ private:
     // one is used up; false at the end of the rows.
     bool onRow()
     {
-        if (m_row < m_rows)
+        if (m_row < m_rows) {
+            // While the rows in hand are read, the next piece is taken off
+            // the socket and built as it comes: the server is not held up by
+            // a full socket, and the piece is ready when the reader gets
+            // there, so the next FETCH goes at once.
+            if (--m_untilTakeInput == 0) {
+                m_untilTakeInput = m_takeInputEvery;
+                if (m_pendingFetch)
+                    m_conn->takeInput();
+            }
             return true;
+        }
         if (m_failed)
             throwFailure();
         if (m_done || m_released)
@@ -227,12 +256,20 @@ private:
     template <class SinkFor>
     void storeRow(RowStore& store, SinkFor sinkFor)
     {
+        store.beginRow();
+        decodeRow(sinkFor);
+        store.endRow();
+    }
+    // Hands each value of the current row to the sink `sinkFor` gives for
+    // its column, and moves past the row.
+    template <class SinkFor>
+    void decodeRow(SinkFor sinkFor)
+    {
         PGresult* const batch = m_batch;
         const int row = m_row;
         const unsigned* const oids = m_oids.data();
         const TFieldType* const types = m_types.data();
         const size_t n = m_oids.size();
-        store.beginRow();
         for (size_t c = 0; c < n; ++c) {
             // Only an empty value can be a null: one call less for the rest.
             const int len = PQgetlength(batch, row, int(c));
@@ -246,7 +283,6 @@ private:
             else
                 storeText(v, len, oids[c], types[c], sinkFor(c));
         }
-        store.endRow();
         ++m_row;
     }
     bool nextBatch()
@@ -354,6 +390,8 @@ private:
     int m_row = 0;
     int m_rows = 0;
     int m_batchSize = 1;
+    int m_takeInputEvery = 1; // rows read between two looks at the socket
+    int m_untilTakeInput = 1;
     qint64 m_passed = 0; // rows the server's cursor has gone past, to the end of m_batch
     bool m_done = false;
     bool m_finished = false;
@@ -485,6 +523,13 @@ void PgConnection::interrupt()
         char message[256];
         PQcancel(cancel, message, int(sizeof message));
     });
+}
+
+void PgConnection::takeInput()
+{
+    // PQisBusy builds the rows that have come; neither waits.
+    if (m_conn && PQconsumeInput(m_conn))
+        PQisBusy(m_conn);
 }
 
 void PgConnection::pollWhileBusy()

@@ -1,7 +1,8 @@
 #pragma once
 // The "POSTGRESQL" driver, through libpq. Rows of a query arrive in pieces
 // through a server-side cursor (FETCH in batches growing to about 1 MiB),
-// never all at once; the next piece is asked for as soon as one arrives.
+// never all at once; the next piece is asked for as soon as one arrives,
+// and taken in while the rows in hand are read.
 // Outside a transaction of the user, cursors run in a read-only transaction
 // of their own, which ends when they end; any statement that writes first
 // makes the open cursors let go of the server (their owners read again), so
@@ -130,6 +131,9 @@ public:
     // answered), as PQexec would give it; while the server works the wait
     // hook runs.
     pg_result* awaitResult(int sent);
+    // Takes in what has come of the answer under way and builds its rows,
+    // without waiting (a broken connection is told when it is collected).
+    void takeInput();
     // Marks a request sent ahead; settle() collects it.
     void setPending(PgPendingResult* pending) { m_pending = pending; }
     void settle();

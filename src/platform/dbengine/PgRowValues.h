@@ -47,7 +47,7 @@ double numericToDouble(const char* p, int len);
 QByteArray decodeHexBytea(const char* s, int len);
 
 // Where a fetched value goes: the row store alone, or the store and the
-// current record, written as RowStore::decodeRow would read the value back
+// current record (or the record alone: LoadOnly, below), written as RowStore::decodeRow would read the value back
 // for a field of `type` (the common kinds in place, the rest read back from
 // where they were just stored).
 struct StoreOnly {
@@ -84,6 +84,48 @@ struct StoreAndLoad {
     }
 };
 
+// Where a value goes in a forward-only read that keeps no rows: the
+// current record alone, written as StoreAndLoad writes it. The common kinds
+// are set in place; the rest go through one value in `scratch` and are read
+// back from there, so that both roads give the same Variant.
+struct LoadOnly {
+    RowStore& scratch;
+    TFieldType type;
+    Variant& record;
+    void null() { record.setNull(); }
+    [[gnu::always_inline]] void integer(qint64 v)
+    {
+        if (type == ftLargeint)
+            record.setInt64(v);
+        else if (v >= INT32_MIN && v <= INT32_MAX && (type == ftInteger || type == ftAutoInc || type == ftWord))
+            record.setInteger(int(v));
+        else
+            viaScratch([&] { scratch.addInt(v); });
+    }
+    [[gnu::always_inline]] void real(double v)
+    {
+        if (type == ftFloat || type == ftCurrency || type == ftBCD)
+            record.setDouble(v);
+        else
+            viaScratch([&] { scratch.addDouble(v); });
+    }
+    void boolean(bool v) { viaScratch([&] { scratch.addBool(v); }); }
+    void dateTime(double v) { record.setDateTime(v); }
+    void text(const char* s, int n) { record.assignUtf8(s, n); }
+    void bytes(const char* s, int n) { viaScratch([&] { scratch.addBytes(s, n); }); }
+
+private:
+    template <class Add>
+    void viaScratch(Add add)
+    {
+        scratch.resetAt(0);
+        scratch.beginRow();
+        add();
+        scratch.loadFrom(0, type, record);
+        scratch.endRow();
+    }
+};
+
 constexpr qint64 MicrosPerDayInt = 86400LL * 1000000;
 
 // The day (from 2000-01-01) a time stamp in microseconds falls on, rounded
@@ -115,7 +157,7 @@ QByteArray pgDateBeyondCalendar(qint64 days, qint64 microsOfDay, bool withTime, 
 // A date (days) or time stamp (microseconds) from 2000-01-01 that no
 // date-time value holds, written as text into `out`; false for the others.
 template <class Sink>
-bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
+[[gnu::always_inline]] inline bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
 {
     const qint64 infinity = stamp ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint32>::max();
     const qint64 minusInfinity = stamp ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint32>::min();
@@ -132,8 +174,10 @@ bool storeBeyondCalendar(qint64 value, bool stamp, bool withZone, Sink& out)
     return true;
 }
 
+// Forced inline, with the sinks' common kinds: it runs for every value of
+// every row read.
 template <class Sink>
-void storeBinary(const char* v, int len, unsigned oid, Sink out)
+[[gnu::always_inline]] inline void storeBinary(const char* v, int len, unsigned oid, Sink out)
 {
     switch (oid) {
     case BOOLOID: out.boolean(len > 0 && v[0] != 0); return;

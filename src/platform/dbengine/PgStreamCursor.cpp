@@ -105,7 +105,7 @@ public:
 
     bool fetch(RowStore& store) override
     {
-        return readRow(store, [&](size_t) { return StoreOnly{store}; });
+        return readRow(&store, [&](size_t) { return StoreOnly{store}; });
     }
 
     bool fetchInto(RowStore& store, const std::vector<TFieldType>& types, std::vector<Variant>& record) override
@@ -116,7 +116,18 @@ public:
             record.resize(types.size());
         const TFieldType* const type = types.data();
         Variant* const value = record.data();
-        return readRow(store, [&](size_t c) { return StoreAndLoad{store, type[c], value[c]}; });
+        return readRow(&store, [&](size_t c) { return StoreAndLoad{store, type[c], value[c]}; });
+    }
+
+    bool fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch) override
+    {
+        if (types.size() != m_oids.size())
+            return DbCursor::fetchRecord(types, record, scratch);
+        if (record.size() != types.size())
+            record.resize(types.size());
+        const TFieldType* const type = types.data();
+        Variant* const value = record.data();
+        return readRow(nullptr, [&](size_t c) { return LoadOnly{scratch, type[c], value[c]}; });
     }
 
     // A write on the connection: the stream stops, and says so when read.
@@ -127,8 +138,10 @@ public:
 private:
     enum class State { Reading, Ended, Interrupted };
 
+    // `store` is where rows are kept (none: the values go to the record
+    // alone).
     template <class SinkFor>
-    bool readRow(RowStore& store, SinkFor sinkFor)
+    bool readRow(RowStore* store, SinkFor sinkFor)
     {
         if (m_state == State::Interrupted) {
             m_state = State::Ended;
@@ -168,7 +181,7 @@ private:
     // One row of COPY's binary form (the first after the file header); false
     // for the header alone or the trailer.
     template <class SinkFor>
-    bool storeBinaryRow(const char* p, int n, RowStore& store, SinkFor sinkFor)
+    bool storeBinaryRow(const char* p, int n, RowStore* store, SinkFor sinkFor)
     {
         const char* const end = p + n;
         if (!m_headerRead) {
@@ -206,7 +219,8 @@ private:
         if (at != end)
             malformed();
         const unsigned* const oids = m_oids.data();
-        store.beginRow();
+        if (store)
+            store->beginRow();
         for (int c = 0; c < count; ++c) {
             const qint32 length = readInt32(p);
             p += 4;
@@ -217,18 +231,20 @@ private:
             storeBinary(p, length, oids[c], sinkFor(size_t(c)));
             p += length;
         }
-        store.endRow();
+        if (store)
+            store->endRow();
         return true;
     }
 
     // One line of COPY's text form: values between tabs, \N for null.
     template <class SinkFor>
-    bool storeTextRow(const char* p, int n, RowStore& store, SinkFor sinkFor)
+    bool storeTextRow(const char* p, int n, RowStore* store, SinkFor sinkFor)
     {
         if (n < 1 || p[n - 1] != '\n' || std::count(p, p + n, '\t') != qsizetype(m_oids.size()) - 1)
             malformed();
         const char* const end = p + n - 1;
-        store.beginRow();
+        if (store)
+            store->beginRow();
         for (size_t c = 0; c < m_oids.size(); ++c) {
             const char* valueEnd = std::find(p, end, '\t');
             const qsizetype length = valueEnd - p;
@@ -242,7 +258,8 @@ private:
             }
             p = valueEnd + 1;
         }
-        store.endRow();
+        if (store)
+            store->endRow();
         return true;
     }
 

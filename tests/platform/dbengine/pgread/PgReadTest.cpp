@@ -213,6 +213,21 @@ TEST_F(PgRead, TheRecordLoadedWhileFetchingIsTheStoredRowReadBack)
                 return;
         }
 
+        // A forward-only read keeps no row: each value goes straight into
+        // the record, which must be the record the stored row gives.
+        auto once = std::make_unique<TQuery>();
+        once->SetDatabaseName(QStringLiteral("PGREAD"));
+        once->SetForwardOnly(true);
+        once->SQL()->SetText(sql);
+        once->Open();
+        for (qint64 row = 0; !once->Eof(); once->Next(), ++row) {
+            ASSERT_LT(size_t(row), fetched.size());
+            expectSameRecord(currentRecord(*once), fetched[size_t(row)], *once, row + 1);
+            if (HasFailure())
+                return;
+        }
+        EXPECT_EQ(once->RecNo(), qint64(fetched.size()));
+
         // A step of more than one row loads only the row it ends on.
         auto skipping = query(sql);
         EXPECT_EQ(skipping->MoveBy(150), 150);
@@ -296,6 +311,42 @@ TEST_F(PgRead, TheFirstRowReadsAsTheRowsAfterIt)
     }
 }
 
+// The next piece is taken in while the rows in hand are read: a server
+// that goes away meanwhile is reported once those rows are read, as a lost
+// connection, without a wait and without a row twice or missing.
+TEST_F(PgRead, AConnectionLostPartWayIsReportedAfterTheRowsInHand)
+{
+    const qint64 pid = scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    auto cursor = conn().openCursor(QStringLiteral("SELECT g, repeat('x', 40) FROM generate_series(1, 200000) g"), {}, true);
+    const std::vector<TFieldType> types{ftInteger, ftString};
+    RowStore scratch;
+    std::vector<Variant> record;
+    qint64 n = 0;
+    for (; n < 150; ++n) {
+        ASSERT_TRUE(cursor->fetchRecord(types, record, scratch));
+        ASSERT_EQ(record[0].toInt64(), n + 1);
+    }
+    TDatabase other;
+    PgServer::configure(other, QStringLiteral("PGREADOTHER"), PgServer::password());
+    other.Open();
+    TQuery ended;
+    ended.SetDatabaseName(QStringLiteral("PGREADOTHER"));
+    ended.SQL()->SetText(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid));
+    ended.Open();
+    ASSERT_TRUE(ended.Fields(0)->AsBoolean());
+    try {
+        for (;;) {
+            ASSERT_TRUE(cursor->fetchRecord(types, record, scratch)) << "the rows ended as though all were read";
+            ++n;
+            ASSERT_EQ(record[0].toInt64(), n);
+        }
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("the connection to the server was lost"))) << e.message().toStdString();
+    }
+    EXPECT_LT(n, 200000);
+    EXPECT_FALSE(cursor->fetchRecord(types, record, scratch));
+}
+
 TEST_F(PgRead, ARowThatFailsToBeReadLeavesTheCurrentRecord)
 {
     // Row 300 divides by zero: the piece holding it fails, after the rows
@@ -318,7 +369,8 @@ TEST_F(PgRead, ARowThatFailsToBeReadLeavesTheCurrentRecord)
     EXPECT_EQ(q->FieldByName(QStringLiteral("s"))->AsString(), QStringLiteral("row %1").arg(reached - 1));
 }
 
-// A stream read (COPY ... TO STDOUT) gives every row as a cursor gives it:
+// A stream read (COPY ... TO STDOUT) gives every row as a cursor gives it
+// (and a forward-only read of either as a read that keeps its rows):
 // the same columns, and each value of the same kind and value, in binary
 // form and in text form (a uuid column), where COPY's escapes are undone:
 // tabs, line breaks, backslashes, a text that reads "\N", bytes of every
@@ -338,9 +390,10 @@ TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
         std::vector<DbColumn> columns;
         std::vector<std::vector<Variant>> rows;
     };
-    // Each row's values as the record gets them: loaded while fetching, or
-    // read back from the stored row.
-    auto readAll = [](std::unique_ptr<DbCursor> cursor, bool loadWhileFetching) {
+    // Each row's values as the record gets them: read back from the stored
+    // row, loaded while fetching, or loaded alone (a forward-only read).
+    enum class Load { ReadBack, WhileFetching, Alone };
+    auto readAll = [](std::unique_ptr<DbCursor> cursor, Load load) {
         Read read;
         read.columns = cursor->columns();
         std::vector<TFieldType> types;
@@ -349,7 +402,10 @@ TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
         RowStore store;
         std::vector<Variant> record;
         for (;;) {
-            if (loadWhileFetching) {
+            if (load == Load::Alone) {
+                if (!cursor->fetchRecord(types, record, store))
+                    break;
+            } else if (load == Load::WhileFetching) {
                 if (!cursor->fetchInto(store, types, record))
                     break;
             } else {
@@ -365,11 +421,15 @@ TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
     for (const char* extra : {"", ", 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS u, interval '1 day 02:00' AS iv"}) {
         SCOPED_TRACE(extra);
         const QString sql = rows.arg(QLatin1String(extra));
-        const Read want = readAll(conn().openCursor(sql, {}, true), false);
+        const Read want = readAll(conn().openCursor(sql, {}, true), Load::ReadBack);
         ASSERT_EQ(want.rows.size(), 4u * 7u * 150u);
-        for (bool loadWhileFetching : {false, true}) {
-            SCOPED_TRACE(loadWhileFetching ? "loaded while fetching" : "read back");
-            const Read got = readAll(conn().openStreamCursor(sql), loadWhileFetching);
+        // The stream read every way, and the cursor's own forward-only read.
+        const std::pair<Load, bool> reads[] = {
+            {Load::ReadBack, true}, {Load::WhileFetching, true}, {Load::Alone, true}, {Load::Alone, false}};
+        for (const auto& [load, stream] : reads) {
+            SCOPED_TRACE(std::string(stream ? "stream, " : "cursor, ")
+                         + (load == Load::Alone ? "loaded alone" : load == Load::WhileFetching ? "loaded while fetching" : "read back"));
+            const Read got = readAll(stream ? conn().openStreamCursor(sql) : conn().openCursor(sql, {}, true), load);
             ASSERT_EQ(got.columns.size(), want.columns.size());
             for (size_t c = 0; c < want.columns.size(); ++c) {
                 const DbColumn &a = got.columns[c], &b = want.columns[c];
@@ -388,7 +448,7 @@ TEST_F(PgRead, AStreamReadGivesTheRowsACursorGives)
         }
     }
     // The awkward texts as they were written.
-    const Read awkward = readAll(conn().openStreamCursor(QStringLiteral("SELECT s, encode(b, 'hex') FROM awkward ORDER BY k")), false);
+    const Read awkward = readAll(conn().openStreamCursor(QStringLiteral("SELECT s, encode(b, 'hex') FROM awkward ORDER BY k")), Load::ReadBack);
     ASSERT_EQ(awkward.rows.size(), 7u);
     EXPECT_EQ(awkward.rows[0][0].toString(), QStringLiteral("a\tb"));
     EXPECT_EQ(awkward.rows[1][0].toString(), QStringLiteral("l1\r\nl2\\N"));
