@@ -86,9 +86,9 @@ void BuiltStatement::Keep(const Clauses& clauses, QStringList sql, Bindings bind
 }
 
 bool BuiltStatement::Reuse(const Clauses& clauses, const ValueReader& read, QStringList& sql, Bindings& bindings,
-                           std::vector<std::pair<int, QString>>& changed) const
+                           std::vector<std::pair<int, QString>>& boundValues) const
 {
-    changed.clear();
+    boundValues.clear();
     if (!m_kept || clauses.boolOp != m_boolOp || clauses.database != m_database
         || !sameLines(*clauses.select, m_select) || !sameLines(*clauses.from, m_from)
         || !sameLines(*clauses.groupBy, m_groupBy) || !sameLines(*clauses.orderBy, m_orderBy)
@@ -100,7 +100,7 @@ bool BuiltStatement::Reuse(const Clauses& clauses, const ValueReader& read, QStr
         const qsizetype start = m_valueStart[size_t(i)];
         if (line == m_where[i]) {
             if (m_boundBy[size_t(i)] >= 0)
-                changed.emplace_back(i, QStringView(line).mid(start).trimmed().toString());
+                boundValues.emplace_back(i, QStringView(line).mid(start).trimmed().toString());
             continue;
         }
         if (m_boundBy[size_t(i)] < 0 || line.size() <= start)
@@ -112,8 +112,8 @@ bool BuiltStatement::Reuse(const Clauses& clauses, const ValueReader& read, QStr
         const QStringView value = QStringView(line).mid(start).trimmed();
         if (value.isEmpty())
             return false;
-        changed.emplace_back(i, value.toString());
-        std::optional<Operand> operand = read(changed.back().second);
+        boundValues.emplace_back(i, value.toString());
+        std::optional<Operand> operand = read(boundValues.back().second);
         if (!operand || operand->kind != Operand::Value)
             return false;
         values.emplace_back(i, std::move(*operand));

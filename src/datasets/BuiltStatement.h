@@ -57,10 +57,10 @@ public:
 
     // The kept statement when `clauses` differ from the kept ones only in
     // the values of plain comparisons: `bindings` receives the kept ones
-    // with the new values, `changed` each line that bound a value with
+    // with the new values, `boundValues` each line that bound a value with
     // its value as now written.
     bool Reuse(const Clauses& clauses, const ValueReader& read, QStringList& sql, Bindings& bindings,
-               std::vector<std::pair<int, QString>>& changed) const;
+               std::vector<std::pair<int, QString>>& boundValues) const;
 
 private:
     bool m_kept = false;
