@@ -14,6 +14,7 @@
 #include "platform/dbengine/SqlText.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDateTime>
 #include <QScreen>
 
@@ -365,19 +366,14 @@ void TEnhQuery::ParseWhereConditions()
     m_conditions.clear();
     for (int i = 0; i < m_zWhere.Count(); ++i) {
         auto item = std::make_unique<TWhereCondItem>();
-        setConditionParts(*item, m_zWhere[i]);
+        // Cut as views: only the three parts are made (at every build).
+        const enhsql::ConditionParts parts = enhsql::SplitConditionLine(m_zWhere[i]);
+        item->Field = parts.field.toString();
+        item->Operator = parts.op.toString();
+        item->Value = parts.value.toString();
+        item->Quoted = item->Value.startsWith(QLatin1Char('\''));
         m_conditions.push_back(std::move(item));
     }
-}
-
-void TEnhQuery::setConditionParts(TWhereCondItem& item, const QString& line)
-{
-    // Cut as views: only the three parts are made (at every build).
-    const enhsql::ConditionParts parts = enhsql::SplitConditionLine(line);
-    item.Field = parts.field.toString();
-    item.Operator = parts.op.toString();
-    item.Value = parts.value.toString();
-    item.Quoted = item.Value.startsWith(QLatin1Char('\''));
 }
 
 void TEnhQuery::AddAskRow(TFormQueryParms* form, const QString& field, const QString& op, const QString& typeLabel)
@@ -409,7 +405,6 @@ bool TEnhQuery::ResolveWhereValues()
         anyAsk = anyAsk || isAsking(tokens.back());
         anyClock = anyClock || (tokens.back() != Token::None && !isAsking(tokens.back()));
     }
-    m_resolvedTokens = anyAsk || anyClock;
     std::unique_ptr<TFormQueryParms> form;
     if (anyAsk && !m_ignoreParams) {
         form = std::make_unique<TFormQueryParms>(QApplication::activeWindow());
@@ -532,7 +527,10 @@ bool TEnhQuery::buildWhere(QStringList& lines, std::vector<int>& boundBy, bool& 
     while (!entries.empty() && entries.back().separator)
         entries.pop_back();
     boundBy.assign(m_conditions.size(), -1);
-    reusable = !m_resolvedTokens;
+    // A value read from the clock or asked for is written anew each time.
+    reusable = std::none_of(m_resolved.begin(), m_resolved.end(), [](const ResolvedCondition& r) {
+        return r.dropped || r.fixed || r.asked;
+    });
     if (entries.empty() && m_detailConditions.empty())
         return true;
 

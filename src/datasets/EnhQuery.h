@@ -177,7 +177,6 @@ private:
     TDateTime now() const;
     QString bindValue(const Variant& value, TFieldType type);
     bool buildWhere(QStringList& whereLines, std::vector<int>& boundBy, bool& reusable);
-    static void setConditionParts(TWhereCondItem& item, const QString& line);
     void afterOpen();
     void beforeClose();
     void recordMaybeMoved();
@@ -216,7 +215,6 @@ private:
     QString m_lastError;
     int m_bindCount = 0;
     std::vector<std::pair<QString, DbParam>> m_bindings;
-    bool m_resolvedTokens = false; // the last build read the clock or asked
     // The statement last written from the clauses, reused while only the
     // values of its comparisons change.
     enhsql::BuiltStatement m_built;

@@ -138,11 +138,7 @@ public:
             return DbCursor::fetchInto(store, types, record);
         if (!onRow())
             return false;
-        if (record.size() != types.size())
-            record.resize(types.size());
-        const TFieldType* const type = types.data();
-        Variant* const value = record.data();
-        storeRow(store, [&](size_t c) { return StoreAndLoad{store, type[c], value[c]}; });
+        storeRow(store, RecordSinks(types, record, [&](TFieldType t, Variant& v) { return StoreAndLoad{store, t, v}; }));
         return true;
     }
 
@@ -152,11 +148,7 @@ public:
             return DbCursor::fetchRecord(types, record, scratch);
         if (!onRow())
             return false;
-        if (record.size() != types.size())
-            record.resize(types.size());
-        const TFieldType* const type = types.data();
-        Variant* const value = record.data();
-        decodeRow([&](size_t c) { return LoadOnly{scratch, type[c], value[c]}; });
+        decodeRow(RecordSinks(types, record, [&](TFieldType t, Variant& v) { return LoadOnly{scratch, t, v}; }));
         return true;
     }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace pgrow {
 
@@ -125,6 +126,18 @@ private:
         scratch.endRow();
     }
 };
+
+// The sinks of a row whose values also go to `record`, made as long as
+// the row: for column c, `make(type, value)` with the column's field type
+// and its place in the record.
+template <class Make>
+[[gnu::always_inline]] inline auto RecordSinks(const std::vector<TFieldType>& types, std::vector<Variant>& record,
+                                               Make make)
+{
+    if (record.size() != types.size())
+        record.resize(types.size());
+    return [type = types.data(), value = record.data(), make](size_t c) { return make(type[c], value[c]); };
+}
 
 constexpr qint64 MicrosPerDayInt = 86400LL * 1000000;
 

@@ -112,22 +112,16 @@ public:
     {
         if (types.size() != m_oids.size())
             return DbCursor::fetchInto(store, types, record);
-        if (record.size() != types.size())
-            record.resize(types.size());
-        const TFieldType* const type = types.data();
-        Variant* const value = record.data();
-        return readRow(&store, [&](size_t c) { return StoreAndLoad{store, type[c], value[c]}; });
+        return readRow(&store,
+                       RecordSinks(types, record, [&](TFieldType t, Variant& v) { return StoreAndLoad{store, t, v}; }));
     }
 
     bool fetchRecord(const std::vector<TFieldType>& types, std::vector<Variant>& record, RowStore& scratch) override
     {
         if (types.size() != m_oids.size())
             return DbCursor::fetchRecord(types, record, scratch);
-        if (record.size() != types.size())
-            record.resize(types.size());
-        const TFieldType* const type = types.data();
-        Variant* const value = record.data();
-        return readRow(nullptr, [&](size_t c) { return LoadOnly{scratch, type[c], value[c]}; });
+        return readRow(nullptr,
+                       RecordSinks(types, record, [&](TFieldType t, Variant& v) { return LoadOnly{scratch, t, v}; }));
     }
 
     // A write on the connection: the stream stops, and says so when read.
